@@ -1,0 +1,15 @@
+// general_menu.h - the General main menu, the only road between the four programs.
+#pragma once
+
+#include "display/menu.h"
+
+namespace launcher {
+
+// Which program is running: its own entry goes back into it instead of starting it.
+enum class Program { launcher, tfdesign, svdesign, utility };
+
+// Shows the General main menu. Starting another program replaces this process; "Quit" ends it
+// with status 0. Returns only when the running program's own entry is chosen.
+void general_main_menu(display::MenuTables& t, Program self);
+
+}  // namespace launcher

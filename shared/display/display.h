@@ -1,0 +1,75 @@
+// display.h - the display model: start-up, frame, logical window, text at (row, column),
+// printed numbers (free format, picture, data file form) and typed input.
+// Uses the platform header only. All reals are float.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace display {
+
+// [SECTION] Start-up and screen
+// mouse_init, graphics mode, palette, text colour 7, key label table, clear screen,
+// standard window, draw_frame. Every program calls it once before anything else.
+void startup_sequence();
+// Selecting the mode again (as the plots do) keeps palette and mode; it clears nothing.
+void select_graphics_mode();
+void clear_screen();             // the whole screen to attribute 0, cursor to (1, 1)
+void draw_frame();               // outer box, inner box, blue band between them
+void clear_inside();             // pixels (12, 12)-(627, 467) to attribute 0
+bool mouse_present();            // what mouse_init answered at start-up
+
+// The key label table: slot i (1..10) holds the last digit of i, slot 0 is empty.
+const std::string* key_labels();   // 11 slots
+
+// [SECTION] Logical window for drawing: standard 640 x 350 (y scaled by 479/349 and rounded)
+// or the 640 x 480 one of the time plots. y grows downward in both.
+enum class Window { standard, full };
+void set_window(Window w);
+Window current_window();
+int px_x(float x);               // logical to pixel column
+int px_y(float y);               // logical to pixel row
+void line(float x1, float y1, float x2, float y2, int colour = 7);
+void box(float x1, float y1, float x2, float y2, int colour = 7);        // outline
+void filled_box(float x1, float y1, float x2, float y2, int colour = 7);
+void pset(float x, float y, int colour = 7);
+// Circle and arc of radius r in x units (a round circle on the screen); angles in radians
+// counter-clockwise from the horizontal, as a user sees them.
+void circle(float x, float y, float r, int colour = 7);
+void arc(float x, float y, float r, float a0, float a1, int colour = 7);
+void paint(float x, float y, int fill, int border);
+
+// [SECTION] Text: the cursor is set before each print. Text is attribute 7 on attribute 0.
+constexpr int text_colour = 7;
+void locate(int row, int col);
+int cursor_row();
+int cursor_col();
+void print(std::string_view text);            // no line end
+void print_line(std::string_view text);       // then column 1 of the next row
+void print_at(int row, int col, std::string_view text);        // no line end
+void print_line_at(int row, int col, std::string_view text);   // with a line end
+void blank_row(int row, int col, int count);  // count blanks at (row, col)
+
+// [SECTION] Numbers
+// Free format: " .25 ", "-3 ", " 1E+08 ", " 1.234568E+07 ", " inf ", "-inf ", " nan ".
+std::string free_format(float v);
+// Picture form, e.g. picture("  ####.####  ", v); too wide: "%" and the value in full.
+std::string picture(std::string_view pic, float v);
+// Data file form: free format without the sign blank and the trailing blank (".5", "-.25").
+std::string data_format(float v);
+// The number syntax of numeric entry: optional blanks, optional sign, digits with an optional
+// decimal point (at least one digit), an optional exponent E or D (either case) with optional
+// sign and at least one digit, optional blanks. An empty or all-blank line is 0. Returns false
+// for anything else and for values beyond the range of 32-bit reals.
+bool parse_number(std::string_view text, float& value);
+
+// [SECTION] Typed input: the question is printed by the caller; these print the prompt text,
+// echo the typed line (Backspace edits), and move to column 1 of the next row on Enter.
+float input_number(std::string_view prompt = " ");   // "Redo from start" until valid
+std::string input_text(std::string_view prompt = " ");
+// A real used as an index: rounded to the nearest whole number, halves to the even one.
+int round_index(float v);
+// True when v is a whole number (its integer part equals it).
+bool is_whole(float v);
+
+}  // namespace display

@@ -1,0 +1,62 @@
+// main.cpp - the state-variable program vlm36: start-up and the State variable design menu
+// with its dispatch and model guard.
+#include "display/display.h"
+#include "display/menu.h"
+#include "general_menu.h"
+#include "sv.h"
+
+namespace sv {
+
+namespace {
+
+void model_guard() {
+  display::print_line_at(3, 5, "   You have not entered the state variable plant model.");
+  display::menu_continue(5);
+}
+
+}  // namespace
+
+void design_menu(SvState& s) {
+  for (;;) {
+    display::clear_inside();
+    display::print_line_at(4, 5, "                   STATE VARIABLE ANALYSIS AND DESIGN MENU");
+    // The second lines of two items are plain text under their items.
+    display::print_at(9, 15, "the continuous-time description");
+    display::print_at(19, 15, "optimal control");
+    int k = display::choose(s.menu, {{8, 12, "Calculate the discrete-time state description from"},
+                                     {12, 12, "Input the discrete-time state description"},
+                                     {15, 12, "Calculate state feedback and/or observer gains"},
+                                     {18, 12, "Calculate feedback gains by linear-quadratic"},
+                                     {22, 12, "Simulate the open-loop or closed-loop system"},
+                                     {25, 12, "Quit"}});
+    switch (k) {
+      case 1: discretise(s); break;
+      case 2: enter_model(s); break;
+      case 3: pole_placement(s); break;
+      case 4:
+        if (s.model_ready == 1) {
+          lq_gains(s);
+        } else {
+          model_guard();
+        }
+        break;
+      case 5:
+        display::clear_inside();
+        if (s.model_ready == 1) {
+          simulate(s);
+        } else {
+          model_guard();
+        }
+        break;
+      default: launcher::general_main_menu(s.menu, launcher::Program::svdesign); break;
+    }
+  }
+}
+
+}  // namespace sv
+
+int main() {
+  static sv::SvState s;
+  display::startup_sequence();
+  sv::design_menu(s);
+}

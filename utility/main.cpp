@@ -1,0 +1,40 @@
+// main.cpp - the utility program vlm33: start-up and the Utility menu with its dispatch.
+#include "display/display.h"
+#include "display/menu.h"
+#include "general_menu.h"
+#include "util.h"
+
+namespace util {
+
+void utility_menu(UtilState& s) {
+  for (;;) {
+    display::clear_inside();
+    display::print_line_at(3, 5, "                UTILITY PROGRAM MENU");
+    int k = display::choose(s.menu, {{5, 12, "Multiply two polynomials"},
+                                     {8, 12, "Find roots and factors of a polynomial"},
+                                     {11, 12, "Find inverse z-transform by partial fraction expansion"},
+                                     {14, 12, "Solve a set of linear equations"},
+                                     {17, 12, "Invert a matrix"},
+                                     {20, 12, "Calculate digital filter frequency response"},
+                                     {23, 12, "Find eigenvalues of a matrix"},
+                                     {26, 12, "Quit"}});
+    switch (k) {
+      case 1: multiply_polynomials(s); break;
+      case 2: roots_and_factors(s); break;
+      case 3: inverse_z_transform(s); break;
+      case 4: linear_equations(s); break;
+      case 5: invert_matrix_dialogue(s); break;
+      case 6: filter_response(s); break;
+      case 7: eigenvalues_dialogue(s); break;
+      default: launcher::general_main_menu(s.menu, launcher::Program::utility); break;
+    }
+  }
+}
+
+}  // namespace util
+
+int main() {
+  static util::UtilState s;
+  display::startup_sequence();
+  util::utility_menu(s);
+}
