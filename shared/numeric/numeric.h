@@ -1,0 +1,246 @@
+// numeric.h - the shared numerical routines: polynomial roots, characteristic polynomial and
+// eigenvalues, linear equations and inversion, matrix products, the zero-order-hold series,
+// frequency response on the unit circle and the damping ratio of a z-plane pole.
+// Standard library only; never includes a display or platform header. All reals are float.
+// Every routine works on caller-owned fixed-size arrays, allocates nothing and keeps no state
+// between calls (work arrays live on the stack), so it may be called from anywhere.
+//
+// Index conventions (the arrays have room for order 10):
+//   Poly    a[0..10], a[i] multiplies z^i (or s^i).
+//   Vector  v[1..10], v[0] is not used (root lists re/im, right-hand sides, solutions).
+//   Matrix  A[i][j], row i and column j 1..10, row 0 and column 0 not used.
+//   FreqTable t[1..57] for the 57 frequency points, t[0] not written (the grid's t[0] holds
+//           w0, set by the caller).
+// Program stores hold 9 or 9 x 9 elements: callers copy them into these types before a call.
+//
+// Index:
+//   [SECTION] Types and limits
+//   [SECTION] Polynomial roots
+//   [SECTION] Characteristic polynomial and eigenvalues
+//   [SECTION] Linear equations, inversion and products
+//   [SECTION] Zero-order-hold discretisation
+//   [SECTION] Frequency response
+//   [SECTION] Damping ratio of a z-plane pole
+#pragma once
+
+#include <array>
+
+namespace numeric {
+
+// [SECTION] Types and limits
+
+using Poly = std::array<float, 11>;
+using Vector = std::array<float, 11>;
+using Matrix = std::array<std::array<float, 11>, 11>;
+using FreqTable = std::array<float, 58>;
+
+constexpr int max_order = 10;            // largest degree or order any routine accepts
+constexpr int freq_points = 57;          // points of the two-decade frequency grid
+
+// find_roots: Newton steps allowed for one start point, and start points tried per root.
+constexpr int root_iteration_limit = 500;
+constexpr int root_start_count = 8;
+
+// zoh_discretize: a number of terms above this is taken as this (the series has long
+// converged in 32-bit arithmetic; it keeps a typed P such as 1E9 from running for hours).
+constexpr float zoh_max_terms = 1000.0f;
+
+// frequency_response: magnitudes are limited to [0, freq_mag_limit] and decibels to
+// [-freq_db_limit, +freq_db_limit] (8.6859 * ln(1E30) is 600.0 dB).
+constexpr float freq_mag_limit = 1E30f;
+constexpr float freq_db_limit = 600.0f;
+
+// [SECTION] Polynomial roots
+
+// Result of find_roots (and of eigenvalues, which passes it on).
+enum RootStatus : int {
+    roots_converged = 0,      // every iterated root met the step-length test
+    roots_not_converged = 1,  // at least one root is a best estimate only (see find_roots)
+    roots_bad_input = 2,      // degree outside 1..10, a[n] = 0, or a coefficient not finite
+};
+
+// find_roots - all real and complex roots of a[n] z^n + ... + a[1] z + a[0].
+//   a   [in,out] Poly, a[0..n]. Destroyed: on exit it holds a shifted and deflated
+//                remainder. A caller that still needs the coefficients keeps a copy.
+//   re  [out]    Vector, re[1..n]: real parts. re[0] and indices above n are not written.
+//   im  [out]    Vector, im[1..n]: imaginary parts; exactly 0 for a real root.
+//   n   [in]     degree, 1..10. Precondition a[n] != 0.
+//   Returns a RootStatus.
+// Order of the results:
+//   - roots at zero (trailing zero coefficients) first, at indices n, n-1, ...;
+//   - then each root found by Newton iteration on the complex estimate at the highest free
+//     index; a complex pair takes the two highest free indices, equal real parts, +y at the
+//     higher index and -y at the lower one;
+//   - the last quadratic or linear factor in closed form at indices 2 and 1 (or 1); for the
+//     quadratic the root with +sqrt(disc) is at index 2, and with a negative discriminant
+//     im[2] = sqrt(-disc)/(2 a[2]), so with a[2] < 0 the positive imaginary part is at 1.
+// Iteration: from x + jy = R(-0.707 + 0.707j), R = |a[0]/a[m]|^(1/m) of the current
+// polynomial of degree m; stops when a Newton step is shorter than 1E-4 R; a root is complex
+// when |y| >= 1E-5 R, and is then deflated as a quadratic factor, else as a linear one.
+// Failure handling (no hang, no silent NaN):
+//   - each start point gets at most root_iteration_limit steps; reaching the limit, a zero
+//     derivative (D2 = 0) or a value that is not finite abandons that start, and the next
+//     of root_start_count points on the same circle of radius R is tried (angles 135, 45,
+//     105, 165, 75, 15, 120, 60 degrees; none on the real axis, so complex roots stay
+//     reachable);
+//   - when every start fails, the estimate with the smallest |a(z)| seen over all of them is
+//     taken as the root (deflated with its own quadratic or linear factor), the search goes
+//     on for the remaining roots, and the result is roots_not_converged;
+//   - a result that is not finite (arithmetic overflow) also gives roots_not_converged;
+//   - if R is 0 or not finite (a[0]/a[m] under- or overflows) it is formed as
+//     |a[0]|^(1/m) / |a[m]|^(1/m) instead; if that fails too, R = 1;
+//   - n outside 1..10, a[n] = 0 or a coefficient a[0..n] that is not finite: nothing is
+//     computed, re[1..n] = im[1..n] = 0 (indices limited to 1..10), a is left unchanged, and
+//     the result is roots_bad_input.
+RootStatus find_roots(Poly& a, Vector& re, Vector& im, int n);
+
+// [SECTION] Characteristic polynomial and eigenvalues
+
+// characteristic_polynomial - det(zI - A) = z^n + a[n-1] z^(n-1) + ... + a[0] by the trace
+// recursion (Faddeev-Leverrier), exactly in n matrix products of order n.
+//   A  [in]  Matrix, A[1..n][1..n]; not changed.
+//   n  [in]  order, 1..10.
+//   a  [out] Poly, a[0..n] with a[n] = 1. Indices above n are not written.
+// n outside 1..10: nothing is written.
+void characteristic_polynomial(const Matrix& A, int n, Poly& a);
+
+// eigenvalues - all eigenvalues of A: characteristic_polynomial, then find_roots.
+//   A   [in]  Matrix, A[1..n][1..n]; not changed.
+//   n   [in]  order, 1..10.
+//   re  [out] Vector, re[1..n]; im [out] Vector, im[1..n]; in the order of find_roots
+//             (complex pairs adjacent, +y at the higher index, im exactly 0 when real).
+//   Returns the RootStatus of find_roots (roots_bad_input for n outside 1..10, with
+//   re[1..n] = im[1..n] = 0 as far as the arrays reach).
+RootStatus eigenvalues(const Matrix& A, int n, Vector& re, Vector& im);
+
+// [SECTION] Linear equations, inversion and products
+
+// solve_linear_system - A*x = y by Gaussian elimination with row pivoting (the first row of
+// the largest magnitude in the column; ties keep the upper row) and back substitution.
+//   A     [in,out] Matrix, A[1..n][1..n]. Destroyed: on exit its upper-triangular factor
+//                  (rows exchanged; zeros below the diagonal of the columns finished).
+//   y     [in,out] Vector, y[1..n]. Destroyed: the transformed right-hand side.
+//   x     [out]    Vector, x[1..n]. Valid only when flag = 0. May be the same array as y.
+//   n     [in]     order, 1..10.
+//   flag  [out]    0 solved; 1 singular (a pivot exactly 0; no tolerance, a nearly singular
+//                  matrix is solved with whatever accuracy 32-bit arithmetic gives).
+// n outside 1..10: flag = 1 and nothing else is touched.
+void solve_linear_system(Matrix& A, Vector& y, Vector& x, int n, float& flag);
+
+// invert_matrix - the inverse of A by Gauss-Jordan elimination with row pivoting.
+//   A     [in,out] Matrix, A[1..n][1..n]. Destroyed: reduced towards the identity.
+//   B     [out]    Matrix, B[1..n][1..n]: the inverse. Valid only when flag = 0.
+//                  May not be the same array as A.
+//   n     [in]     order, 1..10.
+//   flag  [out]    0 inverted; 1 singular (the largest magnitude in a pivot column is
+//                  exactly 0, e.g. a zero first column is reported at the first column).
+// n outside 1..10: flag = 1 and nothing else is touched.
+void invert_matrix(Matrix& A, Matrix& B, int n, float& flag);
+
+// matrix_product - Z = X*Y: Z[i][j] = sum over l = 1..s of X[i][l]*Y[l][j] for i = 1..p,
+// j = 1..q, each sum accumulated from 0 in increasing l.
+//   X, Y  [in]  not changed.
+//   Z     [out] Z[1..p][1..q]; other elements not written. Z may be the same array as X or
+//               Y (Mp = Mp*M): the product is formed in a work array and then copied.
+//   p, q, s [in] 1..10 each; a size outside 1..10 writes nothing.
+void matrix_product(const Matrix& X, const Matrix& Y, Matrix& Z, int p, int q, int s);
+
+// matrix_vector_product - w = X*v: w[i] = sum over l = 1..q of X[i][l]*v[l], i = 1..p,
+// accumulated from 0 in increasing l.
+//   X, v  [in]  not changed.
+//   w     [out] w[1..p]; other elements not written. w may be the same array as v (u = M*u).
+//   p, q  [in]  1..10 each; a size outside 1..10 writes nothing.
+void matrix_vector_product(const Matrix& X, const Vector& v, Vector& w, int p, int q);
+
+// [SECTION] Zero-order-hold discretisation
+
+// zoh_discretize - x(k+1) = A x(k) + b u(k) for dx/dt = F x + g u behind a zero-order hold,
+// by the first P terms of the series of e^(FT) in nested form:
+//   W = I; for m = P-1, P-2, ... while m >= 2: W = I + (T/m) F W; W = T W;
+//   A = I + F W;  b = W g.
+// So A = I + FT + ... + (FT)^(P-1)/(P-1)! and b = (T I + F T^2/2! + ...) g.
+//   F  [in]  Matrix, F[1..n][1..n]; not changed.
+//   g  [in]  Vector, g[1..n]; not changed.
+//   T  [in]  sampling interval, seconds.
+//   n  [in]  order, 1..10.
+//   P  [in]  number of series terms, a real: a fractional P runs the loop with m = P-1,
+//            P-2, ... while m is not below 2; P = 1, P = 2 and any P below 3 (also 0,
+//            negative or not a number) give A = I + FT and b = Tg. P above zoh_max_terms
+//            is taken as zoh_max_terms.
+//   A  [out] Matrix, A[1..n][1..n].  b [out] Vector, b[1..n].
+//            A may be the same array as F and b the same as g (results are formed in work
+//            arrays and then copied).
+// No failure result: a large FT with few terms simply gives a poor A and b.
+// n outside 1..10: A and b are not touched.
+void zoh_discretize(const Matrix& F, const Vector& g, float T, int n, float P,
+                    Matrix& A, Vector& b);
+
+// [SECTION] Frequency response
+
+// frequency_grid - the fixed multipliers of the two-decade grid into g[1..57]:
+// 1.0, 1.1, ..., 2.0 (1..11); 2.25, 2.5, 2.75, 3.0 (12..15); 3.5, 4.0, ..., 10.0 (16..29);
+// ten times points 2..29 (30..57: 11, 12, ..., 100). g[0] is not written.
+void frequency_grid(FreqTable& g);
+
+// phase_angle - the angle of x + jy in radians, in [-3.14159, 3.14159]:
+// x = 0 gives -1.57079 for y < 0, else +1.57079 (also for y = 0); y = 0 with x < 0 gives
+// -3.14159; otherwise arctan(y/x), moved by +-3.14159 into the left half-plane quadrants.
+float phase_angle(float x, float y);
+
+// Bits of the result of frequency_response; 0 when every point was computed as usual.
+enum FreqStatus : int {
+    freq_ok = 0,
+    freq_zero_magnitude = 1,   // some point had mag = 0 (N = 0 or K = 0): dB = -600 there
+    freq_pole_on_circle = 2,   // some point had |D| = 0 or a magnitude above 1E30:
+                               // mag = 1E30, dB = +600 there
+    freq_negative_gain = 4,    // K < 0: magnitudes use |K| and the phase includes the sign
+    freq_not_finite = 8,       // a value could not be formed (coefficients or inputs not
+                               // finite, overflow): that point has mag = 0, dB = -600, ph = 0
+    freq_bad_order = 16,       // n outside 0..10: it was limited to that range
+};
+
+// frequency_response - K b(z)/a(z) at z = e^(j w T) on the 57 points w = g[i] w0.
+//   mode  [in]  text not read by the routine (callers pass "ol" or "cl").
+//   K     [in]  gain applied to the magnitude.
+//   w0    [in]  start of the first decade, rad/s (> 0).
+//   T     [in]  sampling interval, seconds (> 0).
+//   n     [in]  order, 1..10 (0..10 is accepted).
+//   b     [in]  Poly, numerator b[0..n]; not changed.
+//   a     [in]  Poly, denominator a[0..n]; not changed.
+//   w     [out] FreqTable, w[1..57] = g[i] * w0, rad/s.
+//   g     [out] FreqTable, g[1..57] filled by frequency_grid; g[0] (w0, set by the caller
+//               for the plot labels) is not touched.
+//   ph    [out] FreqTable, phase in degrees: (angle N - angle D) * 57.296, moved by -360
+//               when strictly between 90 and 360, so within (-360, 90].
+//   dB    [out] FreqTable, 8.6859 * ln(mag) from the unfloored magnitude.
+//   mag   [out] FreqTable, |N| K / |D|, a ratio.
+//   ph, dB and mag are floored to multiples of 1/16384.
+//   Returns the FreqStatus bits of all points (0 = all as usual). Never NaN or infinite:
+//   - mag = 0 (N = 0 at a point, or K = 0): dB = -600 (freq_zero_magnitude);
+//   - |D| = 0 (a pole on the unit circle at a grid point) or mag above 1E30: mag = 1E30,
+//     dB = +600 (freq_pole_on_circle); the phase is formed as usual;
+//   - K < 0: mag = |N| |K| / |D| and the phase is that of -N/D, i.e. of K b(z)/a(z)
+//     (freq_negative_gain);
+//   - dB is limited to [-600, 600] (magnitudes below 1E-30 show -600);
+//   - |N| and |D| are formed so that re^2 + im^2 cannot overflow for finite sums.
+int frequency_response(const char* mode, float K, float w0, float T, int n,
+                       const Poly& b, const Poly& a,
+                       FreqTable& w, FreqTable& g, FreqTable& ph, FreqTable& dB,
+                       FreqTable& mag);
+
+// [SECTION] Damping ratio of a z-plane pole
+
+// pole_zeta - damping ratio of the z-plane pole re + j im:
+//   r = sqrt(re^2 + im^2); L = ln r; theta = arctan |im/re| (folded into the first
+//   quadrant); zeta = -L / sqrt(L^2 + theta^2).
+// A real pole inside the unit circle gives 1, outside it -1, on it (other than at +-1) 0.
+// Cases the formula leaves undefined, defined here without NaN:
+//   - re = 0, im != 0: theta = 1.57079 (the limit pi/2);
+//   - re = -1, im = 0 (and re = 1, im = 0, which callers exclude): L = theta = 0, zeta = 0
+//     (the value of its neighbours on the unit circle);
+//   - re = 0, im = 0 (callers exclude it): zeta = 1 (the limit as L goes to -infinity);
+//   - |re| or |im| so large that re^2 + im^2 overflows: r is formed by scaling.
+// An argument that is not a number gives a result that is not a number.
+float pole_zeta(float re, float im);
+
+}  // namespace numeric
