@@ -1,0 +1,96 @@
+// session.cpp - the child-process runner behind the session tests.
+#include "session.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#ifndef VLM_BIN_DIR
+#error "VLM_BIN_DIR must name the folder of the programs"
+#endif
+
+namespace session {
+
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "";
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+}  // namespace
+
+std::string Result::row(const std::string& screen, int r) {
+  if (r < 1) return "";
+  size_t pos = 0;
+  for (int i = 1; i < r; ++i) {
+    pos = screen.find('\n', pos);
+    if (pos == std::string::npos) return "";
+    ++pos;
+  }
+  size_t end = screen.find('\n', pos);
+  if (end == std::string::npos) return "";
+  return screen.substr(pos, end - pos);
+}
+
+std::string Result::snap(const std::string& name) const { return read_file(dir + "/" + name + ".txt"); }
+
+std::string Result::file(const std::string& name) const { return read_file(dir + "/" + name); }
+
+Result run(const std::string& program, const std::string& script, const Options& options) {
+  Result result;
+  char tmpl[] = "/tmp/vlm-session-XXXXXX";
+  result.dir = mkdtemp(tmpl);
+  std::string script_path = result.dir + "/session.script";
+  std::ofstream(script_path, std::ios::binary) << script;
+  std::string err_path = result.dir + "/stderr.txt";
+  std::string exe = std::string(VLM_BIN_DIR) + "/" + program;
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(result.dir.c_str()) != 0) _exit(127);
+    setenv("VLM_DISPLAY", "headless", 1);
+    setenv("VLM_SNAP_DIR", result.dir.c_str(), 1);
+    if (options.mouse) {
+      unsetenv("VLM_MOUSE");
+    } else {
+      setenv("VLM_MOUSE", "none", 1);
+    }
+    int in = open(options.script_on_stdin ? script_path.c_str() : "/dev/null", O_RDONLY);
+    dup2(in, 0);
+    if (options.script_on_stdin) {
+      unsetenv("VLM_SCRIPT");
+    } else {
+      setenv("VLM_SCRIPT", script_path.c_str(), 1);
+    }
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(err, 2);
+    int out = open("/dev/null", O_WRONLY);
+    dup2(out, 1);
+    execl(exe.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  result.err = read_file(err_path);
+  result.end_screen = read_file(result.dir + "/end.txt");
+  return result;
+}
+
+std::string answers(const std::vector<std::string>& values) {
+  std::string s;
+  for (const std::string& v : values) {
+    if (!v.empty()) s += "type " + v + "\n";
+    s += "enter\n";
+  }
+  return s;
+}
+
+}  // namespace session

@@ -1,0 +1,36 @@
+// session.h - runs one of the programs headless on an event script, in a fresh folder,
+// and gives back what a user would have seen: exit status, screens, files written.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace session {
+
+struct Result {
+  int status = -1;          // exit status, or -1 when the program died by a signal
+  std::string err;          // standard error
+  std::string dir;          // the folder the program ran in (snapshots and data files)
+  std::string end_screen;   // end.txt: 30 lines of 80 characters, or "" when not written
+
+  // Row r (1..30) of a text dump, without its line feed; "" when out of range.
+  static std::string row(const std::string& screen, int r);
+  std::string end_row(int r) const { return row(end_screen, r); }
+  // A snapshot's text dump (NAME.txt) or a file the program wrote, "" when missing.
+  std::string snap(const std::string& name) const;
+  std::string file(const std::string& name) const;
+};
+
+struct Options {
+  bool mouse = true;        // false: VLM_MOUSE=none
+  bool script_on_stdin = false;
+};
+
+// Runs build/bin/PROGRAM with VLM_DISPLAY=headless, the script in a file (or on standard
+// input), VLM_SNAP_DIR and the working folder set to a new temporary folder.
+Result run(const std::string& program, const std::string& script, const Options& options = {});
+
+// The lines of a script for typing each value and Enter, e.g. answers({"2", "-.5"}).
+std::string answers(const std::vector<std::string>& values);
+
+}  // namespace session
