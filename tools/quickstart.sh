@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# quickstart.sh - set up a fresh Debian 12 machine, build, then start the package or test it.
+#   bash tools/quickstart.sh run    installs what is missing, builds, starts vlm30 in a window
+#   bash tools/quickstart.sh test   installs what is missing, builds, runs the whole test suite
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+mode=${1:-run}
+build=${VLM_BUILD_DIR:-$here/build}
+
+packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libsdl2-dev)
+if [ "$mode" = test ]; then
+  packages+=(clang libclang-rt-14-dev clang-format xvfb xauth)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+fi
+
+jobs=$(nproc)
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$jobs"
+
+case "$mode" in
+  run)
+    exec "$build/bin/vlm30"
+    ;;
+  test)
+    ctest --test-dir "$build" --output-on-failure -j"$jobs"
+    if [ -x "$here/tools/quality.sh" ]; then
+      bash "$here/tools/quality.sh"
+    fi
+    ;;
+  *)
+    echo "usage: bash tools/quickstart.sh [run|test]" >&2
+    exit 2
+    ;;
+esac
