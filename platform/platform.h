@@ -43,6 +43,10 @@ void paint_px(int x, int y, int fill, int border);
 void draw_cell_text(int row, int col, const std::string& text, int colour_pair);
 // The 8 x 16 glyph of a code-page-437 character: 16 rows, bit 7 the leftmost pixel.
 const uint8_t* glyph(unsigned char code);
+// Code page 437 and Unicode: the character of a code (224 is U+03B1), and the code of a
+// character, or -1 when the code page has none. Strings on the screen hold code-page-437 bytes.
+char32_t unicode_of_cp437(unsigned char code);
+int cp437_of_unicode(char32_t u);
 
 // [SECTION] Keyboard
 // Non-blocking: the next waiting key, or "" when none. Printable keys and Enter ("\r"),
@@ -50,7 +54,8 @@ const uint8_t* glyph(unsigned char code);
 // "\0" followed by the scan code (up 72, down 80, left 75, right 77, home 71, end 79,
 // pgup 73, pgdn 81, ins 82, del 83, f1..f10 59..68, f11 133, f12 134).
 std::string key_read();
-// Blocking: waits for the next key, for line input. Mouse events met meanwhile are dropped.
+// Blocking: waits for the next key, for line input. Mouse events met meanwhile are not keys:
+// they move the pointer and count presses as they would at any time, and are otherwise unused.
 std::string key_wait();
 
 // [SECTION] Mouse (the names are the system's). Without a mouse every call returns zeros.

@@ -1,0 +1,453 @@
+// framebuffer.cpp - the 640 x 480 attribute buffer, the palette and all pixel drawing: lines,
+// boxes, ellipses and arcs, the bounded area fill, text cells from the font; and the text dump
+// that reads the glyphs back out of the pixels. Knows no back end; fixed storage only.
+//
+// Index: [SECTION] Palette  [SECTION] Pixels and lines  [SECTION] Ellipse and arc
+//        [SECTION] Area fill  [SECTION] Text cells  [SECTION] Text dump
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+
+#include "backend.h"
+
+namespace platform {
+
+namespace detail {
+
+namespace {
+
+// The standard VGA colours as 6-bit levels.
+const uint8_t vga_palette[16][3] = {
+    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+    {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+};
+
+Screen make_screen() {
+  Screen s{};
+  std::memcpy(s.palette, vga_palette, sizeof s.palette);
+  s.dirty = true;
+  return s;
+}
+
+Screen the_screen = make_screen();
+
+}  // namespace
+
+Screen& screen() { return the_screen; }
+
+}  // namespace detail
+
+using detail::screen;
+
+// [SECTION] Palette
+
+void set_palette(int attr, int r6, int g6, int b6) {
+  uint8_t* p = screen().palette[attr & 15];
+  p[0] = static_cast<uint8_t>(r6 & 63);
+  p[1] = static_cast<uint8_t>(g6 & 63);
+  p[2] = static_cast<uint8_t>(b6 & 63);
+  screen().dirty = true;
+}
+
+void get_palette(int attr, int& r6, int& g6, int& b6) {
+  const uint8_t* p = screen().palette[attr & 15];
+  r6 = p[0];
+  g6 = p[1];
+  b6 = p[2];
+}
+
+void reset_palette() {
+  std::memcpy(screen().palette, detail::vga_palette, sizeof screen().palette);
+  screen().dirty = true;
+}
+
+// [SECTION] Pixels and lines
+
+void set_pixel(int x, int y, int colour) {
+  if (x < 0 || y < 0 || x >= screen_w_px || y >= screen_h_px) return;
+  screen().px[y][x] = static_cast<uint8_t>(colour & 15);
+  screen().dirty = true;
+}
+
+int get_pixel(int x, int y) {
+  if (x < 0 || y < 0 || x >= screen_w_px || y >= screen_h_px) return 0;
+  return screen().px[y][x];
+}
+
+namespace {
+
+// Coordinates beyond this are first cut down to the screen's neighbourhood, so a wild end point
+// cannot make a line run for billions of steps; lines within it are rasterised exactly.
+constexpr long long far_px = 1 << 20;
+
+// Cuts the segment to the rectangle -2..641 x -2..481 (Liang-Barsky). False when it misses.
+bool cut_segment(long long& x1, long long& y1, long long& x2, long long& y2) {
+  double t0 = 0.0, t1 = 1.0;
+  const double dx = static_cast<double>(x2 - x1), dy = static_cast<double>(y2 - y1);
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {static_cast<double>(x1) + 2.0, 641.0 - static_cast<double>(x1),
+                       static_cast<double>(y1) + 2.0, 481.0 - static_cast<double>(y1)};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return false;
+    } else {
+      const double t = q[i] / p[i];
+      if (p[i] < 0.0) {
+        if (t > t1) return false;
+        if (t > t0) t0 = t;
+      } else {
+        if (t < t0) return false;
+        if (t < t1) t1 = t;
+      }
+    }
+  }
+  const double ox = static_cast<double>(x1), oy = static_cast<double>(y1);
+  x1 = std::llround(ox + t0 * dx);
+  y1 = std::llround(oy + t0 * dy);
+  x2 = std::llround(ox + t1 * dx);
+  y2 = std::llround(oy + t1 * dy);
+  return true;
+}
+
+}  // namespace
+
+// Bresenham's line from the first end point to the second, both included.
+void draw_line_px(int x1_in, int y1_in, int x2_in, int y2_in, int colour) {
+  long long x1 = x1_in, y1 = y1_in, x2 = x2_in, y2 = y2_in;
+  if (std::llabs(x1) > far_px || std::llabs(y1) > far_px || std::llabs(x2) > far_px ||
+      std::llabs(y2) > far_px) {
+    if (!cut_segment(x1, y1, x2, y2)) return;
+  }
+  const long long dx = std::llabs(x2 - x1), dy = -std::llabs(y2 - y1);
+  const long long sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+  long long err = dx + dy;
+  for (;;) {
+    set_pixel(static_cast<int>(x1), static_cast<int>(y1), colour);
+    if (x1 == x2 && y1 == y2) break;
+    const long long e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x1 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y1 += sy;
+    }
+  }
+}
+
+void fill_box_px(int x1, int y1, int x2, int y2, int colour) {
+  int lx = x1 < x2 ? x1 : x2, rx = x1 < x2 ? x2 : x1;
+  int ty = y1 < y2 ? y1 : y2, by = y1 < y2 ? y2 : y1;
+  if (lx < 0) lx = 0;
+  if (ty < 0) ty = 0;
+  if (rx >= screen_w_px) rx = screen_w_px - 1;
+  if (by >= screen_h_px) by = screen_h_px - 1;
+  if (lx > rx || ty > by) return;
+  for (int y = ty; y <= by; ++y) {
+    std::memset(&screen().px[y][lx], colour & 15, static_cast<size_t>(rx - lx + 1));
+  }
+  screen().dirty = true;
+}
+
+void box_outline_px(int x1, int y1, int x2, int y2, int colour) {
+  draw_line_px(x1, y1, x2, y1, colour);
+  draw_line_px(x2, y1, x2, y2, colour);
+  draw_line_px(x2, y2, x1, y2, colour);
+  draw_line_px(x1, y2, x1, y1, colour);
+}
+
+void clear_rect_px(int x1, int y1, int x2, int y2, int colour) {
+  fill_box_px(x1, y1, x2, y2, colour);
+}
+
+// [SECTION] Ellipse and arc
+
+namespace {
+
+// Radii beyond this draw nothing: such a curve cannot be meant for a 640 x 480 screen.
+constexpr int max_radius_px = 1 << 14;
+
+// Every pixel of the midpoint ellipse with semi-axes rx, ry around (cx, cy), given to visit().
+template <typename Visit>
+void ellipse_points(int cx, int cy, int rx, int ry, Visit visit) {
+  if (rx < 0) rx = -rx;
+  if (ry < 0) ry = -ry;
+  if (rx > max_radius_px || ry > max_radius_px) return;
+  if (rx == 0 || ry == 0) {
+    for (int i = -rx; i <= rx; ++i) visit(cx + i, cy);
+    for (int j = -ry; j <= ry; ++j) visit(cx, cy + j);
+    return;
+  }
+  auto plot4 = [&](long long x, long long y) {
+    const int ix = static_cast<int>(x), iy = static_cast<int>(y);
+    visit(cx + ix, cy + iy);
+    visit(cx - ix, cy + iy);
+    visit(cx + ix, cy - iy);
+    visit(cx - ix, cy - iy);
+  };
+  const long long a2 = static_cast<long long>(rx) * rx, b2 = static_cast<long long>(ry) * ry;
+  long long x = 0, y = ry;
+  // Decision values are kept four times their true value, so they stay whole numbers.
+  long long d = 4 * b2 - 4 * a2 * ry + a2;
+  while (b2 * x < a2 * y) {
+    plot4(x, y);
+    if (d < 0) {
+      d += 4 * b2 * (2 * x + 3);
+    } else {
+      d += 4 * b2 * (2 * x + 3) + 4 * a2 * (2 - 2 * y);
+      --y;
+    }
+    ++x;
+  }
+  d = b2 * (2 * x + 1) * (2 * x + 1) + 4 * a2 * (y - 1) * (y - 1) - 4 * a2 * b2;
+  while (y >= 0) {
+    plot4(x, y);
+    if (d > 0) {
+      d += 4 * a2 * (3 - 2 * y);
+    } else {
+      d += 4 * b2 * (2 * x + 2) + 4 * a2 * (3 - 2 * y);
+      ++x;
+    }
+    --y;
+  }
+}
+
+}  // namespace
+
+void ellipse_px(int cx, int cy, int rx, int ry, int colour) {
+  ellipse_points(cx, cy, rx, ry, [colour](int x, int y) { set_pixel(x, y, colour); });
+}
+
+// The arc keeps the ellipse pixels whose direction from the centre, measured counter-clockwise
+// from the positive x axis with y up, lies from a0 to a1. An a1 below a0 goes on through 0.
+void arc_px(int cx, int cy, int rx, int ry, float a0, float a1, int colour) {
+  const float two_pi = 6.28318548f;
+  float span = a1 - a0;
+  if (!std::isfinite(span)) return;
+  const bool full = span >= two_pi || span <= -two_pi;
+  while (span < 0.0f) span = span + two_pi;
+  float start = std::fmod(a0, two_pi);
+  if (start < 0.0f) start = start + two_pi;
+  const float stop = start + span;
+  ellipse_points(cx, cy, rx, ry, [&](int x, int y) {
+    if (!full) {
+      float t = std::atan2(static_cast<float>(cy - y), static_cast<float>(x - cx));
+      if (t < 0.0f) t = t + two_pi;
+      const bool inside = (t >= start && t <= stop) || t + two_pi <= stop;
+      if (!inside) return;
+    }
+    set_pixel(x, y, colour);
+  });
+}
+
+// [SECTION] Area fill
+
+namespace {
+
+constexpr int screen_px = screen_w_px * screen_h_px;
+
+// Work storage of the fill: a pixel is seeded at most once, so the stack never overflows.
+struct FillWork {
+  uint8_t done[screen_px / 8];     // painted by this fill
+  uint8_t seeded[screen_px / 8];   // pushed on the stack by this fill
+  int32_t stack[screen_px];
+};
+FillWork fill_work;
+
+inline bool bit(const uint8_t* bits, int i) { return (bits[i >> 3] >> (i & 7)) & 1; }
+inline void set_bit(uint8_t* bits, int i) { bits[i >> 3] = static_cast<uint8_t>(bits[i >> 3] | (1 << (i & 7))); }
+
+}  // namespace
+
+// Scan-line fill over the 4-connected region of pixels that are not the border colour.
+void paint_px(int x, int y, int fill, int border) {
+  if (x < 0 || y < 0 || x >= screen_w_px || y >= screen_h_px) return;
+  border &= 15;
+  fill &= 15;
+  uint8_t(*px)[screen_w_px] = screen().px;
+  if (px[y][x] == border) return;
+  FillWork& w = fill_work;
+  std::memset(w.done, 0, sizeof w.done);
+  std::memset(w.seeded, 0, sizeof w.seeded);
+  auto open = [&](int i) { return !bit(w.done, i) && px[i / screen_w_px][i % screen_w_px] != border; };
+  int top = 0;
+  w.stack[top++] = y * screen_w_px + x;
+  set_bit(w.seeded, y * screen_w_px + x);
+  while (top > 0) {
+    const int seed = w.stack[--top];
+    if (bit(w.done, seed)) continue;
+    const int sy = seed / screen_w_px, row = sy * screen_w_px;
+    int lx = seed % screen_w_px, rx = lx;
+    while (lx > 0 && open(row + lx - 1)) --lx;
+    while (rx < screen_w_px - 1 && open(row + rx + 1)) ++rx;
+    for (int i = lx; i <= rx; ++i) {
+      set_bit(w.done, row + i);
+      px[sy][i] = static_cast<uint8_t>(fill);
+    }
+    for (int ny = sy - 1; ny <= sy + 1; ny += 2) {
+      if (ny < 0 || ny >= screen_h_px) continue;
+      bool in_run = false;
+      for (int i = lx; i <= rx; ++i) {
+        const int n = ny * screen_w_px + i;
+        if (!open(n)) {
+          in_run = false;
+          continue;
+        }
+        if (!in_run && !bit(w.seeded, n)) {
+          set_bit(w.seeded, n);
+          w.stack[top++] = n;
+        }
+        in_run = true;
+      }
+    }
+  }
+  screen().dirty = true;
+}
+
+// [SECTION] Text cells
+
+const uint8_t* glyph(unsigned char code) { return detail::font_cp437[code]; }
+
+void draw_cell_text(int row, int col, const std::string& text, int colour_pair) {
+  const uint8_t bg = static_cast<uint8_t>((colour_pair >> 8) & 15);
+  const uint8_t fg = static_cast<uint8_t>(colour_pair & 15);
+  // Cells are numbered in reading order, so going past column 80 continues on the next row.
+  long long cell = (static_cast<long long>(row) - 1) * 80 + (col - 1);
+  for (const char ch : text) {
+    if (cell >= 80 * 30) break;
+    if (cell >= 0) {
+      const int x0 = static_cast<int>(cell % 80) * 8, y0 = static_cast<int>(cell / 80) * 16;
+      const uint8_t* g = detail::font_cp437[static_cast<unsigned char>(ch)];
+      for (int r = 0; r < 16; ++r) {
+        uint8_t* p = &screen().px[y0 + r][x0];
+        for (int b = 0; b < 8; ++b) p[b] = (g[r] & (0x80 >> b)) ? fg : bg;
+      }
+    }
+    ++cell;
+  }
+  screen().dirty = true;
+}
+
+char32_t unicode_of_cp437(unsigned char code) { return detail::unicode_cp437[code]; }
+
+int cp437_of_unicode(char32_t u) {
+  if (u == 0) return 0;
+  for (int c = 1; c < 256; ++c) {
+    if (detail::unicode_cp437[c] == u) return c;
+  }
+  return -1;
+}
+
+// [SECTION] Text dump
+
+namespace {
+
+// Glyph shapes to codes: open addressing over a hash of the 16 rows; the first code of a shape
+// that occurs twice wins. Blank and full cells never get here (a cell of one colour is a blank).
+struct GlyphIndex {
+  int16_t slot[1024];   // code + 1, 0 = empty
+  bool built;
+};
+GlyphIndex glyph_index;
+
+uint32_t shape_hash(const uint8_t* rows) {
+  uint32_t h = 2166136261u;
+  for (int r = 0; r < 16; ++r) h = (h ^ rows[r]) * 16777619u;
+  return h;
+}
+
+void build_glyph_index() {
+  for (int c = 0; c < 256; ++c) {
+    const uint8_t* g = detail::font_cp437[c];
+    uint32_t i = shape_hash(g) & 1023;
+    bool dup = false;
+    while (glyph_index.slot[i] != 0) {
+      if (std::memcmp(detail::font_cp437[glyph_index.slot[i] - 1], g, 16) == 0) dup = true;
+      i = (i + 1) & 1023;
+    }
+    if (!dup) glyph_index.slot[i] = static_cast<int16_t>(c + 1);
+  }
+  glyph_index.built = true;
+}
+
+// The code whose glyph is exactly this shape, or -1.
+int find_glyph(const uint8_t* rows) {
+  if (!glyph_index.built) build_glyph_index();
+  for (uint32_t i = shape_hash(rows) & 1023; glyph_index.slot[i] != 0; i = (i + 1) & 1023) {
+    const int c = glyph_index.slot[i] - 1;
+    if (std::memcmp(detail::font_cp437[c], rows, 16) == 0) return c;
+  }
+  return -1;
+}
+
+void put_utf8(std::string& out, char32_t u) {
+  if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xC0 | (u >> 6));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+}
+
+// The character a user reads in the cell at pixel (x0, y0).
+char32_t read_cell(int x0, int y0) {
+  const uint8_t(*px)[screen_w_px] = screen().px;
+  const uint8_t a = px[y0][x0];
+  int b = -1;
+  for (int r = 0; r < 16; ++r) {
+    for (int i = 0; i < 8; ++i) {
+      const uint8_t p = px[y0 + r][x0 + i];
+      if (p == a) continue;
+      if (b < 0) b = p;
+      else if (p != b) return U'\u2591';
+    }
+  }
+  if (b < 0) return U' ';
+  // Either colour may be the glyph's: read the shape of a and the shape of b.
+  uint8_t shape_a[16], shape_b[16];
+  int lit_a = 0;
+  for (int r = 0; r < 16; ++r) {
+    uint8_t bits = 0;
+    for (int i = 0; i < 8; ++i) {
+      if (px[y0 + r][x0 + i] == a) bits = static_cast<uint8_t>(bits | (0x80 >> i));
+    }
+    shape_a[r] = bits;
+    shape_b[r] = static_cast<uint8_t>(~bits);
+    for (int i = 0; i < 8; ++i) lit_a += (bits >> i) & 1;
+  }
+  const int code_a = find_glyph(shape_a), code_b = find_glyph(shape_b);
+  if (code_a < 0 && code_b < 0) return U'\u2591';
+  if (code_b < 0) return detail::unicode_cp437[code_a];
+  if (code_a < 0) return detail::unicode_cp437[code_b];
+  // Both readings are glyphs (half blocks): the one with fewer lit pixels, then the one whose
+  // background has the lower attribute.
+  const int lit_b = 128 - lit_a;
+  if (lit_a != lit_b) return detail::unicode_cp437[lit_a < lit_b ? code_a : code_b];
+  return detail::unicode_cp437[b < a ? code_a : code_b];
+}
+
+}  // namespace
+
+std::string text_dump() {
+  std::string out;
+  out.reserve(30 * (80 * 3 + 1));
+  for (int row = 0; row < 30; ++row) {
+    for (int col = 0; col < 80; ++col) put_utf8(out, read_cell(col * 8, row * 16));
+    out += '\n';
+  }
+  return out;
+}
+
+bool write_text_dump(const std::string& path) {
+  const std::string text = text_dump();
+  return detail::write_file_atomic(path, text.data(), text.size());
+}
+
+}  // namespace platform
