@@ -192,7 +192,7 @@ std::string free_format(float v) {
     body = digits.substr(0, 1);
     if (n > 1) body += "." + digits.substr(1);
     int ex = e + n - 1;
-    char exp_text[8];
+    char exp_text[16];
     std::snprintf(exp_text, sizeof exp_text, "E%c%02d", ex < 0 ? '-' : '+', std::abs(ex));
     body += exp_text;
   }
