@@ -1,0 +1,274 @@
+// patterns.h - the dialogue patterns that recur in every program, written once and filled in
+// with each screen's rows, texts, pictures and records:
+//   element entry and check (order prompt, element lists with paging, "Want to correct them?",
+//   and the whole two-group entry-and-check dialogue of the polynomial screens), the results
+//   menu, the paged numeric listing and the data file dialogue.
+// Callbacks are lambdas passed to small templates (no std::function, nothing allocated by the
+// patterns themselves); the templates forward to plain functions in patterns.cpp.
+//
+// [SECTION] Screen helpers
+// [SECTION] Element entry and check
+// [SECTION] Results menu
+// [SECTION] Numeric listing
+// [SECTION] Data file
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "display/display.h"
+#include "display/menu.h"
+
+namespace display {
+
+// [SECTION] Screen helpers
+
+// After a plot: graphics mode, standard window, clear screen, draw_frame.
+void restore_screen();
+// Rows first..last wiped by 70 blanks at column 4 each (the inside of the frame, row by row).
+void blank_rows(int first, int last);
+
+// [SECTION] Element entry and check
+//
+// Building blocks, used alone by the state-variable and utility screens:
+//   read_order       the order prompt, asked again at its row until the value is acceptable;
+//   enter_elements   one element line per row: label, then numeric entry; pages on demand;
+//   check_elements   the same lines with the stored values (free format, ten blanks after);
+//   want_to_correct  "   Want to correct them? " and Yes/No; true for Yes.
+// And entry_and_check, the whole polynomial dialogue built from them (below).
+//
+// How the callers instantiate them:
+//   transfer-function plant (order 1..6 on this screen, 8 in the store):
+//     EntryCheckForm f{{10, "   Input the plant order n", 1, 6, 11, nullptr}, 12, 12, ") = ",
+//       {{"   Input the denominator coefficients", "   Check the denominator coefficients",
+//         "          d(", s.d, 0},
+//        {"   Input the numerator coefficients", "   Check the numerator coefficients",
+//         "          c(", s.c, 0}}, 2, "n", 28};
+//     s.n = entry_and_check(f);                 // question at 2n + 14, Yes/No at 2n + 16
+//   controller: the same with "   Input the controller order m", maximum min(6, 8 - n),
+//     groups q (extra 0) and p (extra 1: p(0..m)), default "N".
+//   state-variable A matrix (entry and check pages of 19 lines, rows 6..24, heading at row 4):
+//     int n = read_order({10, "   Input the system order n", 1, 8, 11, nullptr});
+//     ElementList a{"          A(", ") = ", &A_entry[0][0], 1, n, n, 9};
+//     do {
+//       clear_inside(); print_at(4, 5, "   Input the elements of the A matrix");
+//       enter_elements(a, {5, 6, 24, 6, 0, "   Input the elements of the A matrix", 4});
+//       clear_inside(); print_at(4, 5, "   Check the elements of the A matrix");
+//       int last = check_elements(a, {5, 6, 24, 6, 27, "   Check the elements of the A matrix", 4});
+//       menu_continue(27);
+//     } while (want_to_correct(last + 2, last + 4, "n", "   Want to correct them?"));
+//   a vector checked below its entry (g, b, c, y): enter_elements at rows 5 + i, then the check
+//     heading and check_elements at the rows that screen gives, one page each.
+//   penalty matrix Q (entry rows 10..26, Continue at 27, no heading on later pages):
+//     enter_elements(q, {5, 10, 26, 10, 27, nullptr, 0});
+//   utility coefficient lists a(0..n), b(0..n): ElementList{"          a(", ")=", a, 0, n, 0, 0}.
+
+// The order prompt: at (row, 5) the prompt, then numeric entry. Asked again at the same row
+// (the row and the rows of any "Redo from start" wiped first) while the value is not a whole
+// number from min_order to max_order. Below min_order or not whole: no message. Above
+// max_order: the reason at (reason_row, 5) ("   At most 6 is possible here." when reason is
+// null) stays until a value is accepted, then that row is wiped.
+struct OrderPrompt {
+  int row;               // e.g. 10
+  const char* prompt;    // e.g. "   Input the plant order n"
+  int min_order;         // usually 1 (an order must be > 0)
+  int max_order;         // what the store and the screen can hold
+  int reason_row;        // a free row, e.g. row + 1
+  const char* reason;    // null: the default text above
+};
+int read_order(const OrderPrompt& p);
+
+// Elements of one list. One index: i = first..last, element values[i]. Two indices (when
+// columns > 0): (i, j) for i = first..last and j = 1..columns, row by row, element
+// values[i * stride + j]; for a store float A[9][9] pass &A[0][0] and stride 9.
+// The line of an element: prefix, the index (or i, "," and j) as free-format numbers, close;
+// e.g. "          d(" " 0 " ") = " or "          A(" " 1 " "," " 2 " ") = ".
+struct ElementList {
+  const char* prefix;    // "          d(", "          A(", "          x"
+  const char* close;     // ") = ", ")=", "(0) = "
+  float* values;
+  int first;
+  int last;
+  int columns;           // 0 for a vector
+  int stride;            // row length of the store (two indices only)
+};
+
+// Where the lines of a list go. The first line is on first_row; the line after one on
+// page_last_row starts a new page: Continue at continue_row first (when it is not 0), then
+// clear_inside, the heading at (heading_row, 5) when it is not null, and the next line on
+// next_first_row. A line on page_last_row that is the last of the list still ends its page
+// (so the question that follows stands on the fresh page). page_last_row 0: never a new page.
+struct ListPaging {
+  int col;               // column of the lines: 12 on the polynomial screens, else 5
+  int first_row;
+  int page_last_row;
+  int next_first_row;
+  int continue_row;
+  const char* heading;
+  int heading_row;
+};
+
+// Both return the row of the last line written, or next_first_row - 1 when the last line
+// ended its page; callers place their question relative to it.
+int enter_elements(const ElementList& list, const ListPaging& paging);
+int check_elements(const ElementList& list, const ListPaging& paging);
+
+// The question at (question_row, 5) without a line end, then menu_yes_no at yes_no_row with
+// default_answer ("n", "N", "y"). Returns true when the answer is Yes, whichever side it is.
+bool want_to_correct(int question_row, int yes_no_row, const std::string& default_answer,
+                     const char* question = "   Want to correct them? ");
+
+// The entry-and-check dialogue of the polynomial screens (the form header on rows 3..8 is the
+// caller's and stays). Order by read_order; group 1 heading at heading_row, its elements on
+// the rows below (index 0 first); group 2 heading on the row after group 1's last element, its
+// elements below it; the check listing over the same rows with the check headings; the
+// question on the row after the last element and Yes/No two rows further down. Yes: rows
+// order.row..blank_last_row wiped and everything asked again. Returns the accepted order; the
+// values are in the groups' stores (indices 0..order - 1 + extra).
+struct ElementGroup {
+  const char* heading;        // "   Input the denominator coefficients"
+  const char* check_heading;  // "   Check the denominator coefficients"
+  const char* prefix;         // "          d("
+  float* values;
+  int extra;                  // elements 0..order - 1 + extra (1 for a numerator p(0..m))
+};
+struct EntryCheckForm {
+  OrderPrompt order;
+  int heading_row;            // 12
+  int col;                    // 12
+  const char* close;          // ") = "
+  ElementGroup group[2];
+  int group_count;            // 1 or 2
+  const char* default_answer; // "n"
+  int blank_last_row;         // 28
+};
+int entry_and_check(const EntryCheckForm& form);
+
+// [SECTION] Results menu
+// The question at (question_row, question_col), then the items through menu_select with the
+// program's tables; dispatch(item) runs the action of item 1..item_count and returns 0 to show
+// the menu again (after clear_inside) or any other value to leave; results_menu returns that
+// value. Quit is an item whose action returns non-zero (its number, for example). With
+// clear_first the inside of the frame is cleared before the first showing too (otherwise the
+// menu appears under the texts of the dialogue that computed the results).
+// Time response of the transfer-function program:
+//   ResultsMenu m{20, 5, "   Do you want to see a plot, numerical data or quit?",
+//                 {{22, 10, "See Plot"}, {22, 25, "Numerical Data"},
+//                  {22, 46, "Write Data File"}, {22, 68, "Quit"}}, 4, false};
+//   results_menu(s.menu, m, [&](int item) {
+//     switch (item) {
+//       case 1: plot_time_response(...); restore_screen(); return 0;
+//       case 2: restore_screen(); numeric_listing(...); return 0;
+//       case 3: data_file_dialogue(...); return 0;
+//       default: return 4;
+//     }
+//   });
+struct ResultsMenu {
+  int question_row;
+  int question_col;
+  const char* question;
+  MenuItem items[9];          // row, column, text of each item
+  int item_count;
+  bool clear_first;
+};
+// One showing: question and items; returns the chosen item 1..item_count.
+int show_results_menu(MenuTables& t, const ResultsMenu& m);
+
+template <class Dispatch>
+int results_menu(MenuTables& t, const ResultsMenu& m, Dispatch&& dispatch) {
+  if (m.clear_first) clear_inside();
+  for (;;) {
+    int outcome = dispatch(show_results_menu(t, m));
+    if (outcome != 0) return outcome;
+    clear_inside();
+  }
+}
+
+// [SECTION] Numeric listing
+// Lines for the indices first, first + step, ..., up to last. A page holds page_lines lines
+// and its last line is shown again as the first of the next page (so a page covers
+// (page_lines - 1) * step indices). Each page: clear_inside, heading(page) (page 1, 2, ...),
+// line(index, row) for each line from first_row down, then Continue at continue_row (the last
+// page only when continue_after_last). page_lines below 2 is taken as 2, step below 1 as 1.
+// Time response, L = 30/60/90 (pages 0..20, 20..40, ...: 2, 3 or 5 pages):
+//   Listing l{0, L, 1, 21, 5, 28, true};
+//   numeric_listing(l, [&](int) { print_at(4, 10, " k          k*T             y(k)"); },
+//     [&](int k, int row) {
+//       print_at(row, 10, picture("##  ", k));
+//       print_at(row, 14, picture("      ##.###  ", k * T));
+//       print_at(row, 28, picture("        ####.####", y[k])); });
+// Frequency response, odd points 1..29 and 29..57: Listing{1, 57, 2, 15, 9, 28, false} and the
+// menu below page 2 by the caller.
+struct Listing {
+  int first;
+  int last;
+  int step;
+  int page_lines;             // 21 for the time responses, 15 for the frequency responses
+  int first_row;
+  int continue_row;           // 28
+  bool continue_after_last;
+};
+int listing_pages(const Listing& l);
+
+using ListingHeading = void (*)(void* context, int page);
+using ListingLine = void (*)(void* context, int index, int row);
+void numeric_listing(const Listing& l, ListingHeading heading, ListingLine line, void* context);
+
+template <class Heading, class Line>
+void numeric_listing(const Listing& l, Heading&& heading, Line&& line) {
+  struct Context {
+    Heading& heading;
+    Line& line;
+  } context{heading, line};
+  numeric_listing(
+      l, [](void* c, int page) { static_cast<Context*>(c)->heading(page); },
+      [](void* c, int index, int row) { static_cast<Context*>(c)->line(index, row); },
+      &context);
+}
+
+// [SECTION] Data file
+// The dialogue: clear_inside; the three explanation lines at rows 3, 5, 7, column 5;
+// name_blanks blanks at (9, 10) (more if the previous answer was longer), the name by text
+// entry at (9, 10); ".txt" appended to the name as typed; the records first..last, each
+// record(index, fields) filling field_count floats, written as data-file numbers separated by
+// commas, each line ended by CR LF, no header; Continue at row 13; clear_inside.
+// Returns true when the file was written, false when the user cancelled with an empty name
+// (nothing is written then).
+// Names: both / and \ separate folders; relative names are relative to the current folder; a
+// name that starts with a drive letter and a colon names no drive here and is an error.
+// Writing goes to a temporary file in the target's folder, renamed over the target once every
+// record is written and the file is closed: a failure leaves no partial file and never
+// touches an existing one. An existing file that is not writable is not replaced.
+// Every failure shows "Incorrect drive specified or no disk in the drive." at (11, 5) and the
+// system's reason (e.g. "Permission denied") at (12, 5), and asks for the name again.
+// Time response: DataFile{18, 0, L, 2} with record = [&](int k, float* f) { f[0] = k * T;
+// f[1] = y[k]; }; the state-variable program writes 13 blanks.
+constexpr int max_fields = 8;
+struct DataFile {
+  int name_blanks;            // 18, 13, ...
+  int first_record;
+  int last_record;
+  int field_count;            // 1..max_fields
+};
+
+using DataRecord = void (*)(void* context, int index, float* fields);
+
+// The path a typed name stands for: "\" taken as "/", ".txt" appended. False, with a reason,
+// for an empty name (reason empty) and for a name with a drive letter.
+bool data_file_path(std::string_view typed, std::string& path, std::string& reason);
+// Writes the records to path (temporary file, then rename). Returns 0 or the errno of the
+// failure; reason receives the system's text for it.
+int write_data_file(const std::string& path, const DataFile& f, DataRecord record,
+                    void* context, std::string& reason);
+bool data_file_dialogue(const DataFile& f, DataRecord record, void* context);
+
+template <class Record>
+bool data_file_dialogue(const DataFile& f, Record&& record) {
+  using R = std::remove_reference_t<Record>;
+  return data_file_dialogue(
+      f, [](void* c, int index, float* fields) { (*static_cast<R*>(c))(index, fields); },
+      const_cast<void*>(static_cast<const void*>(&record)));
+}
+
+}  // namespace display
