@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# check_layers.sh - the include direction between the layers, one grep per rule:
+#   1. only the window back end's own files (platform/window_sdl*) include SDL headers;
+#   2. shared/numeric includes nothing from shared/display or platform/;
+#   3. outside platform/ nothing includes a platform header other than platform.h
+#      (the platform's own tests, tests/platform/, and the fuzz harnesses of the back end,
+#      fuzz/ and tests/fuzz_regressions/, test its inside and may include backend.h).
+# Exit status 1 with the offending lines when a rule is broken.
+set -uo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+# Tracked files and new ones not yet added, without the build folders.
+sources() { git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' '*.cc' '*.hpp' | sort -u; }
+
+failed=0
+rule() {   # rule MESSAGE OFFENDING_LINES
+  if [ -n "$2" ]; then
+    echo "check_layers: $1" >&2
+    echo "$2" | sed 's/^/  /' >&2
+    failed=1
+  fi
+}
+
+inc='^[[:space:]]*#[[:space:]]*include[[:space:]]*'
+
+rule "SDL headers are included outside the window back end (platform/window_sdl*):" \
+  "$(sources | grep -v '^platform/window_sdl' | xargs -r grep -nE "$inc[<\"]SDL2?[/_.a-zA-Z0-9]*[>\"]")"
+
+platform_headers=$(cd platform && ls -- *.h 2>/dev/null | paste -sd'|')
+display_headers=$(cd shared/display && ls -- *.h 2>/dev/null | paste -sd'|')
+rule "shared/numeric includes a header of shared/display or platform/:" \
+  "$(sources | grep '^shared/numeric/' | xargs -r grep -nE "$inc[<\"]([^>\"]*/)?(display/[^>\"]*|${platform_headers:-platform.h}|${display_headers:-display.h})[>\"]")"
+
+backend_headers=$(cd platform && ls -- *.h 2>/dev/null | grep -vx 'platform.h' | paste -sd'|')
+if [ -n "$backend_headers" ]; then
+  rule "a back-end header (anything in platform/ but platform.h) is included outside platform/:" \
+    "$(sources | grep -vE '^(platform|tests/platform|fuzz|tests/fuzz_regressions)/' |
+       xargs -r grep -nE "$inc[<\"]([^>\"]*/)?($backend_headers)[>\"]")"
+fi
+
+if [ "$failed" -ne 0 ]; then
+  echo "check_layers: FAILED (see the layer rules in the design notes)" >&2
+  exit 1
+fi
+echo "check_layers: the include direction holds"
