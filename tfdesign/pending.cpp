@@ -7,7 +7,6 @@ namespace tf {
 void plant_from_gs(TfState&) {}
 void enter_plant(TfState&) {}
 void enter_controller(TfState&) {}
-void root_locus(TfState&) {}
 void loop_frequency_response(TfState&, bool) {}
 void time_response(TfState&) {}
 
