@@ -1,0 +1,350 @@
+// patterns.cpp - the recurring dialogue patterns: element entry and check, results menu,
+// paged numeric listing, data file dialogue. Screens through the display model; the data
+// file through POSIX calls (temporary file, then rename).
+//
+// [SECTION] Screen helpers
+// [SECTION] Element entry and check
+// [SECTION] Results menu
+// [SECTION] Numeric listing
+// [SECTION] Data file
+#include "display/patterns.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "display/display.h"
+#include "display/menu.h"
+
+namespace display {
+
+// [SECTION] Screen helpers
+
+void restore_screen() {
+  select_graphics_mode();
+  set_window(Window::standard);
+  clear_screen();
+  draw_frame();
+}
+
+void blank_rows(int first, int last) {
+  for (int r = first; r <= last; ++r) blank_row(r, 4, 70);
+}
+
+// [SECTION] Element entry and check
+
+namespace {
+
+// Rows that numeric entry used for "Redo from start" and its new tries, below the prompt
+// row: wiped from column 3 once the value is taken.
+void wipe_retry_rows(int prompt_row) {
+  for (int r = prompt_row + 1; r < cursor_row() && r <= 30; ++r) blank_row(r, 3, 76);
+}
+
+std::string element_label(const ElementList& l, int i, int j) {
+  std::string text = l.prefix;
+  text += free_format(static_cast<float>(i));
+  if (l.columns > 0) {
+    text += ",";
+    text += free_format(static_cast<float>(j));
+  }
+  text += l.close;
+  return text;
+}
+
+float& element(const ElementList& l, int i, int j) {
+  return l.columns > 0 ? l.values[i * l.stride + j] : l.values[i];
+}
+
+// Walks the elements in order and pages as the layout says; write(row, label, value).
+template <class Write>
+int walk_list(const ElementList& l, const ListPaging& p, Write&& write) {
+  int row = p.first_row;
+  int last_row = p.first_row - 1;
+  int columns = l.columns > 0 ? l.columns : 1;
+  for (int i = l.first; i <= l.last; ++i) {
+    for (int j = 1; j <= columns; ++j) {
+      write(row, element_label(l, i, j), element(l, i, j));
+      last_row = row;
+      if (p.page_last_row > 0 && row >= p.page_last_row) {
+        if (p.continue_row > 0) menu_continue(static_cast<float>(p.continue_row));
+        clear_inside();
+        if (p.heading != nullptr) print_line_at(p.heading_row, 5, p.heading);
+        row = p.next_first_row;
+        last_row = row - 1;
+      } else {
+        ++row;
+      }
+    }
+  }
+  return last_row;
+}
+
+}  // namespace
+
+int read_order(const OrderPrompt& p) {
+  bool reason_shown = false;
+  for (;;) {
+    blank_rows(p.row, p.row);
+    print_at(p.row, 5, p.prompt);
+    float v = input_number(" ");
+    wipe_retry_rows(p.row);
+    bool whole = is_whole(v);
+    if (whole && v >= static_cast<float>(p.min_order) && v <= static_cast<float>(p.max_order)) {
+      if (reason_shown) blank_rows(p.reason_row, p.reason_row);
+      return static_cast<int>(v);
+    }
+    if (whole && v > static_cast<float>(p.max_order)) {
+      blank_rows(p.reason_row, p.reason_row);
+      if (p.reason != nullptr) {
+        print_at(p.reason_row, 5, p.reason);
+      } else {
+        print_at(p.reason_row, 5,
+                 "   At most" + free_format(static_cast<float>(p.max_order)) +
+                     "is possible here.");
+      }
+      reason_shown = true;
+    }
+  }
+}
+
+int enter_elements(const ElementList& list, const ListPaging& paging) {
+  return walk_list(list, paging, [&](int row, const std::string& label, float& value) {
+    print_at(row, paging.col, label);
+    value = input_number(" ");
+  });
+}
+
+int check_elements(const ElementList& list, const ListPaging& paging) {
+  return walk_list(list, paging, [&](int row, const std::string& label, float& value) {
+    print_at(row, paging.col, label + free_format(value) + std::string(10, ' '));
+  });
+}
+
+bool want_to_correct(int question_row, int yes_no_row, const std::string& default_answer,
+                     const char* question) {
+  print_at(question_row, 5, question);
+  std::string answer;
+  menu_yes_no(static_cast<float>(yes_no_row), default_answer, answer);
+  bool yes_left = default_answer == "y" || default_answer == "Y";
+  return yes_left ? answer == "1" : answer == "2";
+}
+
+int entry_and_check(const EntryCheckForm& form) {
+  int groups = std::clamp(form.group_count, 1, 2);
+  for (;;) {
+    int n = read_order(form.order);
+    int heading_row[2] = {0, 0};
+    ElementList list[2];
+    int row = form.heading_row;
+    for (int g = 0; g < groups; ++g) {
+      const ElementGroup& group = form.group[g];
+      heading_row[g] = row;
+      print_line_at(row, 5, group.heading);
+      list[g] = ElementList{group.prefix, form.close, group.values, 0, n - 1 + group.extra, 0, 0};
+      enter_elements(list[g], ListPaging{form.col, row + 1, 0, 0, 0, nullptr, 0});
+      row += 1 + (n + group.extra);
+    }
+    // The check listing over the same rows: each row wiped first, so that no part of a long
+    // typed answer stays beside the value.
+    for (int g = 0; g < groups; ++g) {
+      blank_rows(heading_row[g], heading_row[g]);
+      print_line_at(heading_row[g], 5, form.group[g].check_heading);
+      blank_rows(heading_row[g] + 1, heading_row[g] + n + form.group[g].extra);
+      check_elements(list[g], ListPaging{form.col, heading_row[g] + 1, 0, 0, 0, nullptr, 0});
+    }
+    if (!want_to_correct(row, row + 2, form.default_answer)) return n;
+    blank_rows(form.order.row, form.blank_last_row);
+  }
+}
+
+// [SECTION] Results menu
+
+int show_results_menu(MenuTables& t, const ResultsMenu& m) {
+  print_at(m.question_row, m.question_col, m.question);
+  int count = std::clamp(m.item_count, 1, 9);
+  for (int i = 1; i <= count; ++i) {
+    t.item_pos[i][1] = static_cast<int16_t>(m.items[i - 1].row);
+    t.item_pos[i][2] = static_cast<int16_t>(m.items[i - 1].col);
+    t.item_pos[i][3] = -1;
+    t.item_text[i] = m.items[i - 1].text;
+  }
+  t.item_count = static_cast<int16_t>(count);
+  menu_select(t.item_pos, key_labels(), t.item_text, t.item_count, t.menu_choice);
+  return t.menu_choice[0] - '0';
+}
+
+// [SECTION] Numeric listing
+
+namespace {
+
+int page_span(const Listing& l) { return (std::max(l.page_lines, 2) - 1) * std::max(l.step, 1); }
+
+}  // namespace
+
+int listing_pages(const Listing& l) {
+  int span = page_span(l);
+  if (l.last <= l.first) return 1;
+  return (l.last - l.first + span - 1) / span;
+}
+
+void numeric_listing(const Listing& l, ListingHeading heading, ListingLine line, void* context) {
+  int pages = listing_pages(l);
+  int span = page_span(l);
+  int step = std::max(l.step, 1);
+  for (int page = 1; page <= pages; ++page) {
+    int start = l.first + (page - 1) * span;
+    int end = std::min(start + span, l.last);
+    clear_inside();
+    heading(context, page);
+    int row = l.first_row;
+    for (int index = start; index <= end; index += step) line(context, index, row++);
+    if (page < pages || l.continue_after_last) menu_continue(static_cast<float>(l.continue_row));
+  }
+}
+
+// [SECTION] Data file
+
+namespace {
+
+constexpr const char* error_line = "Incorrect drive specified or no disk in the drive.";
+
+// Writes all of text, retrying short writes. 0 or the errno.
+int write_all(int fd, const char* text, size_t size) {
+  while (size > 0) {
+    ssize_t done = ::write(fd, text, size);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    text += done;
+    size -= static_cast<size_t>(done);
+  }
+  return 0;
+}
+
+int write_records(int fd, const DataFile& f, DataRecord record, void* context) {
+  char buffer[4096];
+  size_t used = 0;
+  int fields = std::clamp(f.field_count, 1, max_fields);
+  for (int index = f.first_record; index <= f.last_record; ++index) {
+    float values[max_fields] = {};
+    record(context, index, values);
+    for (int i = 0; i < fields; ++i) {
+      std::string number = data_format(values[i]);
+      if (used + number.size() + 3 > sizeof buffer) {
+        if (int err = write_all(fd, buffer, used)) return err;
+        used = 0;
+      }
+      if (i > 0) buffer[used++] = ',';
+      std::memcpy(buffer + used, number.data(), number.size());
+      used += number.size();
+    }
+    buffer[used++] = '\r';
+    buffer[used++] = '\n';
+  }
+  return write_all(fd, buffer, used);
+}
+
+}  // namespace
+
+bool data_file_path(std::string_view typed, std::string& path, std::string& reason) {
+  reason.clear();
+  size_t begin = typed.find_first_not_of(" \t");
+  if (begin == std::string_view::npos) return false;
+  size_t end = typed.find_last_not_of(" \t");
+  std::string_view name = typed.substr(begin, end - begin + 1);
+  if (name.size() >= 2 && name[1] == ':' &&
+      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
+    reason = std::string(name.substr(0, 2)) +
+             " names no drive on this system; type the folder and name without it";
+    return false;
+  }
+  path.assign(name);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (path.back() == '/') {
+    reason = "The name of the file is missing after the folder.";
+    return false;
+  }
+  path += ".txt";
+  return true;
+}
+
+int write_data_file(const std::string& path, const DataFile& f, DataRecord record,
+                    void* context, std::string& reason) {
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  mode_t mode = 0666 & ~mask;
+  int err = 0;
+  struct stat target;
+  if (::stat(path.c_str(), &target) == 0) {
+    if (S_ISDIR(target.st_mode)) {
+      err = EISDIR;
+    } else if (::access(path.c_str(), W_OK) != 0) {
+      err = errno;
+    } else {
+      mode = target.st_mode & 07777;
+    }
+  } else if (errno != ENOENT) {
+    err = errno;
+  }
+
+  std::string temp = folder + "/." + base + ".XXXXXX";
+  int fd = -1;
+  if (err == 0) {
+    fd = ::mkstemp(temp.data());
+    if (fd < 0) err = errno;
+  }
+  if (fd >= 0) {
+    if (::fchmod(fd, mode) != 0) err = errno;
+    if (err == 0) err = write_records(fd, f, record, context);
+    if (err == 0 && ::fsync(fd) != 0 && errno != EINVAL) err = errno;
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
+    if (err != 0) ::unlink(temp.c_str());
+  }
+  reason = err == 0 ? "" : std::strerror(err);
+  return err;
+}
+
+bool data_file_dialogue(const DataFile& f, DataRecord record, void* context) {
+  clear_inside();
+  print_at(3, 5, "For this data file a .txt extension will be assigned automatically.");
+  print_at(5, 5, "Input the drive:\\directory\\filename without an extension");
+  print_at(7, 5, "The \\directory may be omitted if you want to write to the root directory");
+  size_t previous = 0;
+  for (;;) {
+    // The blanks of this screen, or more if the previous answer was longer (up to column 78).
+    int blanks = std::max(f.name_blanks, static_cast<int>(std::min<size_t>(previous + 1, 69)));
+    blank_row(9, 10, std::min(blanks, 69));
+    locate(9, 10);
+    std::string name = input_text(" ");
+    previous = name.size();
+    std::string path;
+    std::string reason;
+    bool valid = data_file_path(name, path, reason);
+    if (!valid && reason.empty()) {
+      clear_inside();
+      return false;
+    }
+    if (valid && write_data_file(path, f, record, context, reason) == 0) break;
+    print_at(11, 5, error_line);
+    blank_row(12, 5, 70);
+    print_at(12, 5, reason.substr(0, 70));
+  }
+  menu_continue(13);
+  clear_inside();
+  return true;
+}
+
+}  // namespace display
