@@ -27,7 +27,8 @@ float pole_zeta(float re, float im) {
         // The poles at -1 and +1: 0/0, given the value of their neighbours on the circle.
         return 0.0f;
     }
-    return -L / den;
+    // A pole on the unit circle has L = 0 and -L = -0; the result is a plain 0.
+    return -L / den + 0.0f;
 }
 
 }  // namespace numeric

@@ -198,6 +198,9 @@ RootStatus find_roots(Poly& a, Vector& re, Vector& im, int n) {
     }
 
     for (int j = 1; j <= n; ++j) {
+        // -b/2a of b = 0 is -0; a listing shows a plain 0.
+        re[j] = re[j] + 0.0f;
+        im[j] = im[j] + 0.0f;
         if (!std::isfinite(re[j]) || !std::isfinite(im[j])) {
             status = roots_not_converged;
         }
