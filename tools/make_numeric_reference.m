@@ -55,6 +55,7 @@ root_sets = {
   'degree 5 with a zero root', 1.0, [0, -1.5, 0.7, 0.2+0.9i, 0.2-0.9i];
   'degree 5, two complex pairs', 3.0, [-0.8, 0.5+0.5i, 0.5-0.5i, -0.1+1.1i, -0.1-1.1i];
   'degree 10 with a zero root', 1.0, [0, 0.95, -0.6, 0.3, 1.8, -1.2, 0.8+0.5i, 0.8-0.5i, -0.3+0.7i, -0.3-0.7i];
+  'degree 5, pairs close to the real axis', 1.0, [0.5+0.02i, 0.5-0.02i, 0.3+0.04i, 0.3-0.04i, -0.7];
   'degree 10, closed-loop poles', 2.5, [0.9+0.3i, 0.9-0.3i, -0.5+0.6i, -0.5-0.6i, 0.7, -0.2, 0.95, 0.1+0.8i, 0.1-0.8i, 0.4];
 };
 % The last case is given by its coefficients: the derivative's quotients vanish exactly,
