@@ -66,6 +66,7 @@ void form_open_loop_plant(TfState& s) {
   }
   s.open_den[n] = 1;
   s.open_num[n] = 0;
+  s.d[n] = 1;
 }
 
 void form_open_loop_controller(TfState& s) {

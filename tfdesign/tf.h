@@ -3,6 +3,7 @@
 #pragma once
 
 #include "display/menu.h"
+#include "display/patterns.h"
 #include "numeric/numeric.h"
 
 namespace tf {
@@ -76,6 +77,15 @@ void form_open_loop_controller(TfState& s);
 // The closed-loop recursion from rest for the reference in s.time (K, input type, h, L set):
 // fills kn, cl, r(0..L), y(0..L) and overflow_at.
 void closed_loop_response(TfState& s);
+
+// [SECTION] Polynomial entry and check (entry.cpp)
+
+// The entry-and-check dialogue of the polynomial screens for orders up to the store: the
+// form's own rows up to order 6; for 7 and 8 one group per page under header(), with a
+// Continue between. Returns the accepted order and the row of "Want to correct them?".
+int polynomial_entry(const display::EntryCheckForm& f, void (*header)(), int& question_row);
+// v(first..8) = 0.
+void clear_above(Poly& v, int first);
 
 // [SECTION] Questions asked again at the same place (ask.cpp).
 

@@ -1,0 +1,182 @@
+// entry.cpp - Design menu items 2 and 3: the plant G(z) and the cascade controller D(z) typed
+// coefficient by coefficient, and the polynomial entry-and-check dialogue they share with
+// item 1, built from the library's entry blocks.
+//
+// [SECTION] Polynomial entry and check
+// [SECTION] Plant G(z)
+// [SECTION] Controller D(z)
+#include <string>
+
+#include "display/display.h"
+#include "display/menu.h"
+#include "display/patterns.h"
+#include "tf.h"
+
+namespace tf {
+
+// [SECTION] Polynomial entry and check
+
+namespace {
+
+void new_page(void (*header)()) {
+  display::clear_inside();
+  header();
+}
+
+}  // namespace
+
+int polynomial_entry(const display::EntryCheckForm& f, void (*header)(), int& question_row) {
+  using display::print_line_at;
+  const display::ElementGroup& g1 = f.group[0];
+  const display::ElementGroup& g2 = f.group[1];
+  for (;;) {
+    int n = display::read_order(f.order);
+    int size1 = n + g1.extra;
+    int size2 = n + g2.extra;
+    display::ElementList list1{g1.prefix, f.close, g1.values, 0, size1 - 1, 0, 0};
+    display::ElementList list2{g2.prefix, f.close, g2.values, 0, size2 - 1, 0, 0};
+    const display::ListPaging under_heading{f.col, f.heading_row + 1, 0, 0, 0, nullptr, 0};
+    int last = 0;
+    if (n <= 6) {
+      // Both groups on the form's own page, the second heading right after the first group.
+      int row2 = f.heading_row + 1 + size1;
+      const display::ListPaging second{f.col, row2 + 1, 0, 0, 0, nullptr, 0};
+      print_line_at(f.heading_row, 5, g1.heading);
+      display::enter_elements(list1, under_heading);
+      print_line_at(row2, 5, g2.heading);
+      display::enter_elements(list2, second);
+      print_line_at(f.heading_row, 5, g1.check_heading);
+      display::check_elements(list1, under_heading);
+      print_line_at(row2, 5, g2.check_heading);
+      last = display::check_elements(list2, second);
+    } else {
+      // Orders 7 and 8 would run past the last row: one group per page under the form
+      // header, a Continue between the pages, the question under the second group.
+      print_line_at(f.heading_row, 5, g1.heading);
+      display::enter_elements(list1, under_heading);
+      display::menu_continue(28);
+      new_page(header);
+      print_line_at(f.heading_row, 5, g2.heading);
+      display::enter_elements(list2, under_heading);
+      new_page(header);
+      print_line_at(f.heading_row, 5, g1.check_heading);
+      display::check_elements(list1, under_heading);
+      display::menu_continue(28);
+      new_page(header);
+      print_line_at(f.heading_row, 5, g2.check_heading);
+      last = display::check_elements(list2, under_heading);
+    }
+    question_row = last + 1;
+    if (!display::want_to_correct(question_row, question_row + 2, f.default_answer)) return n;
+    if (n <= 6) {
+      display::blank_rows(f.order.row, f.blank_last_row);
+    } else {
+      new_page(header);
+    }
+  }
+}
+
+// [SECTION] Plant G(z)
+
+namespace {
+
+void plant_header() {
+  using display::print_line_at;
+  print_line_at(3, 5, "   The plant pulse transfer function is of the form");
+  print_line_at(5, 5, "               c(n-1)*z^(n-1) +...+ c(1)*z + c(0)");
+  print_line_at(6, 5, "      G(z) = __________________________________________");
+  print_line_at(8, 5, "              z^(n) + d(n-1)*z^(n-1) +...+ d(1)*z + d(0)");
+}
+
+void controller_header() {
+  using display::print_line_at;
+  print_line_at(3, 5, "   The controller transfer function is of the form");
+  print_line_at(5, 5, "             K*[p(m)*z^(m) +...+ p(1)*z + p(0)]");
+  print_line_at(6, 5, "      D(z) = __________________________________________");
+  print_line_at(8, 5, "              z^(m) + q(m-1)*z^(m-1) +...+ q(1)*z + q(0)");
+}
+
+}  // namespace
+
+// Coefficients above the order are left at 0, so no earlier plant shows through.
+void clear_above(Poly& v, int first) {
+  for (int i = first; i <= max_order; ++i) v[i] = 0;
+}
+
+void enter_plant(TfState& s) {
+  display::clear_inside();
+  plant_header();
+  const display::EntryCheckForm form{
+      {10, "   Input the plant order n", 1, max_order, 11, "   The plant order can be at most 8."},
+      12,
+      12,
+      ") = ",
+      {{"   Input the denominator coefficients", "   Check the denominator coefficients",
+        "          d(", s.d, 0},
+       {"   Input the numerator coefficients", "   Check the numerator coefficients",
+        "          c(", s.c, 0}},
+      2,
+      "n",
+      28};
+  int question_row = 0;
+  int n = polynomial_entry(form, plant_header, question_row);
+  s.n = static_cast<float>(n);
+  clear_above(s.d, n + 1);
+  clear_above(s.c, n);
+  s.d[n] = 1;
+
+  display::blank_rows(question_row + 1, question_row + 3);
+  form_open_loop_plant(s);
+  s.plant_ready = 1;
+  s.T = ask_number(question_row + 2, 5, "   Input the sampling interval T in sec.", positive);
+  display::print_line_at(question_row + 4, 5, "   The plant is now specified until you change it.");
+  display::menu_continue(28);
+}
+
+// [SECTION] Controller D(z)
+
+void enter_controller(TfState& s) {
+  display::clear_inside();
+  display::print_line_at(4, 5, "   Is the controller a simple gain?");
+  std::string answer;
+  display::menu_yes_no(6, "Y", answer);
+  if (answer == "1") {
+    form_open_loop_plant(s);
+    return;
+  }
+  display::clear_inside();
+  controller_header();
+  int n = display::round_index(s.n);
+  int room = max_order - n;
+  if (room < 1) {
+    // The store holds open loops up to order 8: a plant of order 8 leaves no room.
+    display::print_line_at(10, 5, "   The plant has order 8, the largest the program holds, so no");
+    display::print_line_at(11, 5, "   controller can be added: the loop stays K*G(z).");
+    display::menu_continue(14);
+    return;
+  }
+  std::string reason = n == 0 ? std::string("   The controller order can be at most 8.")
+                              : "   With a plant of order " + display::data_format(s.n) +
+                                    " the controller order can be at most " +
+                                    display::data_format(static_cast<float>(room)) + ".";
+  const display::EntryCheckForm form{
+      {10, "   Input the controller order m", 1, room, 11, reason.c_str()},
+      12,
+      12,
+      ") = ",
+      {{"   Input the denominator coefficients", "   Check the denominator coefficients",
+        "          q(", s.q, 0},
+       {"   Input the numerator coefficients", "   Check the numerator coefficients",
+        "          p(", s.p, 1}},
+      2,
+      "N",
+      28};
+  int question_row = 0;
+  int m = polynomial_entry(form, controller_header, question_row);
+  s.m = static_cast<float>(m);
+  clear_above(s.q, m + 1);
+  clear_above(s.p, m + 1);
+  form_open_loop_controller(s);
+}
+
+}  // namespace tf

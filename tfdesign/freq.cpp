@@ -1,0 +1,154 @@
+// freq.cpp - Design menu items 5 and 7: the open-loop K*D(z)G(z) and the closed-loop
+// frequency response over two decades from a typed w0, with the first results menu, the Bode
+// plot and its menu, the two-page listing with its menu and the data file of 57 records.
+#include <string>
+
+#include "display/display.h"
+#include "display/menu.h"
+#include "display/patterns.h"
+#include "display/plots.h"
+#include "tf.h"
+
+namespace tf {
+
+namespace {
+
+const char* title_of(const FreqResult& f) {
+  return f.closed ? "Closed-Loop Frequency Response" : "Open-Loop Frequency Response";
+}
+
+// Where a screen of the results leads; new_gain starts the item again from its guard.
+enum class Step { first_menu, plot, listing, data_file, new_gain, quit };
+
+Step first_menu(TfState& s) {
+  const display::ResultsMenu menu{16,
+                                  5,
+                                  "   Do you want to see a plot, numerical data or quit?",
+                                  {{18, 10, "See Plot"},
+                                   {18, 24, "Numerical Data"},
+                                   {18, 44, "Write Data File"},
+                                   {18, 65, "Quit"}},
+                                  4,
+                                  false};
+  switch (display::show_results_menu(s.menu, menu)) {
+    case 1: return Step::plot;
+    case 2: return Step::listing;
+    case 3: return Step::data_file;
+    default: return Step::quit;
+  }
+}
+
+Step plot(TfState& s) {
+  FreqResult& f = s.freq;
+  display::plot_bode(f.dB, f.ph, f.w, f.grid, f.K, title_of(f));
+  display::restore_screen();
+  display::print_line_at(5, 5, "   Do you want to see the numerical data, quit or new gain or decades?");
+  switch (display::choose(s.menu, {{8, 10, "Numerical Data"},
+                                   {8, 30, "Write Data File"},
+                                   {8, 51, "New Gain or Decades"},
+                                   {10, 51, "Quit"}})) {
+    case 1: return Step::listing;
+    case 2: return Step::data_file;
+    case 3: return Step::new_gain;
+    default: return Step::quit;
+  }
+}
+
+Step listing(TfState& s) {
+  const FreqResult& f = s.freq;
+  // Odd points, 15 lines a page: 1..29 and 29..57, so 10*w0 is on both pages.
+  display::numeric_listing(
+      display::Listing{1, 57, 2, 15, 9, 28, false},
+      [&](int) {
+        display::print_line_at(4, 20, title_of(f));
+        display::print_line_at(6, 5, "   THE GAIN IS" + display::free_format(f.K));
+        display::print_line_at(8, 10, "          rad/sec      Mag           dB          Phase");
+      },
+      [&](int i, int row) {
+        const char* pic = "  ####.####  ";
+        display::print_at(row, 15,
+                          display::picture(pic, f.w[i]) + display::picture(pic, f.mag[i]) +
+                              display::picture(pic, f.dB[i]) + display::picture(pic, f.ph[i]));
+      });
+  display::print_line_at(26, 5, "   Do you want to see a plot, quit or new gain or decades?");
+  switch (display::choose(s.menu, {{28, 8, "See Plot"},
+                                   {28, 22, "Write Data File"},
+                                   {28, 43, "New Gain or Decades"},
+                                   {28, 68, "Quit"}})) {
+    case 1: return Step::plot;
+    case 2: return Step::data_file;
+    case 3: return Step::new_gain;
+    default: return Step::quit;
+  }
+}
+
+// After the file (or a cancelled one) the first results menu of the same item comes back.
+Step data_file(TfState& s) {
+  const FreqResult& f = s.freq;
+  display::data_file_dialogue(display::DataFile{18, 1, 57, 4}, [&](int i, float* fields) {
+    fields[0] = f.w[i];
+    fields[1] = f.mag[i];
+    fields[2] = f.dB[i];
+    fields[3] = f.ph[i];
+  });
+  return Step::first_menu;
+}
+
+// The documented stand-ins of the numerical library, told once under the first menu.
+void status_note(const FreqResult& f) {
+  if (f.status & numeric::freq_not_finite) {
+    display::print_line_at(15, 5, "   Some points could not be computed in 32-bit reals: shown as 0.");
+  } else if (f.status & (numeric::freq_zero_magnitude | numeric::freq_pole_on_circle)) {
+    display::print_line_at(15, 5, "   -600 dB marks a zero magnitude, +600 dB a pole on the unit circle.");
+  }
+}
+
+}  // namespace
+
+void loop_frequency_response(TfState& s, bool closed) {
+  using display::print_line_at;
+  FreqResult& f = s.freq;
+  for (;;) {
+    f.closed = closed;
+    print_line_at(5, 5, closed ? "   This segment evaluates closed-loop frequency response."
+                               : "   This segment evaluates open-loop frequency response.");
+    print_line_at(6, 5, "   The frequency response is calculated over two decades in frequency.");
+    f.K = ask_number(8, 10, "   Input the controller gain K ", nonzero);
+    print_line_at(10, 5, "   Input the lower end of the first decade in rad/sec");
+    f.w0 = ask_number(12, 10, "   For example 1,10,100,etc.", positive, "   ");
+    f.grid[0] = f.w0;
+    int N = display::round_index(s.open_order);
+    numeric::Poly num{}, den{};
+    for (int i = 0; i <= N; ++i) {
+      num[i] = s.open_num[i];
+      den[i] = s.open_den[i];
+    }
+    if (closed) {
+      for (int i = 0; i <= N; ++i) {
+        f.num[i] = s.open_num[i];
+        f.den[i] = s.open_den[i] + f.num[i] * f.K;
+        num[i] = f.num[i];
+        den[i] = f.den[i];
+      }
+    }
+    print_line_at(14, 5, "   Please wait, the frequency response is being calculated");
+    f.status = numeric::frequency_response(closed ? "cl" : "ol", f.K, f.w0, s.T, N, num, den, f.w,
+                                           f.grid, f.ph, f.dB, f.mag);
+    status_note(f);
+
+    Step step = Step::first_menu;
+    while (step != Step::new_gain && step != Step::quit) {
+      switch (step) {
+        case Step::first_menu: step = first_menu(s); break;
+        case Step::plot: step = plot(s); break;
+        case Step::listing: step = listing(s); break;
+        default: step = data_file(s); break;
+      }
+    }
+    if (step == Step::quit) return;
+    // New gain or decades: again from the guard, which the plant passes.
+    display::clear_inside();
+  }
+}
+
+}  // namespace tf

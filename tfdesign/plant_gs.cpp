@@ -1,0 +1,91 @@
+// plant_gs.cpp - Design menu item 1: a continuous plant G(s) and a sampling interval T typed,
+// the pulse transfer function G(z) behind the zero-order hold computed and shown; it becomes
+// the plant with D(z) = 1.
+#include "display/display.h"
+#include "display/menu.h"
+#include "display/patterns.h"
+#include "tf.h"
+
+namespace tf {
+
+namespace {
+
+void gs_header() {
+  using display::print_line_at;
+  print_line_at(3, 5, "   The plant s-domain transfer function is of the form");
+  print_line_at(5, 5, "               a(n-1)*s^(n-1) +...+ a(1)*z + a(0)");
+  print_line_at(6, 5, "      G(s) = __________________________________________");
+  print_line_at(8, 5, "              s^(n) + b(n-1)*s^(n-1) +...+ b(1)*s + b(0)");
+}
+
+void gz_header() {
+  using display::print_line_at;
+  print_line_at(4, 5, "    The pulse transfer function G(z) is");
+  print_line_at(6, 5, "               c(n-1)*z^(n-1) +...+ c(1)*z + c(0)");
+  print_line_at(7, 5, "     G(z) = _________________________________________");
+  print_line_at(9, 5, "             z^n + d(n-1)*z^(n-1) +...+ d(1)*z + d(0)");
+  print_line_at(11, 5, "   where");
+}
+
+void coefficient_line(int row, const char* prefix, int i, float v) {
+  display::print_line_at(row, 5, std::string(prefix) + display::free_format(static_cast<float>(i)) +
+                                     ") = " + display::free_format(v));
+}
+
+}  // namespace
+
+void plant_from_gs(TfState& s) {
+  display::clear_inside();
+  gs_header();
+  const display::EntryCheckForm form{
+      {10, "   Input the plant order n", 1, max_order, 11, "   The plant order can be at most 8."},
+      12,
+      12,
+      ") = ",
+      {{"   Input the denominator coefficients", "   Check the denominator coefficients",
+        "          b(", s.b, 0},
+       {"   Input the numerator coefficients", "   Check the numerator coefficients",
+        "          a(", s.a, 0}},
+      2,
+      "n",
+      28};
+  int question_row = 0;
+  int n = polynomial_entry(form, gs_header, question_row);
+  s.n = static_cast<float>(n);
+  clear_above(s.b, n);
+  clear_above(s.a, n);
+
+  display::blank_rows(question_row + 1, question_row + 4);
+  s.T = ask_number(question_row + 2, 5, "   Input the sampling interval T in sec.", positive);
+  display::print_line_at(question_row + 4, 5, "   The plant is now specified until you change it.");
+  display::menu_continue(28);
+  display::clear_inside();
+
+  clear_above(s.d, n + 1);
+  clear_above(s.c, n);
+  pulse_transfer_function(s);
+
+  gz_header();
+  int last_row = 0;
+  if (n <= 6) {
+    for (int i = 0; i < n; ++i) coefficient_line(12 + i, "          d(", i, s.d[i]);
+    display::print_line_at(12 + n, 5, "   and");
+    for (int i = 0; i < n; ++i) coefficient_line(13 + n + i, "          c(", i, s.c[i]);
+    last_row = 2 * n + 14;
+  } else {
+    // Orders 7 and 8 would run past the last row: c on a second page under the same header.
+    for (int i = 0; i < n; ++i) coefficient_line(12 + i, "          d(", i, s.d[i]);
+    display::menu_continue(28);
+    display::clear_inside();
+    gz_header();
+    display::print_line_at(12, 5, "   and");
+    for (int i = 0; i < n; ++i) coefficient_line(13 + i, "          c(", i, s.c[i]);
+    last_row = n + 14;
+  }
+  display::print_line_at(last_row, 5, "   The plant is now specified until you change it");
+  form_open_loop_plant(s);
+  s.plant_ready = 1;
+  display::menu_continue(last_row + 2);
+}
+
+}  // namespace tf

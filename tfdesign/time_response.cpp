@@ -1,0 +1,94 @@
+// time_response.cpp - Design menu item 6: the closed-loop step or ramp response for a typed
+// gain over 30, 60 or 90 periods, and its results menu (plot, listing, data file).
+#include <string>
+
+#include "display/display.h"
+#include "display/menu.h"
+#include "display/patterns.h"
+#include "display/plots.h"
+#include "tf.h"
+
+namespace tf {
+
+namespace {
+
+// The response is stored as it comes; once a sample has left the range of 32-bit reals every
+// later one is infinite or not a number too, and the screens say from where.
+void overflow_line(const TimeResult& t) {
+  if (t.overflow_at < 0) return;
+  display::print_line_at(25, 5, "   The response overflowed the range of reals from sample k =" +
+                                    display::free_format(static_cast<float>(t.overflow_at)) + "on.");
+}
+
+void time_listing(const TfState& s) {
+  const TimeResult& t = s.time;
+  int L = display::round_index(t.L);
+  display::restore_screen();
+  display::numeric_listing(
+      display::Listing{0, L, 1, 21, 5, 28, true},
+      [](int) { display::print_at(4, 10, " k          k*T             y(k)"); },
+      [&](int k, int row) {
+        display::print_at(row, 10, display::picture("##  ", static_cast<float>(k)));
+        display::print_at(row, 14, display::picture("      ##.###  ", static_cast<float>(k) * s.T));
+        display::print_at(row, 28, display::picture("        ####.####", t.y[k]));
+      });
+}
+
+void time_data_file(const TfState& s) {
+  const TimeResult& t = s.time;
+  display::data_file_dialogue(display::DataFile{18, 0, display::round_index(t.L), 2},
+                              [&](int k, float* f) {
+                                f[0] = static_cast<float>(k) * s.T;
+                                f[1] = t.y[k];
+                              });
+}
+
+// The results menu of the time response; returns when Quit is chosen.
+void time_results(TfState& s) {
+  const display::ResultsMenu menu{20,
+                                  5,
+                                  "   Do you want to see a plot, numerical data or quit?",
+                                  {{22, 10, "See Plot"},
+                                   {22, 25, "Numerical Data"},
+                                   {22, 46, "Write Data File"},
+                                   {22, 68, "Quit"}},
+                                  4,
+                                  false};
+  // The loop of the results menu, with the overflow line shown under every showing.
+  for (;;) {
+    overflow_line(s.time);
+    switch (display::show_results_menu(s.menu, menu)) {
+      case 1:
+        display::plot_time_response(s.time.y, 0, "y(kT)", s.T, 0, s.time.K, s.time.L);
+        display::restore_screen();
+        break;
+      case 2: time_listing(s); break;
+      case 3: time_data_file(s); break;
+      default: return;
+    }
+    display::clear_inside();
+  }
+}
+
+}  // namespace
+
+void time_response(TfState& s) {
+  using display::print_at;
+  using display::print_line_at;
+  TimeResult& t = s.time;
+  print_line_at(3, 5, "   This segment finds the time response of the closed-loop");
+  print_line_at(4, 5, "     transfer function.");
+  t.K = ask_number(6, 5, "   Input the controller gain  K", nonzero);
+  print_line_at(8, 5, "   Specify the type of reference input");
+  t.input_type = static_cast<float>(display::choose(s.menu, {{10, 10, "Step input"}, {10, 30, "Ramp input"}}));
+  t.h = ask_number(12, 5, t.input_type == 1 ? "   Input height of step" : "   Input slope of ramp",
+                   nonzero);
+  print_at(14, 5, "   Select the number of points in the time response");
+  int points = display::choose(s.menu, {{16, 10, "30 points"}, {16, 30, "60 points"}, {16, 50, "90 points"}});
+  t.L = static_cast<float>(30 * points);
+  print_at(18, 5, "   Please wait while the response is being calculated");
+  closed_loop_response(s);
+  time_results(s);
+}
+
+}  // namespace tf
