@@ -92,8 +92,9 @@ TEST_F(Screen, NormalKeyBox) {
   EXPECT_EQ(px(bx + 23, by + 25), 14);
   // The digit: white glyph pixels on the blue cell, and the text at column 23.
   int white = 0;
-  for (int y = 144; y < 160; ++y)
+  for (int y = 144; y < 160; ++y) {
     for (int x = 152; x < 160; ++x) white += px(x, y) == 0;
+  }
   EXPECT_GT(white, 5);
   std::string dump = platform::text_dump();
   size_t start = 0;
@@ -104,16 +105,18 @@ TEST_F(Screen, NormalKeyBox) {
 
 TEST_F(Screen, PressedKeyBoxAndTheWayBack) {
   display::draw_menu_item(item_row, item_col, "3", "Text", 0);
-  EXPECT_EQ(px(bx + 22, by + 24), 9);   // the larger box
+  EXPECT_EQ(px(bx + 21, by + 23), 9);   // the larger box, inside the second outline
   EXPECT_EQ(px(bx - 1, by - 1), 8);     // grey shadow top and left
-  EXPECT_EQ(px(bx - 2, by + 10), 8);
-  EXPECT_EQ(px(bx - 2, by - 2), 14);    // double outline
+  EXPECT_EQ(px(bx - 1, by + 10), 8);
+  EXPECT_EQ(px(bx - 2, by + 10), 14);   // double outline
+  EXPECT_EQ(px(bx + 22, by + 24), 14);
   EXPECT_EQ(px(bx - 3, by - 3), 14);
   display::draw_menu_item(item_row, item_col, "3", "", -1);
   // The normal look wipes every trace of the pressed one.
-  EXPECT_EQ(px(bx + 22, by + 24), 0);
+  EXPECT_EQ(px(bx + 21, by + 23), 0);
   EXPECT_EQ(px(bx - 1, by - 1), 0);
-  EXPECT_EQ(px(bx - 2, by + 10), 0);
+  EXPECT_EQ(px(bx - 1, by + 10), 0);
+  EXPECT_EQ(px(bx + 22, by + 24), 0);
   EXPECT_EQ(px(bx - 2, by - 2), 0);
   EXPECT_EQ(px(bx - 3, by - 3), 14);
 }
@@ -177,7 +180,9 @@ TEST(Numbers, ParseNumber) {
   for (const ParseCase& c : cases) {
     float v = -99;
     EXPECT_EQ(display::parse_number(c.text, v), c.ok) << "'" << c.text << "'";
-    if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
   }
 }
 

@@ -10,14 +10,7 @@ namespace {
 
 using session::Result;
 
-std::string trimmed(const std::string& row) { return row.substr(0, row.find_last_not_of(' ') + 1); }
-
-// Row r of a screen without its trailing blanks, and from column col on.
-std::string text_at(const std::string& screen, int r, int col) {
-  std::string row = Result::row(screen, r);
-  if (row.size() < static_cast<size_t>(col)) return "";
-  return trimmed(row.substr(col - 1));
-}
+using session::text_at;
 
 const char* general_menu_heading = " This menu controls the general operation of the program";
 
@@ -36,7 +29,7 @@ TEST(Launcher, TitleScreenAndItsTwoItems) {
   EXPECT_EQ(text_at(title, 3, 5), "                    VELMORAN");
   EXPECT_EQ(text_at(title, 4, 5), "                          VERSION 3.0");
   EXPECT_EQ(text_at(title, 19, 5), "           inversion of matrices etc.");
-  EXPECT_EQ(text_at(title, 25, 23), "Continue");
+  EXPECT_EQ(session::cells(title, 25, 23, 30), "Continue");
   EXPECT_EQ(text_at(title, 25, 43), "Quit");
   EXPECT_NE(r.err.find("input script ended"), std::string::npos);
 }
@@ -233,7 +226,7 @@ TEST(MouseChoice, ClickOnAQuitItemEndsTheProgram) {
 TEST(NoMouse, EveryProgramWorksFromTheKeysAlone) {
   session::Options keys_only;
   keys_only.mouse = false;
-  std::string script = "type 1\ntype 3\nsnap util\ntype 8\ntype 2\nsnap sv\ntype 6\ntype 1\nsnap tf\ntype 8\ntype 4\n";
+  std::string script = "type 1\ntype 3\nsnap util\ntype 8\ntype 2\nsnap sv\ntype 6\ntype 1\nsnap tf\ntype 1\ntype 8\ntype 4\n";
   Result r = session::run("vlm30", script, keys_only);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(text_at(r.snap("util"), 3, 5), util_title);

@@ -40,6 +40,33 @@ std::string Result::row(const std::string& screen, int r) {
   return screen.substr(pos, end - pos);
 }
 
+std::string cells(const std::string& screen, int r, int first, int last) {
+  std::string row = Result::row(screen, r);
+  std::string out;
+  int col = 0;
+  for (size_t i = 0; i < row.size();) {
+    size_t len = 1;
+    unsigned char lead = static_cast<unsigned char>(row[i]);
+    if (lead >= 0xF0) {
+      len = 4;
+    } else if (lead >= 0xE0) {
+      len = 3;
+    } else if (lead >= 0xC0) {
+      len = 2;
+    }
+    ++col;
+    if (col >= first && col <= last) out += row.substr(i, len);
+    i += len;
+  }
+  return out;
+}
+
+std::string text_at(const std::string& screen, int r, int col) {
+  std::string text = cells(screen, r, col, 78);
+  size_t end = text.find_last_not_of(' ');
+  return end == std::string::npos ? "" : text.substr(0, end + 1);
+}
+
 std::string Result::snap(const std::string& name) const { return read_file(dir + "/" + name + ".txt"); }
 
 std::string Result::file(const std::string& name) const { return read_file(dir + "/" + name); }

@@ -26,6 +26,11 @@ struct Options {
   bool script_on_stdin = false;
 };
 
+// The characters of text columns first..last (1..80) of row r of a text dump, as UTF-8.
+std::string cells(const std::string& screen, int r, int first, int last);
+// What stands inside the frame from column col on (to column 78), trailing blanks dropped.
+std::string text_at(const std::string& screen, int r, int col);
+
 // Runs build/bin/PROGRAM with VLM_DISPLAY=headless, the script in a file (or on standard
 // input), VLM_SNAP_DIR and the working folder set to a new temporary folder.
 Result run(const std::string& program, const std::string& script, const Options& options = {});
