@@ -1,0 +1,56 @@
+// eigen.cpp - Utility item 7: a square matrix entered and checked element by element, its
+// eigenvalues by the characteristic polynomial and the root finder.
+#include <string>
+
+#include "display/display.h"
+#include "display/menu.h"
+#include "display/patterns.h"
+#include "numeric/numeric.h"
+#include "util.h"
+
+namespace util {
+
+using display::free_format;
+using display::print_at;
+
+void eigenvalues_dialogue(UtilState& s) {
+  const char* title = "   Calculate the eigenvalues of a square nxn matrix";
+  const char* check_heading = "   Check the elements of the A matrix";
+  int n = 0;
+  for (;;) {
+    display::clear_inside();
+    print_at(3, 5, title);
+    n = read_count(5, 5, "   Input the order of the matrix n ", 1, max_matrix_order, 7,
+                   "   The order can be at most 8.");
+    s.n = n;
+    display::ElementList elements{"          A(", ") = ", &s.A[0][0], 1, n, n, 9};
+    // One element a row from row 9; from order 5 on the list goes on on fresh pages.
+    display::enter_elements(elements, {5, 9, 24, 9, 0, title, 3});
+    display::clear_inside();
+    print_at(3, 5, check_heading);
+    int last = display::check_elements(elements, {5, 5, 24, 5, 27, check_heading, 3});
+    if (!display::want_to_correct(last + 2, last + 4, "n", "   Want to correct them?")) break;
+  }
+
+  numeric::Matrix M;
+  to_matrix(s.A, n, M);
+  numeric::Vector re{}, im{};
+  numeric::RootStatus status = numeric::eigenvalues(M, n, re, im);
+  for (int i = 1; i <= n; ++i) {
+    s.re[i] = re[i];
+    s.im[i] = im[i];
+  }
+
+  display::clear_inside();
+  print_at(3, 5, "   The eigenvalues of the matrix are");
+  for (int i = 1; i <= n; ++i) {
+    std::string line = "          lambda(" + free_format(static_cast<float>(i)) + ") = " +
+                       free_format(s.re[i]);
+    if (s.im[i] != 0.0f) line += " + j " + free_format(s.im[i]);
+    print_at(4 + i, 3, line);
+  }
+  if (status != numeric::roots_converged) print_at(8 + n, 5, inaccurate_roots_line);
+  display::menu_continue(static_cast<float>(6 + n));
+}
+
+}  // namespace util

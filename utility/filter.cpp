@@ -1,0 +1,177 @@
+// filter.cpp - Utility item 6: the frequency response of H(z) = b(z)/a(z) over two decades,
+// with its menus, the Bode plot, the two-page listing and the data file of 57 records.
+#include <string>
+
+#include "display/display.h"
+#include "display/menu.h"
+#include "display/patterns.h"
+#include "display/plots.h"
+#include "numeric/numeric.h"
+#include "util.h"
+
+namespace util {
+
+using display::print_at;
+
+namespace {
+
+const char* const title = "Filter Response";
+
+// The check listing keeps its rows up to this order (its Yes/No then stands at row 30);
+// above it the two groups are checked on two pages.
+constexpr int check_fit_order = 8;
+
+void enter_filter(UtilState& s, int n) {
+  display::ElementList a{"          a(", ")=", s.filter_a, 0, n, 0, 0};
+  display::ElementList b{"          b(", ")=", s.filter_b, 0, n, 0, 0};
+  for (;;) {
+    display::clear_inside();
+    print_at(3, 5, "   Input the denominator coefficients");
+    display::enter_elements(a, {5, 5, 0, 0, 0, nullptr, 0});
+    print_at(7 + n, 5, "   Input the numerator coefficients");
+    display::enter_elements(b, {5, 9 + n, 0, 0, 0, nullptr, 0});
+
+    display::clear_inside();
+    print_at(3, 5, "   Check the denominator coefficients");
+    display::check_elements(a, {5, 5, 0, 0, 0, nullptr, 0});
+    int question_row = 2 * n + 12;
+    if (n <= check_fit_order) {
+      print_at(8 + n, 5, "   Check the numerator coefficients");
+      display::check_elements(b, {5, 10 + n, 0, 0, 0, nullptr, 0});
+    } else {
+      display::menu_continue(27);
+      display::clear_inside();
+      print_at(3, 5, "   Check the numerator coefficients");
+      display::check_elements(b, {5, 5, 0, 0, 0, nullptr, 0});
+      question_row = n + 7;
+    }
+    if (!display::want_to_correct(question_row, question_row + 2, "n", "   Want to correct them?"))
+      return;
+  }
+}
+
+// T and w0, then the 57 points. Returns the status bits of frequency_response.
+int calculate(UtilState& s) {
+  display::clear_inside();
+  s.T = read_value(3, 5, "   Input the sampling interval T in sec. ", [](float v) { return v > 0.0f; },
+                   "");
+  s.w0 = read_value(5, 5, "   Input the start of the first decade in rad/sec",
+                    [](float v) { return v > 0.0f; });
+  s.g[0] = s.w0;
+  print_at(7, 5, "   Please wait, the frequency response is being calculated.");
+  numeric::Poly b{}, a{};
+  for (int i = 0; i <= s.n; ++i) {
+    b[i] = s.filter_b[i];
+    a[i] = s.filter_a[i];
+  }
+  return numeric::frequency_response("ol", 1.0f, s.w0, s.T, s.n, b, a, s.w, s.g, s.ph, s.dB,
+                                     s.mag);
+}
+
+// Below the first results menu: what the listing and the file show where the response has
+// no finite logarithm or no finite magnitude.
+void explain_markers(int status) {
+  int row = 13;
+  if (status & numeric::freq_zero_magnitude)
+    print_at(row++, 5, "   Where the magnitude is zero the results show 0 and -600 dB.");
+  if (status & numeric::freq_pole_on_circle)
+    print_at(row++, 5, "   Where a pole lies on the unit circle they show 1E+30 and +600 dB.");
+  if (status & numeric::freq_not_finite)
+    print_at(row++, 5, "   Points that could not be computed show 0, -600 dB and phase 0.");
+}
+
+void listing(UtilState& s) {
+  display::numeric_listing(
+      display::Listing{1, numeric::freq_points, 2, 15, 9, 28, false},
+      [&](int page) {
+        print_at(page == 1 ? 5 : 4, 20, title);
+        print_at(8, 10, "          rad/sec      Mag           dB          Phase");
+      },
+      [&](int i, int row) {
+        const char* pic = "  ####.####  ";
+        print_at(row, 15, display::picture(pic, s.w[i]) + display::picture(pic, s.mag[i]) +
+                              display::picture(pic, s.dB[i]) + display::picture(pic, s.ph[i]));
+      });
+}
+
+void data_file(UtilState& s) {
+  display::data_file_dialogue(display::DataFile{18, 1, numeric::freq_points, 4},
+                              [&](int i, float* fields) {
+                                fields[0] = s.w[i];
+                                fields[1] = s.mag[i];
+                                fields[2] = s.dB[i];
+                                fields[3] = s.ph[i];
+                              });
+}
+
+enum class Next { new_decades, plot, listing, data_file, after_plot_menu, quit };
+
+}  // namespace
+
+void filter_response(UtilState& s) {
+  display::clear_inside();
+  print_at(3, 5, "   This segment evaluates frequency response of an arbitrary transfer");
+  print_at(4, 5, "   function over two decades in frequency");
+  print_at(6, 5, "   The transfer function is of the form");
+  print_at(8, 5, "                 b(n)*z^n + ... + b(1)*z + b(0)");
+  print_at(9, 5, "      H(z) = ______________________________________________");
+  print_at(10, 5, "              a(n)*z^n + a(n-1)*z^(n-1) + ... + a(1)*z + a(0)");
+  s.n = read_count(12, 5, "   Input the system order n", 1, max_degree, 14,
+                   "   The order can be at most 10.");
+  enter_filter(s, s.n);
+
+  const display::ResultsMenu first_menu{
+      9, 5, "   Do you want to see a plot, numerical data or quit?",
+      {{11, 10, "See Plot "}, {11, 24, "Numerical Data"}, {11, 44, "Write Data File"},
+       {11, 65, "Quit"}},
+      4, false};
+  const display::ResultsMenu listing_menu{
+      26, 5, "   Do you want to see a plot, change decades, write data file or quit?",
+      {{28, 10, "See Plot"}, {28, 24, "Write Data File"}, {28, 45, "New Decades"}, {28, 62, "Quit"}},
+      4, false};
+  const display::ResultsMenu after_plot_menu{
+      5, 5, "   Do you want to see plot, numerical data, new decades, write data",
+      {{9, 10, "See Plot"}, {12, 10, "Numerical Data"}, {15, 10, "New Decades"},
+       {18, 10, "Write Data File"}, {21, 10, "Quit"}},
+      5, false};
+
+  Next next = Next::new_decades;
+  for (;;) {
+    switch (next) {
+      case Next::new_decades: {
+        int status = calculate(s);
+        explain_markers(status);
+        const Next from_first[] = {Next::plot, Next::plot, Next::listing, Next::data_file, Next::quit};
+        next = from_first[display::show_results_menu(s.menu, first_menu)];
+        break;
+      }
+      case Next::plot:
+        display::plot_bode(s.dB, s.ph, s.w, s.g, 1.0f, title);
+        display::restore_screen();
+        next = Next::after_plot_menu;
+        break;
+      case Next::listing: {
+        listing(s);
+        const Next from_listing[] = {Next::plot, Next::plot, Next::data_file, Next::new_decades,
+                                     Next::quit};
+        next = from_listing[display::show_results_menu(s.menu, listing_menu)];
+        break;
+      }
+      case Next::data_file:
+        data_file(s);
+        next = Next::after_plot_menu;
+        break;
+      case Next::after_plot_menu: {
+        print_at(6, 5, "   file or quit?");
+        const Next from_after[] = {Next::plot, Next::plot, Next::listing, Next::new_decades,
+                                   Next::data_file, Next::quit};
+        next = from_after[display::show_results_menu(s.menu, after_plot_menu)];
+        break;
+      }
+      case Next::quit:
+        return;
+    }
+  }
+}
+
+}  // namespace util

@@ -1,0 +1,64 @@
+// poly_multiply.cpp - Utility item 1: two polynomials by degree and coefficients, their product
+// by direct convolution, listed side by side with the two factors.
+#include <string>
+
+#include "display/display.h"
+#include "display/menu.h"
+#include "display/patterns.h"
+#include "util.h"
+
+namespace util {
+
+using display::free_format;
+using display::print_at;
+
+void multiply_polynomials(UtilState& s) {
+  // Coefficients above a factor's degree read as 0 in the listing.
+  for (int i = 1; i <= max_degree; ++i) {
+    s.c[i] = 0.0f;
+    s.d[i] = 0.0f;
+  }
+
+  display::clear_inside();
+  print_at(3, 5, "   The first polynomial is of the form");
+  print_at(5, 5, "         c(n)*z^n + c(n-1)*z^(n-1) +...+ c(1)*z + c(0)");
+  // The product must fit the store of degree 10, and the second factor has degree 1 or more.
+  s.n = read_count(7, 5, "   Input the first polynomial degree n", 1, max_degree - 1, 9,
+                   "   The degree n can be at most 9, so that n + m is at most 10.");
+  print_at(9, 5, "   Input the first polynomial coefficients");
+  display::enter_elements({"     c(", ")=", s.c, 0, s.n, 0, 0}, {5, 11, 0, 0, 0, nullptr, 0});
+
+  display::clear_inside();
+  print_at(3, 5, "   The second polynomial is of the form");
+  print_at(5, 5, "         d(m)*z^m + d(m-1)*z^(m-1) +...+ d(1)*z + d(0)");
+  int m_max = max_degree - s.n;
+  std::string too_big = "   The degree m can be at most" + free_format(static_cast<float>(m_max)) +
+                        "here, so that n + m is at most 10.";
+  s.m = read_count(7, 5, "   Input the second polynomial degree m", 1, m_max, 9, too_big);
+  print_at(9, 5, "   Input the second polynomial coefficients");
+  display::enter_elements({"     d(", ")=", s.d, 0, s.m, 0, 0}, {5, 11, 0, 0, 0, nullptr, 0});
+
+  int nm = s.n + s.m;
+  for (int i = 0; i <= nm; ++i) {
+    float sum = 0.0f;
+    for (int j = 0; j <= i; ++j) sum = sum + s.c[j] * s.d[i - j];
+    s.a[i] = sum;
+  }
+
+  display::clear_inside();
+  print_at(3, 5, "   The product polynomial is");
+  std::string degree = free_format(static_cast<float>(nm));
+  print_at(5, 5, "         a(" + degree + ")*z^" + degree + " +...+ a(1)*z + a(0)");
+  print_at(7, 5, "   where the polynomial coefficients are");
+  print_at(9, 5, "       Product poly.   Polynomial 1  Polynomial 2");
+  print_at(10, 5, " k           a(k)          c(k)          d(k)");
+  const char* pic = "  ##.####     ";
+  for (int k = 0; k <= nm; ++k) {
+    print_at(11 + k, 5, free_format(static_cast<float>(k)));
+    print_at(11 + k, 14, display::picture(pic, s.a[k]) + display::picture(pic, s.c[k]) +
+                             display::picture(pic, s.d[k]));
+  }
+  display::menu_continue(static_cast<float>(13 + nm));
+}
+
+}  // namespace util
