@@ -1,0 +1,96 @@
+// sim_results.cpp - the result screens of a simulation: the results menu of both kinds
+// (1 plant-only run, 2 estimated state feedback run), the plots, the paged listing and the
+// data file, all instances of the library's result patterns.
+#include "display/display.h"
+#include "display/patterns.h"
+#include "display/plots.h"
+#include "sv.h"
+
+namespace sv {
+
+namespace {
+
+const display::ResultsMenu menu_form{3, 5, "   What would you like to see?",
+                                     {{5, 9, "See Plot"},
+                                      {5, 23, "Numerical Data"},
+                                      {5, 43, "Write Data File"},
+                                      {5, 64, "New State"},
+                                      {7, 64, "Quit"}},
+                                     5, false};
+
+void plot(const SvState& s) {
+  const SimState& m = s.sim;
+  if (m.results_kind == 1) {
+    display::plot_time_response(m.y, 0, m.output_label, s.T, m.shown_state, 0, m.point_count);
+  } else {
+    display::plot_state_estimate(m.y, m.yhat, m.shown_state, s.T, m.point_count);
+  }
+  display::restore_screen();
+}
+
+void listing(const SvState& s) {
+  const SimState& m = s.sim;
+  bool kind1 = m.results_kind == 1;
+  std::string heading;
+  if (kind1) {
+    heading = " k          k*T             " + m.output_label;
+  } else if (m.output_mode == 1) {
+    std::string number = number_text(m.shown_state);
+    heading = " k          k*T           x" + number + "(k*T)      xhat" + number + "(k*T)";
+  } else {
+    heading = " k          k*T           y(k*T)      yhat(k*T)";
+  }
+  int L = display::round_index(m.point_count);
+  display::Listing l{0, L, 1, 21, 6, 28, true};
+  display::numeric_listing(
+      l,
+      [&](int) {
+        display::print_line_at(3, 5, kind1 ? "      RESPONSE DATA " : "          RESPONSE DATA AND ITS ESTIMATE");
+        display::print_line_at(5, 10, heading);
+      },
+      [&](int k, int row) {
+        float kf = static_cast<float>(k);
+        display::print_line_at(row, 10, display::picture("##  ", kf));
+        display::print_line_at(row, 14, display::picture("      ##.###  ", kf * s.T));
+        if (kind1) {
+          display::print_line_at(row, 28, display::picture("        ####.####", m.y[k]));
+        } else {
+          display::print_line_at(row, 28, display::picture("     ####.####", m.y[k]));
+          display::print_line_at(row, 42, display::picture("     ####.####", m.yhat[k]));
+        }
+      });
+}
+
+void data_file(const SvState& s) {
+  const SimState& m = s.sim;
+  int fields = m.results_kind == 1 ? 2 : 3;
+  display::data_file_dialogue({13, 0, display::round_index(m.point_count), fields}, [&](int k, float* f) {
+    f[0] = static_cast<float>(k);
+    f[1] = m.y[k];
+    f[2] = m.yhat[k];
+  });
+}
+
+}  // namespace
+
+int results_menu(SvState& s) {
+  const SimState& m = s.sim;
+  for (;;) {
+    display::clear_inside();
+    if (m.overflow_at >= 0) {
+      display::print_line_at(9, 5, "   Values from k =" + display::free_format(static_cast<float>(m.overflow_at)) +
+                                       "on leave the range of 32-bit reals.");
+    }
+    int item = display::show_results_menu(s.menu, menu_form);
+    if (item == 4 || item == 5) return item;
+    if (item == 2) {
+      listing(s);
+    } else if (item == 3) {
+      data_file(s);
+    } else {
+      plot(s);
+    }
+  }
+}
+
+}  // namespace sv
