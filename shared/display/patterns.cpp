@@ -290,7 +290,7 @@ int write_data_file(const std::string& path, const DataFile& f, DataRecord recor
   if (::stat(path.c_str(), &target) == 0) {
     if (S_ISDIR(target.st_mode)) {
       err = EISDIR;
-    } else if (::access(path.c_str(), W_OK) != 0) {
+    } else if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
       err = errno;
     } else {
       mode = target.st_mode & 07777;

@@ -1,0 +1,984 @@
+// display_tests.cpp - the plots and the dialogue patterns of the display library, driven on the
+// headless back end. Each screen runs in a forked child with its own event script (a dialogue
+// that reads input ends the process when its script runs out); the child leaves the frame
+// buffer, the text dump, its snapshots and a note of its results in a fresh folder, and the
+// parent checks them. The data file writer is also called in-process.
+//
+// [SECTION] Child runs
+// [SECTION] Time-response plot
+// [SECTION] State and estimate plot
+// [SECTION] Bode plot
+// [SECTION] Element entry and check
+// [SECTION] Results menu and numeric listing
+// [SECTION] Data file
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "display/menu.h"
+#include "display/patterns.h"
+#include "display/plots.h"
+#include "numeric/numeric.h"
+#include "platform.h"
+
+namespace {
+
+// [SECTION] Child runs
+
+std::string read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream f(path, std::ios::binary);
+  f << text;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+std::set<std::string> folder_entries(const std::string& dir) {
+  std::set<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      if (name != "." && name != "..") names.insert(name);
+    }
+    closedir(d);
+  }
+  return names;
+}
+
+std::string fresh_folder() {
+  char name[] = "/tmp/display_tests_XXXXXX";
+  std::string dir = mkdtemp(name);
+  chmod(dir.c_str(), 0777);
+  return dir;
+}
+
+// A text dump as 30 rows of 80 one-byte cells: any character outside ASCII becomes '#'.
+std::vector<std::string> screen_rows(const std::string& dump) {
+  std::vector<std::string> rows(1);
+  for (size_t i = 0; i < dump.size(); ++i) {
+    unsigned char ch = static_cast<unsigned char>(dump[i]);
+    if (ch == '\n') {
+      rows.emplace_back();
+    } else if (ch < 0x80) {
+      rows.back() += static_cast<char>(ch);
+    } else if (ch >= 0xC0) {
+      rows.back() += '#';
+    }
+  }
+  rows.pop_back();
+  return rows;
+}
+
+struct ScreenRun {
+  int status = -1;                 // exit status of the child
+  std::string dir;                 // its folder: script, snapshots, note
+  std::vector<unsigned char> px;   // 640 x 480 attributes when the screen code returned
+  std::vector<std::string> rows;   // and its text dump
+  std::string note;                // what the child wrote with note()
+
+  int pixel(int x, int y) const { return px.at(static_cast<size_t>(y) * 640 + x); }
+  // The text of row r (1..30) from column c (1..80), n characters.
+  std::string text(int r, int c, int n) const { return rows.at(r - 1).substr(c - 1, n); }
+  std::vector<std::string> snap(const std::string& name) const {
+    return screen_rows(read_file(dir + "/" + name + ".txt"));
+  }
+};
+
+std::string child_dir;
+
+void note(const std::string& text) {
+  std::ofstream f(child_dir + "/note", std::ios::app);
+  f << text;
+}
+
+// Runs body in a child on the headless back end with the given event script.
+ScreenRun run_screen(const std::string& script, const std::function<void()>& body,
+               const std::string& dir = fresh_folder()) {
+  ScreenRun run;
+  run.dir = dir;
+  write_file(dir + "/script", script);
+  fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    child_dir = dir;
+    setenv("VLM_DISPLAY", "headless", 1);
+    setenv("VLM_SCRIPT", (dir + "/script").c_str(), 1);
+    setenv("VLM_SNAP_DIR", dir.c_str(), 1);
+    unsetenv("VLM_MOUSE");
+    display::startup_sequence();
+    body();
+    std::string px(640 * 480, '\0');
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) px[y * 640 + x] = static_cast<char>(platform::get_pixel(x, y));
+    }
+    write_file(dir + "/pixels", px);
+    write_file(dir + "/screen.txt", platform::text_dump());
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::string px = read_file(dir + "/pixels");
+  run.px.assign(px.begin(), px.end());
+  run.rows = screen_rows(read_file(dir + "/screen.txt"));
+  run.note = read_file(dir + "/note");
+  return run;
+}
+
+// A script that answers every "Continue" of a plot with key 1 after a snapshot.
+const char* continue_script = "snap plot\nkey 1\n";
+
+// [SECTION] Time-response plot
+
+constexpr int N30 = 30;
+constexpr float T01 = 0.1f;
+
+float sample_x(int k) { return 40.0f + 18.0f * static_cast<float>(k); }   // N = 30
+
+struct Seq {
+  float v[91] = {};
+};
+
+ScreenRun time_plot(const Seq& s, float mode = 0, float gain = 2) {
+  return run_screen(continue_script, [&] {
+    display::plot_time_response(s.v, mode, "y(kT)", T01, 0, gain, static_cast<float>(N30));
+  });
+}
+
+// The pixels of column x from row y0 to y1 that are set.
+std::vector<int> lit_rows(const ScreenRun& r, int x, int y0, int y1) {
+  std::vector<int> rows;
+  for (int y = y0; y <= y1; ++y) {
+    if (r.pixel(x, y) != 0) rows.push_back(y);
+  }
+  return rows;
+}
+
+TEST(TimePlot, StepResponseIsCaseAWithTheBoxBottomOnTheZeroLevel) {
+  Seq s;
+  for (int k = 0; k <= N30; ++k) s.v[k] = 1.0f - std::pow(0.5f, static_cast<float>(k));
+  ScreenRun r = time_plot(s);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.pixel(200, 370), 7);   // box bottom = zero level
+  EXPECT_EQ(r.pixel(200, 373), 0);
+  EXPECT_EQ(r.pixel(200, 67), 7);    // box top stays
+  EXPECT_EQ(r.pixel(583, 200), 7);   // right edge
+  EXPECT_EQ(r.pixel(39, 200), 0);
+  // The middle tick points up from 370 to 360.
+  EXPECT_EQ(lit_rows(r, 310, 300, 369), (std::vector<int>{360, 361, 362, 363, 364, 365, 366, 367,
+                                                          368, 369}));
+  // y(1) = 0.5 at row 220: a block 3 wide, 5 high around (58, 220), nothing beside it.
+  for (int x = 57; x <= 59; ++x) EXPECT_EQ(lit_rows(r, x, 200, 240), (std::vector<int>{218, 219, 220, 221, 222}));
+  EXPECT_EQ(lit_rows(r, 56, 200, 240), std::vector<int>{});
+  EXPECT_EQ(lit_rows(r, 60, 200, 240), std::vector<int>{});
+  // Labels on row 25: 0, 1.5 and 3 for N = 30, T = 0.1.
+  EXPECT_EQ(r.text(25, 7, 1), "0");
+  EXPECT_EQ(r.text(25, 38, 5), " 1.5 ");
+  EXPECT_EQ(r.text(25, 55, 4), "Time");
+  EXPECT_EQ(r.text(25, 71, 3), " 3 ");
+  EXPECT_EQ(r.text(2, 10, 13), "Max Value= 1 ");
+  EXPECT_EQ(r.text(3, 10, 13), "Min Value= 0 ");
+  EXPECT_EQ(r.text(3, 38, 9), "Tmn= 0 *T");
+  EXPECT_EQ(r.text(2, 54, 22), "Sampling Interval= .1 ");
+  EXPECT_EQ(r.text(3, 54, 15), "Final Value= 1 ");
+  EXPECT_EQ(r.text(4, 10, 15), "The gain is  2 ");
+  EXPECT_EQ(r.text(7, 1, 5), "y(kT)");
+  EXPECT_EQ(r.text(28, 13, 8), "Continue");
+}
+
+TEST(TimePlot, NegativeOnlyIsCaseBWithTheBoxTopOnTheZeroLevel) {
+  Seq s;
+  for (int k = 0; k <= N30; ++k) s.v[k] = -2.0f * (1.0f - std::pow(0.5f, static_cast<float>(k)));
+  ScreenRun r = time_plot(s);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.pixel(200, 70), 7);
+  EXPECT_EQ(r.pixel(200, 67), 0);
+  EXPECT_EQ(r.pixel(200, 373), 7);
+  // The tick points down from 70 (the label row 6 begins at pixel row 80 and covers its end).
+  EXPECT_EQ(lit_rows(r, 310, 60, 79), (std::vector<int>{70, 71, 72, 73, 74, 75, 76, 77, 78, 79}));
+  EXPECT_EQ(r.text(6, 55, 4), "Time");
+  EXPECT_EQ(r.text(6, 7, 1), "0");
+  // y(1) = -1 lands at row 70 + (-1) * 300 / ymin, ymin = y(30) = -2 (to float precision).
+  EXPECT_EQ(lit_rows(r, 58, 200, 240), (std::vector<int>{218, 219, 220, 221, 222}));
+}
+
+TEST(TimePlot, BothSignsIsCaseCWithAZeroLineAndLabelsBelowIt) {
+  Seq s;
+  s.v[5] = 1.0f;
+  s.v[10] = -0.5f;
+  ScreenRun r = time_plot(s);
+  ASSERT_EQ(r.status, 0);
+  // R = 1.5, Z = 70 + 1 * 300 / 1.5 = 270; labels on row (270 + 40) / 16 = 19.4 -> 19.
+  EXPECT_EQ(r.pixel(100, 270), 7);
+  EXPECT_EQ(r.pixel(583 - 1, 270), 7);
+  EXPECT_EQ(r.pixel(100, 269), 0);
+  EXPECT_EQ(r.text(19, 55, 4), "Time");
+  EXPECT_EQ(r.pixel(310, 260), 7);   // tick up
+  EXPECT_EQ(r.pixel(310, 259), 0);
+  EXPECT_EQ(lit_rows(r, static_cast<int>(sample_x(5)), 60, 80), (std::vector<int>{67, 68, 69, 70, 71, 72}));
+  EXPECT_EQ(lit_rows(r, static_cast<int>(sample_x(10)), 360, 380), (std::vector<int>{368, 369, 370, 371, 372, 373}));
+  EXPECT_EQ(r.pixel(100, 373), 7);   // box bottom stays at 373
+}
+
+TEST(TimePlot, EqualExtremesTakeTheLastSample) {
+  Seq s;
+  s.v[3] = 2.0f;
+  s.v[7] = 2.0f;
+  s.v[12] = -1.0f;
+  s.v[20] = -1.0f;
+  ScreenRun r = time_plot(s);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.text(2, 38, 10), "Tmx= 7 *T ");
+  EXPECT_EQ(r.text(3, 38, 11), "Tmn= 20 *T ");
+}
+
+TEST(TimePlot, CaptionOnlyInModeZero) {
+  Seq s;
+  s.v[1] = 1.0f;
+  EXPECT_EQ(time_plot(s, 0).text(7, 1, 5), "y(kT)");
+  EXPECT_EQ(time_plot(s, 1).text(7, 1, 5), "     ");
+}
+
+// Degenerate sequences: the picture that is drawn instead of a division by zero or garbage.
+struct DegenerateCase {
+  const char* name;
+  std::function<void(Seq&)> fill;
+  int tick_top;                  // the tick runs from here to tick_top + 10
+  std::vector<std::pair<int, int>> block_centres;   // (sample, pixel row) of drawn points
+  std::vector<int> missing;      // samples with no point
+  const char* max_text;
+  const char* final_text;
+};
+
+TEST(TimePlot, DegenerateSequencesDrawASensiblePicture) {
+  const float inf = INFINITY;
+  const float nan = NAN;
+  const DegenerateCase cases[] = {
+      {"all zero: points on the zero level at the box bottom",
+       [](Seq&) {}, 360, {{0, 370}, {15, 370}, {30, 370}}, {}, "Max Value= 0 ", "Final Value= 0 "},
+      {"not finite: left out, the rest scaled by the finite extremes (1 at row 163.1)",
+       [&](Seq& s) {
+         for (int k = 0; k <= N30; ++k) s.v[k] = static_cast<float>(k) / 20.0f;
+         s.v[10] = inf;
+         s.v[20] = -inf;
+         s.v[25] = 1.0f;
+         s.v[30] = nan;
+       },
+       360, {{0, 370}, {29, 70}, {25, 163}}, {10, 20, 30}, "Max Value= 1.45 ",
+       "Final Value= nan "},
+      {"only values that are not finite: nothing drawn, extremes 0",
+       [&](Seq& s) {
+         for (int k = 0; k <= N30; ++k) s.v[k] = nan;
+       },
+       360, {}, {0, 1, 15, 29, 30}, "Max Value= 0 ", "Final Value= nan "},
+      {"range beyond 32-bit reals: formed from halves, points at rows 70 and 370",
+       [](Seq& s) {
+         s.v[0] = 3e38f;
+         s.v[1] = -3e38f;
+       },
+       210, {{0, 70}, {1, 370}, {2, 220}}, {}, "Max Value= 3E+38 ", "Final Value= 0 "},
+  };
+  for (const DegenerateCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Seq s;
+    c.fill(s);
+    ScreenRun r = time_plot(s);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.pixel(310, c.tick_top), 7);
+    EXPECT_EQ(r.pixel(310, c.tick_top + 10), 7);
+    for (auto [k, row] : c.block_centres) {
+      int x = static_cast<int>(sample_x(k));
+      EXPECT_EQ(lit_rows(r, x + 1, row - 2, row + 2).size(), 5u) << "sample " << k;
+    }
+    for (int k : c.missing) {
+      int x = static_cast<int>(sample_x(k)) + 1;
+      EXPECT_EQ(lit_rows(r, x, 71, 369), std::vector<int>{}) << "sample " << k;
+    }
+    EXPECT_EQ(r.text(2, 10, static_cast<int>(std::string(c.max_text).size())), c.max_text);
+    EXPECT_EQ(r.text(3, 54, static_cast<int>(std::string(c.final_text).size())), c.final_text);
+  }
+}
+
+// [SECTION] State and estimate plot
+
+ScreenRun state_plot(const Seq& y, const Seq& e, float state) {
+  return run_screen(continue_script,
+                    [&] { display::plot_state_estimate(y.v, e.v, state, T01, static_cast<float>(N30)); });
+}
+
+TEST(StatePlot, LegendTextsForOutputAndForAState) {
+  struct Case {
+    float state;
+    int title_row, title_col;
+    const char* title;
+    const char* first;
+    const char* second;
+  };
+  const Case cases[] = {
+      {0, 8, 45, "Output Response and its Estimate", " = Output ", " = Output Estimate "},
+      {2, 9, 50, "Response of State  2 ", " = State ", " = State Estimate "},
+  };
+  Seq y, e;
+  for (int k = 0; k <= N30; ++k) {
+    y.v[k] = 1.0f - std::pow(0.5f, static_cast<float>(k));
+    e.v[k] = 1.0f - std::pow(0.8f, static_cast<float>(k));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    ScreenRun r = state_plot(y, e, c.state);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.text(c.title_row, c.title_col, static_cast<int>(std::string(c.title).size())), c.title);
+    EXPECT_EQ(r.text(11, 52, static_cast<int>(std::string(c.first).size())), c.first);
+    EXPECT_EQ(r.text(12, 52, static_cast<int>(std::string(c.second).size())), c.second);
+    // The legend marks: a block at (399..401, 166..170) and a cross in (398..403, 181..186).
+    for (int x = 399; x <= 401; ++x) EXPECT_EQ(lit_rows(r, x, 160, 175), (std::vector<int>{166, 167, 168, 169, 170}));
+    EXPECT_EQ(lit_rows(r, 398, 176, 191), (std::vector<int>{181, 186}));
+    EXPECT_EQ(lit_rows(r, 400, 176, 191), (std::vector<int>{183, 184}));
+    EXPECT_EQ(lit_rows(r, 404, 176, 191), std::vector<int>{});
+    EXPECT_EQ(r.text(2, 54, 22), "Sampling Interval= .1 ");
+    EXPECT_EQ(r.text(3, 54, 12), "            ");   // no final value
+    EXPECT_EQ(r.text(4, 10, 11), "           ");    // no gain
+  }
+}
+
+TEST(StatePlot, NegativeOnlyKeepsTheBoxTopAt67) {
+  Seq y, e;
+  for (int k = 0; k <= N30; ++k) {
+    y.v[k] = -1.0f + std::pow(0.5f, static_cast<float>(k)) - 1.0f;
+    e.v[k] = y.v[k];
+  }
+  ScreenRun r = state_plot(y, e, 1);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.pixel(200, 67), 7);
+  EXPECT_EQ(r.pixel(200, 70), 0);    // zero level 70, but no line there in case B
+  EXPECT_EQ(r.pixel(200, 373), 7);
+  EXPECT_EQ(lit_rows(r, 310, 60, 79), (std::vector<int>{67, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79}));
+  EXPECT_EQ(r.text(6, 55, 4), "Time");
+}
+
+TEST(StatePlot, CrossOverBlockAndTheCommonExtremes) {
+  Seq y, e;
+  y.v[4] = 2.0f;
+  e.v[4] = 1.0f;
+  e.v[6] = 2.0f;    // the estimate reaches the same maximum later
+  y.v[8] = -1.0f;
+  e.v[8] = -1.0f;   // both reach the minimum at the same sample
+  y.v[1] = 1.0f;
+  e.v[1] = 1.0f;    // equal at sample 1: the cross is drawn over the block
+  ScreenRun r = state_plot(y, e, 1);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.text(2, 38, 10), "Tmx= 6 *T ");
+  EXPECT_EQ(r.text(3, 38, 10), "Tmn= 8 *T ");
+  // Sample 1 at x = 58; R = 3, Z = 70 + 2 * 300 / 3 = 270, y = 1 at row 170.
+  EXPECT_EQ(lit_rows(r, 56, 160, 180), (std::vector<int>{168, 172}));   // cross arms
+  EXPECT_EQ(lit_rows(r, 58, 160, 180), (std::vector<int>{168, 169, 170, 171, 172}));
+  EXPECT_EQ(lit_rows(r, 60, 160, 180), (std::vector<int>{168, 172}));
+  EXPECT_EQ(r.pixel(100, 270), 7);   // case C: zero line
+}
+
+// [SECTION] Bode plot
+
+struct Bode {
+  numeric::FreqTable dB{}, ph{}, w{}, grid{};
+};
+
+// The grid of the frequency routine from w_start, labelled from grid[0] = w0.
+Bode bode_grid(float w_start, float w0) {
+  Bode b;
+  numeric::frequency_grid(b.grid);
+  b.grid[0] = w0;
+  for (int k = 1; k <= 57; ++k) b.w[k] = b.grid[k] * w_start;
+  return b;
+}
+
+ScreenRun bode_plot(const Bode& b, const char* title = "Filter Response") {
+  return run_screen(continue_script, [&] { display::plot_bode(b.dB, b.ph, b.w, b.grid, 1, title); });
+}
+
+// Logical y of the standard window to the pixel row (y * 479 / 349, rounded).
+int std_row(float y) { return static_cast<int>(std::floor(y * 479.0f / 349.0f + 0.5f)); }
+
+TEST(BodePlot, ZeroDbLineAndCurveNames) {
+  Bode b = bode_grid(1, 1);
+  for (int k = 1; k <= 57; ++k) {
+    float t = static_cast<float>(k - 1) / 56.0f;
+    b.dB[k] = 20.0f - 60.0f * t;     // +20 dB down to -40 dB
+    b.ph[k] = -90.0f * t * t;        // stays between 0 and -90 degrees
+  }
+  ScreenRun r = bode_plot(b);
+  ASSERT_EQ(r.status, 0);
+  // 0 dB one third of the way down: y = 143.3, pixel row 197; "Zero dB" on row 11.
+  EXPECT_EQ(std_row(143.333f), 197);
+  for (int x : {60, 200, 400, 600}) EXPECT_EQ(r.pixel(x, 197), 7) << x;
+  EXPECT_EQ(r.pixel(200, 196), 0);
+  EXPECT_EQ(r.text(11, 10, 7), "Zero dB");
+  for (const std::string& row : r.rows) EXPECT_EQ(row.find("180 deg"), std::string::npos);
+  // Box (40, 70)-(630, 290): pixel rows 96 and 398; ticks up to 283 (row 388); decade line.
+  EXPECT_EQ(r.pixel(300, 96), 7);
+  EXPECT_EQ(r.pixel(300, 398), 7);
+  EXPECT_EQ(r.pixel(630, 250), 7);
+  EXPECT_EQ(lit_rows(r, 129, 380, 397), (std::vector<int>{388, 389, 390, 391, 392, 393, 394, 395, 396, 397}));
+  EXPECT_EQ(lit_rows(r, 541, 380, 397).front(), 388);
+  EXPECT_EQ(r.pixel(335, 120), 7);
+  // Point 15 (w = 3, x = 40 + 128 ln 3 = 180.6): dB 5, level 290 - 45 * 220 / 60 = 125.
+  EXPECT_EQ(r.pixel(181, std_row(125)), 7);
+  // Names at the decade line: magnitude -10 dB at level 180 (row 15), phase -22.5 at 125 (10).
+  EXPECT_EQ(r.text(15, 44, 3), "Mag");
+  EXPECT_EQ(r.text(10, 44, 5), "Phase");
+  EXPECT_EQ(r.text(3, 10, 15), "Max.Mag= 20 dB ");
+  EXPECT_EQ(r.text(3, 40, 16), "Min.Mag=-40 dB  ");
+  EXPECT_EQ(r.text(4, 10, 15), "Max.Phase= 0 de");
+  EXPECT_EQ(r.text(4, 40, 18), "Min.Phase=-90 deg ");
+  EXPECT_EQ(r.text(5, 10, 15), "The gain is  1 ");
+  EXPECT_EQ(r.text(5, 40, 15), "Filter Response");
+  EXPECT_EQ(r.text(27, 30, 18), "Frequency, rad/sec");
+  EXPECT_EQ(r.text(8, 2, 3), " dB");
+  EXPECT_EQ(r.text(10, 2, 3), "and");
+  EXPECT_EQ(r.text(12, 2, 5), "Phase");
+  EXPECT_EQ(r.text(28, 13, 8), "Continue");
+}
+
+TEST(BodePlot, MinusOneEightyLineOnlyForAStrictCrossing) {
+  struct Case {
+    float ph_first, ph_last;
+    int text_row;          // 0: no line
+  };
+  // -90 .. -270: level of -180 = 290 - 90 * 220 / 180 = 180, row 15, pixel row 247.
+  const Case cases[] = {{-90, -270, 15}, {-90, -180, 0}, {-180, -270, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ph_last);
+    Bode b = bode_grid(1, 1);
+    for (int k = 1; k <= 57; ++k) {
+      float t = static_cast<float>(k - 1) / 56.0f;
+      b.dB[k] = -10.0f * t;
+      b.ph[k] = c.ph_first + (c.ph_last - c.ph_first) * t;
+    }
+    ScreenRun r = bode_plot(b);
+    ASSERT_EQ(r.status, 0);
+    int found = 0;
+    for (int row = 1; row <= 30; ++row) {
+      if (r.text(row, 10, 7) == "180 deg") found = row;
+    }
+    EXPECT_EQ(found, c.text_row);
+    if (c.text_row != 0) {
+      EXPECT_EQ(r.text(15, 10, 7), "180 deg");
+      EXPECT_EQ(r.pixel(200, 247), 7);
+      EXPECT_EQ(r.pixel(600, 247), 7);
+    }
+    for (const std::string& row : r.rows) EXPECT_EQ(row.find("Zero dB"), std::string::npos);
+  }
+}
+
+TEST(BodePlot, AxisLabelsComeFromGridZeroWhateverTheFrequencies) {
+  struct Case {
+    float w_start, w0;
+    const char* labels[7];
+  };
+  const Case cases[] = {
+      {3, 1, {" 1 ", " 2 ", " 5 ", " 10 ", " 20 ", " 50 ", " 100 "}},
+      {1, 0.5f, {" .5 ", " 1 ", " 2.5 ", " 5 ", " 10 ", " 25 ", " 50 "}},
+  };
+  const int cols[7] = {5, 14, 29, 40, 52, 67, 75};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.w0);
+    Bode b = bode_grid(c.w_start, c.w0);
+    for (int k = 1; k <= 57; ++k) b.dB[k] = b.ph[k] = -static_cast<float>(k);
+    ScreenRun r = bode_plot(b);
+    ASSERT_EQ(r.status, 0);
+    for (int i = 0; i < 7; ++i) {
+      EXPECT_EQ(r.text(26, cols[i], static_cast<int>(std::string(c.labels[i]).size())), c.labels[i]);
+    }
+    // The picture depends on w / w(1) only: point 15 (3 w(1)) at x 180.6, level of -15 is
+    // 290 - 42 * 220 / 56 = 125.
+    EXPECT_EQ(r.pixel(181, std_row(125)), 7);
+  }
+}
+
+TEST(BodePlot, FlatCurvesAndValuesThatAreNotFinite) {
+  // H(z) = 1: magnitude and phase flat at 0 drawn at a quarter and three quarters down.
+  Bode b = bode_grid(1, 1);
+  ScreenRun r = bode_plot(b);
+  ASSERT_EQ(r.status, 0);
+  for (int x : {60, 250, 500}) {
+    EXPECT_EQ(r.pixel(x, std_row(125)), 7) << x;
+    EXPECT_EQ(r.pixel(x, std_row(235)), 7) << x;
+    EXPECT_EQ(lit_rows(r, x, 97, 397).size(), 2u) << x;   // nothing else inside the box
+  }
+  EXPECT_EQ(r.text(10, 44, 3), "Mag");
+  EXPECT_EQ(r.text(20, 44, 5), "Phase");
+  EXPECT_EQ(r.text(3, 10, 14), "Max.Mag= 0 dB ");
+
+  // A gap around a point that is not finite; the extremes of the others.
+  Bode g = bode_grid(1, 1);
+  for (int k = 1; k <= 57; ++k) {
+    g.dB[k] = static_cast<float>(k);
+    g.ph[k] = -static_cast<float>(k);
+  }
+  g.dB[15] = NAN;
+  g.ph[15] = INFINITY;
+  g.dB[57] = INFINITY;
+  ScreenRun q = bode_plot(g);
+  ASSERT_EQ(q.status, 0);
+  EXPECT_EQ(q.text(3, 10, 14), "Max.Mag= 56 dB");
+  EXPECT_EQ(q.text(4, 10, 15), "Max.Phase=-1 de");
+  // Between points 14 (x 166.6) and 16 (x 197.2) no curve pixel inside the box.
+  for (int x = 171; x <= 199; ++x) EXPECT_EQ(lit_rows(q, x, 97, 397), std::vector<int>{}) << x;
+  EXPECT_NE(lit_rows(q, 150, 97, 397), std::vector<int>{});
+}
+
+// [SECTION] Element entry and check
+
+TEST(EntryAndCheck, PlantOrderIsAskedAgainInPlaceThenTheCheckListing) {
+  std::string script =
+      "type 2.5\nenter\nsnap not_whole\n"
+      "type 7\nenter\nsnap too_large\n"
+      "type 2\nenter\nsnap accepted\n"
+      "type -0.5\nenter\ntype 0.25\nenter\n"
+      "type 1\nenter\ntype 123456789012345678901234567890\nenter\n"
+      "snap check\nkey 2\nsnap again\n"
+      "type 1\nenter\ntype -0.5\nenter\ntype 1\nenter\nkey 1\n";
+  ScreenRun r = run_screen(script, [] {
+    float d[9] = {}, c[9] = {};
+    display::print_at(3, 5, "   The plant pulse transfer function is of the form");
+    display::EntryCheckForm form{{10, "   Input the plant order n", 1, 6, 11, nullptr}, 12, 12, ") = ",
+                                 {{"   Input the denominator coefficients",
+                                   "   Check the denominator coefficients", "          d(", d, 0},
+                                  {"   Input the numerator coefficients",
+                                   "   Check the numerator coefficients", "          c(", c, 0}},
+                                 2, "n", 28};
+    int n = display::entry_and_check(form);
+    note(std::to_string(n) + " " + display::free_format(d[0]) + display::free_format(c[0]));
+  });
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.note, "1 -.5  1 ");
+  auto not_whole = r.snap("not_whole");
+  EXPECT_EQ(not_whole[9].substr(2, 76), "  " + std::string("   Input the plant order n") + std::string(48, ' '));
+  EXPECT_EQ(not_whole[10].substr(2, 76), std::string(76, ' '));
+  auto too_large = r.snap("too_large");
+  EXPECT_EQ(too_large[10].substr(4, 31), "   At most 6 is possible here. ");
+  auto accepted = r.snap("accepted");
+  EXPECT_EQ(accepted[10].substr(2, 76), std::string(76, ' '));   // the reason is wiped
+  EXPECT_EQ(accepted[11].substr(4, 37), "   Input the denominator coefficients");
+  EXPECT_EQ(accepted[12].substr(11, 19), "          d( 0 ) = ");
+  // n = 2: d at rows 13, 14; numerator heading 15; c at 16, 17; question 18; Yes/No 20.
+  auto check = r.snap("check");
+  EXPECT_EQ(check[11].substr(4, 37), "   Check the denominator coefficients");
+  EXPECT_EQ(check[12].substr(11, 40), "          d( 0 ) = -.5                  ");
+  EXPECT_EQ(check[13].substr(11, 24), "          d( 1 ) =  .25 ");
+  EXPECT_EQ(check[14].substr(4, 35), "   Check the numerator coefficients");
+  EXPECT_EQ(check[15].substr(11, 22), "          c( 0 ) =  1 ");
+  EXPECT_EQ(check[16].substr(11, 50), "          c( 1 ) =  1.234568E+29                  ");
+  EXPECT_EQ(check[16].substr(44, 34), std::string(34, ' '));   // the long typed text is gone
+  EXPECT_EQ(check[17].substr(4, 25), "   Want to correct them? ");
+  EXPECT_EQ(check[19].substr(12, 2), "No");
+  EXPECT_EQ(check[19].substr(32, 3), "Yes");
+  // Yes: rows 10 to 28 blanked, the order asked again, the header kept.
+  auto again = r.snap("again");
+  EXPECT_EQ(again[2].substr(4, 20), "   The plant pulse t");
+  EXPECT_EQ(again[9].substr(4, 26), "   Input the plant order n");
+  for (int row = 11; row <= 28; ++row) EXPECT_EQ(again[row - 1].substr(3, 70), std::string(70, ' ')) << row;
+}
+
+TEST(EntryAndCheck, ControllerNumeratorHasOneMoreElement) {
+  std::string script = "type 1\nenter\ntype -1\nenter\ntype -0.5\nenter\ntype 1\nenter\nsnap check\nkey 1\n";
+  ScreenRun r = run_screen(script, [] {
+    float q[9] = {}, p[9] = {};
+    display::EntryCheckForm form{{10, "   Input the controller order m", 1, 6, 11, nullptr}, 12, 12,
+                                 ") = ",
+                                 {{"   Input the denominator coefficients",
+                                   "   Check the denominator coefficients", "          q(", q, 0},
+                                  {"   Input the numerator coefficients",
+                                   "   Check the numerator coefficients", "          p(", p, 1}},
+                                 2, "N", 28};
+    int m = display::entry_and_check(form);
+    note(std::to_string(m) + display::free_format(q[0]) + display::free_format(p[0]) +
+         display::free_format(p[1]));
+  });
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.note, "1-1 -.5  1 ");
+  // m = 1: q(0) row 13, heading 14, p(0) 15, p(1) 16, question 2m + 15 = 17, Yes/No 19.
+  auto check = r.snap("check");
+  EXPECT_EQ(check[12].substr(11, 22), "          q( 0 ) = -1 ");
+  EXPECT_EQ(check[13].substr(4, 35), "   Check the numerator coefficients");
+  EXPECT_EQ(check[15].substr(11, 22), "          p( 1 ) =  1 ");
+  EXPECT_EQ(check[16].substr(4, 24), "   Want to correct them?");
+  EXPECT_EQ(check[18].substr(12, 2), "No");
+}
+
+TEST(EntryAndCheck, MatrixEntryAndCheckPageAfterRow24) {
+  // A 5 x 5 matrix: 19 lines on rows 6..24, then 6 more on rows 6..11 under the heading.
+  std::string script;
+  for (int i = 1; i <= 25; ++i) {
+    if (i == 20) script += "snap entry_page2\n";
+    script += "type " + std::to_string(i) + "\nenter\n";
+  }
+  script += "snap check_page1\nkey 1\nsnap check_page2\nkey 1\n";
+  ScreenRun r = run_screen(script, [] {
+    float A[9][9] = {};
+    display::ElementList list{"          A(", ") = ", &A[0][0], 1, 5, 5, 9};
+    display::clear_inside();
+    display::print_at(4, 5, "   Input the elements of the A matrix");
+    int entered = display::enter_elements(list, {5, 6, 24, 6, 0, "   Input the elements of the A matrix", 4});
+    display::clear_inside();
+    display::print_at(4, 5, "   Check the elements of the A matrix");
+    int checked = display::check_elements(list, {5, 6, 24, 6, 27, "   Check the elements of the A matrix", 4});
+    display::menu_continue(27);
+    note(std::to_string(entered) + " " + std::to_string(checked) + display::free_format(A[4][5]) +
+         display::free_format(A[5][5]));
+  });
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.note, "11 11 20  25 ");
+  auto entry2 = r.snap("entry_page2");
+  EXPECT_EQ(entry2[3].substr(4, 37), "   Input the elements of the A matrix");
+  EXPECT_EQ(entry2[5].substr(4, 23), "          A( 4 , 5 ) = ");
+  for (int row = 7; row <= 26; ++row) EXPECT_EQ(entry2[row - 1].substr(3, 70), std::string(70, ' ')) << row;
+  auto check1 = r.snap("check_page1");
+  EXPECT_EQ(check1[5].substr(4, 26), "          A( 1 , 1 ) =  1 ");
+  EXPECT_EQ(check1[23].substr(4, 27), "          A( 4 , 4 ) =  19 ");
+  EXPECT_EQ(check1[26].substr(12, 8), "Continue");
+  auto check2 = r.snap("check_page2");
+  EXPECT_EQ(check2[3].substr(4, 37), "   Check the elements of the A matrix");
+  EXPECT_EQ(check2[10].substr(4, 27), "          A( 5 , 5 ) =  25 ");
+  EXPECT_EQ(check2[11].substr(4, 40), std::string(40, ' '));
+}
+
+TEST(EntryAndCheck, WantToCorrectReadsTheAnswerAgainstTheDefault) {
+  ScreenRun r = run_screen("key 1\nkey 2\nkey 1\nkey 2\n", [] {
+    for (const char* def : {"n", "n", "y", "Y"}) note(display::want_to_correct(20, 22, def) ? "Y" : "N");
+  });
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.note, "NYYN");
+  EXPECT_EQ(r.rows[19].substr(4, 25), "   Want to correct them? ");
+  EXPECT_EQ(r.rows[21].substr(12, 3), "Yes");   // default Y: Yes on the left
+}
+
+// [SECTION] Results menu and numeric listing
+
+TEST(ResultsMenu, EveryActionButQuitReturnsToTheSameMenu) {
+  ScreenRun r = run_screen("key 2\nsnap after_listing\nkey 3\nkey 1\nkey 4\n", [] {
+    display::MenuTables t;
+    display::ResultsMenu m{20, 5, "   Do you want to see a plot, numerical data or quit?",
+                           {{22, 10, "See Plot"}, {22, 25, "Numerical Data"},
+                            {22, 46, "Write Data File"}, {22, 68, "Quit"}},
+                           4, false};
+    int left = display::results_menu(t, m, [&](int item) {
+      note(std::to_string(item));
+      display::print_at(5, 5, "ACTION");
+      return item == 4 ? 44 : 0;
+    });
+    note("=" + std::to_string(left));
+  });
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.note, "2314=44");
+  auto after = r.snap("after_listing");
+  EXPECT_EQ(after[4].substr(4, 6), "      ");   // the inside was cleared
+  EXPECT_EQ(after[19].substr(4, 53), "   Do you want to see a plot, numerical data or quit?");
+  EXPECT_EQ(after[21].substr(27, 14), "Numerical Data");
+  EXPECT_EQ(after[21].substr(70, 4), "Quit");
+}
+
+// The time-response listing of L points with y(k) = k / 10: the lines of each page.
+TEST(NumericListing, PagesOfTheTimeResponseFor30_60_90Points) {
+  struct Case {
+    int L;
+    std::vector<std::pair<int, int>> pages;   // first k and number of lines
+  };
+  const Case cases[] = {
+      {30, {{0, 21}, {20, 11}}},
+      {60, {{0, 21}, {20, 21}, {40, 21}}},
+      {90, {{0, 21}, {20, 21}, {40, 21}, {60, 21}, {80, 11}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.L);
+    std::string script;
+    for (size_t p = 1; p <= c.pages.size(); ++p) script += "snap page" + std::to_string(p) + "\nkey 1\n";
+    ScreenRun r = run_screen(script, [&] {
+      float y[91];
+      for (int k = 0; k <= 90; ++k) y[k] = static_cast<float>(k) / 10.0f;
+      display::Listing l{0, c.L, 1, 21, 5, 28, true};
+      note(std::to_string(display::listing_pages(l)));
+      display::numeric_listing(
+          l, [&](int) { display::print_at(4, 10, " k          k*T             y(k)"); },
+          [&](int k, int row) {
+            display::print_at(row, 10, display::picture("##  ", static_cast<float>(k)));
+            display::print_at(row, 14, display::picture("      ##.###  ", static_cast<float>(k) * T01));
+            display::print_at(row, 28, display::picture("        ####.####", y[k]));
+          });
+    });
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.note, std::to_string(c.pages.size()));
+    EXPECT_FALSE(exists(r.dir + "/page" + std::to_string(c.pages.size() + 1) + ".txt"));
+    for (size_t p = 0; p < c.pages.size(); ++p) {
+      SCOPED_TRACE(p + 1);
+      auto rows = r.snap("page" + std::to_string(p + 1));
+      ASSERT_EQ(rows.size(), 30u);
+      auto [first_k, lines] = c.pages[p];
+      EXPECT_EQ(rows[3].substr(9, 32), " k          k*T             y(k)");
+      char k_text[8];
+      std::snprintf(k_text, sizeof k_text, "%2d  ", first_k);
+      EXPECT_EQ(rows[4].substr(9, 4), k_text);
+      EXPECT_NE(rows[4 + lines - 1].substr(9, 2), "  ");
+      EXPECT_EQ(rows[4 + lines].substr(9, 35), std::string(35, ' '));
+      EXPECT_EQ(rows[27].substr(12, 8), "Continue");
+    }
+  }
+  // One full line: k = 20 opens page 2 of the 30-point listing.
+  ScreenRun r = run_screen("key 1\nsnap page2\nkey 1\n", [] {
+    display::numeric_listing(
+        display::Listing{0, 30, 1, 21, 5, 28, true}, [](int) {},
+        [](int k, int row) {
+          display::print_at(row, 10, display::picture("##  ", static_cast<float>(k)));
+          display::print_at(row, 14, display::picture("      ##.###  ", static_cast<float>(k) * T01));
+          display::print_at(row, 28, display::picture("        ####.####", static_cast<float>(k) / 10));
+        });
+  });
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.snap("page2")[4].substr(9, 35), std::string("20  ") + "       2.000  " + "           2.0000");
+}
+
+TEST(NumericListing, OddFrequencyPointsOnTwoPagesWithPoint29OnBoth) {
+  ScreenRun r = run_screen("snap page1\nkey 1\n", [] {
+    display::numeric_listing(display::Listing{1, 57, 2, 15, 9, 28, false},
+                             [](int page) { display::print_at(4, 20, page == 1 ? "ONE" : "TWO"); },
+                             [](int i, int row) { display::print_at(row, 15, display::picture("##  ", static_cast<float>(i))); });
+  });
+  ASSERT_EQ(r.status, 0);
+  auto page1 = r.snap("page1");
+  EXPECT_EQ(page1[3].substr(19, 3), "ONE");
+  EXPECT_EQ(page1[8].substr(14, 2), " 1");
+  EXPECT_EQ(page1[22].substr(14, 2), "29");
+  EXPECT_EQ(page1[23].substr(14, 2), "  ");
+  EXPECT_EQ(r.text(4, 20, 3), "TWO");
+  EXPECT_EQ(r.text(9, 15, 2), "29");
+  EXPECT_EQ(r.text(10, 15, 2), "31");
+  EXPECT_EQ(r.text(23, 15, 2), "57");
+  EXPECT_EQ(r.text(28, 13, 8), "        ");   // the caller's menu follows page 2
+}
+
+// [SECTION] Data file
+
+struct Records {
+  std::vector<std::vector<float>> rows;
+};
+
+display::DataRecord record_of = [](void* c, int index, float* fields) {
+  const auto& rec = static_cast<Records*>(c)->rows.at(static_cast<size_t>(index));
+  for (size_t i = 0; i < rec.size(); ++i) fields[i] = rec[i];
+};
+
+std::string write_records(const std::string& path, Records& recs, int fields, int& err) {
+  std::string reason;
+  display::DataFile f{18, 0, static_cast<int>(recs.rows.size()) - 1, fields};
+  err = display::write_data_file(path, f, record_of, &recs, reason);
+  return reason;
+}
+
+TEST(DataFile, ExactBytesOfTheRecords) {
+  std::string dir = fresh_folder();
+  struct Case {
+    Records recs;
+    int fields;
+    const char* bytes;
+  };
+  Case cases[] = {
+      {{{{0.5f, -0.25f}, {3.0f, 1e-8f}}}, 2, ".5,-.25\r\n3,1E-08\r\n"},
+      {{{{INFINITY, -INFINITY, NAN}}}, 3, "inf,-inf,nan\r\n"},
+      {{{{12345678.0f}, {-1e20f}, {0.0f}}}, 1, "1.234568E+07\r\n-1E+20\r\n0\r\n"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    int err = -1;
+    write_records(dir + "/r.txt", c.recs, c.fields, err);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(read_file(dir + "/r.txt"), c.bytes);
+  }
+  EXPECT_EQ(folder_entries(dir), (std::set<std::string>{"r.txt"}));   // no temporary left
+}
+
+TEST(DataFile, StepResponseOf30PointsHas31LinesAndNoBlankLine) {
+  std::string dir = fresh_folder();
+  Records recs;
+  float y = 0;
+  for (int k = 0; k <= 30; ++k) {
+    recs.rows.push_back({static_cast<float>(k) * T01, y});
+    y = -0.5f * y + 1.0f;   // unit step through the closed loop of 1/(z - 0.5)
+  }
+  int err = -1;
+  write_records(dir + "/step.txt", recs, 2, err);
+  ASSERT_EQ(err, 0);
+  std::string bytes = read_file(dir + "/step.txt");
+  EXPECT_EQ(bytes.substr(0, 18), "0,0\r\n.1,1\r\n.2,.5\r\n");
+  size_t lines = 0;
+  for (size_t i = 0; i + 1 < bytes.size(); ++i) lines += bytes[i] == '\r' && bytes[i + 1] == '\n';
+  EXPECT_EQ(lines, 31u);
+  EXPECT_EQ(bytes.find("\r\n\r\n"), std::string::npos);
+  EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+  EXPECT_EQ(bytes.find('\n', 0), 4u);
+}
+
+TEST(DataFile, ReplacedFileKeepsItsModeAndGetsTheNewContent) {
+  std::string dir = fresh_folder();
+  std::string path = dir + "/old.txt";
+  write_file(path, "an older and much longer content\r\n");
+  chmod(path.c_str(), 0640);
+  Records recs{{{1.0f, 2.0f}}};
+  int err = -1;
+  write_records(path, recs, 2, err);
+  ASSERT_EQ(err, 0);
+  EXPECT_EQ(read_file(path), "1,2\r\n");
+  struct stat st;
+  stat(path.c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(DataFile, TypedNamesAndThePathsTheyStandFor) {
+  struct Case {
+    const char* typed;
+    bool valid;
+    const char* path;        // valid: the path; otherwise the start of the reason
+  };
+  const Case cases[] = {
+      {"data.out", true, "data.out.txt"},
+      {"results\\step", true, "results/step.txt"},
+      {"a/b\\c", true, "a/b/c.txt"},
+      {"  name  ", true, "name.txt"},
+      {"/tmp/x", true, "/tmp/x.txt"},
+      {"", false, ""},
+      {"    ", false, ""},
+      {"A:\\RESULT", false, "A: names no drive"},
+      {"c:x", false, "c: names no drive"},
+      {"results\\", false, "The name of the file is missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    std::string path, reason;
+    EXPECT_EQ(display::data_file_path(c.typed, path, reason), c.valid);
+    if (c.valid) {
+      EXPECT_EQ(path, c.path);
+      EXPECT_EQ(reason, "");
+    } else {
+      EXPECT_EQ(reason.substr(0, std::string(c.path).size()), c.path);
+    }
+  }
+}
+
+// The dialogue: a drive letter first, then a name that works.
+TEST(DataFileDialogue, ErrorLineThenTheNameAskedAgainThenWritten) {
+  std::string dir = fresh_folder();
+  std::string script = "type A:\\RESULT\nenter\nsnap error\ntype " + dir + "\\out\nenter\nsnap done\nkey 1\n";
+  ScreenRun r = run_screen(script, [] {
+    Records recs{{{0.5f, -0.25f}, {3.0f, 1e-8f}}};
+    note(display::data_file_dialogue(display::DataFile{18, 0, 1, 2}, record_of, &recs) ? "written" : "cancelled");
+  }, dir);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.note, "written");
+  EXPECT_EQ(read_file(dir + "/out.txt"), ".5,-.25\r\n3,1E-08\r\n");
+  auto error = r.snap("error");
+  EXPECT_EQ(error[2].substr(4, 67), "For this data file a .txt extension will be assigned automatically.");
+  EXPECT_EQ(error[4].substr(4, 56), "Input the drive:\\directory\\filename without an extension");
+  EXPECT_EQ(error[6].substr(4, 72), "The \\directory may be omitted if you want to write to the root directory");
+  EXPECT_EQ(error[8].substr(9, 20), std::string(20, ' '));   // the earlier answer is wiped
+  EXPECT_EQ(error[10].substr(4, 51), "Incorrect drive specified or no disk in the drive. ");
+  EXPECT_EQ(error[11].substr(4, 17), "A: names no drive");
+  auto done = r.snap("done");
+  EXPECT_EQ(done[12].substr(12, 8), "Continue");
+  EXPECT_EQ(done[8].substr(9, 2 + dir.size()), " " + dir + "\\");
+  EXPECT_EQ(r.text(13, 13, 8), "        ");   // cleared after Continue
+}
+
+TEST(DataFileDialogue, EmptyNameCancelsWithoutWriting) {
+  std::string dir = fresh_folder();
+  ScreenRun r = run_screen("enter\n", [] {
+    Records recs{{{1.0f}}};
+    note(display::data_file_dialogue(display::DataFile{13, 0, 0, 1}, record_of, &recs) ? "written" : "cancelled");
+  }, dir);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.note, "cancelled");
+  EXPECT_EQ(folder_entries(dir), (std::set<std::string>{"note", "pixels", "screen.txt", "script"}));
+}
+
+// Each kind of failure: the error line, the system's reason, the name asked again; nothing
+// written and an existing file untouched.
+TEST(DataFileDialogue, EveryFailureShowsTheReasonAndLosesNothing) {
+  struct Case {
+    const char* kind;
+    const char* name;        // typed, relative to the test folder
+    const char* reason;
+    bool drop_rights;        // write as an ordinary user (root writes anywhere)
+    long size_limit;         // > 0: files may not grow beyond this (the disk is full)
+  };
+  const Case cases[] = {
+      {"missing folder", "nowhere\\x", "No such file or directory", false, 0},
+      {"a name that is a folder", "folder", "Is a directory", false, 0},
+      {"read-only folder", "locked\\x", "Permission denied", true, 0},
+      {"existing file not writable", "locked_file", "Permission denied", true, 0},
+      {"disk full while writing", "kept", "File too large", false, 65536},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::string dir = fresh_folder();
+    mkdir((dir + "/folder.txt").c_str(), 0755);
+    mkdir((dir + "/locked").c_str(), 0555);
+    write_file(dir + "/locked_file.txt", "old\r\n");
+    chmod((dir + "/locked_file.txt").c_str(), 0444);
+    write_file(dir + "/kept.txt", "old\r\n");
+    std::set<std::string> before = folder_entries(dir);
+    std::string script = "type " + dir + "/" + c.name + "\nenter\nsnap failed\nenter\n";
+    ScreenRun r = run_screen(script, [&] {
+      Records recs;
+      // 10000 records, about 200 kB: beyond the size limit, which the snapshots stay within.
+      for (int k = 0; k < 10000; ++k) recs.rows.push_back({static_cast<float>(k) * 1.37f, -static_cast<float>(k) * 2.71f});
+      if (c.drop_rights && geteuid() == 0 && seteuid(65534) != 0) note("seteuid failed ");
+      rlimit old{};
+      getrlimit(RLIMIT_FSIZE, &old);
+      if (c.size_limit > 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = static_cast<rlim_t>(c.size_limit);
+        setrlimit(RLIMIT_FSIZE, &small);
+      }
+      bool written = display::data_file_dialogue(display::DataFile{18, 0, 9999, 2}, record_of, &recs);
+      setrlimit(RLIMIT_FSIZE, &old);
+      if (c.drop_rights && geteuid() != getuid() && seteuid(0) != 0) note("seteuid back failed ");
+      note(written ? "written" : "cancelled");
+    }, dir);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.note, "cancelled");
+    auto failed = r.snap("failed");
+    EXPECT_EQ(failed[10].substr(4, 51), "Incorrect drive specified or no disk in the drive. ");
+    EXPECT_EQ(failed[11].substr(4, std::string(c.reason).size()), c.reason);
+    EXPECT_EQ(failed[8].substr(9, 1), " ");
+    std::set<std::string> after = folder_entries(dir);
+    for (const char* made : {"note", "pixels", "screen.txt", "script", "failed.txt", "failed.png"}) after.erase(made);
+    before.erase("script");
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(read_file(dir + "/kept.txt"), "old\r\n");
+    EXPECT_EQ(read_file(dir + "/locked_file.txt"), "old\r\n");
+  }
+}
+
+}  // namespace
