@@ -297,16 +297,21 @@ void plot_bode(const numeric::FreqTable& dB, const numeric::FreqTable& ph,
   for (float x : {129.0f, 246.0f, 424.0f, 541.0f}) line(x, bode_bottom, x, 283);
   line(335, bode_bottom, 335, bode_top);
 
+  int zero_db_row = 0;
   if (mag.vmax > 0 && mag.vmin < 0) {
     float y0 = mag.halved ? bode_bottom + bode_scaled(mag.vmin * 0.5f, mag.R)
                           : bode_bottom + bode_scaled(mag.vmin, mag.R);
     line(40, y0, 630, y0);
-    print_line_at(static_cast<int>(std::floor(y0 / 12)), 10, "Zero dB");
+    zero_db_row = static_cast<int>(std::floor(y0 / 12));
+    print_line_at(zero_db_row, 10, "Zero dB");
   }
   if (phase.vmax > -180 && phase.vmin < -180) {
     float y1 = level(phase, -180);
     line(40, y1, 630, y1);
-    print_line_at(static_cast<int>(std::floor(y1 / 12)), 10, "180 deg");
+    // Two lines close together would put both names on one row: this one then stands
+    // beside "Zero dB" instead of over it.
+    int row = static_cast<int>(std::floor(y1 / 12));
+    print_line_at(row, row == zero_db_row ? 19 : 10, "180 deg");
   }
 
   float w0 = grid[0];

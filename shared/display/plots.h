@@ -61,7 +61,9 @@ void plot_state_estimate(const float* y, const float* e, float state_number, flo
 //   K         [in] printed after "The gain is ".
 //   title     [in] printed at row 5, column 40.
 // The 0 dB line ("Zero dB") and the -180 degree line ("180 deg") are drawn only when the
-// curve crosses the level strictly. "Mag" and "Phase" stand at the decade line (point 29).
+// curve crosses the level strictly; when both names fall on one text row, "180 deg" stands at
+// column 19 beside "Zero dB" (column 10) instead of over it. "Mag" and "Phase" stand at the
+// decade line (point 29).
 // Degenerate input (the choices of this system):
 //   - a flat curve (its range is 0) has no scale of its own: a flat magnitude is drawn a
 //     quarter of the way down the box (y = 125), a flat phase three quarters of the way

@@ -464,32 +464,42 @@ TEST(BodePlot, ZeroDbLineAndCurveNames) {
 
 TEST(BodePlot, MinusOneEightyLineOnlyForAStrictCrossing) {
   struct Case {
-    float ph_first, ph_last;
-    int text_row;          // 0: no line
+    float ph_first, ph_last, dB_first, dB_last;
+    int text_row, text_col;   // of "180 deg"; row 0: no line
   };
-  // -90 .. -270: level of -180 = 290 - 90 * 220 / 180 = 180, row 15, pixel row 247.
-  const Case cases[] = {{-90, -270, 15}, {-90, -180, 0}, {-180, -270, 0}};
+  // -90 .. -270: level of -180 = 290 - 90 * 220 / 180 = 180, row 15, pixel row 247. With a
+  // magnitude from +10 to -10 dB the 0 dB line is at 180 too: the names stand side by side.
+  const Case cases[] = {{-90, -270, 0, -10, 15, 10},
+                        {-90, -180, 0, -10, 0, 0},
+                        {-180, -270, 0, -10, 0, 0},
+                        {-90, -270, 10, -10, 15, 19}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.ph_last);
+    SCOPED_TRACE(testing::Message() << c.ph_first << " " << c.ph_last << " " << c.dB_first);
     Bode b = bode_grid(1, 1);
     for (int k = 1; k <= 57; ++k) {
       float t = static_cast<float>(k - 1) / 56.0f;
-      b.dB[k] = -10.0f * t;
+      b.dB[k] = c.dB_first + (c.dB_last - c.dB_first) * t;
       b.ph[k] = c.ph_first + (c.ph_last - c.ph_first) * t;
     }
     ScreenRun r = bode_plot(b);
     ASSERT_EQ(r.status, 0);
-    int found = 0;
-    for (int row = 1; row <= 30; ++row) {
-      if (r.text(row, 10, 7) == "180 deg") found = row;
+    int found_row = 0, found_col = 0;
+    for (int row = 6; row <= 25; ++row) {
+      size_t at = r.rows[row - 1].find("180 deg");
+      if (at != std::string::npos) found_row = row, found_col = static_cast<int>(at) + 1;
     }
-    EXPECT_EQ(found, c.text_row);
+    EXPECT_EQ(found_row, c.text_row);
+    EXPECT_EQ(found_col, c.text_col);
     if (c.text_row != 0) {
-      EXPECT_EQ(r.text(15, 10, 7), "180 deg");
       EXPECT_EQ(r.pixel(200, 247), 7);
       EXPECT_EQ(r.pixel(600, 247), 7);
     }
-    for (const std::string& row : r.rows) EXPECT_EQ(row.find("Zero dB"), std::string::npos);
+    bool zero_db = false;
+    for (const std::string& row : r.rows) zero_db = zero_db || row.find("Zero dB") != std::string::npos;
+    EXPECT_EQ(zero_db, c.dB_first > 0);
+    if (c.dB_first > 0) {
+      EXPECT_EQ(r.text(15, 10, 7), "Zero dB");
+    }
   }
 }
 
