@@ -1,0 +1,850 @@
+// tfdesign_sessions.cpp - the dialogues of the transfer-function program vlm37, run headless:
+// G(z) from G(s), plant and controller entry with their checks and limits, root locus points,
+// open- and closed-loop frequency responses, closed-loop time responses with their listings
+// and data files, and agreement with the double-precision reference fixture.
+//
+// [SECTION] Script pieces and readers
+// [SECTION] G(z) from G(s)
+// [SECTION] Plant and controller entry
+// [SECTION] Root locus
+// [SECTION] Frequency response
+// [SECTION] Time response, listing and data file
+// [SECTION] Agreement with the reference fixture
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "session.h"
+
+namespace {
+
+using session::Result;
+using session::text_at;
+using Strings = std::vector<std::string>;
+
+// [SECTION] Script pieces and readers
+
+std::string key(const std::string& k) { return "type " + k + "\n"; }
+
+// The loop diagram's Continue: every session starts with it.
+const std::string start = key("1");
+
+Strings with_order(const Strings& g1, const Strings& g2, size_t order) {
+  Strings v{std::to_string(order)};
+  v.insert(v.end(), g1.begin(), g1.end());
+  v.insert(v.end(), g2.begin(), g2.end());
+  return v;
+}
+
+// Item 2: order, d(0..n-1), c(0..n-1), No to the correction, T, Continue.
+std::string plant_z(const Strings& d, const Strings& c, const std::string& T) {
+  return key("2") + session::answers(with_order(d, c, d.size())) + key("1") + session::answers({T}) +
+         key("1");
+}
+
+// Item 1: order, b, a, No, T, Continue, then the Continue under G(z).
+std::string plant_s(const Strings& b, const Strings& a, const std::string& T) {
+  return key("1") + session::answers(with_order(b, a, b.size())) + key("1") + session::answers({T}) +
+         key("1") + key("1");
+}
+
+// Item 3, not a simple gain: order, q(0..m-1), p(0..m), No.
+std::string controller(const Strings& q, const Strings& p) {
+  return key("3") + key("2") + session::answers(with_order(q, p, q.size())) + key("1");
+}
+
+// Item 6 up to its results menu.
+std::string time_response(const std::string& K, bool ramp, const std::string& h, int points) {
+  return key("6") + session::answers({K}) + key(ramp ? "2" : "1") + session::answers({h}) +
+         key(std::to_string(points / 30));
+}
+
+// Items 5 and 7 up to the first results menu.
+std::string frequency(int item, const std::string& K, const std::string& w0) {
+  return key(std::to_string(item)) + session::answers({K}) + session::answers({w0});
+}
+
+// "Write Data File" from a results menu whose file item is key k: name, Continue.
+std::string data_file(const std::string& k, const std::string& name) {
+  return key(k) + session::answers({name}) + key("1");
+}
+
+// The numbers after each "=" of a row, e.g. the root rows "Re( 1 ) = -.5   Im( 1 ) = ...".
+std::vector<double> values_after_equals(const std::string& row) {
+  std::vector<double> v;
+  for (size_t pos = row.find('='); pos != std::string::npos; pos = row.find('=', pos + 1)) {
+    v.push_back(std::strtod(row.c_str() + pos + 1, nullptr));
+  }
+  return v;
+}
+
+// The records of a data file: lines ended by CR LF, fields separated by commas.
+std::vector<std::vector<double>> records(const std::string& file) {
+  std::vector<std::vector<double>> out;
+  size_t pos = 0;
+  while (pos < file.size()) {
+    size_t end = file.find("\r\n", pos);
+    if (end == std::string::npos) end = file.size();
+    std::vector<double> fields;
+    std::stringstream line(file.substr(pos, end - pos));
+    std::string field;
+    while (std::getline(line, field, ',')) fields.push_back(std::strtod(field.c_str(), nullptr));
+    out.push_back(fields);
+    pos = end + 2;
+  }
+  return out;
+}
+
+// The text of the menu item whose key label is at (row, col): from col + 3 up to the next
+// key box or the end of the row.
+std::string item(const std::string& screen, int row, int col) {
+  std::string text = text_at(screen, row, col + 3);
+  text = text.substr(0, text.find("\u2591"));
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+size_t line_count(const std::string& file) {
+  size_t n = 0;
+  for (size_t pos = file.find("\r\n"); pos != std::string::npos; pos = file.find("\r\n", pos + 2)) ++n;
+  return n;
+}
+
+// Scale-free score of a result against a reference: the largest error over the vector,
+// divided by the machine epsilon of 32-bit reals times the largest reference magnitude.
+double score(const std::vector<double>& got, const std::vector<double>& ref) {
+  double scale = 0;
+  for (double r : ref) scale = std::max(scale, std::fabs(r));
+  double err = 0;
+  for (size_t i = 0; i < ref.size(); ++i) {
+    double g = i < got.size() ? got[i] : NAN;
+    err = std::max(err, std::isnan(g) ? INFINITY : std::fabs(g - ref[i]));
+  }
+  return err / (FLT_EPSILON * scale);
+}
+
+// One threshold for the agreements in this file: 7 printed digits are worth about 4.2 units
+// (5E-7 / 1.19E-7); the rest is the 32-bit arithmetic of 11 series terms and recursions
+// (the cases here score 9 at most).
+constexpr double agreement_limit = 32;
+
+// [SECTION] G(z) from G(s)
+
+struct GzCase {
+  const char* name;
+  Strings b, a;
+  const char* T;
+  std::vector<double> d, c;   // d(0..n-1), c(0..n-1)
+};
+
+class PulseTransfer : public testing::TestWithParam<GzCase> {};
+
+// The G(z) screen: d(i) at rows 12 + i, "and" at 12 + n, c(i) at 13 + n + i.
+TEST_P(PulseTransfer, CoefficientsOnTheGzScreen) {
+  const GzCase& g = GetParam();
+  int n = static_cast<int>(g.b.size());
+  std::string script = start + key("1") + session::answers(with_order(g.b, g.a, g.b.size())) +
+                       key("1") + session::answers({g.T}) + key("1") + "snap gz\n";
+  Result r = session::run("vlm37", script);
+  ASSERT_EQ(r.status, 3) << r.err;
+  std::string gz = r.snap("gz");
+  EXPECT_EQ(text_at(gz, 4, 5), "    The pulse transfer function G(z) is");
+  EXPECT_EQ(text_at(gz, 11, 5), "   where");
+  EXPECT_EQ(text_at(gz, 12 + n, 5), "   and");
+  EXPECT_EQ(text_at(gz, 2 * n + 14, 5), "   The plant is now specified until you change it");
+  EXPECT_EQ(item(gz, 2 * n + 16, 10), "Continue");
+  std::vector<double> d, c;
+  for (int i = 0; i < n; ++i) {
+    std::string drow = text_at(gz, 12 + i, 5);
+    std::string crow = text_at(gz, 13 + n + i, 5);
+    EXPECT_EQ(drow.substr(0, 16), "          d( " + std::to_string(i) + " )") << drow;
+    EXPECT_EQ(crow.substr(0, 16), "          c( " + std::to_string(i) + " )") << crow;
+    d.push_back(values_after_equals(drow).at(0));
+    c.push_back(values_after_equals(crow).at(0));
+  }
+  EXPECT_LE(score(d, g.d), agreement_limit) << text_at(gz, 12, 5);
+  EXPECT_LE(score(c, g.c), agreement_limit) << text_at(gz, 13 + n, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plants, PulseTransfer,
+    testing::Values(GzCase{"FirstOrderLag", {"1"}, {"1"}, ".1", {-0.9048374}, {0.0951626}},
+                    GzCase{"DoubleIntegrator", {"0", "0"}, {"1", "0"}, "1", {1, -2}, {0.5, 0.5}},
+                    GzCase{"TwoLags", {"2", "3"}, {"2", "0"}, ".5", {0.2231302, -0.9744101},
+                           {0.0939019, 0.1548181}}),
+    [](const testing::TestParamInfo<GzCase>& info) { return info.param.name; });
+
+TEST(PulseTransferScreens, DoubleIntegratorIsExact) {
+  Result r = session::run("vlm37", start + key("1") + session::answers({"2", "0", "0", "1", "0"}) +
+                                        key("1") + session::answers({"1"}) + key("1") + "snap gz\n");
+  std::string gz = r.snap("gz");
+  EXPECT_EQ(text_at(gz, 12, 5), "          d( 0 ) =  1");
+  EXPECT_EQ(text_at(gz, 13, 5), "          d( 1 ) = -2");
+  EXPECT_EQ(text_at(gz, 15, 5), "          c( 0 ) =  .5");
+  EXPECT_EQ(text_at(gz, 16, 5), "          c( 1 ) =  .5");
+}
+
+// The T question after "No": rows 2n + 15..2n + 18 cleared, T at 2n + 16, asked again while
+// not above 0 with nothing of the refused answers left, the closing line at 2n + 18.
+TEST(PulseTransferScreens, SamplingIntervalAskedAgainInPlace) {
+  Result r = session::run("vlm37", start + key("1") + session::answers({"1", "1", "1"}) + key("1") +
+                                        session::answers({"0", "-2", "abc", "-.5", ".25"}) + "snap t\n");
+  std::string t = r.snap("t");
+  EXPECT_EQ(text_at(t, 16, 5), "   Want to correct them?");
+  EXPECT_EQ(text_at(t, 18, 5), "   Input the sampling interval T in sec. .25");
+  EXPECT_EQ(text_at(t, 19, 3), "");
+  EXPECT_EQ(text_at(t, 20, 5), "   The plant is now specified until you change it.");
+  EXPECT_EQ(item(t, 28, 10), "Continue");
+}
+
+// After item 1 the analyses run without their guard and a controller entered before is gone:
+// the root locus of 1/(s + 1) with T = .1 has one pole, at .9048374 - K * .0951626.
+TEST(PulseTransferScreens, ReplacesPlantAndController) {
+  Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, "1") + controller({"-1"}, {"-.5", "1"}) +
+                                        plant_s({"1"}, {"1"}, ".1") + key("4") + session::answers({"1"}));
+  ASSERT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(text_at(r.end_screen, 9, 5), "   The roots for a gain K =  1  are");
+  std::vector<double> root = values_after_equals(text_at(r.end_screen, 11, 6));
+  ASSERT_EQ(root.size(), 3u);
+  EXPECT_NEAR(root[0], 0.9048374 - 0.0951626, 1e-6);
+  EXPECT_EQ(text_at(r.end_screen, 12, 6), "");
+  EXPECT_EQ(text_at(r.end_screen, 13, 5), "   If you attempted to cancel a pole and did not explicitly cancel it in");
+}
+
+// Orders 7 and 8: the G(s) entry takes one group per page and the G(z) screen shows c on a
+// second page, so every prompt and answer stays above the last row.
+TEST(PulseTransferScreens, OrderEightIsPaged) {
+  Strings b{"1", "0", "0", "0", "0", "0", "0", "0"};
+  Strings a{"1", "0", "0", "0", "0", "0", "0", "0"};
+  std::string script = start + key("1") + session::answers({"8"}) + session::answers(b) + "snap b\n" +
+                       key("1") + session::answers(a) + "snap a\n" + "snap check1\n" + key("1") +
+                       "snap check2\n" + key("1") + session::answers({".1"}) + "snap t\n" + key("1") +
+                       "snap gz1\n" + key("1") + "snap gz2\n";
+  Result r = session::run("vlm37", script);
+  ASSERT_EQ(r.status, 3) << r.err;
+  std::string page_b = r.snap("b");
+  EXPECT_EQ(text_at(page_b, 10, 5), "   Input the plant order n 8");
+  EXPECT_EQ(text_at(page_b, 12, 5), "   Input the denominator coefficients");
+  EXPECT_EQ(text_at(page_b, 20, 12), "          b( 7 ) =  0");
+  EXPECT_EQ(item(page_b, 28, 10), "Continue");
+  std::string page_a = r.snap("a");
+  EXPECT_EQ(text_at(page_a, 3, 5), "   The plant s-domain transfer function is of the form");
+  EXPECT_EQ(text_at(page_a, 12, 5), "   Check the denominator coefficients");
+  std::string check2 = r.snap("check2");
+  EXPECT_EQ(text_at(check2, 12, 5), "   Check the numerator coefficients");
+  EXPECT_EQ(text_at(check2, 13, 12), "          a( 0 ) =  1");
+  EXPECT_EQ(text_at(check2, 20, 12), "          a( 7 ) =  0");
+  EXPECT_EQ(text_at(check2, 21, 5), "   Want to correct them?");
+  EXPECT_EQ(item(check2, 23, 10), "No");
+  std::string t = r.snap("t");
+  EXPECT_EQ(text_at(t, 23, 5), "   Input the sampling interval T in sec. .1");
+  EXPECT_EQ(text_at(t, 25, 5), "   The plant is now specified until you change it.");
+  std::string gz1 = r.snap("gz1");
+  EXPECT_EQ(text_at(gz1, 19, 5).substr(0, 18), "          d( 7 ) =");
+  EXPECT_EQ(item(gz1, 28, 10), "Continue");
+  std::string gz2 = r.snap("gz2");
+  EXPECT_EQ(text_at(gz2, 4, 5), "    The pulse transfer function G(z) is");
+  EXPECT_EQ(text_at(gz2, 12, 5), "   and");
+  EXPECT_EQ(text_at(gz2, 20, 5).substr(0, 18), "          c( 7 ) =");
+  EXPECT_EQ(text_at(gz2, 22, 5), "   The plant is now specified until you change it");
+  EXPECT_EQ(item(gz2, 24, 10), "Continue");
+}
+
+// [SECTION] Plant and controller entry
+
+// Orders that are not whole or not above 0 bring the prompt back at row 10 with nothing else
+// written; orders above the store are refused with a reason on row 11.
+struct OrderCase {
+  const char* name;
+  const char* typed;
+  const char* row11;
+};
+
+class PlantOrder : public testing::TestWithParam<OrderCase> {};
+
+TEST_P(PlantOrder, AskedAgainAtRowTen) {
+  const OrderCase& c = GetParam();
+  Result r = session::run("vlm37", start + key("2") + session::answers({c.typed}) + "snap again\n");
+  std::string again = r.snap("again");
+  EXPECT_EQ(text_at(again, 3, 5), "   The plant pulse transfer function is of the form");
+  EXPECT_EQ(text_at(again, 10, 5), "   Input the plant order n");
+  EXPECT_EQ(text_at(again, 11, 3), c.row11);
+  for (int row = 12; row <= 29; ++row) EXPECT_EQ(text_at(again, row, 3), "") << row;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, PlantOrder,
+    testing::Values(OrderCase{"Fraction", "2.5", ""}, OrderCase{"Negative", "-1", ""},
+                    OrderCase{"Zero", "0", ""},
+                    OrderCase{"AboveStore", "9", "     The plant order can be at most 8."}),
+    [](const testing::TestParamInfo<OrderCase>& info) { return info.param.name; });
+
+TEST(PlantEntry, CheckListingAndRows) {
+  Result r = session::run("vlm37", start + key("2") + session::answers({"2", "-.25", "1.5", "3", "1E-08"}) +
+                                        "snap check\n");
+  std::string check = r.snap("check");
+  EXPECT_EQ(text_at(check, 10, 5), "   Input the plant order n 2");
+  EXPECT_EQ(text_at(check, 12, 5), "   Check the denominator coefficients");
+  EXPECT_EQ(text_at(check, 13, 12), "          d( 0 ) = -.25");
+  EXPECT_EQ(text_at(check, 14, 12), "          d( 1 ) =  1.5");
+  EXPECT_EQ(text_at(check, 15, 5), "   Check the numerator coefficients");
+  EXPECT_EQ(text_at(check, 16, 12), "          c( 0 ) =  3");
+  EXPECT_EQ(text_at(check, 17, 12), "          c( 1 ) =  1E-08");
+  EXPECT_EQ(text_at(check, 18, 5), "   Want to correct them?");
+  EXPECT_EQ(item(check, 20, 10), "No");
+  EXPECT_EQ(item(check, 20, 30), "Yes");
+}
+
+// "Yes" to the correction blanks rows 10 to 28 under the header and asks for the order again.
+TEST(PlantEntry, CorrectionStartsAgainUnderTheHeader) {
+  Result r = session::run("vlm37", start + key("2") + session::answers({"1", "2", "3"}) + key("2") + "snap again\n");
+  std::string again = r.snap("again");
+  EXPECT_EQ(text_at(again, 8, 5), "              z^(n) + d(n-1)*z^(n-1) +...+ d(1)*z + d(0)");
+  EXPECT_EQ(text_at(again, 10, 5), "   Input the plant order n");
+  for (int row = 11; row <= 29; ++row) EXPECT_EQ(text_at(again, row, 3), "") << row;
+}
+
+// The open loop is seen through the characteristic polynomial open_den + K open_num.
+// Plant 1/(z - .5), controller (z - .5)/(z - 1): open_den = (.5, -1.5, 1), open_num =
+// (-.5, 1, 0); K = 2 gives z^2 + .5z - .5 = (z + 1)(z - .5).
+TEST(ControllerEntry, CascadeOpenLoop) {
+  Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, "1") + controller({"-1"}, {"-.5", "1"}) +
+                                        key("4") + session::answers({"2"}));
+  ASSERT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(text_at(r.end_screen, 11, 6), "  Re( 1 ) = -1   Im( 1 ) =  0   zeta( 1 )= 1");
+  EXPECT_EQ(text_at(r.end_screen, 12, 6), "  Re( 2 ) =  .5   Im( 2 ) =  0   zeta( 2 )= 1");
+}
+
+// A simple gain, or a new plant, leaves D(z) = 1: one pole at .5 - K.
+TEST(ControllerEntry, SimpleGainAndNewPlantDropTheController) {
+  for (const std::string& reset : {key("3") + key("1"), plant_z({"-.5"}, {"1"}, "1")}) {
+    Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, "1") + controller({"-1"}, {"-.5", "1"}) +
+                                          reset + key("4") + session::answers({"1"}));
+    ASSERT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(text_at(r.end_screen, 11, 6), "  Re( 1 ) = -.5   Im( 1 ) =  0   zeta( 1 )= 1");
+    EXPECT_EQ(text_at(r.end_screen, 12, 6), "");
+  }
+}
+
+TEST(ControllerEntry, CheckListingAndCorrection) {
+  Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, "1") + key("3") + "snap gain\n" + key("2") +
+                                        session::answers({"1", "-1", "-.5", "1"}) + "snap check\n" + key("2") +
+                                        "snap again\n");
+  std::string gain = r.snap("gain");
+  EXPECT_EQ(text_at(gain, 4, 5), "   Is the controller a simple gain?");
+  EXPECT_EQ(item(gain, 6, 10), "Yes");
+  EXPECT_EQ(item(gain, 6, 30), "No");
+  std::string check = r.snap("check");
+  EXPECT_EQ(text_at(check, 5, 5), "             K*[p(m)*z^(m) +...+ p(1)*z + p(0)]");
+  EXPECT_EQ(text_at(check, 13, 12), "          q( 0 ) = -1");
+  EXPECT_EQ(text_at(check, 14, 5), "   Check the numerator coefficients");
+  EXPECT_EQ(text_at(check, 15, 12), "          p( 0 ) = -.5");
+  EXPECT_EQ(text_at(check, 16, 12), "          p( 1 ) =  1");
+  EXPECT_EQ(text_at(check, 17, 5), "   Want to correct them?");
+  EXPECT_EQ(item(check, 19, 10), "No");
+  EXPECT_EQ(item(check, 19, 30), "Yes");
+  std::string again = r.snap("again");
+  EXPECT_EQ(text_at(again, 6, 5), "      D(z) = __________________________________________");
+  EXPECT_EQ(text_at(again, 10, 5), "   Input the controller order m");
+  for (int row = 11; row <= 29; ++row) EXPECT_EQ(text_at(again, row, 3), "") << row;
+}
+
+// Plant and controller together fill at most the store of order 8.
+TEST(ControllerEntry, OrderLimitsOfTheStore) {
+  Result r = session::run("vlm37", start + plant_z({"0", "0", "0"}, {"1", "0", "0"}, "1") + key("3") + key("2") +
+                                        session::answers({"6"}) + "snap refused\n" + session::answers({"5"}) +
+                                        "snap accepted\n");
+  std::string refused = r.snap("refused");
+  EXPECT_EQ(text_at(refused, 10, 5), "   Input the controller order m");
+  EXPECT_EQ(text_at(refused, 11, 5), "   With a plant of order 3 the controller order can be at most 5.");
+  std::string accepted = r.snap("accepted");
+  EXPECT_EQ(text_at(accepted, 10, 5), "   Input the controller order m 5");
+  EXPECT_EQ(text_at(accepted, 11, 3), "");
+  EXPECT_EQ(text_at(accepted, 13, 12), "          q( 0 ) =");
+
+  // Order 8 is paged: a Continue after the d entries and after the d check.
+  std::string zeros = session::answers(Strings(8, "0"));
+  Result full = session::run("vlm37", start + key("2") + session::answers({"8"}) + zeros + key("1") + zeros +
+                                           key("1") + key("1") + session::answers({"1"}) + key("1") + key("3") +
+                                           key("2") + "snap full\n");
+  std::string screen = full.snap("full");
+  EXPECT_EQ(text_at(screen, 10, 5), "   The plant has order 8, the largest the program holds, so no");
+  EXPECT_EQ(text_at(screen, 11, 5), "   controller can be added: the loop stays K*G(z).");
+  EXPECT_EQ(item(screen, 14, 10), "Continue");
+}
+
+// A controller of order 7 on a first-order plant: q on one page, p(0..7) on the next with the
+// question under it.
+TEST(ControllerEntry, OrderSevenIsPaged) {
+  Strings q{"0", "0", "0", "0", "0", "0", "0"};
+  Strings p{"1", "0", "0", "0", "0", "0", "0", "0"};
+  Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, "1") + key("3") + key("2") +
+                                        session::answers({"7"}) + session::answers(q) + "snap q\n" + key("1") +
+                                        session::answers(p) + key("1") + "snap check\n" + key("1") + key("4") +
+                                        session::answers({"1"}));
+  ASSERT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(text_at(r.snap("q"), 19, 12), "          q( 6 ) =  0");
+  std::string check = r.snap("check");
+  EXPECT_EQ(text_at(check, 12, 5), "   Check the numerator coefficients");
+  EXPECT_EQ(text_at(check, 20, 12), "          p( 7 ) =  0");
+  EXPECT_EQ(text_at(check, 21, 5), "   Want to correct them?");
+  // Open loop 1/(z^7 (z - .5)) with K = 1: ce = z^8 - .5 z^7 + 1, eight roots listed.
+  EXPECT_EQ(text_at(r.end_screen, 9, 5), "   The roots for a gain K =  1  are");
+  EXPECT_NE(text_at(r.end_screen, 18, 6), "");
+  EXPECT_EQ(text_at(r.end_screen, 20, 5), "   If you attempted to cancel a pole and did not explicitly cancel it in");
+}
+
+// [SECTION] Root locus
+
+struct RootCase {
+  const char* name;
+  Strings d, c;
+  const char* K;
+  std::vector<double> re, im, zeta;   // in the root finder's order
+};
+
+class RootLocus : public testing::TestWithParam<RootCase> {};
+
+TEST_P(RootLocus, RootsAndDampingRatios) {
+  const RootCase& c = GetParam();
+  int N = static_cast<int>(c.d.size());
+  Result r = session::run("vlm37", start + plant_z(c.d, c.c, "1") + key("4") + session::answers({c.K}));
+  ASSERT_EQ(r.status, 3) << r.err;
+  const std::string& s = r.end_screen;
+  EXPECT_EQ(text_at(s, 3, 5), "   This segment evaluates points on the root locus for gain K");
+  EXPECT_EQ(text_at(s, 7, 5), "   Please wait, I'm calculating the roots.");
+  for (int i = 1; i <= N; ++i) {
+    std::string row = text_at(s, 10 + i, 6);
+    std::string index = std::to_string(i);
+    EXPECT_EQ(row.substr(0, 12), "  Re( " + index + " ) = ") << row;
+    std::vector<double> v = values_after_equals(row);
+    ASSERT_EQ(v.size(), 3u) << row;
+    EXPECT_NEAR(v[0], c.re[i - 1], 2e-6) << row;
+    EXPECT_NEAR(v[1], c.im[i - 1], 2e-6) << row;
+    EXPECT_NEAR(v[2], c.zeta[i - 1], 1e-4) << row;
+  }
+  EXPECT_EQ(text_at(s, 11 + N, 3), "");
+  EXPECT_EQ(text_at(s, 12 + N, 5), "   If you attempted to cancel a pole and did not explicitly cancel it in");
+  EXPECT_EQ(text_at(s, 13 + N, 5), "   your input data it will appear in this list of roots.");
+  EXPECT_EQ(text_at(s, 15 + N, 5), "   Change the gain and do again?");
+  EXPECT_EQ(item(s, 17 + N, 10), "Yes");
+  EXPECT_EQ(item(s, 17 + N, 30), "No");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loops, RootLocus,
+    testing::Values(
+        RootCase{"RealPole", {"-.5"}, {"1"}, "1", {-0.5}, {0}, {1}},
+        // ce = z^2 - z + .75: .5 -+ j.7071068, r = .8660, theta = .9553.
+        RootCase{"ComplexPair", {".5", "-1"}, {"1", "0"}, ".25", {0.5, 0.5}, {-0.7071068, 0.7071068},
+                 {0.1489, 0.1489}},
+        // -.5 +- j.5: the angle is folded to arctan(1) = .7854, not 2.356.
+        RootCase{"LeftHalfPlane", {".5", "1"}, {"0", "0"}, "1", {-0.5, -0.5}, {-0.5, 0.5}, {0.4037, 0.4037}},
+        // +-j.5 on the imaginary axis: theta is the limit pi/2.
+        RootCase{"ImaginaryAxis", {".25", "0"}, {"0", "0"}, "1", {0, 0}, {-0.5, 0.5}, {0.4037, 0.4037}},
+        // A negative gain is accepted: ce = z - 1.5, outside the unit circle, still zeta 1.
+        RootCase{"NegativeGain", {"-.5"}, {"1"}, "-1", {1.5}, {0}, {1}}),
+    [](const testing::TestParamInfo<RootCase>& info) { return info.param.name; });
+
+TEST(RootLocusScreens, ZeroGainAskedAgainAndGainAfterGain) {
+  Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, "1") + key("4") + session::answers({"0"}) +
+                                        "snap zero\n" + session::answers({"1"}) + key("1") + "snap again\n" +
+                                        session::answers({"3"}) + key("2") + "snap menu\n");
+  std::string zero = r.snap("zero");
+  EXPECT_EQ(text_at(zero, 5, 9), "   Input the  controller gain parameter K");
+  EXPECT_EQ(text_at(zero, 6, 3), "");
+  std::string again = r.snap("again");
+  EXPECT_EQ(text_at(again, 3, 5), "   This segment evaluates points on the root locus for gain K");
+  EXPECT_EQ(text_at(again, 5, 9), "   Input the  controller gain parameter K");
+  EXPECT_EQ(text_at(again, 11, 3), "");
+  EXPECT_EQ(text_at(r.snap("menu"), 4, 5), "            TRANSFER FUNCTION DESIGN MENU");
+}
+
+// z^3 + 1E28 defeats the Newton iteration in 32-bit reals: the list says so.
+TEST(RootLocusScreens, NonConvergenceIsReported) {
+  Result r = session::run("vlm37", start + plant_z({"1E28", "0", "0"}, {"1", "0", "0"}, "1") + key("4") +
+                                        session::answers({"1"}));
+  ASSERT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(text_at(r.end_screen, 14, 5), "   The root finder did not converge: the roots may be inaccurate.");
+  EXPECT_EQ(text_at(r.end_screen, 15, 5), "   If you attempted to cancel a pole and did not explicitly cancel it in");
+}
+
+// [SECTION] Frequency response
+
+TEST(FrequencyResponse, ListingPagesAndTheirMenu) {
+  Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, "1") + frequency(5, "1", "1") + key("2") +
+                                        "snap page1\n" + key("1") + "snap page2\n");
+  ASSERT_EQ(r.status, 3) << r.err;
+  std::string p1 = r.snap("page1");
+  std::string p2 = r.snap("page2");
+  const char* page1_w[] = {"1", "1.2", "1.4", "1.6", "1.8", "2", "2.5", "3", "4", "5", "6", "7", "8", "9", "10"};
+  const char* page2_w[] = {"10", "12", "14", "16", "18", "20", "25", "30", "40", "50", "60", "70", "80", "90", "100"};
+  for (int j = 0; j < 15; ++j) {
+    EXPECT_DOUBLE_EQ(std::strtod(session::cells(p1, 9 + j, 15, 27).c_str(), nullptr), std::atof(page1_w[j]));
+    EXPECT_DOUBLE_EQ(std::strtod(session::cells(p2, 9 + j, 15, 27).c_str(), nullptr), std::atof(page2_w[j]));
+  }
+  for (const std::string& page : {p1, p2}) {
+    EXPECT_EQ(text_at(page, 4, 20), "Open-Loop Frequency Response");
+    EXPECT_EQ(text_at(page, 6, 5), "   THE GAIN IS 1");
+    EXPECT_EQ(text_at(page, 8, 10), "          rad/sec      Mag           dB          Phase");
+    EXPECT_EQ(text_at(page, 24, 3), "");
+  }
+  // |1/(e^j - .5)| = 1/.8424 = 1.1870 at w = 1 (T = 1), in the picture "  ####.####  ".
+  EXPECT_EQ(session::cells(p1, 9, 15, 40), "     1.0000       1.1870  ");
+  double D = std::hypot(std::cos(1.0) - 0.5, std::sin(1.0));
+  EXPECT_NEAR(std::strtod(session::cells(p1, 9, 41, 53).c_str(), nullptr), 8.6859 * std::log(1 / D), 2e-4);
+  EXPECT_NEAR(std::strtod(session::cells(p1, 9, 54, 66).c_str(), nullptr),
+              -std::atan2(std::sin(1.0), std::cos(1.0) - 0.5) * 57.296, 2e-4);
+  EXPECT_EQ(session::cells(p1, 23, 15, 27), "    10.0000  ");
+  EXPECT_EQ(session::cells(p2, 9, 15, 66), session::cells(p1, 23, 15, 66));
+  EXPECT_EQ(item(p1, 28, 10), "Continue");
+  EXPECT_EQ(text_at(p2, 26, 5), "   Do you want to see a plot, quit or new gain or decades?");
+  EXPECT_EQ(item(p2, 28, 8), "See Plot");
+  EXPECT_EQ(item(p2, 28, 22), "Write Data File");
+  EXPECT_EQ(item(p2, 28, 43), "New Gain or Decades");
+  EXPECT_EQ(item(p2, 28, 68), "Quit");
+}
+
+// The closed loop of 1/(z - .5) with K = 1 is 1/(z + .5): |1/(e^j + .5)| = .7474 at w = 1.
+// "Write Data File" under page 2 returns to the closed-loop first results menu.
+TEST(FrequencyResponse, ClosedLoopFileAndReturnPoint) {
+  Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, "1") + frequency(7, "1", "1") + "snap first\n" +
+                                        key("2") + key("1") + data_file("2", "cl") + "snap back\n");
+  ASSERT_EQ(r.status, 3) << r.err;
+  std::string first = r.snap("first");
+  EXPECT_EQ(text_at(first, 5, 5), "   This segment evaluates closed-loop frequency response.");
+  EXPECT_EQ(text_at(first, 6, 5), "   The frequency response is calculated over two decades in frequency.");
+  EXPECT_EQ(text_at(first, 8, 10), "   Input the controller gain K  1");
+  EXPECT_EQ(text_at(first, 10, 5), "   Input the lower end of the first decade in rad/sec");
+  EXPECT_EQ(text_at(first, 12, 10), "   For example 1,10,100,etc.   1");
+  EXPECT_EQ(text_at(first, 14, 5), "   Please wait, the frequency response is being calculated");
+  EXPECT_EQ(text_at(first, 16, 5), "   Do you want to see a plot, numerical data or quit?");
+  EXPECT_EQ(item(first, 18, 10), "See Plot");
+  EXPECT_EQ(item(first, 18, 24), "Numerical Data");
+  EXPECT_EQ(item(first, 18, 44), "Write Data File");
+  EXPECT_EQ(item(first, 18, 65), "Quit");
+  std::string back = r.snap("back");
+  EXPECT_EQ(text_at(back, 16, 5), "   Do you want to see a plot, numerical data or quit?");
+  EXPECT_EQ(text_at(back, 5, 3), "");
+  std::string file = r.file("cl.txt");
+  EXPECT_EQ(line_count(file), 57u);
+  auto rec = records(file);
+  ASSERT_EQ(rec.size(), 57u);
+  for (const auto& fields : rec) EXPECT_EQ(fields.size(), 4u);
+  EXPECT_DOUBLE_EQ(rec[0][0], 1);
+  EXPECT_NEAR(rec[0][1], 1 / std::hypot(std::cos(1.0) + 0.5, std::sin(1.0)), 1.0 / 16384);
+  EXPECT_NEAR(rec[56][0], 100, 1e-4);
+  EXPECT_NEAR(rec[28][0], 10, 1e-5);
+}
+
+// K = 0 and w0 <= 0 are asked again in place; after the plot its own menu, whose "New Gain
+// or Decades" starts the item again.
+TEST(FrequencyResponse, ReasksPlotMenuAndNewGain) {
+  Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, "1") + key("5") + session::answers({"0"}) +
+                                        "snap k\n" + session::answers({"2"}) + session::answers({"-1"}) + "snap w\n" +
+                                        session::answers({"0"}) + session::answers({".1"}) + key("1") +
+                                        "snap bode\n" + key("1") + "snap after\n" + key("3") + "snap new\n");
+  ASSERT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(text_at(r.snap("k"), 8, 10), "   Input the controller gain K");
+  EXPECT_EQ(text_at(r.snap("k"), 9, 3), "");
+  EXPECT_EQ(text_at(r.snap("w"), 12, 10), "   For example 1,10,100,etc.");
+  std::string bode = r.snap("bode");
+  EXPECT_EQ(session::cells(bode, 5, 10, 25), "The gain is  2  ");
+  EXPECT_EQ(text_at(bode, 5, 40), "Open-Loop Frequency Response");
+  std::string after = r.snap("after");
+  EXPECT_EQ(text_at(after, 5, 5), "   Do you want to see the numerical data, quit or new gain or decades?");
+  EXPECT_EQ(item(after, 8, 10), "Numerical Data");
+  EXPECT_EQ(item(after, 8, 30), "Write Data File");
+  EXPECT_EQ(item(after, 8, 51), "New Gain or Decades");
+  EXPECT_EQ(item(after, 10, 51), "Quit");
+  std::string again = r.snap("new");
+  EXPECT_EQ(text_at(again, 5, 5), "   This segment evaluates open-loop frequency response.");
+  EXPECT_EQ(text_at(again, 8, 10), "   Input the controller gain K");
+  EXPECT_EQ(text_at(again, 12, 3), "");
+}
+
+// The numerical library's stand-ins: a zero numerator gives magnitude 0 and -600 dB; a pole
+// on the unit circle reached at w0 = 1E-38 gives the magnitude 1E30 and +600 dB.
+TEST(FrequencyResponse, ZeroMagnitudeAndPoleOnTheCircle) {
+  Result zero = session::run("vlm37", start + plant_z({"-.5"}, {"0"}, "1") + frequency(5, "1", "1") +
+                                           "snap note\n" + data_file("3", "zero"));
+  EXPECT_EQ(text_at(zero.snap("note"), 15, 5),
+            "   -600 dB marks a zero magnitude, +600 dB a pole on the unit circle.");
+  auto rec = records(zero.file("zero.txt"));
+  ASSERT_EQ(rec.size(), 57u);
+  EXPECT_EQ(rec[0][1], 0);
+  EXPECT_EQ(rec[0][2], -600);
+  Result pole = session::run("vlm37", start + plant_z({"-1"}, {"1"}, "1") + frequency(5, "1", "1E-38") +
+                                           data_file("3", "pole"));
+  rec = records(pole.file("pole.txt"));
+  ASSERT_EQ(rec.size(), 57u);
+  EXPECT_FLOAT_EQ(static_cast<float>(rec[0][1]), 1e30f);
+  EXPECT_EQ(rec[0][2], 600);
+}
+
+// [SECTION] Time response, listing and data file
+
+TEST(TimeResponse, StepThroughFirstOrderLoop) {
+  Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, ".1") + time_response("1", false, "1", 30) +
+                                        "snap results\n" + data_file("3", "step"));
+  ASSERT_EQ(r.status, 3) << r.err;
+  std::string file = r.file("step.txt");
+  EXPECT_EQ(file.substr(0, 20), "0,0\r\n.1,1\r\n.2,.5\r\n.3");
+  EXPECT_EQ(line_count(file), 31u);
+  EXPECT_EQ(file.find("\r\n\r\n"), std::string::npos);
+  auto rec = records(file);
+  EXPECT_DOUBLE_EQ(rec[3][1], 0.75);
+  EXPECT_DOUBLE_EQ(rec[4][1], 0.625);
+  EXPECT_NEAR(rec[30][1], 2.0 / 3.0, 1e-6);
+  std::string results = r.snap("results");
+  EXPECT_EQ(text_at(results, 3, 5), "   This segment finds the time response of the closed-loop");
+  EXPECT_EQ(text_at(results, 6, 5), "   Input the controller gain  K 1");
+  EXPECT_EQ(item(results, 10, 10), "Step input");
+  EXPECT_EQ(item(results, 10, 30), "Ramp input");
+  EXPECT_EQ(text_at(results, 12, 5), "   Input height of step 1");
+  EXPECT_EQ(text_at(results, 14, 5), "   Select the number of points in the time response");
+  EXPECT_EQ(item(results, 16, 10), "30 points");
+  EXPECT_EQ(item(results, 16, 30), "60 points");
+  EXPECT_EQ(item(results, 16, 50), "90 points");
+  EXPECT_EQ(text_at(results, 18, 5), "   Please wait while the response is being calculated");
+  EXPECT_EQ(text_at(results, 20, 5), "   Do you want to see a plot, numerical data or quit?");
+  EXPECT_EQ(item(results, 22, 10), "See Plot");
+  EXPECT_EQ(item(results, 22, 25), "Numerical Data");
+  EXPECT_EQ(item(results, 22, 46), "Write Data File");
+  EXPECT_EQ(item(results, 22, 68), "Quit");
+  EXPECT_EQ(text_at(results, 25, 3), "");
+}
+
+TEST(TimeResponse, RampAndReasks) {
+  Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, ".1") + key("6") + session::answers({"0"}) +
+                                        "snap k\n" + session::answers({"1"}) + key("2") + session::answers({"0"}) +
+                                        "snap h\n" + session::answers({"1"}) + key("1") + data_file("3", "ramp"));
+  ASSERT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(text_at(r.snap("k"), 6, 5), "   Input the controller gain  K");
+  EXPECT_EQ(text_at(r.snap("k"), 7, 3), "");
+  EXPECT_EQ(text_at(r.snap("h"), 12, 5), "   Input slope of ramp");
+  EXPECT_EQ(text_at(r.snap("h"), 13, 3), "");
+  auto rec = records(r.file("ramp.txt"));
+  ASSERT_EQ(rec.size(), 31u);
+  EXPECT_EQ(rec[0][1], 0);
+  EXPECT_EQ(rec[1][1], 0);
+  EXPECT_NEAR(rec[2][1], 0.1, 1e-7);
+}
+
+// Listing pages: k = 0..20, 20..40, ...; the last index of a page opens the next one.
+struct PagesCase {
+  int points;
+  std::vector<std::pair<int, int>> pages;   // first and last k of each page
+};
+
+class TimeListing : public testing::TestWithParam<PagesCase> {};
+
+TEST_P(TimeListing, PagesOfTwentyOneLines) {
+  const PagesCase& c = GetParam();
+  std::string script = start + plant_z({"-.5"}, {"1"}, ".1") + time_response("1", false, "1", c.points) + key("2");
+  for (size_t p = 0; p < c.pages.size(); ++p) script += "snap page" + std::to_string(p + 1) + "\n" + key("1");
+  script += "snap menu\n";
+  Result r = session::run("vlm37", script);
+  ASSERT_EQ(r.status, 3) << r.err;
+  for (size_t p = 0; p < c.pages.size(); ++p) {
+    std::string page = r.snap("page" + std::to_string(p + 1));
+    EXPECT_EQ(text_at(page, 4, 10), " k          k*T             y(k)");
+    int lines = c.pages[p].second - c.pages[p].first + 1;
+    for (int j = 1; j <= lines; ++j) {
+      EXPECT_EQ(std::atoi(session::cells(page, 4 + j, 10, 13).c_str()), c.pages[p].first + j - 1) << p << " " << j;
+    }
+    EXPECT_EQ(text_at(page, 5 + lines, 3), "");
+    EXPECT_EQ(item(page, 28, 10), "Continue");
+  }
+  std::string first = r.snap("page1");
+  EXPECT_EQ(session::cells(first, 6, 10, 44), " 1         0.100             1.0000");
+  EXPECT_EQ(text_at(r.snap("menu"), 20, 5), "   Do you want to see a plot, numerical data or quit?");
+  EXPECT_EQ(text_at(r.snap("menu"), 18, 3), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, TimeListing,
+                         testing::Values(PagesCase{30, {{0, 20}, {20, 30}}},
+                                         PagesCase{60, {{0, 20}, {20, 40}, {40, 60}}},
+                                         PagesCase{90, {{0, 20}, {20, 40}, {40, 60}, {60, 80}, {80, 90}}}),
+                         [](const testing::TestParamInfo<PagesCase>& info) {
+                           return std::to_string(info.param.points) + "Points";
+                         });
+
+// 90 points, then 30: the second file has 31 records; a typed extension gets ".txt" after it.
+TEST(TimeResponse, FileNamesAndLengths) {
+  Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, ".1") + time_response("1", false, "1", 90) +
+                                        data_file("3", "long") + key("4") + time_response("1", false, "1", 30) +
+                                        data_file("3", "data.out"));
+  ASSERT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(line_count(r.file("long.txt")), 91u);
+  EXPECT_EQ(line_count(r.file("data.out.txt")), 31u);
+  EXPECT_EQ(r.file("data.out"), "");
+}
+
+// 1/(z - 10) with K = 1 closes to 1/(z - 9): y(k) = (9^k - 1)/8 leaves the 32-bit range at the
+// first k where that exceeds FLT_MAX. Screen, listing and file show the finite samples up to
+// there and the non-finite forms after it.
+TEST(TimeResponse, OverflowIsReportedFromItsSample) {
+  int first_bad = 1;
+  while ((std::pow(9.0, first_bad) - 1) / 8 <= FLT_MAX) ++first_bad;
+  Result r = session::run("vlm37", start + plant_z({"-10"}, {"1"}, "1") + time_response("1", false, "1", 60) +
+                                        "snap results\n" + data_file("3", "over") + "snap again\n" + key("2") +
+                                        key("1") + key("1") + "snap page3\n" + key("1") + key("1") + "snap plot\n");
+  ASSERT_EQ(r.status, 3) << r.err;
+  std::string line = "   The response overflowed the range of reals from sample k = " + std::to_string(first_bad) + " on.";
+  EXPECT_EQ(text_at(r.snap("results"), 25, 5), line);
+  EXPECT_EQ(text_at(r.snap("again"), 25, 5), line);
+  auto rec = records(r.file("over.txt"));
+  ASSERT_EQ(rec.size(), 61u);
+  for (int k = 0; k < first_bad; ++k) EXPECT_TRUE(std::isfinite(rec[k][1])) << k;
+  for (int k = first_bad; k <= 60; ++k) EXPECT_FALSE(std::isfinite(rec[k][1])) << k;
+  EXPECT_NEAR(rec[first_bad - 1][1], (std::pow(9.0, first_bad - 1) - 1) / 8, 1e-5 * std::pow(9.0, first_bad - 1));
+  // Page 3 lists k = 40..60: the samples from first_bad on in the overflow form.
+  std::string page3 = r.snap("page3");
+  std::string bad_row = session::cells(page3, 5 + first_bad - 40, 28, 44);
+  EXPECT_EQ(bad_row.find('%'), 8u) << bad_row;
+  std::string plot = r.snap("plot");
+  EXPECT_EQ(text_at(plot, 3, 54).substr(0, 12), "Final Value=");
+  std::string final_value = text_at(plot, 3, 67);
+  EXPECT_TRUE(final_value == "inf" || final_value == "nan" || final_value == "-inf") << final_value;
+}
+
+// [SECTION] Agreement with the reference fixture
+
+using Reference = std::map<std::string, std::vector<double>>;
+
+// tfdesign/reference.txt beside this file: "case key values..." per line.
+Reference load_reference() {
+  std::string here = __FILE__;
+  std::ifstream in(here.substr(0, here.find_last_of('/')) + "/tfdesign/reference.txt");
+  Reference ref;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::stringstream fields(line);
+    std::string name, item;
+    fields >> name >> item;
+    std::vector<double>& v = ref[name + " " + item];
+    double x = 0;
+    while (fields >> x) v.push_back(x);
+  }
+  return ref;
+}
+
+// A number as the session types it: enough digits to give the same 32-bit real.
+std::string typed(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.9g", v);
+  return buf;
+}
+
+Strings typed_all(const std::vector<double>& v) {
+  Strings s;
+  for (double x : v) s.push_back(typed(x));
+  return s;
+}
+
+class ReferencePlants : public testing::TestWithParam<const char*> {};
+
+TEST_P(ReferencePlants, GzAgreesWithDoublePrecision) {
+  Reference ref = load_reference();
+  std::string name = GetParam();
+  const std::vector<double>& b = ref[name + " b"];
+  ASSERT_FALSE(b.empty()) << "fixture missing " << name;
+  int n = static_cast<int>(b.size());
+  std::string script = start + key("1") + session::answers(with_order(typed_all(b), typed_all(ref[name + " a"]), b.size())) +
+                       key("1") + session::answers({typed(ref[name + " T"][0])}) + key("1") + "snap gz\n";
+  Result r = session::run("vlm37", script);
+  ASSERT_EQ(r.status, 3) << r.err;
+  std::vector<double> d, c;
+  for (int i = 0; i < n; ++i) {
+    d.push_back(values_after_equals(text_at(r.snap("gz"), 12 + i, 5)).at(0));
+    c.push_back(values_after_equals(text_at(r.snap("gz"), 13 + n + i, 5)).at(0));
+  }
+  EXPECT_LE(score(d, ref[name + " d"]), agreement_limit);
+  EXPECT_LE(score(c, ref[name + " c"]), agreement_limit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixture, ReferencePlants, testing::Values("gz3", "gz4"));
+
+// The typed loop of the fixture: plant G(z) and controller D(z).
+std::string reference_loop(Reference& ref) {
+  return start + plant_z(typed_all(ref["loop d"]), typed_all(ref["loop c"]), typed(ref["loop T"][0])) +
+         controller(typed_all(ref["loop q"]), typed_all(ref["loop p"]));
+}
+
+TEST(ReferenceLoop, StepResponseWithCascadeController) {
+  Reference ref = load_reference();
+  Result r = session::run("vlm37", reference_loop(ref) + time_response(typed(ref["step K"][0]), false, "1", 60) +
+                                        data_file("3", "step"));
+  ASSERT_EQ(r.status, 3) << r.err;
+  auto rec = records(r.file("step.txt"));
+  ASSERT_EQ(rec.size(), 61u);
+  std::vector<double> y;
+  for (const auto& fields : rec) y.push_back(fields.at(1));
+  EXPECT_LE(score(y, ref["step y"]), agreement_limit);
+}
+
+TEST(ReferenceLoop, ClosedLoopPolesForAGain) {
+  Reference ref = load_reference();
+  Result r = session::run("vlm37", reference_loop(ref) + key("4") + session::answers({typed(ref["poles K"][0])}));
+  ASSERT_EQ(r.status, 3) << r.err;
+  std::vector<double> want_re = ref["poles re"], want_im = ref["poles im"];
+  size_t N = want_re.size();
+  ASSERT_EQ(text_at(r.end_screen, 11 + static_cast<int>(N), 3), "");
+  // Each listed root is matched with the nearest reference root.
+  std::vector<double> got_re, got_im, ref_re, ref_im;
+  for (size_t i = 1; i <= N; ++i) {
+    std::vector<double> v = values_after_equals(text_at(r.end_screen, 10 + static_cast<int>(i), 6));
+    ASSERT_EQ(v.size(), 3u);
+    size_t best = 0;
+    for (size_t j = 1; j < N; ++j) {
+      if (std::hypot(v[0] - want_re[j], v[1] - want_im[j]) < std::hypot(v[0] - want_re[best], v[1] - want_im[best])) best = j;
+    }
+    got_re.push_back(v[0]);
+    got_im.push_back(v[1]);
+    ref_re.push_back(want_re[best]);
+    ref_im.push_back(want_im[best]);
+  }
+  // The root finder stops when a Newton step is shorter than 1E-4 R and deflates with the
+  // quadratic of the step before, so a root is good to about 1E-4 R, R the geometric mean of
+  // the root magnitudes: that is the bound here rather than the score.
+  double R = 1;
+  for (size_t i = 0; i < N; ++i) R *= std::hypot(want_re[i], want_im[i]);
+  R = std::pow(R, 1.0 / static_cast<double>(N));
+  for (size_t i = 0; i < N; ++i) {
+    EXPECT_LE(std::hypot(got_re[i] - ref_re[i], got_im[i] - ref_im[i]), 1e-4 * R) << "root " << i + 1;
+  }
+}
+
+// Magnitudes, decibels and phases are floored to multiples of 1/16384 by their definition, so
+// a value may sit one quantum from the reference's; that quantum is allowed besides the score.
+TEST(ReferenceLoop, OpenLoopFrequencyResponse) {
+  Reference ref = load_reference();
+  Result r = session::run("vlm37", reference_loop(ref) +
+                                        frequency(5, typed(ref["freq K"][0]), typed(ref["freq w0"][0])) +
+                                        data_file("3", "freq"));
+  ASSERT_EQ(r.status, 3) << r.err;
+  auto rec = records(r.file("freq.txt"));
+  ASSERT_EQ(rec.size(), 57u);
+  const char* keys[] = {"freq w", "freq mag", "freq dB", "freq ph"};
+  for (int f = 0; f < 4; ++f) {
+    const std::vector<double>& want = ref[keys[f]];
+    ASSERT_EQ(want.size(), 57u);
+    double scale = 0;
+    for (double x : want) scale = std::max(scale, std::fabs(x));
+    for (size_t i = 0; i < 57; ++i) {
+      double err = std::fabs(rec[i][f] - want[i]) - (f == 0 ? 0 : 1.0 / 16384);
+      EXPECT_LE(std::max(err, 0.0) / (FLT_EPSILON * scale), agreement_limit) << keys[f] << " point " << i + 1;
+    }
+  }
+}
+
+}  // namespace
