@@ -68,12 +68,14 @@ enum RootStatus : int {
 //   Returns a RootStatus.
 // Order of the results:
 //   - roots at zero (trailing zero coefficients) first, at indices n, n-1, ...;
-//   - then each root found by Newton iteration on the complex estimate at the highest free
-//     index; a complex pair takes the two highest free indices, equal real parts, +y at the
-//     higher index and -y at the lower one;
+//   - then each root found by Newton iteration on the complex estimate x + jy at the highest
+//     free index; a complex pair takes the two highest free indices with equal real parts,
+//     im = y at the higher index and -y at the lower one (y is the estimate the iteration
+//     converged to, so it may be negative);
 //   - the last quadratic or linear factor in closed form at indices 2 and 1 (or 1); for the
 //     quadratic the root with +sqrt(disc) is at index 2, and with a negative discriminant
 //     im[2] = sqrt(-disc)/(2 a[2]), so with a[2] < 0 the positive imaginary part is at 1.
+// No result is -0: a zero real or imaginary part is stored as +0.
 // Iteration: from x + jy = R(-0.707 + 0.707j), R = |a[0]/a[m]|^(1/m) of the current
 // polynomial of degree m; stops when a Newton step is shorter than 1E-4 R; a root is complex
 // when |y| >= 1E-5 R, and is then deflated as a quadratic factor, else as a linear one.
@@ -234,6 +236,7 @@ int frequency_response(const char* mode, float K, float w0, float T, int n,
 //   r = sqrt(re^2 + im^2); L = ln r; theta = arctan |im/re| (folded into the first
 //   quadrant); zeta = -L / sqrt(L^2 + theta^2).
 // A real pole inside the unit circle gives 1, outside it -1, on it (other than at +-1) 0.
+// The result is never -0.
 // Cases the formula leaves undefined, defined here without NaN:
 //   - re = 0, im != 0: theta = 1.57079 (the limit pi/2);
 //   - re = -1, im = 0 (and re = 1, im = 0, which callers exclude): L = theta = 0, zeta = 0
