@@ -28,6 +28,9 @@ struct Window {
   SDL_Texture* texture;
   uint32_t argb[screen_h_px][screen_w_px];
   int idle_polls;           // polls in a row that found no event and nothing drawn
+  SDL_Event held;           // a button change waiting for mouse_read_presses
+  bool has_held;
+  int held_age;             // other input calls that have passed it by
   uint32_t last_tick;
   char title[64];
 };
@@ -180,23 +183,45 @@ void handle(const SDL_Event& e) {
   }
 }
 
-// Handles every event waiting; true when there was one.
-bool drain() {
+bool is_button(const SDL_Event& e) {
+  return e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
+}
+
+// Handles the events waiting. A button change is handed to mouse_read_presses, one per call,
+// so that even a quick tap (press and release at once) shows the button held to one poll and
+// released to the next, as a menu needs; the other calls stop in front of it, and only after a
+// few of them (a loop that never reads the presses) take it themselves. True when there was
+// an event.
+bool drain(InputCall call) {
+  const bool takes_buttons = call == InputCall::mouse_presses || call == InputCall::key_wait;
+  if (w.has_held) {
+    if (!takes_buttons && ++w.held_age <= 2) return false;
+    w.has_held = false;
+    handle(w.held);
+    if (call == InputCall::mouse_presses) return true;
+  }
   SDL_Event e;
   bool any = false;
   while (SDL_PollEvent(&e)) {
-    handle(e);
     any = true;
+    if (is_button(e) && call != InputCall::key_wait) {
+      if (call == InputCall::mouse_presses) {
+        handle(e);
+      } else {
+        w.held = e;
+        w.has_held = true;
+        w.held_age = 0;
+      }
+      return true;
+    }
+    handle(e);
   }
   return any;
 }
 
-void wait_for_event() {
-  SDL_Event e;
-  if (SDL_WaitEventTimeout(&e, block_ms)) {
-    handle(e);
-    drain();
-  }
+// Sleeps until an event arrives (or the time-out), then handles what is waiting.
+void wait_for_event(InputCall call) {
+  if (SDL_WaitEventTimeout(nullptr, block_ms)) drain(call);
 }
 
 // [SECTION] The back-end interface
@@ -215,6 +240,14 @@ void window_open() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) no_window("no display");
+  // Without a display SDL falls back to drivers that show nothing; unless one was asked for by
+  // name (SDL_VIDEODRIVER), that is no display either.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr && driver != nullptr &&
+      (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    SDL_SetError("only the %s video driver is available", driver);
+    no_window("no display");
+  }
   int factor = 1;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
@@ -249,21 +282,21 @@ void window_open() {
 void window_pump(InputCall call) {
   const bool drew = screen().dirty;
   present_if_changed();
-  bool arrived = drain();
+  const bool arrived = drain(call);
   if (call == InputCall::key_wait) {
     while (input().key_count == 0) {
       present_if_changed();
-      wait_for_event();
+      wait_for_event(call);
     }
     w.idle_polls = 0;
     return;
   }
-  if (arrived || drew) {
+  if (arrived || drew || w.has_held) {
     w.idle_polls = 0;
     return;
   }
   // Nothing new for a whole poll before this one: wait for the next event instead of spinning.
-  if (++w.idle_polls >= 2 && call != InputCall::mouse_state) wait_for_event();
+  if (++w.idle_polls >= 2 && call != InputCall::mouse_state) wait_for_event(call);
 }
 
 uint32_t window_read_ticks() {
