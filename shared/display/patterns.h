@@ -254,8 +254,9 @@ struct DataFile {
 
 using DataRecord = void (*)(void* context, int index, float* fields);
 
-// The path a typed name stands for: "\" taken as "/", ".txt" appended. False, with a reason,
-// for an empty name (reason empty) and for a name with a drive letter.
+// The path a typed name stands for: blanks around it dropped, "\" taken as "/", ".txt"
+// appended. False for an empty or blank name (reason empty: the user cancels) and, with a
+// reason, for a name with a drive letter or one that ends in a folder separator (no file name).
 bool data_file_path(std::string_view typed, std::string& path, std::string& reason);
 // Writes the records to path (temporary file, then rename). Returns 0 or the errno of the
 // failure; reason receives the system's text for it.
