@@ -1,0 +1,607 @@
+// svdesign_sessions.cpp - the state-variable program run headless: the screens of the
+// discretisation, direct entry, pole placement, linear-quadratic and simulation segments
+// with their rows, refusals and paging, the data files, and agreement with the
+// double-precision reference of tests/sessions/svdesign/reference.txt.
+//
+// Rows are compared from their column to column 78 with trailing blanks dropped.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "session.h"
+
+namespace {
+
+using session::Result;
+using Values = std::vector<std::string>;
+
+// [SECTION] Script pieces
+
+std::string key(const std::string& k) { return "type " + k + "\n"; }
+std::string keys(int count, const std::string& k) {
+  std::string s;
+  for (int i = 0; i < count; ++i) s += key(k);
+  return s;
+}
+std::string nums(const Values& v) { return session::answers(v); }
+std::string snap(const std::string& name) { return "snap " + name + "\n"; }
+
+// n*n values A(i, j) = i + j/10 typed row by row ("1.1", "1.2", ...).
+Values indexed(int n) {
+  Values v;
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) v.push_back(std::to_string(i) + "." + std::to_string(j));
+  }
+  return v;
+}
+// n*n values of a diagonal matrix with d on the diagonal (empty lines elsewhere give 0).
+Values diagonal(int n, const std::string& d) {
+  Values v;
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) v.push_back(i == j ? d : "");
+  }
+  return v;
+}
+Values repeat(int count, const std::string& value) { return Values(count, value); }
+
+// Key 2 up to the open-loop poles question (not answered): order, T, A with its check
+// pages (Continue after each full page and at the end), No, b, No.
+std::string model_to_poles(int n, const std::string& T, const Values& A, const Values& b) {
+  return key("2") + nums({std::to_string(n), T}) + nums(A) + keys(n * n / 19 + 1, "1") + key("1") +
+         nums(b) + key("1");
+}
+// The model, then "No" to the open-loop poles: back at the menu.
+std::string model(int n, const std::string& T, const Values& A, const Values& b) {
+  return model_to_poles(n, T, A, b) + key("2");
+}
+// Key 1 up to the A pages: order, F with its check pages, No, g, No, T, P.
+std::string discretise_to_A(int n, const Values& F, const Values& g, const std::string& T,
+                            const std::string& P) {
+  return key("1") + nums({std::to_string(n)}) + nums(F) + keys(n * n / 19, "1") + key("1") + nums(g) +
+         key("1") + nums({T, P});
+}
+// State feedback design (type 1) or observer design (2, 3 with the row c), ending at the
+// gain screen's question, not answered.
+std::string design_to_gains(int type, const Values& c, const Values& d) {
+  std::string s = key("3") + key(std::to_string(type));
+  if (type != 1) s += nums(c) + key("1");
+  return s + nums(d) + key("1");
+}
+std::string design(int type, const Values& c, const Values& d) { return design_to_gains(type, c, d) + key("1"); }
+
+// The elements of Q as typed: a Continue after every 17 (the entry pages), then the
+// Continue below the last element.
+std::string Q_entry(const Values& Q) {
+  std::string s;
+  for (size_t i = 0; i < Q.size(); ++i) {
+    s += nums({Q[i]});
+    if ((i + 1) % 17 == 0) s += key("1");
+  }
+  return s + key("1");
+}
+// Key 4 with H zero, ending at the gain screen's Continue (not chosen).
+std::string lq_to_gains(int n, const std::string& N, const Values& Q, const std::string& R) {
+  return key("4") + nums({N}) + Q_entry(Q) + keys(n * n / 24, "1") + key("1") + nums({R}) + key("1") + key("1");
+}
+
+// Simulation: "1" open loop, "2" state feedback, "3" estimated state feedback.
+std::string sim_start(int kind) {
+  if (kind == 1) return key("5") + key("1");
+  return key("5") + key("2") + key(kind == 2 ? "1" : "2");
+}
+std::string reference(const std::string& r) { return r.empty() ? key("2") : key("1") + nums({r}); }
+// A plant-only run showing one state, up to the results menu.
+std::string sim_state(int kind, const std::string& r, const Values& x0, const std::string& state, int points) {
+  return sim_start(kind) + reference(r) + nums(x0) + key("1") + nums({state}) + key(std::to_string(points / 30));
+}
+// An estimator run: state number, or "" for the output and its estimate.
+std::string sim_estimate(const std::string& r, const Values& x0, const std::string& state, int points) {
+  std::string out = state.empty() ? key("2") : key("1") + nums({state});
+  return sim_start(3) + reference(r) + nums(x0) + out + key(std::to_string(points / 30));
+}
+std::string data_file(const std::string& name) { return key("3") + "type " + name + "\nenter\n" + key("1"); }
+
+// [SECTION] Reading the results
+
+// The numbers of a data file, line by line; the lines must end with CR LF.
+std::vector<std::vector<double>> records(const std::string& text) {
+  std::vector<std::vector<double>> out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "line without CR LF at byte " << start;
+      break;
+    }
+    std::vector<double> fields;
+    std::stringstream line(text.substr(start, end - start));
+    std::string field;
+    while (std::getline(line, field, ',')) fields.push_back(std::strtod(field.c_str(), nullptr));
+    out.push_back(fields);
+    start = end + 2;
+  }
+  return out;
+}
+
+// The free-format number that follows the marker in row r.
+double number_after(const std::string& screen, int r, const std::string& marker) {
+  std::string row = Result::row(screen, r);
+  size_t at = row.find(marker);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no \"" << marker << "\" in row " << r << ": " << row;
+    return NAN;
+  }
+  return std::strtod(row.c_str() + at + marker.size(), nullptr);
+}
+
+// [SECTION] Screens: a script, a snapshot and its expected rows
+
+// Row 1 or 30 of a framed screen: every cell holds part of the frame, none a glyph.
+std::string frame_row() {
+  std::string s;
+  for (int i = 0; i < 78; ++i) s += "\u2591";
+  return s;
+}
+
+struct Row {
+  int row;
+  int col;
+  std::string text;
+  bool item = false;   // a menu item's text: only its own cells are compared
+};
+Row item(int row, int col, const std::string& text) { return {row, col, text, true}; }
+
+struct ScreenCase {
+  std::string name;
+  std::string script;
+  std::string shot;        // snapshot name; "end" for the screen at the end of the script
+  std::vector<Row> rows;
+};
+
+std::ostream& operator<<(std::ostream& os, const ScreenCase& c) { return os << c.name; }
+
+class Screens : public testing::TestWithParam<ScreenCase> {};
+
+TEST_P(Screens, RowsAsShown) {
+  const ScreenCase& c = GetParam();
+  Result r = session::run("vlm36", c.script);
+  ASSERT_EQ(r.status, 3) << r.err;
+  std::string screen = c.shot == "end" ? r.end_screen : r.snap(c.shot);
+  ASSERT_FALSE(screen.empty()) << "no snapshot " << c.shot;
+  for (const Row& row : c.rows) {
+    std::string shown = row.item ? session::cells(screen, row.row, row.col, row.col + static_cast<int>(row.text.size()) - 1)
+                                 : session::text_at(screen, row.row, row.col);
+    EXPECT_EQ(shown, row.text) << "row " << row.row << ", column " << row.col;
+  }
+}
+
+const std::string one_pole = model(1, "1", {".5"}, {"1"});
+
+std::vector<ScreenCase> discretisation_cases() {
+  std::string minus_one = discretise_to_A(1, {"-1"}, {"1"}, "1", "3");
+  std::string integrator = discretise_to_A(1, {"0"}, {"1"}, ".1", "5");
+  Values F5 = indexed(5);
+  std::string f5 = key("1") + nums({"5"}) + nums(Values(F5.begin(), F5.begin() + 19));
+  std::string f5_check = key("1") + nums({"5"}) + nums(F5);
+  return {
+      {"A_of_F_minus_one", minus_one + snap("a"), "a",
+       {{4, 5, "   For a sampling interval of  1  sec. and  3  terms the state"},
+        {5, 5, "   transition matrix A is"},
+        {6, 5, ""},
+        {7, 5, "          A( 1 , 1 ) =  .5"},
+        item(27, 13, "Continue")}},
+      {"b_of_F_minus_one_and_the_terms_question", minus_one + key("1") + snap("b"), "b",
+       {{5, 5, "   The input distribution vector b is"},
+        {7, 5, "          b( 1 ) =  .5"},
+        {10, 5, "   Want a different number of terms?"},
+        item(12, 13, "No"),
+        item(12, 33, "Yes"),
+        item(12, 53, "Quit")}},
+      {"pole_at_one_has_no_zeta", integrator + key("1") + key("1") + key("1") + snap("poles"), "poles",
+       {{4, 5, "   The open-loop poles are at:"}, {7, 5, "    z( 1 ) =  1  + j  0"}, item(9, 13, "Continue")}},
+      {"pole_at_a_half_has_zeta_one", minus_one + key("1") + key("1") + key("1") + snap("poles"), "poles",
+       {{7, 5, "    z( 1 ) =  .5  + j  0    zeta( 1 )= 1"}}},
+      {"different_terms_asks_T_again", minus_one + key("1") + key("2") + snap("again"), "again",
+       {{4, 5, "   Input the sampling interval T in sec."}, {5, 5, ""}, {6, 5, ""}}},
+      {"two_terms_give_I_plus_FT", minus_one + key("1") + key("2") + nums({"1", "2"}) + snap("a"), "a",
+       {{4, 5, "   For a sampling interval of  1  sec. and  2  terms the state"},
+        {7, 5, "          A( 1 , 1 ) =  0"}}},
+      {"quit_from_the_terms_question", minus_one + key("1") + key("3"), "end",
+       {{4, 5, "                   STATE VARIABLE ANALYSIS AND DESIGN MENU"}}},
+      {"T_not_above_zero_asked_again_alone",
+       key("1") + nums({"1", "-1"}) + key("1") + nums({"1"}) + key("1") + nums({"x", "0"}) + snap("t"), "t",
+       {{4, 5, "   Input the sampling interval T in sec."}, {5, 3, ""}, {6, 3, ""}}},
+      {"order_above_eight_refused_with_reason", key("1") + nums({"9"}) + snap("n"), "n",
+       {{13, 5, "   Input the system order n"}, {14, 5, "   At most 8 is possible here."}}},
+      {"fractional_order_refused", key("1") + nums({"2.5"}) + snap("n"), "n",
+       {{13, 5, "   Input the system order n"}, {14, 5, ""}}},
+      {"F_entry_page_cleared_at_24_without_continue", f5 + snap("f"), "f",
+       {{4, 5, "   Input the elements of the F matrix"},
+        {6, 5, "          F( 4 , 5 ) ="},
+        {7, 5, ""},
+        {24, 5, ""},
+        {27, 5, ""}}},
+      {"F_check_first_page", f5_check + snap("c1"), "c1",
+       {{4, 5, "   Check the elements of the F matrix"},
+        {6, 5, "          F( 1 , 1 ) =  1.1"},
+        {24, 5, "          F( 4 , 4 ) =  4.4"},
+        item(27, 13, "Continue")}},
+      {"F_check_last_page_has_no_continue", f5_check + key("1") + snap("c2"), "c2",
+       {{4, 5, "   Check the elements of the F matrix"},
+        {6, 5, "          F( 4 , 5 ) =  4.5"},
+        {11, 5, "          F( 5 , 5 ) =  5.5"},
+        {13, 5, "   Want to correct them?"},
+        item(15, 13, "No"),
+        {27, 5, ""}}},
+      {"g_entry_and_check", key("1") + nums({"2"}) + nums({"1", "2", "3", "4"}) + key("1") + nums({"7", "-8"}) +
+                                snap("g"),
+       "g",
+       {{4, 5, "   Input the elements of the g vector"},
+        {6, 5, "          g( 1 ) =  7"},
+        {9, 5, "   Check the elements of the g vector"},
+        {11, 5, "          g( 1 ) =  7"},
+        {12, 5, "          g( 2 ) = -8"},
+        {14, 5, "   Want to correct them?"},
+        item(16, 13, "No"),
+        item(16, 33, "Yes")}},
+  };
+}
+
+std::vector<ScreenCase> direct_entry_cases() {
+  Values A5 = indexed(5);
+  std::string to_A5 = key("2") + nums({"5", ".1"});
+  return {
+      {"n1_check_question_after_continue", key("2") + nums({"1", ".1", "1.1"}) + key("1") + snap("q"), "q",
+       {{6, 5, "          A( 1 , 1 ) =  1.1"},
+        {8, 5, "   Want to correct them?"},
+        item(10, 13, "No"),
+        item(10, 33, "Yes"),
+        item(27, 13, "Continue")}},
+      {"n4_sixteen_lines_then_question", key("2") + nums({"4", ".1"}) + nums(indexed(4)) + key("1") + snap("q"), "q",
+       {{6, 5, "          A( 1 , 1 ) =  1.1"},
+        {21, 5, "          A( 4 , 4 ) =  4.4"},
+        {23, 5, "   Want to correct them?"},
+        item(25, 13, "No")}},
+      {"n5_entry_page_cleared_after_19", to_A5 + nums(Values(A5.begin(), A5.begin() + 19)) + snap("e"), "e",
+       {{4, 5, "   Input the elements of the A matrix"}, {6, 5, "          A( 4 , 5 ) ="}, {27, 5, ""}}},
+      {"n5_check_continue_after_19", to_A5 + nums(A5) + snap("c"), "c",
+       {{24, 5, "          A( 4 , 4 ) =  4.4"}, item(27, 13, "Continue")}},
+      {"n5_second_check_page_continue", to_A5 + nums(A5) + key("1") + snap("c"), "c",
+       {{4, 5, "   Check the elements of the A matrix"},
+        {6, 5, "          A( 4 , 5 ) =  4.5"},
+        {11, 5, "          A( 5 , 5 ) =  5.5"},
+        {13, 5, ""},
+        item(27, 13, "Continue")}},
+      {"n5_question_at_13", to_A5 + nums(A5) + key("1") + key("1") + snap("q"), "q",
+       {{13, 5, "   Want to correct them?"}, item(15, 13, "No"), item(15, 33, "Yes")}},
+      {"order_refused_at_row_10", key("2") + nums({"0", "12"}) + snap("n"), "n",
+       {{10, 5, "   Input the system order n"}, {11, 5, "   At most 8 is possible here."}, {12, 5, ""}}},
+      {"correcting_b_asks_only_b", key("2") + nums({"1", ".1", ".5"}) + key("1") + key("1") + nums({"1"}) + key("2") +
+                                       snap("b"),
+       "b",
+       {{4, 5, "   Input the elements of the b vector"}, {6, 5, "          b( 1 ) ="}, {8, 5, ""}}},
+      {"complex_pair_same_zeta",
+       model_to_poles(2, ".1", {".5", ".5", "-.5", ".5"}, {"1", "0"}) + key("1") + snap("p"), "p",
+       {{7, 5, "    z( 1 ) =  .5  + j -.5    zeta( 1 )= .4037127"},
+        {8, 5, "    z( 2 ) =  .5  + j  .5    zeta( 2 )= .4037127"},
+        item(10, 13, "Continue")}},
+      {"pole_at_zero_and_at_minus_one",
+       model_to_poles(2, ".1", {"0", "0", "0", "-1"}, {"1", "1"}) + key("1") + snap("p"), "p",
+       {{7, 5, "    z( 1 ) = -1  + j  0    zeta( 1 )= 0"}, {8, 5, "    z( 2 ) =  0  + j  0"}}},
+  };
+}
+
+std::vector<ScreenCase> placement_cases() {
+  std::string plant2 = model(2, ".1", {"1", ".1", "0", ".9"}, {".005", ".1"});
+  Values shift7;
+  for (int i = 1; i <= 7; ++i) {
+    for (int j = 1; j <= 7; ++j) shift7.push_back(j == i + 1 ? "1" : "");
+  }
+  Values e7 = {"", "", "", "", "", "", "1"};
+  return {
+      {"n1_gain", one_pole + design_to_gains(1, {}, {"-.2"}) + snap("f"), "f",
+       {{3, 5, "   The feedback gain vector is"},
+        {4, 5, ""},
+        {5, 5, "          f( 1 ) =  .3"},
+        {7, 5, "   Want a different design?"},
+        item(9, 13, "No"),
+        item(9, 33, "Yes")}},
+      {"deadbeat", model(2, ".1", {"1", "1", "0", "1"}, {"0", "1"}) + design_to_gains(1, {}, {"0", "0"}) + snap("f"),
+       "f",
+       {{5, 5, "          f( 1 ) =  1"}, {6, 5, "          f( 2 ) =  2"}, {8, 5, "   Want a different design?"}}},
+      {"b_zero_uncontrollable", model(1, "1", {".5"}, {"0"}) + design_to_gains(1, {}, {"-.2"}) + snap("u"), "u",
+       {{3, 5, "   The system is UNCONTROLLABLE"}, item(5, 13, "Continue")}},
+      {"c_zero_prediction_unobservable", plant2 + design_to_gains(2, {"0", "0"}, {".16", "-.8"}) + snap("u"), "u",
+       {{3, 5, "   The system is UNOBSERVABLE"}}},
+      {"c_zero_current_unobservable", plant2 + design_to_gains(3, {"0", "0"}, {".16", "-.8"}) + snap("u"), "u",
+       {{3, 5, "   The system is UNOBSERVABLE"}}},
+      {"design_menu", one_pole + key("3") + snap("m"), "m",
+       {{3, 5, "   Which of the following do you want to design?"},
+        item(5, 15, "State feedback or estimated state feedback gains"),
+        item(8, 15, "Prediction observer gains"),
+        item(11, 15, "Current observer gains"),
+        item(14, 15, "Quit")}},
+      {"n3_equation_line",
+       model(3, ".1", indexed(3), {"0", "0", "1"}) + key("3") + key("1") + nums({"1", "2", "3"}) + snap("eq"), "eq",
+       {{3, 5, "   The closed-loop state feedback characteristic equation is of the form"},
+        {5, 5, "     αc(z) =  z^ 3  + d( 2 )*z^( 2 ) +...+ d(1)*z + d(0) = 0"},
+        {7, 5, "   Input characteristic equation coefficients"},
+        {9, 5, "          d( 0 ) =  1"},
+        {11, 5, "          d( 2 ) =  3"},
+        {14, 5, "   Check the characteristic equation coefficients"},
+        {16, 5, "          d( 0 ) =  1"},
+        {18, 5, "          d( 2 ) =  3"},
+        {21, 5, "   Want to correct them?"},
+        item(23, 13, "No")}},
+      {"current_observer_output_row", plant2 + key("3") + key("3") + nums({"1", "0"}) + snap("c"), "c",
+       {{3, 5, "   Input  the output row vector c"},
+        {5, 5, "          c( 1 ) =  1"},
+        {6, 5, "          c( 2 ) =  0"},
+        {8, 5, "   Check c vector data"},
+        {10, 5, "          c( 1 ) =  1"},
+        {11, 5, "          c( 2 ) =  0"},
+        {13, 5, "  Want to correct these elements?"},
+        item(15, 13, "No")}},
+      {"correcting_c_keeps_the_current_observer",
+       plant2 + key("3") + key("3") + nums({"0", "1"}) + key("2") + nums({"1", "0"}) + key("1") + snap("eq"), "eq",
+       {{3, 5, "   The closed-loop observer error characteristic equation is of the form"},
+        {5, 5, "     αe(z) =  z^ 2  + d( 1 )*z^( 1 ) +...+ d(1)*z + d(0) = 0"}}},
+      {"observer_gain_screen", plant2 + design_to_gains(2, {"1", "0"}, {".16", "-.8"}) + snap("k"), "k",
+       {{3, 5, "   The observer gain vector is"},
+        {5, 5, "          k( 1 ) =  1.1"},
+        {6, 5, "          k( 2 ) =  2.5"},
+        {8, 5, "   Want a different design?"}}},
+      {"different_design_yes_returns_to_the_design_menu",
+       one_pole + design_to_gains(1, {}, {"-.2"}) + key("2") + snap("m"), "m",
+       {{3, 5, "   Which of the following do you want to design?"}}},
+      {"n6_rows_as_given", model(6, ".1", diagonal(6, ".5"), repeat(6, "1")) + key("3") + key("1") +
+                               nums(repeat(6, "0")) + snap("q"),
+       "q",
+       {{17, 5, "   Check the characteristic equation coefficients"},
+        {19, 5, "          d( 0 ) =  0"},
+        {24, 5, "          d( 5 ) =  0"},
+        {27, 5, "   Want to correct them?"},
+        item(29, 13, "No")}},
+      {"n7_check_on_a_cleared_screen",
+       model(7, ".1", shift7, e7) + key("3") + key("1") + nums(repeat(7, ".1")) + snap("q"), "q",
+       {{3, 5, "   Check the characteristic equation coefficients"},
+        {5, 5, "          d( 0 ) =  .1"},
+        {11, 5, "          d( 6 ) =  .1"},
+        {14, 5, "   Want to correct them?"},
+        item(16, 13, "No"),
+        item(16, 33, "Yes")}},
+      {"n7_gains", model(7, ".1", shift7, e7) + design_to_gains(1, {}, repeat(7, ".1")) + snap("f"), "f",
+       {{5, 5, "          f( 1 ) =  .1"}, {11, 5, "          f( 7 ) =  .1"}, {13, 5, "   Want a different design?"}}},
+  };
+}
+
+std::vector<ScreenCase> lq_cases() {
+  std::string unit = model(1, "1", {"1"}, {"1"});
+  std::string plant5 = model(5, ".1", diagonal(5, ".5"), repeat(5, "1"));
+  Values Q5 = indexed(5);
+  std::string q5 = key("4") + nums({"3"});
+  return {
+      {"n1_N2_blocks", unit + lq_to_gains(1, "2", {"1"}, "1") + snap("g"), "g",
+       {{3, 5, "   The feedback gain vector is"},
+        {5, 5, "               k= 1"},
+        {6, 5, ""},
+        {7, 5, "          f( 1 )= 0"},
+        {9, 5, "               k= 0"},
+        {11, 5, "          f( 1 )= .5"},
+        item(13, 13, "Continue")}},
+      {"n1_N2_closed_loop_pole", unit + lq_to_gains(1, "2", {"1"}, "1") + key("1") + snap("p"), "p",
+       {{3, 5, "   The closed-loop poles are at:"},
+        {5, 5, "    Re( 1 ) =  .5 Im( 1 ) =  0    zeta( 1 ) =  1"},
+        {7, 5, "   Want to change the performance index?"},
+        item(9, 13, "No")}},
+      {"N1_one_block_and_open_loop_pole", unit + lq_to_gains(1, "1", {"1"}, "1") + snap("g") + key("1") + snap("p"),
+       "p", {{5, 5, "    Re( 1 ) =  1 Im( 1 ) =  0"}}},
+      {"N1_block_at_n_plus_8", unit + lq_to_gains(1, "1", {"1"}, "1") + snap("g"), "g",
+       {{5, 5, ""}, {7, 5, ""}, {9, 5, "               k= 0"}, {11, 5, "          f( 1 )= 0"}}},
+      {"N_half_keeps_the_earlier_gain",
+       one_pole + design(1, {}, {"-.2"}) + lq_to_gains(1, ".5", {"1"}, "1") + snap("g") + key("1") + snap("p"), "p",
+       {{5, 5, "    Re( 1 ) =  .2 Im( 1 ) =  0    zeta( 1 ) =  1"}}},
+      {"N_half_shows_no_block", one_pole + lq_to_gains(1, ".5", {"1"}, "1") + snap("g"), "g",
+       {{3, 5, "   The feedback gain vector is"}, {5, 5, ""}, {9, 5, ""}, item(13, 13, "Continue")}},
+      {"N_two_and_a_half_block_of_a_half", unit + lq_to_gains(1, "2.5", {"1"}, "1") + snap("g"), "g",
+       {{5, 5, ""}, {7, 5, "               k= .5"}, {9, 5, "          f( 1 )= .5"}, {11, 5, ""}}},
+      {"N_two_and_a_half_base_row_rounds_to_even",
+       model(2, "1", diagonal(2, "1"), {"1", "1"}) + lq_to_gains(2, "2.5", diagonal(2, "1"), "1") + snap("g"), "g",
+       {{7, 5, "               k= .5"}, {8, 5, ""}, {9, 5, "          f( 1 )= .3333333"}}},
+      {"N_refused_at_row_6", unit + key("4") + nums({"0"}) + snap("n"), "n",
+       {{6, 5, "   Input the no. of steps in the planning horizon"}, {7, 5, ""}, {8, 5, ""}}},
+      {"N_too_large_refused_with_reason", unit + key("4") + nums({"1e6"}) + snap("n"), "n",
+       {{6, 5, "   Input the no. of steps in the planning horizon"},
+        {7, 5, "   At most 100000 steps are possible here."}}},
+      {"R_not_above_zero_on_a_cleared_screen",
+       unit + key("4") + nums({"1", "1"}) + key("1") + key("1") + nums({"0"}) + snap("r"), "r",
+       {{3, 5, "   Input the control effort penalty R"}, {5, 5, "          R ="}, {7, 5, ""}}},
+      {"R_check", unit + key("4") + nums({"1", "1"}) + key("1") + key("1") + nums({"2"}) + snap("r"), "r",
+       {{7, 5, "   Check the control penalty"},
+        {9, 5, "          R =  2"},
+        {11, 5, "   Want to correct the penalty R?"},
+        item(13, 13, "No")}},
+      {"H_question", unit + key("4") + nums({"1", "1"}) + key("1") + key("1") + nums({"1"}) + key("1") + snap("h"),
+       "h", {{3, 5, "   Is the terminal state penalty H matrix zero?"}, item(5, 13, "Yes"), item(5, 33, "No")}},
+      {"H_entered_is_the_terminal_penalty",
+       unit + key("4") + nums({"1", "1"}) + key("1") + key("1") + nums({"1"}) + key("1") + key("2") + nums({"1"}) +
+           snap("hc") + key("1") + snap("g"),
+       "g", {{9, 5, "               k= 0"}, {11, 5, "          f( 1 )= .5"}}},
+      {"H_check_rows",
+       unit + key("4") + nums({"1", "1"}) + key("1") + key("1") + nums({"1"}) + key("1") + key("2") + nums({"3"}) +
+           snap("hc"),
+       "hc",
+       {{3, 5, "   Check the elements of the H matrix"},
+        {5, 5, "          H( 1 , 1 ) =  3"},
+        {7, 5, "   Want to correct them?"},
+        item(9, 13, "No")}},
+      {"Q_correction_asks_N_again", unit + key("4") + nums({"1", "1"}) + key("1") + key("2") + snap("n"), "n",
+       {{3, 5, "   This segment finds state feedback gains by quadratic"},
+        {6, 5, "   Input the no. of steps in the planning horizon"},
+        {8, 5, ""}}},
+      {"n5_Q_entry_second_page_without_heading", plant5 + q5 + nums(Values(Q5.begin(), Q5.begin() + 17)) + key("1") +
+                                                     snap("q"),
+       "q", {{3, 5, ""}, {8, 5, ""}, {9, 5, ""}, {10, 5, "          Q( 4 , 3 ) ="}}},
+      {"n5_Q_entry_first_page_continue", plant5 + q5 + nums(Values(Q5.begin(), Q5.begin() + 17)) + snap("q"), "q",
+       {{8, 5, "   Input the elements of the state penalty matrix Q"},
+        {10, 5, "          Q( 1 , 1 ) =  1.1"},
+        {26, 15, "Q( 4 , 2 ) =  4.2"},
+        item(27, 13, "Continue")}},
+      {"n5_Q_entry_last_continue_at_19", plant5 + q5 + nums(Values(Q5.begin(), Q5.begin() + 17)) + key("1") +
+                                             nums(Values(Q5.begin() + 17, Q5.end())) + snap("q"),
+       "q",
+       {{17, 5, "          Q( 5 , 5 ) =  5.5"}, item(19, 13, "Continue")}},
+      {"n5_Q_check_full_page", plant5 + q5 + Q_entry(Q5) + snap("c"), "c",
+       {{3, 5, "   Check the elements of the Q matrix"},
+        {5, 5, "          Q( 1 , 1 ) =  1.1"},
+        {27, 5, "          Q( 5 , 3 ) =  5.3"},
+        {28, 15, "Q( 5 , 4 ) =  5.4"},
+        item(29, 13, "Continue")}},
+      {"n5_Q_check_question", plant5 + q5 + Q_entry(Q5) + key("1") + snap("q"), "q",
+       {{3, 5, "   Check the elements of the Q matrix"},
+        {5, 5, "          Q( 5 , 5 ) =  5.5"},
+        {7, 5, "   Want to correct them?"},
+        item(10, 13, "No")}},
+      {"A_singular_refused", model(1, "1", {"0"}, {"1"}) + key("4") + snap("s"), "s",
+       {{3, 5, "   The gains cannot be computed for this plant:"},
+        {4, 5, "   A is singular (the plant has a pole at z = 0)."},
+        item(6, 13, "Continue")}},
+  };
+}
+
+std::vector<ScreenCase> simulation_cases() {
+  std::string plant2 = model(2, ".1", {"1", ".1", "0", ".9"}, {".005", ".1"});
+  std::string designed = plant2 + design(1, {}, {".45", "-1.2"}) + design(2, {"1", "0"}, {".16", "-.8"});
+  return {
+      {"no_feedback_gains", one_pole + sim_start(2) + snap("m"), "m",
+       {{3, 5, "   No state feedback gains have been calculated"}, item(5, 13, "Continue")}},
+      {"no_feedback_gains_for_the_estimator", one_pole + sim_start(3) + snap("m"), "m",
+       {{3, 5, "   No state feedback gains have been calculated"}}},
+      {"no_estimator_gains", one_pole + design(1, {}, {"-.2"}) + sim_start(3) + snap("m"), "m",
+       {{3, 5, "   No estimator gains have been calculated"}, item(6, 13, "Continue")}},
+      {"simulation_menu", one_pole + key("5") + snap("m"), "m",
+       {{3, 5, "   Do open-loop or closed-loop simulation?"}, item(5, 13, "Open-loop"), item(5, 33, "Closed-loop")}},
+      {"feedback_type_menu", one_pole + key("5") + key("2") + snap("m"), "m",
+       {{3, 5, "   Indicate the type of feedback present"}, item(5, 13, "State feedback"), item(5, 33, "Estimated state feedback")}},
+      {"zero_reference_refused_in_a_plant_run", one_pole + sim_start(1) + key("1") + nums({"0"}) + snap("r"), "r",
+       {{7, 5, "   Input the value of the reference input"}, {8, 5, ""}, {9, 5, ""}}},
+      {"zero_reference_taken_in_an_estimator_run", designed + sim_start(3) + key("1") + nums({"0"}) + snap("x"), "x",
+       {{7, 5, "   Input the value of the reference input  0"}, {9, 5, "   Input the initial state vector"},
+        {11, 5, "          x 1 (0) ="}}},
+      {"plant_run_questions", one_pole + sim_start(1) + key("1") + nums({"1", "2"}) + key("1") + snap("s"), "s",
+       {{3, 5, "   Is there a constant reference input?"},
+        {7, 5, "   Input the value of the reference input 1"},
+        {9, 5, "   Input the initial state vector"},
+        {10, 5, ""},
+        {11, 5, "          x 1 (0) =  2"},
+        {13, 5, "   Do you want to display a state or linear combination of states?"},
+        item(15, 13, "Particular State"),
+        item(15, 36, "Combination of States"),
+        {17, 5, "   Input state number"}}},
+      {"combination_row", one_pole + sim_start(1) + key("2") + nums({"2"}) + key("2") + snap("c"), "c",
+       {{17, 5, "   Input the row vector c which dictates the output"}, {19, 5, "                c( 1 ) ="}}},
+      {"state_number_out_of_range_asked_again",
+       plant2 + sim_start(1) + key("2") + nums({"1", "0"}) + key("1") + nums({"3"}) + snap("s"), "s",
+       {{18, 5, "   Input state number"}, {19, 5, "   The state number must name a state from 1 to n."}}},
+      {"state_number_a_half_names_no_state",
+       plant2 + sim_start(1) + key("2") + nums({"1", "0"}) + key("1") + nums({".5"}) + snap("s"), "s",
+       {{18, 5, "   Input state number"}, {19, 5, "   The state number must name a state from 1 to n."}}},
+      {"points_question", one_pole + sim_start(1) + key("2") + nums({"0"}) + key("1") + nums({"1"}) + snap("p"), "p",
+       {{3, 5, "   How many points in time do you want?"},
+        item(6, 13, "30 points"),
+        item(6, 33, "60 points"),
+        item(6, 53, "90 points")}},
+      {"estimator_output_question", designed + sim_start(3) + key("2") + nums({"1", "0"}) + snap("o"), "o",
+       {{14, 5, "   Do you want to see state and state estimate or output and output"},
+        {15, 5, "   and output estimate?"},
+        item(17, 13, "State and Estimate"),
+        item(17, 36, "Output and Estimate")}},
+      {"estimator_state_refused_back_to_the_question",
+       designed + sim_start(3) + key("2") + nums({"1", "0"}) + key("1") + nums({"5"}) + snap("o"), "o",
+       {{14, 5, "   Do you want to see state and state estimate or output and output"},
+        {19, 5, ""},
+        {21, 5, ""},
+        {22, 5, "   The state number must name a state from 1 to n."}}},
+      {"estimator_state_question", designed + sim_start(3) + key("2") + nums({"1", "0"}) + key("1") + snap("s"), "s",
+       {{19, 5, "   What state and estimate do you want to compare?"}, {21, 5, "   Input state number"}}},
+      {"results_menu", one_pole + sim_state(1, "1", {"0"}, "1", 30) + snap("m"), "m",
+       {{3, 5, "   What would you like to see?"},
+        item(5, 12, "See Plot"),
+        item(5, 26, "Numerical Data"),
+        item(5, 46, "Write Data File"),
+        item(5, 67, "New State"),
+        item(7, 67, "Quit"),
+        {9, 5, ""}}},
+      {"overflow_reported_on_the_results_menu",
+       model(1, "1", {"10"}, {"1"}) + sim_state(1, "1", {"0"}, "1", 90) + snap("m"), "m",
+       {{9, 5, "   Values from k = 40 on leave the range of 32-bit reals."}}},
+      {"new_state_of_a_plant_run_starts_again", one_pole + sim_state(1, "1", {"0"}, "1", 30) + key("4") + snap("n"),
+       "n", {{3, 5, "   Is there a constant reference input?"}, {7, 5, ""}}},
+      {"new_state_of_an_estimator_run_asks_the_output",
+       designed + sim_estimate("1", {"0", "0"}, "", 30) + key("4") + snap("n"), "n",
+       {{3, 5, ""}, {5, 5, ""}, {14, 5, "   Do you want to see state and state estimate or output and output"}}},
+      {"quit_returns_to_the_menu", one_pole + sim_state(1, "1", {"0"}, "1", 30) + key("5"), "end",
+       {{4, 5, "                   STATE VARIABLE ANALYSIS AND DESIGN MENU"}}},
+      {"after_the_plot_the_menu_on_a_fresh_frame",
+       one_pole + sim_state(1, "1", {"0"}, "1", 30) + key("1") + key("1") + snap("m"), "m",
+       {{3, 5, "   What would you like to see?"}, {1, 1, frame_row()}, {30, 1, frame_row()}}},
+  };
+}
+
+std::vector<ScreenCase> listing_cases() {
+  std::string run30 = one_pole + sim_state(1, "1", {"0"}, "1", 30) + key("2");
+  std::string run90 = one_pole + sim_state(1, "1", {"0"}, "1", 90) + key("2");
+  std::string plant2 = model(2, "-.5", {"1", ".1", "0", ".9"}, {".005", ".1"});
+  std::string designed = plant2 + design(1, {}, {".45", "-1.2"}) + design(2, {"1", "0"}, {".16", "-.8"});
+  return {
+      {"kind1_page1", run30 + snap("p1"), "p1",
+       {{3, 5, "      RESPONSE DATA"},
+        {5, 10, " k          k*T             x 1(kT)"},
+        {6, 10, " 0         0.000             0.0000"},
+        {7, 10, " 1         1.000             1.0000"},
+        {8, 10, " 2         2.000             1.5000"},
+        {26, 10, "20        20.000             2.0000"},
+        item(28, 13, "Continue")}},
+      {"kind1_page2_of_30", run30 + key("1") + snap("p2"), "p2",
+       {{6, 10, "20        20.000             2.0000"},
+        {16, 10, "30        30.000             2.0000"},
+        {17, 10, ""},
+        item(28, 13, "Continue")}},
+      {"kind1_page5_of_90", run90 + keys(4, "1") + snap("p5"), "p5",
+       {{6, 10, "80        80.000             2.0000"}, {16, 10, "90        90.000             2.0000"}, {17, 10, ""}}},
+      {"listing_ends_at_the_results_menu", run30 + keys(2, "1"), "end", {{3, 5, "   What would you like to see?"}}},
+      {"kind2_state_headings", designed + sim_estimate("1", {"0", "0"}, "2", 30) + key("2") + snap("p1"), "p1",
+       {{3, 5, "          RESPONSE DATA AND ITS ESTIMATE"},
+        {5, 10, " k          k*T           x 2(k*T)      xhat 2(k*T)"},
+        {6, 10, " 0         0.000          0.0000        0.0000"},
+        {7, 10, " 1        -0.500          0.1000        0.1000"}}},
+      {"kind2_output_headings", designed + sim_estimate("1", {"0", "0"}, "", 30) + key("2") + snap("p1"), "p1",
+       {{5, 10, " k          k*T           y(k*T)      yhat(k*T)"}}},
+      {"data_file_dialogue", one_pole + sim_state(1, "1", {"0"}, "1", 30) + key("3") + snap("d"), "d",
+       {{3, 5, "For this data file a .txt extension will be assigned automatically."},
+        {5, 5, "Input the drive:\\directory\\filename without an extension"},
+        {7, 5, "The \\directory may be omitted if you want to write to the root directory"}}},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Discretisation, Screens, testing::ValuesIn(discretisation_cases()),
+                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(DirectEntry, Screens, testing::ValuesIn(direct_entry_cases()),
+                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(PolePlacement, Screens, testing::ValuesIn(placement_cases()),
+                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(LinearQuadratic, Screens, testing::ValuesIn(lq_cases()),
+                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Simulation, Screens, testing::ValuesIn(simulation_cases()),
+                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Results, Screens, testing::ValuesIn(listing_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
