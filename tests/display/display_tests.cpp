@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -69,12 +70,28 @@ std::set<std::string> folder_entries(const std::string& dir) {
   return names;
 }
 
+std::vector<std::string> folders_made;
+
+// Each run gets a folder of its own, open to every user (a child may drop its rights); all
+// are removed when the suite ends.
 std::string fresh_folder() {
   char name[] = "/tmp/display_tests_XXXXXX";
   std::string dir = mkdtemp(name);
   chmod(dir.c_str(), 0777);
+  folders_made.push_back(dir);
   return dir;
 }
+
+class RemoveFolders : public testing::Environment {
+ public:
+  void TearDown() override {
+    std::error_code ignored;
+    for (const std::string& dir : folders_made) std::filesystem::remove_all(dir, ignored);
+  }
+};
+
+const testing::Environment* const remove_folders =
+    testing::AddGlobalTestEnvironment(new RemoveFolders);
 
 // A text dump as 30 rows of 80 one-byte cells: any character outside ASCII becomes '#'.
 std::vector<std::string> screen_rows(const std::string& dump) {
