@@ -12,15 +12,15 @@ namespace platform::detail {
 
 // [SECTION] Frame buffer and palette (framebuffer.cpp)
 struct Screen {
-  uint8_t px[screen_h_px][screen_w_px];   // attribute 0..15 of each pixel
-  uint8_t palette[16][3];                 // 6-bit levels
-  bool dirty;                             // changed since the window last showed it
+  uint8_t px[screen_h_px][screen_w_px];  // attribute 0..15 of each pixel
+  uint8_t palette[16][3];                // 6-bit levels
+  bool dirty;                            // changed since the window last showed it
 };
 Screen& screen();
 // The 8-bit value of a 6-bit level: round(v * 255 / 63).
 inline uint8_t level8(int v6) { return static_cast<uint8_t>((v6 * 255 + 31) / 63); }
 
-extern const uint8_t font_cp437[256][16];   // font_cp437.cpp (generated)
+extern const uint8_t font_cp437[256][16];  // font_cp437.cpp (generated)
 extern const char32_t unicode_cp437[256];
 
 // [SECTION] Input state (input.cpp): both back ends feed it; the public calls read it.
@@ -28,13 +28,13 @@ constexpr int key_queue_size = 64;
 struct Input {
   uint16_t keys[key_queue_size];  // queued keys: a character 0..255, or 256 + a scan code
   int key_head, key_count;
-  bool mouse_present;             // false with VLM_MOUSE=none
-  int x, y;                       // pointer position, pixels
-  int buttons;                    // bit 0 left, bit 1 right, bit 2 middle
-  int press_count[3];             // presses of each button since its last read
-  int press_x[3], press_y[3];     // pointer position at the last press of each button
-  int min_x, max_x, min_y, max_y; // confinement, pixels, inclusive
-  int pointer_level;              // the driver's show counter: visible when 0
+  bool mouse_present;              // false with VLM_MOUSE=none
+  int x, y;                        // pointer position, pixels
+  int buttons;                     // bit 0 left, bit 1 right, bit 2 middle
+  int press_count[3];              // presses of each button since its last read
+  int press_x[3], press_y[3];      // pointer position at the last press of each button
+  int min_x, max_x, min_y, max_y;  // confinement, pixels, inclusive
+  int pointer_level;               // the driver's show counter: visible when 0
 };
 Input& input();
 // Key events as they arrive: a one-character key, or an extended key (0, scan code).
@@ -42,7 +42,7 @@ void push_key(char c);
 void push_extended_key(int scan);
 // Mouse events as they arrive, in screen pixels; clamped to the confinement here.
 void mouse_moved(int x, int y);
-void mouse_button(int button_index, bool down);   // 0 left, 1 right, 2 middle
+void mouse_button(int button_index, bool down);  // 0 left, 1 right, 2 middle
 
 // [SECTION] The back-end interface
 enum class InputCall { key_read, key_wait, mouse_presses, mouse_state };
@@ -64,8 +64,8 @@ struct Backend {
   void (*close)();
 };
 
-extern const Backend headless_backend;   // headless.cpp
-extern const Backend window_backend;     // window_sdl.cpp (or window_none.cpp without SDL2)
+extern const Backend headless_backend;  // headless.cpp
+extern const Backend window_backend;    // window_sdl.cpp (or window_none.cpp without SDL2)
 
 // [SECTION] Snapshots (png_write.cpp, framebuffer.cpp)
 // Writes the file through a temporary name beside it, renamed over it once complete.

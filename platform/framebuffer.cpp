@@ -6,8 +6,8 @@
 //        [SECTION] Area fill  [SECTION] Text cells  [SECTION] Text dump
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 #include "backend.h"
 
@@ -251,14 +251,16 @@ constexpr int screen_px = screen_w_px * screen_h_px;
 
 // Work storage of the fill: a pixel is seeded at most once, so the stack never overflows.
 struct FillWork {
-  uint8_t done[screen_px / 8];     // painted by this fill
-  uint8_t seeded[screen_px / 8];   // pushed on the stack by this fill
+  uint8_t done[screen_px / 8];    // painted by this fill
+  uint8_t seeded[screen_px / 8];  // pushed on the stack by this fill
   int32_t stack[screen_px];
 };
 FillWork fill_work;
 
 inline bool bit(const uint8_t* bits, int i) { return (bits[i >> 3] >> (i & 7)) & 1; }
-inline void set_bit(uint8_t* bits, int i) { bits[i >> 3] = static_cast<uint8_t>(bits[i >> 3] | (1 << (i & 7))); }
+inline void set_bit(uint8_t* bits, int i) {
+  bits[i >> 3] = static_cast<uint8_t>(bits[i >> 3] | (1 << (i & 7)));
+}
 
 }  // namespace
 
@@ -272,7 +274,9 @@ void paint_px(int x, int y, int fill, int border) {
   FillWork& w = fill_work;
   std::memset(w.done, 0, sizeof w.done);
   std::memset(w.seeded, 0, sizeof w.seeded);
-  auto open = [&](int i) { return !bit(w.done, i) && px[i / screen_w_px][i % screen_w_px] != border; };
+  auto open = [&](int i) {
+    return !bit(w.done, i) && px[i / screen_w_px][i % screen_w_px] != border;
+  };
   int top = 0;
   w.stack[top++] = y * screen_w_px + x;
   set_bit(w.seeded, y * screen_w_px + x);
@@ -348,7 +352,7 @@ namespace {
 // Glyph shapes to codes: open addressing over a hash of the 16 rows; the first code of a shape
 // that occurs twice wins. Blank and full cells never get here (a cell of one colour is a blank).
 struct GlyphIndex {
-  int16_t slot[1024];   // code + 1, 0 = empty
+  int16_t slot[1024];  // code + 1, 0 = empty
   bool built;
 };
 GlyphIndex glyph_index;
@@ -405,8 +409,10 @@ char32_t read_cell(int x0, int y0) {
     for (int i = 0; i < 8; ++i) {
       const uint8_t p = px[y0 + r][x0 + i];
       if (p == a) continue;
-      if (b < 0) b = p;
-      else if (p != b) return U'\u2591';
+      if (b < 0)
+        b = p;
+      else if (p != b)
+        return U'\u2591';
     }
   }
   if (b < 0) return U' ';

@@ -41,29 +41,29 @@ enum class EventKind { key, move, press, release, snap };
 
 struct Event {
   EventKind kind;
-  int key;    // 0..255 a character, 256 + scan code an extended key
+  int key;  // 0..255 a character, 256 + scan code an extended key
   int x, y;
 };
 
 struct Headless {
   int fd;
-  const char* path;          // VLM_SCRIPT, or null for standard input
-  long long offset;          // bytes of the script read so far
-  int line_no;               // number of the last line read
-  bool at_end;               // the script is used up
+  const char* path;  // VLM_SCRIPT, or null for standard input
+  long long offset;  // bytes of the script read so far
+  int line_no;       // number of the last line read
+  bool at_end;       // the script is used up
   // The line being delivered: read and parsed, progress events of it taken.
   bool pending;
   int pending_line_no;
   char raw[max_line + 1];
   int raw_len;
   LineKind kind;
-  uint16_t keys[max_line];   // type: the key of each character; key/enter: one
+  uint16_t keys[max_line];  // type: the key of each character; key/enter: one
   int key_count;
   int x, y;
-  char name[max_line + 1];   // snap
+  char name[max_line + 1];  // snap
   int progress;
   uint32_t ticks;
-  long idle_polls;           // input calls since an event was last taken
+  long idle_polls;  // input calls since an event was last taken
 };
 
 Headless h;
@@ -153,13 +153,13 @@ struct KeyName {
   int key;
 };
 const KeyName key_names[] = {
-    {"enter", '\r'},    {"escape", 27},     {"backspace", '\b'}, {"tab", '\t'},
-    {"space", ' '},     {"up", 256 + 72},   {"down", 256 + 80},  {"left", 256 + 75},
-    {"right", 256 + 77}, {"home", 256 + 71}, {"end", 256 + 79},  {"pgup", 256 + 73},
-    {"pgdn", 256 + 81}, {"ins", 256 + 82},  {"del", 256 + 83},   {"f1", 256 + 59},
-    {"f2", 256 + 60},   {"f3", 256 + 61},   {"f4", 256 + 62},    {"f5", 256 + 63},
-    {"f6", 256 + 64},   {"f7", 256 + 65},   {"f8", 256 + 66},    {"f9", 256 + 67},
-    {"f10", 256 + 68},  {"f11", 256 + 133}, {"f12", 256 + 134},
+    {"enter", '\r'},     {"escape", 27},     {"backspace", '\b'}, {"tab", '\t'},
+    {"space", ' '},      {"up", 256 + 72},   {"down", 256 + 80},  {"left", 256 + 75},
+    {"right", 256 + 77}, {"home", 256 + 71}, {"end", 256 + 79},   {"pgup", 256 + 73},
+    {"pgdn", 256 + 81},  {"ins", 256 + 82},  {"del", 256 + 83},   {"f1", 256 + 59},
+    {"f2", 256 + 60},    {"f3", 256 + 61},   {"f4", 256 + 62},    {"f5", 256 + 63},
+    {"f6", 256 + 64},    {"f7", 256 + 65},   {"f8", 256 + 66},    {"f9", 256 + 67},
+    {"f10", 256 + 68},   {"f11", 256 + 133}, {"f12", 256 + 134},
 };
 
 // Splits the arguments after the keyword into blank-separated words.
@@ -334,13 +334,17 @@ void carry_out_snaps() {
 // [SECTION] Delivery
 
 void apply_mouse(const Event& ev) {
-  if (ev.kind == EventKind::move) mouse_moved(ev.x, ev.y);
-  else mouse_button(0, ev.kind == EventKind::press);
+  if (ev.kind == EventKind::move)
+    mouse_moved(ev.x, ev.y);
+  else
+    mouse_button(0, ev.kind == EventKind::press);
 }
 
 void deliver_key(const Event& ev) {
-  if (ev.key < 256) push_key(static_cast<char>(ev.key));
-  else push_extended_key(ev.key - 256);
+  if (ev.key < 256)
+    push_key(static_cast<char>(ev.key));
+  else
+    push_extended_key(ev.key - 256);
 }
 
 // One more input call that takes nothing: after a million of them the program is stuck.
@@ -348,8 +352,7 @@ void idle_poll() {
   if (++h.idle_polls < stall_polls) return;
   Event ev;
   if (!peek(ev)) script_ended();
-  std::fprintf(stderr,
-               "input script line %d is never read: the program keeps polling for %s\n",
+  std::fprintf(stderr, "input script line %d is never read: the program keeps polling for %s\n",
                h.pending_line_no, ev.kind == EventKind::key ? "the mouse" : "a key");
   platform_exit(2);
 }
@@ -377,8 +380,7 @@ void headless_pump(InputCall call) {
       if (ev.kind == EventKind::key) return idle_poll();
       take();
       return apply_mouse(ev);
-    case InputCall::mouse_state:
-      return idle_poll();
+    case InputCall::mouse_state: return idle_poll();
   }
 }
 
@@ -460,8 +462,8 @@ void headless_close() {}
 
 }  // namespace
 
-const Backend headless_backend = {headless_open,       headless_pump,
-                                  headless_read_ticks, headless_set_pointer_visible,
+const Backend headless_backend = {headless_open,        headless_pump,
+                                  headless_read_ticks,  headless_set_pointer_visible,
                                   headless_before_exec, headless_after_failed_exec,
                                   headless_close};
 

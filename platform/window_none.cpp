@@ -10,10 +10,11 @@ namespace platform::detail {
 namespace {
 
 void none_open() {
-  std::fputs("This build has no window.\n"
-             "To run without a window, set VLM_DISPLAY=headless and give the input events in a "
-             "script file named by VLM_SCRIPT (or on standard input).\n",
-             stderr);
+  std::fputs(
+      "This build has no window.\n"
+      "To run without a window, set VLM_DISPLAY=headless and give the input events in a "
+      "script file named by VLM_SCRIPT (or on standard input).\n",
+      stderr);
   std::exit(2);
 }
 
@@ -24,7 +25,8 @@ void none_nothing() {}
 
 }  // namespace
 
-const Backend window_backend = {none_open,    none_pump,    none_read_ticks, none_set_pointer_visible,
-                                none_nothing, none_nothing, none_nothing};
+const Backend window_backend = {
+    none_open,    none_pump,    none_read_ticks, none_set_pointer_visible,
+    none_nothing, none_nothing, none_nothing};
 
 }  // namespace platform::detail

@@ -27,10 +27,10 @@ struct Window {
   SDL_Renderer* renderer;
   SDL_Texture* texture;
   uint32_t argb[screen_h_px][screen_w_px];
-  int idle_polls;           // polls in a row that found no event and nothing drawn
-  SDL_Event held;           // a button change waiting for mouse_read_presses
+  int idle_polls;  // polls in a row that found no event and nothing drawn
+  SDL_Event held;  // a button change waiting for mouse_read_presses
   bool has_held;
-  int held_age;             // other input calls that have passed it by
+  int held_age;  // other input calls that have passed it by
   uint32_t last_tick;
   char title[64];
 };
@@ -110,7 +110,7 @@ int scan_of(SDL_Keycode sym, bool num_lock) {
   }
   if (sym >= SDLK_F1 && sym <= SDLK_F10) return 59 + static_cast<int>(sym - SDLK_F1);
   if (num_lock) return 0;
-  switch (sym) {   // the keypad without Num Lock
+  switch (sym) {  // the keypad without Num Lock
     case SDLK_KP_8: return 72;
     case SDLK_KP_2: return 80;
     case SDLK_KP_4: return 75;
@@ -325,9 +325,9 @@ void window_after_failed_exec() { window_open(); }
 
 }  // namespace
 
-const Backend window_backend = {window_open,        window_pump,
-                                window_read_ticks,  window_set_pointer_visible,
-                                window_close,       window_after_failed_exec,
+const Backend window_backend = {window_open,       window_pump,
+                                window_read_ticks, window_set_pointer_visible,
+                                window_close,      window_after_failed_exec,
                                 window_close};
 
 }  // namespace platform::detail

@@ -1,8 +1,8 @@
 // platform_tests.cpp - the platform layer: pixel drawing, text cells, the text dump, the PNG
 // colours, the event script and its delivery rules, and the hand-over to another program.
 // Script runs happen in a forked child with the headless back end, so each starts afresh.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -91,9 +92,9 @@ size_t code_points(const std::string& s) {
 
 struct ChildRun {
   int status = -1;
-  std::string trace;   // what the child noted, one item per line
-  std::string err;     // its standard error
-  std::string dir;     // its working folder and snapshot folder
+  std::string trace;  // what the child noted, one item per line
+  std::string err;    // its standard error
+  std::string dir;    // its working folder and snapshot folder
 };
 
 int trace_fd = -1;
@@ -117,7 +118,7 @@ struct RunOptions {
 // Runs body in a child with the headless back end on the script; the child's status is the
 // status it ends with (body returning counts as 0).
 ChildRun run_script(const std::string& script, const std::function<void()>& body,
-               RunOptions options = {}) {
+                    RunOptions options = {}) {
   ChildRun r;
   r.dir = temp_dir();
   const std::string script_path = r.dir + "/script.txt", trace_path = r.dir + "/trace",
@@ -129,10 +130,14 @@ ChildRun run_script(const std::string& script, const std::function<void()>& body
     if (chdir(r.dir.c_str()) != 0) _exit(98);
     setenv("VLM_DISPLAY", "headless", 1);
     setenv("VLM_SCRIPT", script_path.c_str(), 1);
-    if (options.snap_dir) setenv("VLM_SNAP_DIR", r.dir.c_str(), 1);
-    else unsetenv("VLM_SNAP_DIR");
-    if (options.mouse) unsetenv("VLM_MOUSE");
-    else setenv("VLM_MOUSE", "none", 1);
+    if (options.snap_dir)
+      setenv("VLM_SNAP_DIR", r.dir.c_str(), 1);
+    else
+      unsetenv("VLM_SNAP_DIR");
+    if (options.mouse)
+      unsetenv("VLM_MOUSE");
+    else
+      setenv("VLM_MOUSE", "none", 1);
     if (!freopen(err_path.c_str(), "w", stderr)) _exit(97);
     trace_fd = ::open(trace_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     platform_open();
@@ -161,10 +166,11 @@ void record_events() {
     mouse_read_presses(1, status, count, px, py);
     mouse_read_state(x, y, b);
     if (count > 0 || x != last_x || y != last_y || b != last_b) {
-      std::string m = "M " + std::to_string(x) + " " + std::to_string(y) + " " +
-                      std::to_string(status);
-      if (count > 0) m += " press " + std::to_string(count) + " at " + std::to_string(px) + " " +
-                          std::to_string(py);
+      std::string m =
+          "M " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(status);
+      if (count > 0)
+        m += " press " + std::to_string(count) + " at " + std::to_string(px) + " " +
+             std::to_string(py);
       note(m);
       last_x = x;
       last_y = y;
@@ -179,6 +185,8 @@ struct LineCase {
   const char* name;
   int x1, y1, x2, y2;
 };
+
+std::ostream& operator<<(std::ostream& os, const LineCase& c) { return os << c.name; }
 
 class Lines : public ::testing::TestWithParam<LineCase> {};
 
@@ -198,12 +206,13 @@ TEST_P(Lines, BresenhamPixels) {
   for (const Pixel& p : lit) {
     const int major = shallow ? p.first : p.second;
     EXPECT_TRUE(majors.insert(major).second) << "two pixels at " << major;
-    const double t = steps == 0 ? 0.0
-                                : (shallow ? double(p.first - c.x1) / dx : double(p.second - c.y1) / dy);
+    const double t =
+        steps == 0 ? 0.0 : (shallow ? double(p.first - c.x1) / dx : double(p.second - c.y1) / dy);
     EXPECT_GE(t, 0.0);
     EXPECT_LE(t, 1.0);
     const double ideal = shallow ? c.y1 + t * dy : c.x1 + t * dx;
-    EXPECT_LE(std::fabs((shallow ? p.second : p.first) - ideal), 0.5 + 1e-9) << p.first << "," << p.second;
+    EXPECT_LE(std::fabs((shallow ? p.second : p.first) - ideal), 0.5 + 1e-9)
+        << p.first << "," << p.second;
   }
   int on_screen = 0;
   for (int i = 0; i <= steps; ++i) {
@@ -232,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Platform, Lines, ::testing::ValuesIn(line_cases),
 
 TEST(Boxes, FillAndOutlineInAnyCornerOrderAndClipped) {
   clear_screen();
-  fill_box_px(20, 15, 10, 10, 3);   // corners given right-bottom first
+  fill_box_px(20, 15, 10, 10, 3);  // corners given right-bottom first
   EXPECT_EQ(pixels_of(3).size(), 11u * 6u);
   EXPECT_EQ(get_pixel(10, 10), 3);
   EXPECT_EQ(get_pixel(20, 15), 3);
@@ -256,7 +265,8 @@ TEST(Curves, EllipseIsClosedAndOnTheCurve) {
   clear_screen();
   ellipse_px(cx, cy, rx, ry, 7);
   const std::set<Pixel> lit = pixels_of(7);
-  for (const Pixel& p : {Pixel{cx + rx, cy}, Pixel{cx - rx, cy}, Pixel{cx, cy + ry}, Pixel{cx, cy - ry}}) {
+  for (const Pixel& p :
+       {Pixel{cx + rx, cy}, Pixel{cx - rx, cy}, Pixel{cx, cy + ry}, Pixel{cx, cy - ry}}) {
     EXPECT_TRUE(lit.count(p)) << p.first << "," << p.second;
   }
   for (const Pixel& p : lit) {
@@ -277,12 +287,12 @@ TEST(Curves, ArcKeepsTheQuadrantsOfItsAngles) {
   const float pi = 3.14159265f;
   struct ArcCase {
     float a0, a1;
-    bool right, left, up, down;   // which of the four axis points the arc reaches
+    bool right, left, up, down;  // which of the four axis points the arc reaches
   };
   const ArcCase cases[] = {
-      {0.0f, pi / 2, true, false, true, false},          // upper right, y up on the screen
+      {0.0f, pi / 2, true, false, true, false},  // upper right, y up on the screen
       {pi / 2, pi, false, true, true, false},
-      {3 * pi / 2, pi / 2, true, false, true, true},     // on through 0: the right half
+      {3 * pi / 2, pi / 2, true, false, true, true},  // on through 0: the right half
       {-pi / 2, pi / 2, true, false, true, true},
       {0.0f, 2 * pi, true, true, true, true},
   };
@@ -313,7 +323,7 @@ TEST(Curves, ArcKeepsTheQuadrantsOfItsAngles) {
 TEST(Paint, StopsOnlyAtTheBorderColour) {
   clear_screen();
   box_outline_px(10, 10, 50, 40, 7);
-  draw_line_px(20, 20, 40, 20, 3);   // another colour inside is painted over
+  draw_line_px(20, 20, 40, 20, 3);  // another colour inside is painted over
   set_pixel(60, 25, 3);
   paint_px(30, 30, 5, 7);
   EXPECT_EQ(pixels_of(5).size(), 39u * 29u);
@@ -365,14 +375,14 @@ TEST(CellText, WrapsAfterColumn80AndDropsPastRow30) {
 
 TEST(TextDump, ReadsGlyphsInAnyTwoColours) {
   clear_screen();
-  draw_cell_text(1, 1, "Hello", 7);                 // dark text on the background
-  draw_cell_text(2, 1, "123", (9 << 8) | 0);        // white labels on blue
+  draw_cell_text(1, 1, "Hello", 7);           // dark text on the background
+  draw_cell_text(2, 1, "123", (9 << 8) | 0);  // white labels on blue
   draw_cell_text(3, 1, "Q", (12 << 8) | 3);
   draw_cell_text(4, 1, std::string(1, '\xE0'), 7);  // alpha
   fill_box_px(0, 64, 15, 79, 9);                    // two cells of one colour
   draw_line_px(16, 64, 31, 79, 7);                  // a line through a cell
   draw_cell_text(5, 4, "Z", 7);
-  set_pixel(24 + 3, 64 + 8, 4);                     // a third colour in the cell
+  set_pixel(24 + 3, 64 + 8, 4);  // a third colour in the cell
   const std::vector<std::string> rows = dump_rows(text_dump());
   ASSERT_EQ(rows.size(), 30u);
   for (const std::string& row : rows) EXPECT_EQ(code_points(row), 80u);
@@ -400,7 +410,8 @@ TEST(TextDump, EveryGlyphReadsBackAsItsUnicodeCharacter) {
   for (int code = 0; code < 30 * 80; ++code) {
     // Blank glyphs and the full block are cells of one colour.
     const bool one_colour = code >= 256 || code == 0 || code == 32 || code == 255 || code == 219;
-    expected += one_colour ? std::string(" ") : utf8(unicode_of_cp437(static_cast<unsigned char>(code)));
+    expected +=
+        one_colour ? std::string(" ") : utf8(unicode_of_cp437(static_cast<unsigned char>(code)));
     if (code % 80 == 79) expected += '\n';
   }
   EXPECT_EQ(dump, expected);
@@ -434,7 +445,7 @@ TEST(Png, WritesThePaletteColoursAt8Bits) {
   EXPECT_EQ(at(0, 0), (std::vector<int>{255, 255, 255}));
   EXPECT_EQ(at(639, 479), (std::vector<int>{170, 0, 0}));
   EXPECT_EQ(at(5, 6), (std::vector<int>{4, 130, 251}));
-  EXPECT_EQ(at(7, 8), (std::vector<int>{85, 85, 255}));   // attribute 9 keeps its default
+  EXPECT_EQ(at(7, 8), (std::vector<int>{85, 85, 255}));  // attribute 9 keeps its default
   reset_palette();
 }
 
@@ -443,8 +454,10 @@ TEST(Png, WritesThePaletteColoursAt8Bits) {
 struct ScriptCase {
   const char* name;
   const char* script;
-  const char* trace;   // what a menu-like poll loop receives
+  const char* trace;  // what a menu-like poll loop receives
 };
+
+std::ostream& operator<<(std::ostream& os, const ScriptCase& c) { return os << c.name; }
 
 class ScriptLines : public ::testing::TestWithParam<ScriptCase> {};
 
@@ -466,11 +479,13 @@ const ScriptCase script_cases[] = {
      "K 27\nK 8\nK 9\nK 32\nK 13\n"},
     {"ExtendedKeys", "key up\nkey down\nkey left\nkey right\nkey home\nkey end\n",
      "K 0 72\nK 0 80\nK 0 75\nK 0 77\nK 0 71\nK 0 79\n"},
-    {"MoreExtendedKeys", "key pgup\nkey pgdn\nkey ins\nkey del\nkey f1\nkey f10\nkey f11\nkey f12\n",
+    {"MoreExtendedKeys",
+     "key pgup\nkey pgdn\nkey ins\nkey del\nkey f1\nkey f10\nkey f11\nkey f12\n",
      "K 0 73\nK 0 81\nK 0 82\nK 0 83\nK 0 59\nK 0 68\nK 0 133\nK 0 134\n"},
     {"MoveClampsToTheScreen", "move 700 -5\nmove 12 34\n", "M 639 0 0\nM 12 34 0\n"},
     {"PressAndRelease", "move 5 6\npress\nrelease\n", "M 5 6 0\nM 5 6 1 press 1 at 5 6\nM 5 6 0\n"},
-    {"ClickIsMovePressRelease", "click 10 20\n", "M 10 20 0\nM 10 20 1 press 1 at 10 20\nM 10 20 0\n"},
+    {"ClickIsMovePressRelease", "click 10 20\n",
+     "M 10 20 0\nM 10 20 1 press 1 at 10 20\nM 10 20 0\n"},
     {"BlankLinesAndComments", "\n   \n# type x\n  # key y\r\ntype z\r\n", "K 122\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Platform, ScriptLines, ::testing::ValuesIn(script_cases),
@@ -481,21 +496,24 @@ struct BadLineCase {
   const char* line;
 };
 
+std::ostream& operator<<(std::ostream& os, const BadLineCase& c) { return os << c.line; }
+
 class BadScriptLines : public ::testing::TestWithParam<BadLineCase> {};
 
 TEST_P(BadScriptLines, StopWithStatus2NamingTheLine) {
-  const ChildRun r = run_script(std::string("type a\n# fine\n") + GetParam().line + "\ntype b\n",
-                           record_events);
+  const ChildRun r =
+      run_script(std::string("type a\n# fine\n") + GetParam().line + "\ntype b\n", record_events);
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
   EXPECT_EQ(r.trace, "K 97\n");
 }
 
 const BadLineCase bad_lines[] = {
-    {"UnknownWord", "jump 3"},     {"MoveOneNumber", "move 1"},  {"MoveLetters", "move a b"},
-    {"ClickThreeNumbers", "click 1 2 3"}, {"UnknownKey", "key nosuch"}, {"KeyNothing", "key"},
-    {"PressWithArgument", "press now"}, {"SnapNoName", "snap"},  {"SnapPath", "snap a/b"},
-    {"NotInCodePage", "type \xe2\x82\xac"},
+    {"UnknownWord", "jump 3"},          {"MoveOneNumber", "move 1"},
+    {"MoveLetters", "move a b"},        {"ClickThreeNumbers", "click 1 2 3"},
+    {"UnknownKey", "key nosuch"},       {"KeyNothing", "key"},
+    {"PressWithArgument", "press now"}, {"SnapNoName", "snap"},
+    {"SnapPath", "snap a/b"},           {"NotInCodePage", "type \xe2\x82\xac"},
 };
 INSTANTIATE_TEST_SUITE_P(Platform, BadScriptLines, ::testing::ValuesIn(bad_lines),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -522,7 +540,8 @@ TEST(Delivery, OneMouseEventPerPollAndNoneWhenAKeyIsNext) {
     for (int i = 0; i < 4; ++i) {
       int s, c, px, py;
       mouse_read_presses(1, s, c, px, py);
-      note(std::to_string(s) + " " + std::to_string(c) + (c ? " at " + std::to_string(px) + " " + std::to_string(py) : ""));
+      note(std::to_string(s) + " " + std::to_string(c) +
+           (c ? " at " + std::to_string(px) + " " + std::to_string(py) : ""));
     }
     note(key_text(key_read()));
   });
@@ -534,7 +553,7 @@ TEST(Delivery, MovesAreClampedToTheConfinementInForce) {
   const ChildRun r = run_script("move 0 0\nmove 500 500\nmove 40 20\n", [] {
     int present, s, c, px, py, x, y, b;
     mouse_init(present);
-    mouse_confine(3, 5, 10, 20);   // x 32..152, y 16..72
+    mouse_confine(3, 5, 10, 20);  // x 32..152, y 16..72
     for (int i = 0; i < 3; ++i) {
       mouse_read_presses(1, s, c, px, py);
       mouse_read_state(x, y, b);
@@ -557,17 +576,20 @@ TEST(Delivery, KeyWaitSkipsMouseEventsButThePointerFollows) {
 }
 
 TEST(Delivery, WithoutAMouseEventsAreTakenAndReadAsZeros) {
-  const ChildRun r = run_script("click 10 10\ntype a\n", [] {
-    int present, s, c, px, py, x, y, b;
-    mouse_init(present);
-    note("present " + std::to_string(present));
-    for (int i = 0; i < 3; ++i) {
-      mouse_read_presses(1, s, c, px, py);
-      mouse_read_state(x, y, b);
-      note(std::to_string(s + c + px + py + x + y + b));
-    }
-    note(key_text(key_read()));
-  }, RunOptions{true, false});
+  const ChildRun r = run_script(
+      "click 10 10\ntype a\n",
+      [] {
+        int present, s, c, px, py, x, y, b;
+        mouse_init(present);
+        note("present " + std::to_string(present));
+        for (int i = 0; i < 3; ++i) {
+          mouse_read_presses(1, s, c, px, py);
+          mouse_read_state(x, y, b);
+          note(std::to_string(s + c + px + py + x + y + b));
+        }
+        note(key_text(key_read()));
+      },
+      RunOptions{true, false});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.trace, "present 0\n0\n0\n0\nK 97\n");
 }
@@ -578,12 +600,12 @@ TEST(Delivery, SnapShowsTheScreenAtTheNextReadOfAKeyOrThePresses) {
     draw_cell_text(1, 1, "X", 7);
     key_read();
     draw_cell_text(1, 2, "Y", 7);
-    mouse_read_state(x, y, b);   // looks at the pointer: not a request for input
-    read_ticks();                // not input either
+    mouse_read_state(x, y, b);  // looks at the pointer: not a request for input
+    read_ticks();               // not input either
     draw_cell_text(1, 3, "Z", 7);
     note(key_text(key_read()));  // the snap, then "b"
     draw_cell_text(1, 4, "W", 7);
-    key_read();                  // the script has ended
+    key_read();  // the script has ended
   });
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.trace, "K 98\n");
@@ -638,6 +660,12 @@ TEST(StartProgram, AMissingProgramGivesAOneLineReason) {
 
 enum class ScriptSource { file, stdin_pipe, stdin_file };
 
+std::ostream& operator<<(std::ostream& os, ScriptSource s) {
+  return os << (s == ScriptSource::file         ? "script file"
+                : s == ScriptSource::stdin_pipe ? "pipe"
+                                                : "file on stdin");
+}
+
 class HandOver : public ::testing::TestWithParam<ScriptSource> {};
 
 // The probe starts itself three times: in the middle of a typed line ("!"), with a line read
@@ -685,7 +713,8 @@ TEST_P(HandOver, TheStartedProgramGoesOnWithTheNextEvent) {
   }
   if (GetParam() == ScriptSource::stdin_pipe) {
     close(pipe_fds[0]);
-    ASSERT_EQ(write(pipe_fds[1], script.data(), script.size()), static_cast<ssize_t>(script.size()));
+    ASSERT_EQ(write(pipe_fds[1], script.data(), script.size()),
+              static_cast<ssize_t>(script.size()));
     close(pipe_fds[1]);
   }
   int wstatus = 0;
@@ -713,9 +742,10 @@ INSTANTIATE_TEST_SUITE_P(Platform, HandOver,
                          ::testing::Values(ScriptSource::file, ScriptSource::stdin_pipe,
                                            ScriptSource::stdin_file),
                          [](const auto& info) {
-                           return info.param == ScriptSource::file         ? std::string("ScriptFile")
-                                  : info.param == ScriptSource::stdin_pipe ? std::string("StdinPipe")
-                                                                           : std::string("StdinFile");
+                           return info.param == ScriptSource::file ? std::string("ScriptFile")
+                                  : info.param == ScriptSource::stdin_pipe
+                                      ? std::string("StdinPipe")
+                                      : std::string("StdinFile");
                          });
 
 }  // namespace
