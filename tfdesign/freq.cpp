@@ -42,7 +42,8 @@ Step plot(TfState& s) {
   FreqResult& f = s.freq;
   display::plot_bode(f.dB, f.ph, f.w, f.grid, f.K, title_of(f));
   display::restore_screen();
-  display::print_line_at(5, 5, "   Do you want to see the numerical data, quit or new gain or decades?");
+  display::print_line_at(5, 5,
+                         "   Do you want to see the numerical data, quit or new gain or decades?");
   switch (display::choose(s.menu, {{8, 10, "Numerical Data"},
                                    {8, 30, "Write Data File"},
                                    {8, 51, "New Gain or Decades"},
@@ -97,9 +98,11 @@ Step data_file(TfState& s) {
 // The documented stand-ins of the numerical library, told once under the first menu.
 void status_note(const FreqResult& f) {
   if (f.status & numeric::freq_not_finite) {
-    display::print_line_at(15, 5, "   Some points could not be computed in 32-bit reals: shown as 0.");
+    display::print_line_at(15, 5,
+                           "   Some points could not be computed in 32-bit reals: shown as 0.");
   } else if (f.status & (numeric::freq_zero_magnitude | numeric::freq_pole_on_circle)) {
-    display::print_line_at(15, 5, "   -600 dB marks a zero magnitude, +600 dB a pole on the unit circle.");
+    display::print_line_at(15, 5,
+                           "   -600 dB marks a zero magnitude, +600 dB a pole on the unit circle.");
   }
 }
 
@@ -110,8 +113,9 @@ void loop_frequency_response(TfState& s, bool closed) {
   FreqResult& f = s.freq;
   for (;;) {
     f.closed = closed;
-    print_line_at(5, 5, closed ? "   This segment evaluates closed-loop frequency response."
-                               : "   This segment evaluates open-loop frequency response.");
+    print_line_at(5, 5,
+                  closed ? "   This segment evaluates closed-loop frequency response."
+                         : "   This segment evaluates open-loop frequency response.");
     print_line_at(6, 5, "   The frequency response is calculated over two decades in frequency.");
     f.K = ask_number(8, 10, "   Input the controller gain K ", nonzero);
     print_line_at(10, 5, "   Input the lower end of the first decade in rad/sec");

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "display/display.h"
-
 #include "tf.h"
 
 namespace tf {

@@ -49,7 +49,8 @@ void loop_diagram(TfState&) {
   using display::line;
   display::clear_inside();
   display::print_line_at(3, 5, "                    TRANSFER FUNCTION DESIGN");
-  display::print_line_at(5, 5, "The control system considered is of the configuration shown below.");
+  display::print_line_at(5, 5,
+                         "The control system considered is of the configuration shown below.");
   display::print_line_at(7, 5, "Unity feedback is assumed.");
   line(50, 150, 100, 150);
   draw_arrowhead(100, 150);
@@ -92,7 +93,8 @@ void loop_diagram(TfState&) {
   line(125, 168, 120, 175);
   line(125, 168, 130, 175);
   labels({{21, 40, "Unity Feedback"}, {16, 14, "-"}});
-  display::print_line_at(24, 5, "G(z) = Y(z)/U(z) is the pulse transfer function of the plant including");
+  display::print_line_at(24, 5,
+                         "G(z) = Y(z)/U(z) is the pulse transfer function of the plant including");
   display::print_line_at(26, 5, "the zero-order-hold (D/A) and the sampler (A/D).");
   display::menu_continue(28);
 }
@@ -101,14 +103,15 @@ void design_menu(TfState& s) {
   for (;;) {
     display::clear_inside();
     display::print_line_at(4, 5, "            TRANSFER FUNCTION DESIGN MENU");
-    int k = display::choose(s.menu, {{6, 12, "Calculate pulse transfer G(z) function for plant G(s)"},
-                                     {9, 12, "Enter z-domain plant transfer function G(z)"},
-                                     {12, 12, "Enter data for cascade controller transfer function D(z)"},
-                                     {15, 12, "Root locus calculation"},
-                                     {18, 12, "Open-loop frequency response calculation"},
-                                     {21, 12, "Closed-loop time response calculation"},
-                                     {24, 12, "Closed-loop frequency response calculation"},
-                                     {27, 12, "Quit and return to previous menu"}});
+    int k = display::choose(s.menu,
+                            {{6, 12, "Calculate pulse transfer G(z) function for plant G(s)"},
+                             {9, 12, "Enter z-domain plant transfer function G(z)"},
+                             {12, 12, "Enter data for cascade controller transfer function D(z)"},
+                             {15, 12, "Root locus calculation"},
+                             {18, 12, "Open-loop frequency response calculation"},
+                             {21, 12, "Closed-loop time response calculation"},
+                             {24, 12, "Closed-loop frequency response calculation"},
+                             {27, 12, "Quit and return to previous menu"}});
     switch (k) {
       case 2: enter_plant(s); break;
       case 3: enter_controller(s); break;

@@ -28,8 +28,9 @@ void gz_header() {
 }
 
 void coefficient_line(int row, const char* prefix, int i, float v) {
-  display::print_line_at(row, 5, std::string(prefix) + display::free_format(static_cast<float>(i)) +
-                                     ") = " + display::free_format(v));
+  display::print_line_at(row, 5,
+                         std::string(prefix) + display::free_format(static_cast<float>(i)) +
+                             ") = " + display::free_format(v));
 }
 
 }  // namespace

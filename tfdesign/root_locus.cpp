@@ -27,7 +27,8 @@ void root_locus(TfState& s) {
     display::print_line_at(9, 5, "   The roots for a gain K = " + free_format(K) + " are");
     if (status == numeric::roots_bad_input) {
       // K times the numerator left the range of 32-bit reals: there is no polynomial to solve.
-      display::print_line_at(11, 5, "   The gain is too large: the characteristic polynomial overflows.");
+      display::print_line_at(11, 5,
+                             "   The gain is too large: the characteristic polynomial overflows.");
     } else {
       for (int i = 1; i <= N; ++i) {
         // A real root counts as fully damped; a complex one on the imaginary axis takes the
@@ -44,8 +45,8 @@ void root_locus(TfState& s) {
                                "   The root finder did not converge: the roots may be inaccurate.");
       }
     }
-    display::print_line_at(12 + N, 5,
-                           "   If you attempted to cancel a pole and did not explicitly cancel it in");
+    display::print_line_at(
+        12 + N, 5, "   If you attempted to cancel a pole and did not explicitly cancel it in");
     display::print_line_at(13 + N, 5, "   your input data it will appear in this list of roots.");
     display::print_at(15 + N, 5, "   Change the gain and do again?");
     std::string answer;

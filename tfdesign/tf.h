@@ -17,37 +17,37 @@ constexpr int max_periods = 90;
 
 // Results of the last closed-loop time response, read only by its results menu.
 struct TimeResult {
-  float K = 0;               // controller gain
-  float input_type = 0;      // 1 step, 2 ramp
-  float h = 0;               // step height or ramp slope
-  float L = 0;               // number of periods: 30, 60 or 90
-  float kn[9]{};             // K * open_num(i)
-  float cl[9]{};             // open_den(i) + kn(i), i = 0..N-1
+  float K = 0;           // controller gain
+  float input_type = 0;  // 1 step, 2 ramp
+  float h = 0;           // step height or ramp slope
+  float L = 0;           // number of periods: 30, 60 or 90
+  float kn[9]{};         // K * open_num(i)
+  float cl[9]{};         // open_den(i) + kn(i), i = 0..N-1
   float r[max_periods + 1]{};
   float y[max_periods + 1]{};
-  int overflow_at = -1;      // first sample that left the range of 32-bit reals, -1 if none
+  int overflow_at = -1;  // first sample that left the range of 32-bit reals, -1 if none
 };
 
 // Results of the last open- or closed-loop frequency response, read only by its menus.
 struct FreqResult {
-  float K = 0;               // gain
-  float w0 = 0;              // lower end of the first decade, rad/s
-  bool closed = false;       // false: "ol", true: "cl"
-  Poly num{}, den{};         // closed loop only
+  float K = 0;          // gain
+  float w0 = 0;         // lower end of the first decade, rad/s
+  bool closed = false;  // false: "ol", true: "cl"
+  Poly num{}, den{};    // closed loop only
   numeric::FreqTable w{}, grid{}, ph{}, dB{}, mag{};
-  int status = 0;            // numeric::FreqStatus bits of the last call
+  int status = 0;  // numeric::FreqStatus bits of the last call
 };
 
 struct TfState {
-  float n = 0;             // plant order
-  Poly b{}, a{};           // G(s) denominator (monic) and numerator
-  float T = 0;             // sampling interval, seconds
-  Poly d{}, c{};           // G(z) denominator (monic) and numerator
-  float m = 0;             // controller order; 0 when D(z) = 1
-  Poly q{}, p{};           // D(z) denominator (monic) and numerator
-  float open_order = 0;    // N, order of D(z)G(z)
+  float n = 0;           // plant order
+  Poly b{}, a{};         // G(s) denominator (monic) and numerator
+  float T = 0;           // sampling interval, seconds
+  Poly d{}, c{};         // G(z) denominator (monic) and numerator
+  float m = 0;           // controller order; 0 when D(z) = 1
+  Poly q{}, p{};         // D(z) denominator (monic) and numerator
+  float open_order = 0;  // N, order of D(z)G(z)
   Poly open_num{}, open_den{};
-  float plant_ready = 0;   // 1 once a plant G(z) exists
+  float plant_ready = 0;  // 1 once a plant G(z) exists
   TimeResult time;
   FreqResult freq;
   display::MenuTables menu;
@@ -55,15 +55,15 @@ struct TfState {
 
 // The screens of the program shell.
 void loop_diagram(TfState& s);
-void design_menu(TfState& s);   // never returns: it ends through the General main menu
+void design_menu(TfState& s);  // never returns: it ends through the General main menu
 
 // The dialogues behind the Design menu; each returns to the Design menu.
-void plant_from_gs(TfState& s);                          // item 1
-void enter_plant(TfState& s);                            // item 2
-void enter_controller(TfState& s);                       // item 3
-void root_locus(TfState& s);                             // item 4
-void loop_frequency_response(TfState& s, bool closed);   // items 5 and 7
-void time_response(TfState& s);                          // item 6
+void plant_from_gs(TfState& s);                         // item 1
+void enter_plant(TfState& s);                           // item 2
+void enter_controller(TfState& s);                      // item 3
+void root_locus(TfState& s);                            // item 4
+void loop_frequency_response(TfState& s, bool closed);  // items 5 and 7
+void time_response(TfState& s);                         // item 6
 
 // [SECTION] Loop arithmetic (loop.cpp), no screen.
 

@@ -16,8 +16,9 @@ namespace {
 // later one is infinite or not a number too, and the screens say from where.
 void overflow_line(const TimeResult& t) {
   if (t.overflow_at < 0) return;
-  display::print_line_at(25, 5, "   The response overflowed the range of reals from sample k =" +
-                                    display::free_format(static_cast<float>(t.overflow_at)) + "on.");
+  display::print_line_at(25, 5,
+                         "   The response overflowed the range of reals from sample k =" +
+                             display::free_format(static_cast<float>(t.overflow_at)) + "on.");
 }
 
 void time_listing(const TfState& s) {
@@ -80,11 +81,13 @@ void time_response(TfState& s) {
   print_line_at(4, 5, "     transfer function.");
   t.K = ask_number(6, 5, "   Input the controller gain  K", nonzero);
   print_line_at(8, 5, "   Specify the type of reference input");
-  t.input_type = static_cast<float>(display::choose(s.menu, {{10, 10, "Step input"}, {10, 30, "Ramp input"}}));
+  t.input_type =
+      static_cast<float>(display::choose(s.menu, {{10, 10, "Step input"}, {10, 30, "Ramp input"}}));
   t.h = ask_number(12, 5, t.input_type == 1 ? "   Input height of step" : "   Input slope of ramp",
                    nonzero);
   print_at(14, 5, "   Select the number of points in the time response");
-  int points = display::choose(s.menu, {{16, 10, "30 points"}, {16, 30, "60 points"}, {16, 50, "90 points"}});
+  int points = display::choose(
+      s.menu, {{16, 10, "30 points"}, {16, 30, "60 points"}, {16, 50, "90 points"}});
   t.L = static_cast<float>(30 * points);
   print_at(18, 5, "   Please wait while the response is being calculated");
   closed_loop_response(s);

@@ -46,14 +46,14 @@ Strings with_order(const Strings& g1, const Strings& g2, size_t order) {
 
 // Item 2: order, d(0..n-1), c(0..n-1), No to the correction, T, Continue.
 std::string plant_z(const Strings& d, const Strings& c, const std::string& T) {
-  return key("2") + session::answers(with_order(d, c, d.size())) + key("1") + session::answers({T}) +
-         key("1");
+  return key("2") + session::answers(with_order(d, c, d.size())) + key("1") +
+         session::answers({T}) + key("1");
 }
 
 // Item 1: order, b, a, No, T, Continue, then the Continue under G(z).
 std::string plant_s(const Strings& b, const Strings& a, const std::string& T) {
-  return key("1") + session::answers(with_order(b, a, b.size())) + key("1") + session::answers({T}) +
-         key("1") + key("1");
+  return key("1") + session::answers(with_order(b, a, b.size())) + key("1") +
+         session::answers({T}) + key("1") + key("1");
 }
 
 // Item 3, not a simple gain: order, q(0..m-1), p(0..m), No.
@@ -113,7 +113,8 @@ std::string item(const std::string& screen, int row, int col) {
 
 size_t line_count(const std::string& file) {
   size_t n = 0;
-  for (size_t pos = file.find("\r\n"); pos != std::string::npos; pos = file.find("\r\n", pos + 2)) ++n;
+  for (size_t pos = file.find("\r\n"); pos != std::string::npos; pos = file.find("\r\n", pos + 2))
+    ++n;
   return n;
 }
 
@@ -141,7 +142,7 @@ struct GzCase {
   const char* name;
   Strings b, a;
   const char* T;
-  std::vector<double> d, c;   // d(0..n-1), c(0..n-1)
+  std::vector<double> d, c;  // d(0..n-1), c(0..n-1)
 };
 
 class PulseTransfer : public testing::TestWithParam<GzCase> {};
@@ -177,13 +178,17 @@ INSTANTIATE_TEST_SUITE_P(
     Plants, PulseTransfer,
     testing::Values(GzCase{"FirstOrderLag", {"1"}, {"1"}, ".1", {-0.9048374}, {0.0951626}},
                     GzCase{"DoubleIntegrator", {"0", "0"}, {"1", "0"}, "1", {1, -2}, {0.5, 0.5}},
-                    GzCase{"TwoLags", {"2", "3"}, {"2", "0"}, ".5", {0.2231302, -0.9744101},
+                    GzCase{"TwoLags",
+                           {"2", "3"},
+                           {"2", "0"},
+                           ".5",
+                           {0.2231302, -0.9744101},
                            {0.0939019, 0.1548181}}),
     [](const testing::TestParamInfo<GzCase>& info) { return info.param.name; });
 
 TEST(PulseTransferScreens, DoubleIntegratorIsExact) {
   Result r = session::run("vlm37", start + key("1") + session::answers({"2", "0", "0", "1", "0"}) +
-                                        key("1") + session::answers({"1"}) + key("1") + "snap gz\n");
+                                       key("1") + session::answers({"1"}) + key("1") + "snap gz\n");
   std::string gz = r.snap("gz");
   EXPECT_EQ(text_at(gz, 12, 5), "          d( 0 ) =  1");
   EXPECT_EQ(text_at(gz, 13, 5), "          d( 1 ) = -2");
@@ -194,8 +199,9 @@ TEST(PulseTransferScreens, DoubleIntegratorIsExact) {
 // The T question after "No": rows 2n + 15..2n + 18 cleared, T at 2n + 16, asked again while
 // not above 0 with nothing of the refused answers left, the closing line at 2n + 18.
 TEST(PulseTransferScreens, SamplingIntervalAskedAgainInPlace) {
-  Result r = session::run("vlm37", start + key("1") + session::answers({"1", "1", "1"}) + key("1") +
-                                        session::answers({"0", "-2", "abc", "-.5", ".25"}) + "snap t\n");
+  Result r =
+      session::run("vlm37", start + key("1") + session::answers({"1", "1", "1"}) + key("1") +
+                                session::answers({"0", "-2", "abc", "-.5", ".25"}) + "snap t\n");
   std::string t = r.snap("t");
   EXPECT_EQ(text_at(t, 16, 5), "   Want to correct them?");
   EXPECT_EQ(text_at(t, 18, 5), "   Input the sampling interval T in sec. .25");
@@ -207,15 +213,17 @@ TEST(PulseTransferScreens, SamplingIntervalAskedAgainInPlace) {
 // After item 1 the analyses run without their guard and a controller entered before is gone:
 // the root locus of 1/(s + 1) with T = .1 has one pole, at .9048374 - K * .0951626.
 TEST(PulseTransferScreens, ReplacesPlantAndController) {
-  Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, "1") + controller({"-1"}, {"-.5", "1"}) +
-                                        plant_s({"1"}, {"1"}, ".1") + key("4") + session::answers({"1"}));
+  Result r = session::run("vlm37",
+                          start + plant_z({"-.5"}, {"1"}, "1") + controller({"-1"}, {"-.5", "1"}) +
+                              plant_s({"1"}, {"1"}, ".1") + key("4") + session::answers({"1"}));
   ASSERT_EQ(r.status, 3) << r.err;
   EXPECT_EQ(text_at(r.end_screen, 9, 5), "   The roots for a gain K =  1  are");
   std::vector<double> root = values_after_equals(text_at(r.end_screen, 11, 6));
   ASSERT_EQ(root.size(), 3u);
   EXPECT_NEAR(root[0], 0.9048374 - 0.0951626, 1e-6);
   EXPECT_EQ(text_at(r.end_screen, 12, 6), "");
-  EXPECT_EQ(text_at(r.end_screen, 13, 5), "   If you attempted to cancel a pole and did not explicitly cancel it in");
+  EXPECT_EQ(text_at(r.end_screen, 13, 5),
+            "   If you attempted to cancel a pole and did not explicitly cancel it in");
 }
 
 // Orders 7 and 8: the G(s) entry takes one group per page and the G(z) screen shows c on a
@@ -223,10 +231,10 @@ TEST(PulseTransferScreens, ReplacesPlantAndController) {
 TEST(PulseTransferScreens, OrderEightIsPaged) {
   Strings b{"1", "0", "0", "0", "0", "0", "0", "0"};
   Strings a{"1", "0", "0", "0", "0", "0", "0", "0"};
-  std::string script = start + key("1") + session::answers({"8"}) + session::answers(b) + "snap b\n" +
-                       key("1") + session::answers(a) + "snap a\n" + "snap check1\n" + key("1") +
-                       "snap check2\n" + key("1") + session::answers({".1"}) + "snap t\n" + key("1") +
-                       "snap gz1\n" + key("1") + "snap gz2\n";
+  std::string script = start + key("1") + session::answers({"8"}) + session::answers(b) +
+                       "snap b\n" + key("1") + session::answers(a) + "snap a\n" + "snap check1\n" +
+                       key("1") + "snap check2\n" + key("1") + session::answers({".1"}) +
+                       "snap t\n" + key("1") + "snap gz1\n" + key("1") + "snap gz2\n";
   Result r = session::run("vlm37", script);
   ASSERT_EQ(r.status, 3) << r.err;
   std::string page_b = r.snap("b");
@@ -287,8 +295,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<OrderCase>& info) { return info.param.name; });
 
 TEST(PlantEntry, CheckListingAndRows) {
-  Result r = session::run("vlm37", start + key("2") + session::answers({"2", "-.25", "1.5", "3", "1E-08"}) +
-                                        "snap check\n");
+  Result r = session::run(
+      "vlm37",
+      start + key("2") + session::answers({"2", "-.25", "1.5", "3", "1E-08"}) + "snap check\n");
   std::string check = r.snap("check");
   EXPECT_EQ(text_at(check, 10, 5), "   Input the plant order n 2");
   EXPECT_EQ(text_at(check, 12, 5), "   Check the denominator coefficients");
@@ -304,7 +313,8 @@ TEST(PlantEntry, CheckListingAndRows) {
 
 // "Yes" to the correction blanks rows 10 to 28 under the header and asks for the order again.
 TEST(PlantEntry, CorrectionStartsAgainUnderTheHeader) {
-  Result r = session::run("vlm37", start + key("2") + session::answers({"1", "2", "3"}) + key("2") + "snap again\n");
+  Result r = session::run(
+      "vlm37", start + key("2") + session::answers({"1", "2", "3"}) + key("2") + "snap again\n");
   std::string again = r.snap("again");
   EXPECT_EQ(text_at(again, 8, 5), "              z^(n) + d(n-1)*z^(n-1) +...+ d(1)*z + d(0)");
   EXPECT_EQ(text_at(again, 10, 5), "   Input the plant order n");
@@ -315,8 +325,9 @@ TEST(PlantEntry, CorrectionStartsAgainUnderTheHeader) {
 // Plant 1/(z - .5), controller (z - .5)/(z - 1): open_den = (.5, -1.5, 1), open_num =
 // (-.5, 1, 0); K = 2 gives z^2 + .5z - .5 = (z + 1)(z - .5).
 TEST(ControllerEntry, CascadeOpenLoop) {
-  Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, "1") + controller({"-1"}, {"-.5", "1"}) +
-                                        key("4") + session::answers({"2"}));
+  Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, "1") +
+                                       controller({"-1"}, {"-.5", "1"}) + key("4") +
+                                       session::answers({"2"}));
   ASSERT_EQ(r.status, 3) << r.err;
   EXPECT_EQ(text_at(r.end_screen, 11, 6), "  Re( 1 ) = -1   Im( 1 ) =  0   zeta( 1 )= 1");
   EXPECT_EQ(text_at(r.end_screen, 12, 6), "  Re( 2 ) =  .5   Im( 2 ) =  0   zeta( 2 )= 1");
@@ -325,8 +336,9 @@ TEST(ControllerEntry, CascadeOpenLoop) {
 // A simple gain, or a new plant, leaves D(z) = 1: one pole at .5 - K.
 TEST(ControllerEntry, SimpleGainAndNewPlantDropTheController) {
   for (const std::string& reset : {key("3") + key("1"), plant_z({"-.5"}, {"1"}, "1")}) {
-    Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, "1") + controller({"-1"}, {"-.5", "1"}) +
-                                          reset + key("4") + session::answers({"1"}));
+    Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, "1") +
+                                         controller({"-1"}, {"-.5", "1"}) + reset + key("4") +
+                                         session::answers({"1"}));
     ASSERT_EQ(r.status, 3) << r.err;
     EXPECT_EQ(text_at(r.end_screen, 11, 6), "  Re( 1 ) = -.5   Im( 1 ) =  0   zeta( 1 )= 1");
     EXPECT_EQ(text_at(r.end_screen, 12, 6), "");
@@ -334,9 +346,9 @@ TEST(ControllerEntry, SimpleGainAndNewPlantDropTheController) {
 }
 
 TEST(ControllerEntry, CheckListingAndCorrection) {
-  Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, "1") + key("3") + "snap gain\n" + key("2") +
-                                        session::answers({"1", "-1", "-.5", "1"}) + "snap check\n" + key("2") +
-                                        "snap again\n");
+  Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, "1") + key("3") + "snap gain\n" +
+                                       key("2") + session::answers({"1", "-1", "-.5", "1"}) +
+                                       "snap check\n" + key("2") + "snap again\n");
   std::string gain = r.snap("gain");
   EXPECT_EQ(text_at(gain, 4, 5), "   Is the controller a simple gain?");
   EXPECT_EQ(item(gain, 6, 10), "Yes");
@@ -358,12 +370,14 @@ TEST(ControllerEntry, CheckListingAndCorrection) {
 
 // Plant and controller together fill at most the store of order 8.
 TEST(ControllerEntry, OrderLimitsOfTheStore) {
-  Result r = session::run("vlm37", start + plant_z({"0", "0", "0"}, {"1", "0", "0"}, "1") + key("3") + key("2") +
-                                        session::answers({"6"}) + "snap refused\n" + session::answers({"5"}) +
-                                        "snap accepted\n");
+  Result r =
+      session::run("vlm37", start + plant_z({"0", "0", "0"}, {"1", "0", "0"}, "1") + key("3") +
+                                key("2") + session::answers({"6"}) + "snap refused\n" +
+                                session::answers({"5"}) + "snap accepted\n");
   std::string refused = r.snap("refused");
   EXPECT_EQ(text_at(refused, 10, 5), "   Input the controller order m");
-  EXPECT_EQ(text_at(refused, 11, 5), "   With a plant of order 3 the controller order can be at most 5.");
+  EXPECT_EQ(text_at(refused, 11, 5),
+            "   With a plant of order 3 the controller order can be at most 5.");
   std::string accepted = r.snap("accepted");
   EXPECT_EQ(text_at(accepted, 10, 5), "   Input the controller order m 5");
   EXPECT_EQ(text_at(accepted, 11, 3), "");
@@ -371,11 +385,13 @@ TEST(ControllerEntry, OrderLimitsOfTheStore) {
 
   // Order 8 is paged: a Continue after the d entries and after the d check.
   std::string zeros = session::answers(Strings(8, "0"));
-  Result full = session::run("vlm37", start + key("2") + session::answers({"8"}) + zeros + key("1") + zeros +
-                                           key("1") + key("1") + session::answers({"1"}) + key("1") + key("3") +
-                                           key("2") + "snap full\n");
+  Result full =
+      session::run("vlm37", start + key("2") + session::answers({"8"}) + zeros + key("1") + zeros +
+                                key("1") + key("1") + session::answers({"1"}) + key("1") +
+                                key("3") + key("2") + "snap full\n");
   std::string screen = full.snap("full");
-  EXPECT_EQ(text_at(screen, 10, 5), "   The plant has order 8, the largest the program holds, so no");
+  EXPECT_EQ(text_at(screen, 10, 5),
+            "   The plant has order 8, the largest the program holds, so no");
   EXPECT_EQ(text_at(screen, 11, 5), "   controller can be added: the loop stays K*G(z).");
   EXPECT_EQ(item(screen, 14, 10), "Continue");
 }
@@ -386,9 +402,9 @@ TEST(ControllerEntry, OrderSevenIsPaged) {
   Strings q{"0", "0", "0", "0", "0", "0", "0"};
   Strings p{"1", "0", "0", "0", "0", "0", "0", "0"};
   Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, "1") + key("3") + key("2") +
-                                        session::answers({"7"}) + session::answers(q) + "snap q\n" + key("1") +
-                                        session::answers(p) + key("1") + "snap check\n" + key("1") + key("4") +
-                                        session::answers({"1"}));
+                                       session::answers({"7"}) + session::answers(q) + "snap q\n" +
+                                       key("1") + session::answers(p) + key("1") + "snap check\n" +
+                                       key("1") + key("4") + session::answers({"1"}));
   ASSERT_EQ(r.status, 3) << r.err;
   EXPECT_EQ(text_at(r.snap("q"), 19, 12), "          q( 6 ) =  0");
   std::string check = r.snap("check");
@@ -398,7 +414,8 @@ TEST(ControllerEntry, OrderSevenIsPaged) {
   // Open loop 1/(z^7 (z - .5)) with K = 1: ce = z^8 - .5 z^7 + 1, eight roots listed.
   EXPECT_EQ(text_at(r.end_screen, 9, 5), "   The roots for a gain K =  1  are");
   EXPECT_NE(text_at(r.end_screen, 18, 6), "");
-  EXPECT_EQ(text_at(r.end_screen, 20, 5), "   If you attempted to cancel a pole and did not explicitly cancel it in");
+  EXPECT_EQ(text_at(r.end_screen, 20, 5),
+            "   If you attempted to cancel a pole and did not explicitly cancel it in");
 }
 
 // [SECTION] Root locus
@@ -407,7 +424,7 @@ struct RootCase {
   const char* name;
   Strings d, c;
   const char* K;
-  std::vector<double> re, im, zeta;   // in the root finder's order
+  std::vector<double> re, im, zeta;  // in the root finder's order
 };
 
 class RootLocus : public testing::TestWithParam<RootCase> {};
@@ -415,7 +432,8 @@ class RootLocus : public testing::TestWithParam<RootCase> {};
 TEST_P(RootLocus, RootsAndDampingRatios) {
   const RootCase& c = GetParam();
   int N = static_cast<int>(c.d.size());
-  Result r = session::run("vlm37", start + plant_z(c.d, c.c, "1") + key("4") + session::answers({c.K}));
+  Result r =
+      session::run("vlm37", start + plant_z(c.d, c.c, "1") + key("4") + session::answers({c.K}));
   ASSERT_EQ(r.status, 3) << r.err;
   const std::string& s = r.end_screen;
   EXPECT_EQ(text_at(s, 3, 5), "   This segment evaluates points on the root locus for gain K");
@@ -431,7 +449,8 @@ TEST_P(RootLocus, RootsAndDampingRatios) {
     EXPECT_NEAR(v[2], c.zeta[i - 1], 1e-4) << row;
   }
   EXPECT_EQ(text_at(s, 11 + N, 3), "");
-  EXPECT_EQ(text_at(s, 12 + N, 5), "   If you attempted to cancel a pole and did not explicitly cancel it in");
+  EXPECT_EQ(text_at(s, 12 + N, 5),
+            "   If you attempted to cancel a pole and did not explicitly cancel it in");
   EXPECT_EQ(text_at(s, 13 + N, 5), "   your input data it will appear in this list of roots.");
   EXPECT_EQ(text_at(s, 15 + N, 5), "   Change the gain and do again?");
   EXPECT_EQ(item(s, 17 + N, 10), "Yes");
@@ -443,20 +462,33 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RootCase{"RealPole", {"-.5"}, {"1"}, "1", {-0.5}, {0}, {1}},
         // ce = z^2 - z + .75: .5 -+ j.7071068, r = .8660, theta = .9553.
-        RootCase{"ComplexPair", {".5", "-1"}, {"1", "0"}, ".25", {0.5, 0.5}, {-0.7071068, 0.7071068},
+        RootCase{"ComplexPair",
+                 {".5", "-1"},
+                 {"1", "0"},
+                 ".25",
+                 {0.5, 0.5},
+                 {-0.7071068, 0.7071068},
                  {0.1489, 0.1489}},
         // -.5 +- j.5: the angle is folded to arctan(1) = .7854, not 2.356.
-        RootCase{"LeftHalfPlane", {".5", "1"}, {"0", "0"}, "1", {-0.5, -0.5}, {-0.5, 0.5}, {0.4037, 0.4037}},
+        RootCase{"LeftHalfPlane",
+                 {".5", "1"},
+                 {"0", "0"},
+                 "1",
+                 {-0.5, -0.5},
+                 {-0.5, 0.5},
+                 {0.4037, 0.4037}},
         // +-j.5 on the imaginary axis: theta is the limit pi/2.
-        RootCase{"ImaginaryAxis", {".25", "0"}, {"0", "0"}, "1", {0, 0}, {-0.5, 0.5}, {0.4037, 0.4037}},
+        RootCase{
+            "ImaginaryAxis", {".25", "0"}, {"0", "0"}, "1", {0, 0}, {-0.5, 0.5}, {0.4037, 0.4037}},
         // A negative gain is accepted: ce = z - 1.5, outside the unit circle, still zeta 1.
         RootCase{"NegativeGain", {"-.5"}, {"1"}, "-1", {1.5}, {0}, {1}}),
     [](const testing::TestParamInfo<RootCase>& info) { return info.param.name; });
 
 TEST(RootLocusScreens, ZeroGainAskedAgainAndGainAfterGain) {
-  Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, "1") + key("4") + session::answers({"0"}) +
-                                        "snap zero\n" + session::answers({"1"}) + key("1") + "snap again\n" +
-                                        session::answers({"3"}) + key("2") + "snap menu\n");
+  Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, "1") + key("4") +
+                                       session::answers({"0"}) + "snap zero\n" +
+                                       session::answers({"1"}) + key("1") + "snap again\n" +
+                                       session::answers({"3"}) + key("2") + "snap menu\n");
   std::string zero = r.snap("zero");
   EXPECT_EQ(text_at(zero, 5, 9), "   Input the  controller gain parameter K");
   EXPECT_EQ(text_at(zero, 6, 3), "");
@@ -469,26 +501,32 @@ TEST(RootLocusScreens, ZeroGainAskedAgainAndGainAfterGain) {
 
 // z^3 + 1E28 defeats the Newton iteration in 32-bit reals: the list says so.
 TEST(RootLocusScreens, NonConvergenceIsReported) {
-  Result r = session::run("vlm37", start + plant_z({"1E28", "0", "0"}, {"1", "0", "0"}, "1") + key("4") +
-                                        session::answers({"1"}));
+  Result r = session::run("vlm37", start + plant_z({"1E28", "0", "0"}, {"1", "0", "0"}, "1") +
+                                       key("4") + session::answers({"1"}));
   ASSERT_EQ(r.status, 3) << r.err;
-  EXPECT_EQ(text_at(r.end_screen, 14, 5), "   The root finder did not converge: the roots may be inaccurate.");
-  EXPECT_EQ(text_at(r.end_screen, 15, 5), "   If you attempted to cancel a pole and did not explicitly cancel it in");
+  EXPECT_EQ(text_at(r.end_screen, 14, 5),
+            "   The root finder did not converge: the roots may be inaccurate.");
+  EXPECT_EQ(text_at(r.end_screen, 15, 5),
+            "   If you attempted to cancel a pole and did not explicitly cancel it in");
 }
 
 // [SECTION] Frequency response
 
 TEST(FrequencyResponse, ListingPagesAndTheirMenu) {
-  Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, "1") + frequency(5, "1", "1") + key("2") +
-                                        "snap page1\n" + key("1") + "snap page2\n");
+  Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, "1") + frequency(5, "1", "1") +
+                                       key("2") + "snap page1\n" + key("1") + "snap page2\n");
   ASSERT_EQ(r.status, 3) << r.err;
   std::string p1 = r.snap("page1");
   std::string p2 = r.snap("page2");
-  const char* page1_w[] = {"1", "1.2", "1.4", "1.6", "1.8", "2", "2.5", "3", "4", "5", "6", "7", "8", "9", "10"};
-  const char* page2_w[] = {"10", "12", "14", "16", "18", "20", "25", "30", "40", "50", "60", "70", "80", "90", "100"};
+  const char* page1_w[] = {"1", "1.2", "1.4", "1.6", "1.8", "2", "2.5", "3",
+                           "4", "5",   "6",   "7",   "8",   "9", "10"};
+  const char* page2_w[] = {"10", "12", "14", "16", "18", "20", "25", "30",
+                           "40", "50", "60", "70", "80", "90", "100"};
   for (int j = 0; j < 15; ++j) {
-    EXPECT_DOUBLE_EQ(std::strtod(session::cells(p1, 9 + j, 15, 27).c_str(), nullptr), std::atof(page1_w[j]));
-    EXPECT_DOUBLE_EQ(std::strtod(session::cells(p2, 9 + j, 15, 27).c_str(), nullptr), std::atof(page2_w[j]));
+    EXPECT_DOUBLE_EQ(std::strtod(session::cells(p1, 9 + j, 15, 27).c_str(), nullptr),
+                     std::atof(page1_w[j]));
+    EXPECT_DOUBLE_EQ(std::strtod(session::cells(p2, 9 + j, 15, 27).c_str(), nullptr),
+                     std::atof(page2_w[j]));
   }
   for (const std::string& page : {p1, p2}) {
     EXPECT_EQ(text_at(page, 4, 20), "Open-Loop Frequency Response");
@@ -499,7 +537,8 @@ TEST(FrequencyResponse, ListingPagesAndTheirMenu) {
   // |1/(e^j - .5)| = 1/.8424 = 1.1870 at w = 1 (T = 1), in the picture "  ####.####  ".
   EXPECT_EQ(session::cells(p1, 9, 15, 40), "     1.0000       1.1870  ");
   double D = std::hypot(std::cos(1.0) - 0.5, std::sin(1.0));
-  EXPECT_NEAR(std::strtod(session::cells(p1, 9, 41, 53).c_str(), nullptr), 8.6859 * std::log(1 / D), 2e-4);
+  EXPECT_NEAR(std::strtod(session::cells(p1, 9, 41, 53).c_str(), nullptr), 8.6859 * std::log(1 / D),
+              2e-4);
   EXPECT_NEAR(std::strtod(session::cells(p1, 9, 54, 66).c_str(), nullptr),
               -std::atan2(std::sin(1.0), std::cos(1.0) - 0.5) * 57.296, 2e-4);
   EXPECT_EQ(session::cells(p1, 23, 15, 27), "    10.0000  ");
@@ -515,12 +554,14 @@ TEST(FrequencyResponse, ListingPagesAndTheirMenu) {
 // The closed loop of 1/(z - .5) with K = 1 is 1/(z + .5): |1/(e^j + .5)| = .7474 at w = 1.
 // "Write Data File" under page 2 returns to the closed-loop first results menu.
 TEST(FrequencyResponse, ClosedLoopFileAndReturnPoint) {
-  Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, "1") + frequency(7, "1", "1") + "snap first\n" +
-                                        key("2") + key("1") + data_file("2", "cl") + "snap back\n");
+  Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, "1") + frequency(7, "1", "1") +
+                                       "snap first\n" + key("2") + key("1") + data_file("2", "cl") +
+                                       "snap back\n");
   ASSERT_EQ(r.status, 3) << r.err;
   std::string first = r.snap("first");
   EXPECT_EQ(text_at(first, 5, 5), "   This segment evaluates closed-loop frequency response.");
-  EXPECT_EQ(text_at(first, 6, 5), "   The frequency response is calculated over two decades in frequency.");
+  EXPECT_EQ(text_at(first, 6, 5),
+            "   The frequency response is calculated over two decades in frequency.");
   EXPECT_EQ(text_at(first, 8, 10), "   Input the controller gain K  1");
   EXPECT_EQ(text_at(first, 10, 5), "   Input the lower end of the first decade in rad/sec");
   EXPECT_EQ(text_at(first, 12, 10), "   For example 1,10,100,etc.   1");
@@ -547,10 +588,11 @@ TEST(FrequencyResponse, ClosedLoopFileAndReturnPoint) {
 // K = 0 and w0 <= 0 are asked again in place; after the plot its own menu, whose "New Gain
 // or Decades" starts the item again.
 TEST(FrequencyResponse, ReasksPlotMenuAndNewGain) {
-  Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, "1") + key("5") + session::answers({"0"}) +
-                                        "snap k\n" + session::answers({"2"}) + session::answers({"-1"}) + "snap w\n" +
-                                        session::answers({"0"}) + session::answers({".1"}) + key("1") +
-                                        "snap bode\n" + key("1") + "snap after\n" + key("3") + "snap new\n");
+  Result r = session::run(
+      "vlm37", start + plant_z({"-.5"}, {"1"}, "1") + key("5") + session::answers({"0"}) +
+                   "snap k\n" + session::answers({"2"}) + session::answers({"-1"}) + "snap w\n" +
+                   session::answers({"0"}) + session::answers({".1"}) + key("1") + "snap bode\n" +
+                   key("1") + "snap after\n" + key("3") + "snap new\n");
   ASSERT_EQ(r.status, 3) << r.err;
   EXPECT_EQ(text_at(r.snap("k"), 8, 10), "   Input the controller gain K");
   EXPECT_EQ(text_at(r.snap("k"), 9, 3), "");
@@ -559,7 +601,8 @@ TEST(FrequencyResponse, ReasksPlotMenuAndNewGain) {
   EXPECT_EQ(session::cells(bode, 5, 10, 25), "The gain is  2  ");
   EXPECT_EQ(text_at(bode, 5, 40), "Open-Loop Frequency Response");
   std::string after = r.snap("after");
-  EXPECT_EQ(text_at(after, 5, 5), "   Do you want to see the numerical data, quit or new gain or decades?");
+  EXPECT_EQ(text_at(after, 5, 5),
+            "   Do you want to see the numerical data, quit or new gain or decades?");
   EXPECT_EQ(item(after, 8, 10), "Numerical Data");
   EXPECT_EQ(item(after, 8, 30), "Write Data File");
   EXPECT_EQ(item(after, 8, 51), "New Gain or Decades");
@@ -573,16 +616,17 @@ TEST(FrequencyResponse, ReasksPlotMenuAndNewGain) {
 // The numerical library's stand-ins: a zero numerator gives magnitude 0 and -600 dB; a pole
 // on the unit circle reached at w0 = 1E-38 gives the magnitude 1E30 and +600 dB.
 TEST(FrequencyResponse, ZeroMagnitudeAndPoleOnTheCircle) {
-  Result zero = session::run("vlm37", start + plant_z({"-.5"}, {"0"}, "1") + frequency(5, "1", "1") +
-                                           "snap note\n" + data_file("3", "zero"));
+  Result zero =
+      session::run("vlm37", start + plant_z({"-.5"}, {"0"}, "1") + frequency(5, "1", "1") +
+                                "snap note\n" + data_file("3", "zero"));
   EXPECT_EQ(text_at(zero.snap("note"), 15, 5),
             "   -600 dB marks a zero magnitude, +600 dB a pole on the unit circle.");
   auto rec = records(zero.file("zero.txt"));
   ASSERT_EQ(rec.size(), 57u);
   EXPECT_EQ(rec[0][1], 0);
   EXPECT_EQ(rec[0][2], -600);
-  Result pole = session::run("vlm37", start + plant_z({"-1"}, {"1"}, "1") + frequency(5, "1", "1E-38") +
-                                           data_file("3", "pole"));
+  Result pole = session::run("vlm37", start + plant_z({"-1"}, {"1"}, "1") +
+                                          frequency(5, "1", "1E-38") + data_file("3", "pole"));
   rec = records(pole.file("pole.txt"));
   ASSERT_EQ(rec.size(), 57u);
   EXPECT_FLOAT_EQ(static_cast<float>(rec[0][1]), 1e30f);
@@ -592,8 +636,9 @@ TEST(FrequencyResponse, ZeroMagnitudeAndPoleOnTheCircle) {
 // [SECTION] Time response, listing and data file
 
 TEST(TimeResponse, StepThroughFirstOrderLoop) {
-  Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, ".1") + time_response("1", false, "1", 30) +
-                                        "snap results\n" + data_file("3", "step"));
+  Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, ".1") +
+                                       time_response("1", false, "1", 30) + "snap results\n" +
+                                       data_file("3", "step"));
   ASSERT_EQ(r.status, 3) << r.err;
   std::string file = r.file("step.txt");
   EXPECT_EQ(file.substr(0, 20), "0,0\r\n.1,1\r\n.2,.5\r\n.3");
@@ -623,9 +668,10 @@ TEST(TimeResponse, StepThroughFirstOrderLoop) {
 }
 
 TEST(TimeResponse, RampAndReasks) {
-  Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, ".1") + key("6") + session::answers({"0"}) +
-                                        "snap k\n" + session::answers({"1"}) + key("2") + session::answers({"0"}) +
-                                        "snap h\n" + session::answers({"1"}) + key("1") + data_file("3", "ramp"));
+  Result r = session::run(
+      "vlm37", start + plant_z({"-.5"}, {"1"}, ".1") + key("6") + session::answers({"0"}) +
+                   "snap k\n" + session::answers({"1"}) + key("2") + session::answers({"0"}) +
+                   "snap h\n" + session::answers({"1"}) + key("1") + data_file("3", "ramp"));
   ASSERT_EQ(r.status, 3) << r.err;
   EXPECT_EQ(text_at(r.snap("k"), 6, 5), "   Input the controller gain  K");
   EXPECT_EQ(text_at(r.snap("k"), 7, 3), "");
@@ -641,15 +687,17 @@ TEST(TimeResponse, RampAndReasks) {
 // Listing pages: k = 0..20, 20..40, ...; the last index of a page opens the next one.
 struct PagesCase {
   int points;
-  std::vector<std::pair<int, int>> pages;   // first and last k of each page
+  std::vector<std::pair<int, int>> pages;  // first and last k of each page
 };
 
 class TimeListing : public testing::TestWithParam<PagesCase> {};
 
 TEST_P(TimeListing, PagesOfTwentyOneLines) {
   const PagesCase& c = GetParam();
-  std::string script = start + plant_z({"-.5"}, {"1"}, ".1") + time_response("1", false, "1", c.points) + key("2");
-  for (size_t p = 0; p < c.pages.size(); ++p) script += "snap page" + std::to_string(p + 1) + "\n" + key("1");
+  std::string script =
+      start + plant_z({"-.5"}, {"1"}, ".1") + time_response("1", false, "1", c.points) + key("2");
+  for (size_t p = 0; p < c.pages.size(); ++p)
+    script += "snap page" + std::to_string(p + 1) + "\n" + key("1");
   script += "snap menu\n";
   Result r = session::run("vlm37", script);
   ASSERT_EQ(r.status, 3) << r.err;
@@ -658,30 +706,34 @@ TEST_P(TimeListing, PagesOfTwentyOneLines) {
     EXPECT_EQ(text_at(page, 4, 10), " k          k*T             y(k)");
     int lines = c.pages[p].second - c.pages[p].first + 1;
     for (int j = 1; j <= lines; ++j) {
-      EXPECT_EQ(std::atoi(session::cells(page, 4 + j, 10, 13).c_str()), c.pages[p].first + j - 1) << p << " " << j;
+      EXPECT_EQ(std::atoi(session::cells(page, 4 + j, 10, 13).c_str()), c.pages[p].first + j - 1)
+          << p << " " << j;
     }
     EXPECT_EQ(text_at(page, 5 + lines, 3), "");
     EXPECT_EQ(item(page, 28, 10), "Continue");
   }
   std::string first = r.snap("page1");
   EXPECT_EQ(session::cells(first, 6, 10, 44), " 1         0.100             1.0000");
-  EXPECT_EQ(text_at(r.snap("menu"), 20, 5), "   Do you want to see a plot, numerical data or quit?");
+  EXPECT_EQ(text_at(r.snap("menu"), 20, 5),
+            "   Do you want to see a plot, numerical data or quit?");
   EXPECT_EQ(text_at(r.snap("menu"), 18, 3), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Points, TimeListing,
-                         testing::Values(PagesCase{30, {{0, 20}, {20, 30}}},
-                                         PagesCase{60, {{0, 20}, {20, 40}, {40, 60}}},
-                                         PagesCase{90, {{0, 20}, {20, 40}, {40, 60}, {60, 80}, {80, 90}}}),
-                         [](const testing::TestParamInfo<PagesCase>& info) {
-                           return std::to_string(info.param.points) + "Points";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Points, TimeListing,
+    testing::Values(PagesCase{30, {{0, 20}, {20, 30}}},
+                    PagesCase{60, {{0, 20}, {20, 40}, {40, 60}}},
+                    PagesCase{90, {{0, 20}, {20, 40}, {40, 60}, {60, 80}, {80, 90}}}),
+    [](const testing::TestParamInfo<PagesCase>& info) {
+      return std::to_string(info.param.points) + "Points";
+    });
 
 // 90 points, then 30: the second file has 31 records; a typed extension gets ".txt" after it.
 TEST(TimeResponse, FileNamesAndLengths) {
-  Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, ".1") + time_response("1", false, "1", 90) +
-                                        data_file("3", "long") + key("4") + time_response("1", false, "1", 30) +
-                                        data_file("3", "data.out"));
+  Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, ".1") +
+                                       time_response("1", false, "1", 90) + data_file("3", "long") +
+                                       key("4") + time_response("1", false, "1", 30) +
+                                       data_file("3", "data.out"));
   ASSERT_EQ(r.status, 3) << r.err;
   EXPECT_EQ(line_count(r.file("long.txt")), 91u);
   EXPECT_EQ(line_count(r.file("data.out.txt")), 31u);
@@ -694,18 +746,22 @@ TEST(TimeResponse, FileNamesAndLengths) {
 TEST(TimeResponse, OverflowIsReportedFromItsSample) {
   int first_bad = 1;
   while ((std::pow(9.0, first_bad) - 1) / 8 <= FLT_MAX) ++first_bad;
-  Result r = session::run("vlm37", start + plant_z({"-10"}, {"1"}, "1") + time_response("1", false, "1", 60) +
-                                        "snap results\n" + data_file("3", "over") + "snap again\n" + key("2") +
-                                        key("1") + key("1") + "snap page3\n" + key("1") + key("1") + "snap plot\n");
+  Result r = session::run(
+      "vlm37", start + plant_z({"-10"}, {"1"}, "1") + time_response("1", false, "1", 60) +
+                   "snap results\n" + data_file("3", "over") + "snap again\n" + key("2") +
+                   key("1") + key("1") + "snap page3\n" + key("1") + key("1") + "snap plot\n");
   ASSERT_EQ(r.status, 3) << r.err;
-  std::string line = "   The response overflowed the range of reals from sample k = " + std::to_string(first_bad) + " on.";
+  std::string line =
+      "   The response overflowed the range of reals from sample k = " + std::to_string(first_bad) +
+      " on.";
   EXPECT_EQ(text_at(r.snap("results"), 25, 5), line);
   EXPECT_EQ(text_at(r.snap("again"), 25, 5), line);
   auto rec = records(r.file("over.txt"));
   ASSERT_EQ(rec.size(), 61u);
   for (int k = 0; k < first_bad; ++k) EXPECT_TRUE(std::isfinite(rec[k][1])) << k;
   for (int k = first_bad; k <= 60; ++k) EXPECT_FALSE(std::isfinite(rec[k][1])) << k;
-  EXPECT_NEAR(rec[first_bad - 1][1], (std::pow(9.0, first_bad - 1) - 1) / 8, 1e-5 * std::pow(9.0, first_bad - 1));
+  EXPECT_NEAR(rec[first_bad - 1][1], (std::pow(9.0, first_bad - 1) - 1) / 8,
+              1e-5 * std::pow(9.0, first_bad - 1));
   // Page 3 lists k = 40..60: the samples from first_bad on in the overflow form.
   std::string page3 = r.snap("page3");
   std::string bad_row = session::cells(page3, 5 + first_bad - 40, 28, 44);
@@ -759,8 +815,10 @@ TEST_P(ReferencePlants, GzAgreesWithDoublePrecision) {
   const std::vector<double>& b = ref[name + " b"];
   ASSERT_FALSE(b.empty()) << "fixture missing " << name;
   int n = static_cast<int>(b.size());
-  std::string script = start + key("1") + session::answers(with_order(typed_all(b), typed_all(ref[name + " a"]), b.size())) +
-                       key("1") + session::answers({typed(ref[name + " T"][0])}) + key("1") + "snap gz\n";
+  std::string script =
+      start + key("1") +
+      session::answers(with_order(typed_all(b), typed_all(ref[name + " a"]), b.size())) + key("1") +
+      session::answers({typed(ref[name + " T"][0])}) + key("1") + "snap gz\n";
   Result r = session::run("vlm37", script);
   ASSERT_EQ(r.status, 3) << r.err;
   std::vector<double> d, c;
@@ -776,14 +834,16 @@ INSTANTIATE_TEST_SUITE_P(Fixture, ReferencePlants, testing::Values("gz3", "gz4")
 
 // The typed loop of the fixture: plant G(z) and controller D(z).
 std::string reference_loop(Reference& ref) {
-  return start + plant_z(typed_all(ref["loop d"]), typed_all(ref["loop c"]), typed(ref["loop T"][0])) +
+  return start +
+         plant_z(typed_all(ref["loop d"]), typed_all(ref["loop c"]), typed(ref["loop T"][0])) +
          controller(typed_all(ref["loop q"]), typed_all(ref["loop p"]));
 }
 
 TEST(ReferenceLoop, StepResponseWithCascadeController) {
   Reference ref = load_reference();
-  Result r = session::run("vlm37", reference_loop(ref) + time_response(typed(ref["step K"][0]), false, "1", 60) +
-                                        data_file("3", "step"));
+  Result r = session::run("vlm37", reference_loop(ref) +
+                                       time_response(typed(ref["step K"][0]), false, "1", 60) +
+                                       data_file("3", "step"));
   ASSERT_EQ(r.status, 3) << r.err;
   auto rec = records(r.file("step.txt"));
   ASSERT_EQ(rec.size(), 61u);
@@ -794,7 +854,8 @@ TEST(ReferenceLoop, StepResponseWithCascadeController) {
 
 TEST(ReferenceLoop, ClosedLoopPolesForAGain) {
   Reference ref = load_reference();
-  Result r = session::run("vlm37", reference_loop(ref) + key("4") + session::answers({typed(ref["poles K"][0])}));
+  Result r = session::run(
+      "vlm37", reference_loop(ref) + key("4") + session::answers({typed(ref["poles K"][0])}));
   ASSERT_EQ(r.status, 3) << r.err;
   std::vector<double> want_re = ref["poles re"], want_im = ref["poles im"];
   size_t N = want_re.size();
@@ -806,7 +867,9 @@ TEST(ReferenceLoop, ClosedLoopPolesForAGain) {
     ASSERT_EQ(v.size(), 3u);
     size_t best = 0;
     for (size_t j = 1; j < N; ++j) {
-      if (std::hypot(v[0] - want_re[j], v[1] - want_im[j]) < std::hypot(v[0] - want_re[best], v[1] - want_im[best])) best = j;
+      if (std::hypot(v[0] - want_re[j], v[1] - want_im[j]) <
+          std::hypot(v[0] - want_re[best], v[1] - want_im[best]))
+        best = j;
     }
     got_re.push_back(v[0]);
     got_im.push_back(v[1]);
@@ -820,7 +883,8 @@ TEST(ReferenceLoop, ClosedLoopPolesForAGain) {
   for (size_t i = 0; i < N; ++i) R *= std::hypot(want_re[i], want_im[i]);
   R = std::pow(R, 1.0 / static_cast<double>(N));
   for (size_t i = 0; i < N; ++i) {
-    EXPECT_LE(std::hypot(got_re[i] - ref_re[i], got_im[i] - ref_im[i]), 1e-4 * R) << "root " << i + 1;
+    EXPECT_LE(std::hypot(got_re[i] - ref_re[i], got_im[i] - ref_im[i]), 1e-4 * R)
+        << "root " << i + 1;
   }
 }
 
@@ -828,9 +892,10 @@ TEST(ReferenceLoop, ClosedLoopPolesForAGain) {
 // a value may sit one quantum from the reference's; that quantum is allowed besides the score.
 TEST(ReferenceLoop, OpenLoopFrequencyResponse) {
   Reference ref = load_reference();
-  Result r = session::run("vlm37", reference_loop(ref) +
-                                        frequency(5, typed(ref["freq K"][0]), typed(ref["freq w0"][0])) +
-                                        data_file("3", "freq"));
+  Result r =
+      session::run("vlm37", reference_loop(ref) +
+                                frequency(5, typed(ref["freq K"][0]), typed(ref["freq w0"][0])) +
+                                data_file("3", "freq"));
   ASSERT_EQ(r.status, 3) << r.err;
   auto rec = records(r.file("freq.txt"));
   ASSERT_EQ(rec.size(), 57u);
@@ -842,7 +907,8 @@ TEST(ReferenceLoop, OpenLoopFrequencyResponse) {
     for (double x : want) scale = std::max(scale, std::fabs(x));
     for (size_t i = 0; i < 57; ++i) {
       double err = std::fabs(rec[i][f] - want[i]) - (f == 0 ? 0 : 1.0 / 16384);
-      EXPECT_LE(std::max(err, 0.0) / (FLT_EPSILON * scale), agreement_limit) << keys[f] << " point " << i + 1;
+      EXPECT_LE(std::max(err, 0.0) / (FLT_EPSILON * scale), agreement_limit)
+          << keys[f] << " point " << i + 1;
     }
   }
 }
