@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <ostream>
@@ -42,10 +43,22 @@ std::set<Pixel> pixels_of(int colour) {
   return s;
 }
 
+// Folders for files the tests write; removed when the suite ends.
+std::vector<std::string> temp_dirs;
+
 std::string temp_dir() {
   char name[] = "/tmp/platform_tests_XXXXXX";
-  return mkdtemp(name);
+  temp_dirs.push_back(mkdtemp(name));
+  return temp_dirs.back();
 }
+
+class RemoveTempDirs : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    for (const std::string& dir : temp_dirs) std::filesystem::remove_all(dir);
+  }
+};
+const auto* const remove_temp_dirs = ::testing::AddGlobalTestEnvironment(new RemoveTempDirs);
 
 std::string read_file(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
