@@ -24,8 +24,10 @@ const char* refuse_horizon(float v) {
 }
 
 // The check pages hold 24 lines at rows 5..28; their Continue stands at row 29, below the
-// last line, where row 27 would cover the 23rd line of a full page.
+// last line, where row 27 would cover the 23rd line of a full page. A key box at row 29
+// reaches into the frame's band, which is drawn again once the pages are done.
 constexpr int check_continue_row = 29;
+constexpr int check_page_lines = 24;
 
 // N and Q (asked again together on "Yes" to the correction of Q).
 void enter_horizon_and_Q(Penalties& p, int n) {
@@ -44,6 +46,7 @@ void enter_horizon_and_Q(Penalties& p, int n) {
     display::clear_inside();
     display::print_line_at(3, 5, check);
     last = display::check_elements(q, {5, 5, 28, 5, check_continue_row, check, 3});
+    if (n * n > check_page_lines) display::draw_frame();
   } while (display::want_to_correct(last + 2, last + 5, "n", "   Want to correct them?"));
 }
 
@@ -77,6 +80,7 @@ void enter_H(Penalties& p, int n) {
     display::clear_inside();
     display::print_line_at(3, 5, check);
     last = display::check_elements(h, {5, 5, 28, 5, check_continue_row, check, 3});
+    if (n * n > check_page_lines) display::draw_frame();
   } while (display::want_to_correct(last + 2, last + 4, "n", "   Want to correct them?"));
 }
 

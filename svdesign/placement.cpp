@@ -52,7 +52,10 @@ void enter_characteristic_equation(SvState& s, int n, int type) {
       display::check_elements(list, {5, 5, 0, 0, 0, nullptr, 0});
       question = n + 7;
     }
-    if (!display::want_to_correct(question, question + 2, "n", "   Want to correct them?")) return;
+    bool again = display::want_to_correct(question, question + 2, "n", "   Want to correct them?");
+    // A key box at row 29 reaches into the frame's band.
+    if (question + 2 >= 29) display::draw_frame();
+    if (!again) return;
   }
 }
 

@@ -78,8 +78,9 @@ int results_menu(SvState& s) {
   for (;;) {
     display::clear_inside();
     if (m.overflow_at >= 0) {
-      display::print_line_at(9, 5, "   Values from k =" + display::free_format(static_cast<float>(m.overflow_at)) +
-                                       "on leave the range of 32-bit reals.");
+      // The plots leave out the samples beyond the range; the listing and the file show them.
+      display::print_line_at(9, 5, "   The response overflowed the range of reals from sample k =" +
+                                       display::free_format(static_cast<float>(m.overflow_at)) + "on.");
     }
     int item = display::show_results_menu(s.menu, menu_form);
     if (item == 4 || item == 5) return item;

@@ -541,7 +541,7 @@ std::vector<ScreenCase> simulation_cases() {
         {9, 5, ""}}},
       {"overflow_reported_on_the_results_menu",
        model(1, "1", {"10"}, {"1"}) + sim_state(1, "1", {"0"}, "1", 90) + snap("m"), "m",
-       {{9, 5, "   Values from k = 40 on leave the range of 32-bit reals."}}},
+       {{9, 5, "   The response overflowed the range of reals from sample k = 40 on."}}},
       {"new_state_of_a_plant_run_starts_again", one_pole + sim_state(1, "1", {"0"}, "1", 30) + key("4") + snap("n"),
        "n", {{3, 5, "   Is there a constant reference input?"}, {7, 5, ""}}},
       {"new_state_of_an_estimator_run_asks_the_output",
