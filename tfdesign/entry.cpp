@@ -45,8 +45,12 @@ int polynomial_entry(const display::EntryCheckForm& f, void (*header)(), int& qu
       display::enter_elements(list1, under_heading);
       print_line_at(row2, 5, g2.heading);
       display::enter_elements(list2, second);
+      // The check listing over the same rows, each wiped first so that no part of a long
+      // typed answer stays beside its value.
+      display::blank_rows(f.heading_row, row2 - 1);
       print_line_at(f.heading_row, 5, g1.check_heading);
       display::check_elements(list1, under_heading);
+      display::blank_rows(row2, row2 + size2);
       print_line_at(row2, 5, g2.check_heading);
       last = display::check_elements(list2, second);
     } else {

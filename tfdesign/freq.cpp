@@ -101,8 +101,9 @@ void status_note(const FreqResult& f) {
     display::print_line_at(15, 5,
                            "   Some points could not be computed in 32-bit reals: shown as 0.");
   } else if (f.status & (numeric::freq_zero_magnitude | numeric::freq_pole_on_circle)) {
+    // A pole on the unit circle, or a gain that large, gives a magnitude beyond 1E30.
     display::print_line_at(15, 5,
-                           "   -600 dB marks a zero magnitude, +600 dB a pole on the unit circle.");
+                           "   -600 dB stands for a zero magnitude, +600 dB for one above 1E+30.");
   }
 }
 

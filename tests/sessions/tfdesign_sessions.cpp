@@ -295,9 +295,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<OrderCase>& info) { return info.param.name; });
 
 TEST(PlantEntry, CheckListingAndRows) {
-  Result r = session::run(
-      "vlm37",
-      start + key("2") + session::answers({"2", "-.25", "1.5", "3", "1E-08"}) + "snap check\n");
+  Result r = session::run("vlm37", start + key("2") +
+                                       session::answers({"2", "-.250000000000000000000000000000",
+                                                         "1.5", "3", "1E-08"}) +
+                                       "snap check\n");
   std::string check = r.snap("check");
   EXPECT_EQ(text_at(check, 10, 5), "   Input the plant order n 2");
   EXPECT_EQ(text_at(check, 12, 5), "   Check the denominator coefficients");
@@ -620,7 +621,7 @@ TEST(FrequencyResponse, ZeroMagnitudeAndPoleOnTheCircle) {
       session::run("vlm37", start + plant_z({"-.5"}, {"0"}, "1") + frequency(5, "1", "1") +
                                 "snap note\n" + data_file("3", "zero"));
   EXPECT_EQ(text_at(zero.snap("note"), 15, 5),
-            "   -600 dB marks a zero magnitude, +600 dB a pole on the unit circle.");
+            "   -600 dB stands for a zero magnitude, +600 dB for one above 1E+30.");
   auto rec = records(zero.file("zero.txt"));
   ASSERT_EQ(rec.size(), 57u);
   EXPECT_EQ(rec[0][1], 0);
