@@ -34,8 +34,8 @@ using Vector = std::array<float, 11>;
 using Matrix = std::array<std::array<float, 11>, 11>;
 using FreqTable = std::array<float, 58>;
 
-constexpr int max_order = 10;            // largest degree or order any routine accepts
-constexpr int freq_points = 57;          // points of the two-decade frequency grid
+constexpr int max_order = 10;    // largest degree or order any routine accepts
+constexpr int freq_points = 57;  // points of the two-decade frequency grid
 
 // find_roots: Newton steps allowed for one start point, and start points tried per root.
 constexpr int root_iteration_limit = 500;
@@ -54,9 +54,9 @@ constexpr float freq_db_limit = 600.0f;
 
 // Result of find_roots (and of eigenvalues, which passes it on).
 enum RootStatus : int {
-    roots_converged = 0,      // every iterated root met the step-length test
-    roots_not_converged = 1,  // at least one root is a best estimate only (see find_roots)
-    roots_bad_input = 2,      // degree outside 1..10, a[n] = 0, or a coefficient not finite
+  roots_converged = 0,      // every iterated root met the step-length test
+  roots_not_converged = 1,  // at least one root is a best estimate only (see find_roots)
+  roots_bad_input = 2,      // degree outside 1..10, a[n] = 0, or a coefficient not finite
 };
 
 // find_roots - all real and complex roots of a[n] z^n + ... + a[1] z + a[0].
@@ -174,8 +174,8 @@ void matrix_vector_product(const Matrix& X, const Vector& v, Vector& w, int p, i
 //            arrays and then copied).
 // No failure result: a large FT with few terms simply gives a poor A and b.
 // n outside 1..10: A and b are not touched.
-void zoh_discretize(const Matrix& F, const Vector& g, float T, int n, float P,
-                    Matrix& A, Vector& b);
+void zoh_discretize(const Matrix& F, const Vector& g, float T, int n, float P, Matrix& A,
+                    Vector& b);
 
 // [SECTION] Frequency response
 
@@ -191,14 +191,14 @@ float phase_angle(float x, float y);
 
 // Bits of the result of frequency_response; 0 when every point was computed as usual.
 enum FreqStatus : int {
-    freq_ok = 0,
-    freq_zero_magnitude = 1,   // some point had mag = 0 (N = 0 or K = 0): dB = -600 there
-    freq_pole_on_circle = 2,   // some point had |D| = 0 or a magnitude above 1E30:
-                               // mag = 1E30, dB = +600 there
-    freq_negative_gain = 4,    // K < 0: magnitudes use |K| and the phase includes the sign
-    freq_not_finite = 8,       // a value could not be formed (coefficients or inputs not
-                               // finite, overflow): that point has mag = 0, dB = -600, ph = 0
-    freq_bad_order = 16,       // n outside 0..10: it was limited to that range
+  freq_ok = 0,
+  freq_zero_magnitude = 1,  // some point had mag = 0 (N = 0 or K = 0): dB = -600 there
+  freq_pole_on_circle = 2,  // some point had |D| = 0 or a magnitude above 1E30:
+                            // mag = 1E30, dB = +600 there
+  freq_negative_gain = 4,   // K < 0: magnitudes use |K| and the phase includes the sign
+  freq_not_finite = 8,      // a value could not be formed (coefficients or inputs not
+                            // finite, overflow): that point has mag = 0, dB = -600, ph = 0
+  freq_bad_order = 16,      // n outside 0..10: it was limited to that range
 };
 
 // frequency_response - K b(z)/a(z) at z = e^(j w T) on the 57 points w = g[i] w0.
@@ -225,9 +225,8 @@ enum FreqStatus : int {
 //     (freq_negative_gain);
 //   - dB is limited to [-600, 600] (magnitudes below 1E-30 show -600);
 //   - |N| and |D| are formed so that re^2 + im^2 cannot overflow for finite sums.
-int frequency_response(const char* mode, float K, float w0, float T, int n,
-                       const Poly& b, const Poly& a,
-                       FreqTable& w, FreqTable& g, FreqTable& ph, FreqTable& dB,
+int frequency_response(const char* mode, float K, float w0, float T, int n, const Poly& b,
+                       const Poly& a, FreqTable& w, FreqTable& g, FreqTable& ph, FreqTable& dB,
                        FreqTable& mag);
 
 // [SECTION] Damping ratio of a z-plane pole
