@@ -145,6 +145,8 @@ struct GzCase {
   std::vector<double> d, c;  // d(0..n-1), c(0..n-1)
 };
 
+void PrintTo(const GzCase& c, std::ostream* os) { *os << c.name; }
+
 class PulseTransfer : public testing::TestWithParam<GzCase> {};
 
 // The G(z) screen: d(i) at rows 12 + i, "and" at 12 + n, c(i) at 13 + n + i.
@@ -274,6 +276,8 @@ struct OrderCase {
   const char* typed;
   const char* row11;
 };
+
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
 
 class PlantOrder : public testing::TestWithParam<OrderCase> {};
 
@@ -427,6 +431,8 @@ struct RootCase {
   const char* K;
   std::vector<double> re, im, zeta;  // in the root finder's order
 };
+
+void PrintTo(const RootCase& c, std::ostream* os) { *os << c.name; }
 
 class RootLocus : public testing::TestWithParam<RootCase> {};
 
@@ -690,6 +696,8 @@ struct PagesCase {
   int points;
   std::vector<std::pair<int, int>> pages;  // first and last k of each page
 };
+
+void PrintTo(const PagesCase& c, std::ostream* os) { *os << c.points << " points"; }
 
 class TimeListing : public testing::TestWithParam<PagesCase> {};
 
