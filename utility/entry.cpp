@@ -46,6 +46,30 @@ int read_count(int row, int col, std::string_view question, int lo, int hi, int 
   }
 }
 
+std::string picture_row(int col, std::string_view pic, const float* values, int count) {
+  std::string row;
+  bool overflow = false;
+  for (int i = 0; i < count; ++i) {
+    std::string cell = display::picture(pic, values[i]);
+    overflow = overflow || cell.size() != pic.size();
+    row += cell;
+  }
+  if (col + static_cast<int>(row.size()) - 1 <= 78 || !overflow) return row;
+  // The field of a picture runs up to its last digit position or point.
+  size_t field_end = pic.find_last_of("#.") + 1;
+  row.clear();
+  for (int i = 0; i < count; ++i) {
+    std::string cell = display::picture(pic, values[i]);
+    if (cell.size() != pic.size()) {
+      std::string short_form = "%" + display::data_format(values[i]);
+      size_t lead = field_end > short_form.size() ? field_end - short_form.size() : 0;
+      cell = std::string(lead, ' ') + short_form + std::string(pic.substr(field_end));
+    }
+    row += cell;
+  }
+  return row;
+}
+
 void to_matrix(const float (&store)[9][9], int n, numeric::Matrix& M) {
   for (auto& row : M) row.fill(0.0f);
   for (int i = 1; i <= n; ++i)

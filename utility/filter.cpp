@@ -17,9 +17,10 @@ namespace {
 
 const char* const title = "Filter Response";
 
-// The check listing keeps its rows up to this order (its Yes/No then stands at row 30);
-// above it the two groups are checked on two pages.
-constexpr int check_fit_order = 8;
+// The check listing keeps its rows up to this order, with its Yes/No at row 2n + 14 = 28;
+// from order 8 on that menu would stand on the frame's bottom edge (row 30), so the two
+// groups are checked on two pages.
+constexpr int check_fit_order = 7;
 
 void enter_filter(UtilState& s, int n) {
   display::ElementList a{"          a(", ")=", s.filter_a, 0, n, 0, 0};
@@ -88,9 +89,8 @@ void listing(UtilState& s) {
         print_at(8, 10, "          rad/sec      Mag           dB          Phase");
       },
       [&](int i, int row) {
-        const char* pic = "  ####.####  ";
-        print_at(row, 15, display::picture(pic, s.w[i]) + display::picture(pic, s.mag[i]) +
-                              display::picture(pic, s.dB[i]) + display::picture(pic, s.ph[i]));
+        const float values[4] = {s.w[i], s.mag[i], s.dB[i], s.ph[i]};
+        print_at(row, 15, picture_row(15, "  ####.####  ", values, 4));
       });
 }
 

@@ -21,6 +21,8 @@ using display::print_at;
 namespace {
 
 std::string ff(int i) { return free_format(static_cast<float>(i)); }
+// A number inside a sentence: the data-file form, without the blanks of free format.
+std::string plain(float v) { return display::data_format(v); }
 
 // The counts n0, n1 and n2; their sum of coefficients M = n0 + n1 + 2 n2 must leave the
 // system within the 8 x 8 store.
@@ -59,8 +61,9 @@ int sample_point_at_quadratic(const UtilState& s, int last, float c, float d) {
 // system uses the sample points 1..M, one more when h(0) is not 0: all of them are checked.
 void read_factors(UtilState& s, int M) {
   int last_point = std::min(M + 1, max_pf_coefficients);
-  std::string points = "1.1, 1.2, ... up to" + free_format(s.pf.z[last_point]);
-  if (last_point == 1) points = "1.1 ";
+  std::string points = "z = 1.1";
+  if (last_point == 2) points += " or 1.2";
+  if (last_point > 2) points += ", 1.2, ..., " + plain(s.pf.z[last_point]);
   display::clear_inside();
   if (s.n1 != 0) {
     print_at(3, 5, "   For real roots factors are of the form (z - b(i))");
@@ -70,7 +73,7 @@ void read_factors(UtilState& s, int M) {
       for (;;) {
         s.pf.b[i] = read_real(4 + i, 5, "          b(" + ff(i) + ")=");
         if (sample_point_at_root(s, last_point, s.pf.b[i]) == 0) break;
-        show_reason(reason_row, "   b(i) cannot be a sample point of F(z): z = " + points);
+        show_reason(reason_row, "   b(" + ff(i) + ") cannot be a sample point of F(z): " + points);
         reason_shown = true;
       }
       if (reason_shown) {
@@ -96,8 +99,8 @@ void read_factors(UtilState& s, int M) {
           show_reason(reason_row, "   c(" + ff(i) + ")^2 must be below 4*d(" + ff(i) +
                                       ") for a complex pair: enter both again.");
         } else if (int k = sample_point_at_quadratic(s, last_point, c, d); k != 0) {
-          show_reason(reason_row, "   The factor is zero at the sample point z =" +
-                                      free_format(s.pf.z[k]) + ": enter both again.");
+          show_reason(reason_row, "   The factor is zero at the sample point z = " +
+                                      plain(s.pf.z[k]) + ": enter both again.");
         } else {
           break;
         }

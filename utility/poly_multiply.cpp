@@ -52,11 +52,10 @@ void multiply_polynomials(UtilState& s) {
   print_at(7, 5, "   where the polynomial coefficients are");
   print_at(9, 5, "       Product poly.   Polynomial 1  Polynomial 2");
   print_at(10, 5, " k           a(k)          c(k)          d(k)");
-  const char* pic = "  ##.####     ";
   for (int k = 0; k <= nm; ++k) {
     print_at(11 + k, 5, free_format(static_cast<float>(k)));
-    print_at(11 + k, 14, display::picture(pic, s.a[k]) + display::picture(pic, s.c[k]) +
-                             display::picture(pic, s.d[k]));
+    const float values[3] = {s.a[k], s.c[k], s.d[k]};
+    print_at(11 + k, 14, picture_row(14, "  ##.####     ", values, 3));
   }
   display::menu_continue(static_cast<float>(13 + nm));
 }

@@ -3,6 +3,7 @@
 // another, each fills what it reads before reading it.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "display/menu.h"
@@ -96,6 +97,13 @@ float read_value(int row, int col, std::string_view question, Accept&& accept,
 
 // The reason line of a refusal: the row wiped, then the text at (row, 5).
 void show_reason(int row, std::string_view text);
+
+// One row of a listing: the values in the picture pic, one after another from column col. A
+// value too wide for its picture takes the overflow form of the library ("%" and the value in
+// full), unless that would carry the row past the inside of the frame (column 78): then each
+// such value is written "%" and its free-format digits (e.g. "%1E+30"), right-aligned in its
+// field, so the row keeps its columns and the frame stays whole.
+std::string picture_row(int col, std::string_view pic, const float* values, int count);
 
 // The line of a root finder that gave best estimates only.
 extern const char* const inaccurate_roots_line;

@@ -1,0 +1,1030 @@
+// utility_sessions.cpp - the Utility program vlm33 run headless: every dialogue's screens row by
+// row, the refusals of counts and values beyond the stores, the data file's bytes, and the
+// results against double-precision references (the numerical library's fixture for roots,
+// eigenvalues and a filter response; a direct expansion of F(z) for the inverse z-transform).
+//
+// Rows are compared over the inside of the frame, columns 3 to 78, without trailing blanks:
+// an expected row {r, c, text} means blanks from column 3 up to column c - 1, then text.
+//
+// [SECTION] Helpers
+// [SECTION] Screens of the dialogues
+// [SECTION] Refusals
+// [SECTION] Data files
+// [SECTION] Agreement with double-precision references
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../numeric/reference_data.h"
+#include "session.h"
+#include "utility/inverse_z_reference.h"
+
+namespace {
+
+using session::Result;
+
+// [SECTION] Helpers
+
+// A script from steps: "#k" chooses menu item k (the digit alone), "@name" takes a snapshot,
+// anything else is typed and ended with Enter (so "" is an empty line).
+std::string steps(std::initializer_list<std::string> list) {
+  std::string s;
+  for (const std::string& step : list) {
+    if (!step.empty() && step[0] == '#') {
+      s += "type " + step.substr(1) + "\n";
+    } else if (!step.empty() && step[0] == '@') {
+      s += "snap " + step.substr(1) + "\n";
+    } else {
+      if (!step.empty()) s += "type " + step + "\n";
+      s += "enter\n";
+    }
+  }
+  return s;
+}
+
+std::string join(const std::vector<std::string>& parts) {
+  std::string s;
+  for (const std::string& p : parts) s += p;
+  return s;
+}
+
+// The characters (UTF-8 sequences) of one row of a text dump.
+std::vector<std::string> cells(const std::string& row) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < row.size();) {
+    unsigned char ch = static_cast<unsigned char>(row[i]);
+    size_t len = ch < 0x80 ? 1 : ch < 0xE0 ? 2 : ch < 0xF0 ? 3 : 4;
+    out.push_back(row.substr(i, len));
+    i += len;
+  }
+  return out;
+}
+
+// Columns 3..78 of row r without trailing blanks.
+std::string inside(const std::string& screen, int r) {
+  std::vector<std::string> c = cells(Result::row(screen, r));
+  std::string s;
+  for (size_t i = 2; i < c.size() && i < 78; ++i) s += c[i];
+  return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+struct Row {
+  int row;
+  int col;
+  std::string text;
+};
+
+// Text placed left of column 3 (as "Redo from start" at column 1) loses the columns the
+// frame's edge takes.
+std::string expected_inside(const Row& e) {
+  std::string s = e.col >= 3 ? std::string(e.col - 3, ' ') + e.text : e.text.substr(3 - e.col);
+  return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+void expect_rows(const std::string& screen, const std::vector<Row>& rows, const std::string& what) {
+  ASSERT_FALSE(screen.empty()) << what << ": no snapshot";
+  for (const Row& e : rows)
+    EXPECT_EQ(inside(screen, e.row), expected_inside(e)) << what << ", row " << e.row;
+}
+
+void expect_blank(const std::string& screen, int first, int last, const std::string& what) {
+  for (int r = first; r <= last; ++r) EXPECT_EQ(inside(screen, r), "") << what << ", row " << r;
+}
+
+const char* const utility_title = "                UTILITY PROGRAM MENU";
+
+// What a menu item shows from two columns left of its key: the key box edge, the key, the
+// other edge, then the item's text (which starts three columns right of the key).
+std::string item(const char* key, const char* text) {
+  return std::string("░░") + key + "░░" + text;
+}
+
+// The numbers in a text, in order (free-format numbers and the like).
+std::vector<double> numbers_in(const std::string& text) {
+  std::vector<double> v;
+  const char* p = text.c_str();
+  while (*p != '\0') {
+    if ((*p >= '0' && *p <= '9') || ((*p == '-' || *p == '.') && (p[1] == '.' || (p[1] >= '0' && p[1] <= '9')))) {
+      char* end = nullptr;
+      v.push_back(std::strtod(p, &end));
+      p = end;
+    } else {
+      ++p;
+    }
+  }
+  return v;
+}
+
+// The number that follows label in text.
+double number_after(const std::string& text, const std::string& label) {
+  size_t at = text.find(label);
+  if (at == std::string::npos) return NAN;
+  return std::strtod(text.c_str() + at + label.size(), nullptr);
+}
+
+// A float written so that numeric entry reads it back exactly.
+std::string typed(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+  return buf;
+}
+
+constexpr double eps32 = 1.1920928955078125e-07;
+
+}  // namespace
+
+namespace {
+
+// [SECTION] Screens of the dialogues
+
+Row continue_row(int r) { return {r, 8, item("1", "Continue")}; }
+// Yes/No at row r: the default on the left at column 10, the other at column 30.
+Row yes_no_row(int r, const char* left, const char* right) {
+  return {r, 8, item("1", left) + std::string(15 - std::string(left).size(), ' ') + item("2", right)};
+}
+
+// Texts placed at columns of one row, the first at first_col: place(5, {{5, " 0 "}, {14, "x"}}).
+std::string place(std::initializer_list<std::pair<int, std::string>> parts) {
+  std::string s;
+  int first = parts.begin()->first;
+  for (const auto& [col, text] : parts) {
+    size_t at = static_cast<size_t>(col - first);
+    if (s.size() < at) s.resize(at, ' ');
+    s.replace(at, text.size(), text);
+  }
+  return s;
+}
+
+struct ScreenCase {
+  const char* name;
+  std::string script;     // from the Utility menu on
+  const char* snap;       // the snapshot compared
+  std::vector<Row> rows;
+  int blank_first = 0;    // rows that must be empty, when blank_last >= blank_first > 0
+  int blank_last = -1;
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
+
+class Screens : public testing::TestWithParam<ScreenCase> {};
+
+TEST_P(Screens, RowsAsTheDialogueWritesThem) {
+  const ScreenCase& c = GetParam();
+  Result r = session::run("vlm33", c.script);
+  ASSERT_EQ(r.status, 3) << r.err;
+  std::string screen = r.snap(c.snap);
+  expect_rows(screen, c.rows, c.snap);
+  if (c.blank_first > 0) expect_blank(screen, c.blank_first, c.blank_last, c.snap);
+}
+
+// The three pictures of one product listing row: k, then a(k), c(k), d(k).
+std::string product_row(const char* k, const char* a, const char* c, const char* d) {
+  auto pic = [](const char* v) { return std::string("  ") + v + "     "; };
+  return place({{5, k}, {14, pic(a) + pic(c) + pic(d)}});
+}
+
+// One row of the frequency listing at column 15: four values in "  ####.####  ".
+std::string freq_row(const char* w, const char* mag, const char* dB, const char* ph) {
+  auto pic = [](const char* v) { return std::string("  ") + v + "  "; };
+  return pic(w) + pic(mag) + pic(dB) + pic(ph);
+}
+
+const char* const filter_header = "          rad/sec      Mag           dB          Phase";
+const std::string h_equals_1 = steps({"#6", "1", "0", "1", "0", "1", "#1", "1", "1"});
+
+const std::string first_results_menu = item("1", "See Plot ") + item("2", "Numerical Data") + " " +
+                                       item("3", "Write Data File") + " " + item("4", "Quit");
+const std::string listing_menu = item("1", "See Plot") + " " + item("2", "Write Data File") + " " +
+                                 item("3", "New Decades") + " " + item("4", "Quit");
+
+const std::vector<ScreenCase> screen_cases = {
+    {"product_entry", steps({"#1", "2", "3", "0", "@first"}), "first",
+     {{3, 5, "   The first polynomial is of the form"},
+      {5, 5, "         c(n)*z^n + c(n-1)*z^(n-1) +...+ c(1)*z + c(0)"},
+      {7, 5, "   Input the first polynomial degree n 2"},
+      {9, 5, "   Input the first polynomial coefficients"},
+      {11, 5, "     c( 0 )= 3"},
+      {12, 5, "     c( 1 )= 0"},
+      {13, 5, "     c( 2 )="}}},
+    {"product_z_plus_1_times_z_minus_1", steps({"#1", "1", "1", "1", "1", "-1", "1", "@product"}),
+     "product",
+     {{3, 5, "   The product polynomial is"},
+      {5, 5, "         a( 2 )*z^ 2  +...+ a(1)*z + a(0)"},
+      {7, 5, "   where the polynomial coefficients are"},
+      {9, 5, "       Product poly.   Polynomial 1  Polynomial 2"},
+      {10, 5, " k           a(k)          c(k)          d(k)"},
+      {11, 5, product_row(" 0 ", "-1.0000", " 1.0000", "-1.0000")},
+      {12, 5, product_row(" 1 ", " 0.0000", " 1.0000", " 1.0000")},
+      {13, 5, product_row(" 2 ", " 1.0000", " 0.0000", " 0.0000")},
+      continue_row(15)}},
+    {"product_2z2_plus_3_times_4z", steps({"#1", "2", "3", "0", "2", "1", "0", "4", "@product"}),
+     "product",
+     {{5, 5, "         a( 3 )*z^ 3  +...+ a(1)*z + a(0)"},
+      {11, 5, product_row(" 0 ", " 0.0000", " 3.0000", " 0.0000")},
+      {12, 5, product_row(" 1 ", "12.0000", " 0.0000", " 4.0000")},
+      {13, 5, product_row(" 2 ", " 0.0000", " 2.0000", " 0.0000")},
+      {14, 5, product_row(" 3 ", " 8.0000", " 0.0000", " 0.0000")},
+      continue_row(16)}},
+    {"product_zero_leading_coefficient", steps({"#1", "1", "1", "0", "1", "1", "1", "@product"}),
+     "product",
+     {{11, 5, product_row(" 0 ", " 1.0000", " 1.0000", " 1.0000")},
+      {12, 5, product_row(" 1 ", " 1.0000", " 0.0000", " 1.0000")},
+      {13, 5, product_row(" 2 ", " 0.0000", " 0.0000", " 0.0000")}}},
+    {"product_too_wide_for_the_picture", steps({"#1", "1", "100", "1", "1", "1", "1", "@product"}),
+     "product",
+     // The three pictures are one print: an overflow shifts the columns after it.
+     {{11, 5, place({{5, " 0 "}, {14, "  %100.0000       %100.0000        1.0000"}})}}},
+
+    {"roots_entry", steps({"#2", "3", "0", "2", "0", "@entry"}), "entry",
+     {{3, 5, "   This segment solves for roots and factors of a polynomial"},
+      {4, 5, "   of degree n."},
+      {6, 5, "   Input the polynomial degree n 3"},
+      {8, 5, "   The polynomial will be of the form"},
+      {10, 5, "         a( 3 )*z^ 3  +. . . + a(1)*z + a(0)"},
+      {12, 5, "   Input the coefficients"},
+      {14, 5, "     a( 0 )= 0"},
+      {16, 5, "     a( 2 )= 0"},
+      {17, 5, "     a( 3 )="}}},
+    // 2z^3 + 2z: a zero root and the pair +-j, then the factors in the order of the indices.
+    {"roots_pair_and_real_root", steps({"#2", "3", "0", "2", "0", "2", "@roots"}), "roots",
+     {{3, 5, "   The roots are"},
+      {5, 5, "     Re( 1 )= 0    Im( 1 )=-1"},
+      {6, 5, "     Re( 2 )= 0    Im( 2 )= 1"},
+      {7, 5, "     Re( 3 )= 0    Im( 3 )= 0"},
+      {11, 5, "   Do you want the the polynomial factors?"},
+      yes_no_row(13, "No", "Yes")},
+     8, 9},
+    {"roots_factors", steps({"#2", "3", "0", "2", "0", "2", "#2", "@factors"}), "factors",
+     {{3, 5, "   The polynomial factors are"},
+      {5, 5, "   (z^2 -  0 *z +  1 )"},
+      {6, 5, "   (z -  0 )"},
+      {8, 5, "   with a constant factor of  2"},
+      continue_row(10)},
+     12, 14},
+    // z^3 - z, answered No: rows 7 + n to 11 + n wiped, Continue at 8 + n.
+    {"roots_no_factors", steps({"#2", "3", "0", "-1", "0", "1", "#1", "@no"}), "no",
+     {{5, 5, "     Re( 1 )=-1    Im( 1 )= 0"},
+      {6, 5, "     Re( 2 )= 1    Im( 2 )= 0"},
+      {7, 5, "     Re( 3 )= 0    Im( 3 )= 0"},
+      {10, 8, "░░░░░"},
+      continue_row(11),
+      {12, 8, "░░░░░"}},
+     13, 14},
+
+    {"inverse_intro", steps({"#3", "@intro"}), "intro",
+     {{3, 5, "   This segment inverts z-transforms by partial fraction"},
+      {4, 5, "   expansion."},
+      {6, 5, "   The denominator must be in factored form with:"},
+      {8, 5, "    (A)-Real roots at z = 1 giving a factor of the form"},
+      {10, 5, "       (z - 1)^n0"},
+      {12, 5, "    (B)-Real distinct roots with factors of the form"},
+      {14, 5, "       (z - b(i))    i = 1...n1"},
+      {16, 5, "    (C)-Complex conjugate roots left in the quadratic form"},
+      {18, 5, "       (z^2 - c(i)*z + d(i))    i=1...n2"},
+      {20, 5, "   No. of roots at z=1, n0 ="}}},
+    {"inverse_factor_entry", steps({"#3", "0", "2", "1", "0.5", "-0.5", "0", "@factors"}), "factors",
+     {{3, 5, "   For real roots factors are of the form (z - b(i))"},
+      {5, 5, "          b( 1 )= 0.5"},
+      {6, 5, "          b( 2 )= -0.5"},
+      {8, 5, "   For complex conjugate roots factors are of the form"},
+      {9, 5, "   (z^2 - c(i)*z + d(i))     d(i)>0"},
+      {10, 5, "          c( 1 )= 0"},
+      {11, 5, "          d( 1 )="}}},
+    {"inverse_numerator_entry", steps({"#3", "1", "1", "0", "0.5", "0", "@numerator"}), "numerator",
+     {{3, 5, "   The numerator is of the form"},
+      {5, 5, "     h( 2 )*z^ 2  + . . . + h(1)*z + h(0)"},
+      {7, 5, "   Input the numerator coefficients"},
+      {9, 5, "          h( 0 )= 0"},
+      {10, 5, "          h( 1 )="}}},
+    // F(z) = z/(z - 0.5): one term with coefficient 1 and base .5.
+    {"inverse_one_real_root", steps({"#3", "0", "1", "0", "0.5", "0", "1", "#1", "@equation"}),
+     "equation",
+     {{3, 5, "   The inverse transform sequence is"},
+      {5, 5, "      f(k*T) =  1 ( .5 ^k) +"},
+      {7, 5, "   Do you want a plot of the inverse sequence?"},
+      yes_no_row(9, "Yes", "No")}},
+    {"inverse_step", steps({"#3", "1", "0", "0", "0", "1", "#1", "@equation"}), "equation",
+     {{5, 5, "      f(k*T) =  1 *(k^ 0 ) +"}, {7, 5, "   Do you want a plot of the inverse sequence?"}}},
+    {"inverse_delta_only", steps({"#3", "0", "0", "0", "1", "#1", "@equation"}), "equation",
+     {{5, 5, "      f(k*T) =  1 *delta(k) +"}, {7, 5, "   Do you want a plot of the inverse sequence?"}}},
+    // z/(z^2 + 1): theta = pi/2, sigma = 0; the sine and cosine terms two rows apart.
+    {"inverse_pair_on_the_circle", steps({"#3", "0", "0", "1", "0", "1", "0", "1", "0", "#1", "@equation"}),
+     "equation",
+     {{5, 5, "      f(k*T) =  0 *( 1 ^k)*cos( 1.570796 *k) +"},
+      {7, 20, " 1 *( 1 ^k)*sin( 1.570796 *k) +"},
+      {9, 5, "   Do you want a plot of the inverse sequence?"},
+      yes_no_row(11, "Yes", "No")}},
+    {"inverse_equation_declined", steps({"#3", "0", "1", "0", "0.5", "0", "1", "#2", "@plot_question"}),
+     "plot_question",
+     {{5, 5, "   Do you want a plot of the inverse sequence?"}, yes_no_row(7, "Yes", "No")},
+     2, 3},
+    {"inverse_singular", steps({"#3", "0", "2", "0", "0.5", "0.5", "0", "1", "0", "@singular"}), "singular",
+     {{3, 5, "   Matrix is singular"}, continue_row(5)}},
+    {"inverse_points_menu", steps({"#3", "0", "1", "0", "0.5", "0", "1", "#1", "#1", "@points"}), "points",
+     {{3, 5, "   How many points in time do you want?"},
+      {5, 10, item("1", "30 Points") + " " + item("2", "60 Points") + " " + item("3", "90 Points")}}},
+    {"inverse_sampling_interval", steps({"#3", "0", "1", "0", "0.5", "0", "1", "#1", "#1", "#2", "@T"}), "T",
+     {{7, 5, "   Input the sampling interval T (use 1 if it doesn't matter)"}}},
+
+    {"linear_check", steps({"#4", "2", "2", "1", "1", "3", "@check"}), "check",
+     {{3, 5, "   Check matrix values"},
+      {5, 5, "          A( 1 , 1 )= 2"},
+      {6, 5, "          A( 1 , 2 )= 1"},
+      {7, 5, "          A( 2 , 1 )= 1"},
+      {8, 5, "          A( 2 , 2 )= 3"},
+      {10, 5, "   Want to correct them?"},
+      yes_no_row(12, "No", "Yes")}},
+    {"linear_vector_check", steps({"#4", "2", "2", "1", "1", "3", "#1", "3", "5", "@check"}), "check",
+     {{3, 5, "   Input the elements of the right hand vector y"},
+      {5, 5, "          y( 1 )= 3"},
+      {6, 5, "          y( 2 )= 5"},
+      {8, 5, "   Check vector values"},
+      {10, 5, "          y( 1 )=  3"},
+      {11, 5, "          y( 2 )=  5"},
+      {13, 5, "   Want to correct them?"},
+      yes_no_row(16, "No", "Yes")}},
+    {"linear_solution", steps({"#4", "2", "2", "1", "1", "3", "#1", "3", "5", "#1", "@solution"}), "solution",
+     {{3, 5, "   The solution vector is"},
+      {5, 5, "          x( 1 )= .8"},
+      {6, 5, "          x( 2 )= 1.4"},
+      continue_row(8)}},
+    {"linear_singular", steps({"#4", "2", "1", "2", "2", "4", "#1", "1", "1", "#1", "@singular"}), "singular",
+     {{3, 5, "   The matrix is singular"}, continue_row(5)}},
+    {"linear_correction_keeps_the_order", steps({"#4", "2", "2", "1", "1", "3", "#2", "@again"}), "again",
+     {{3, 5, "   Input the elements of the A matrix in row order"}, {5, 5, "          A( 1 , 1 )="}}},
+
+    {"inverse_matrix_entry", steps({"#5", "2", "0", "1", "1", "@entry"}), "entry",
+     {{3, 5, "   This segment will invert a real nxn matrix"},
+      {5, 5, "   Input the order of the matrix n 2"},
+      {7, 5, "   Input the elements of the matrix to be inverted in row order"},
+      {9, 5, "          A( 1 , 1 ) =  0"},
+      {11, 5, "          A( 2 , 1 ) =  1"},
+      {12, 5, "          A( 2 , 2 ) ="}}},
+    {"inverse_matrix_check", steps({"#5", "2", "0", "1", "1", "0", "@check"}), "check",
+     {{3, 5, "   Check the elements of the A matrix"},
+      {5, 5, "          A( 1 , 1 ) =  0"},
+      {8, 5, "          A( 2 , 2 ) =  0"},
+      {10, 5, "   Want to correct them?"},
+      yes_no_row(12, "No", "Yes")}},
+    {"inverse_matrix_exchange", steps({"#5", "2", "0", "1", "1", "0", "#1", "@inverse"}), "inverse",
+     {{3, 5, "   The elements of the inverted matrix are"},
+      {5, 5, "          Ainv( 1 , 1 ) =  0"},
+      {6, 5, "          Ainv( 1 , 2 ) =  1"},
+      {7, 5, "          Ainv( 2 , 1 ) =  1"},
+      {8, 5, "          Ainv( 2 , 2 ) =  0"},
+      continue_row(10)}},
+    {"inverse_matrix_order_1", steps({"#5", "1", "4", "#1", "@inverse"}), "inverse",
+     {{5, 5, "          Ainv( 1 , 1 ) =  .25"}, continue_row(7)}},
+    {"inverse_matrix_singular", steps({"#5", "2", "1", "2", "2", "4", "#1", "@singular"}), "singular",
+     {{3, 5, "   The matrix is singular"}, continue_row(5)}},
+    {"inverse_matrix_correction_asks_the_order", steps({"#5", "1", "4", "#2", "@again"}), "again",
+     {{3, 5, "   This segment will invert a real nxn matrix"}, {5, 5, "   Input the order of the matrix n"}},
+     6, 29},
+
+    {"eigen_real", steps({"#7", "2", "0", "1", "-2", "-3", "#1", "@eigen"}), "eigen",
+     {{3, 5, "   The eigenvalues of the matrix are"},
+      {5, 3, "          lambda( 1 ) = -2"},
+      {6, 3, "          lambda( 2 ) = -1"},
+      continue_row(8)}},
+    {"eigen_pair", steps({"#7", "2", "0", "-1", "1", "0", "#1", "@eigen"}), "eigen",
+     {{5, 3, "          lambda( 1 ) =  0  + j -1"}, {6, 3, "          lambda( 2 ) =  0  + j  1"}}},
+    {"eigen_zero_matrix", steps({"#7", "3", "0", "0", "0", "0", "0", "0", "0", "0", "0", "#1", "@eigen"}),
+     "eigen",
+     {{5, 3, "          lambda( 1 ) =  0"},
+      {6, 3, "          lambda( 2 ) =  0"},
+      {7, 3, "          lambda( 3 ) =  0"},
+      continue_row(9)}},
+    {"eigen_order_1", steps({"#7", "1", "-.5", "#1", "@eigen"}), "eigen",
+     {{5, 3, "          lambda( 1 ) = -.5"}, continue_row(7)}},
+    {"eigen_correction_asks_the_order", steps({"#7", "1", "3", "#2", "@again"}), "again",
+     {{3, 5, "   Calculate the eigenvalues of a square nxn matrix"},
+      {5, 5, "   Input the order of the matrix n"}},
+     6, 29},
+    // Order 4 still fits: the check list on rows 5 to 20, the question at 22, Yes/No at 24.
+    {"eigen_order_4_fits",
+     steps({"#7", "4", "1", "0", "0", "0", "0", "2", "0", "0", "0", "0", "3", "0", "0", "0", "0", "4",
+            "@check"}),
+     "check",
+     {{3, 5, "   Check the elements of the A matrix"},
+      {5, 5, "          A( 1 , 1 ) =  1"},
+      {20, 5, "          A( 4 , 4 ) =  4"},
+      {22, 5, "   Want to correct them?"},
+      yes_no_row(24, "No", "Yes")}},
+
+    {"filter_intro", steps({"#6", "@intro"}), "intro",
+     {{3, 5, "   This segment evaluates frequency response of an arbitrary transfer"},
+      {4, 5, "   function over two decades in frequency"},
+      {6, 5, "   The transfer function is of the form"},
+      {8, 5, "                 b(n)*z^n + ... + b(1)*z + b(0)"},
+      {9, 5, "      H(z) = ______________________________________________"},
+      {10, 5, "              a(n)*z^n + a(n-1)*z^(n-1) + ... + a(1)*z + a(0)"},
+      {12, 5, "   Input the system order n"}}},
+    {"filter_entry", steps({"#6", "2", ".5", "-1", "1", ".25", "@entry"}), "entry",
+     {{3, 5, "   Input the denominator coefficients"},
+      {5, 5, "          a( 0 )= .5"},
+      {7, 5, "          a( 2 )= 1"},
+      {9, 5, "   Input the numerator coefficients"},
+      {11, 5, "          b( 0 )= .25"},
+      {12, 5, "          b( 1 )="}}},
+    {"filter_check", steps({"#6", "2", ".5", "-1", "1", ".25", ".5", ".25", "@check"}), "check",
+     {{3, 5, "   Check the denominator coefficients"},
+      {5, 5, "          a( 0 )= .5"},
+      {6, 5, "          a( 1 )=-1"},
+      {7, 5, "          a( 2 )= 1"},
+      {10, 5, "   Check the numerator coefficients"},
+      {12, 5, "          b( 0 )= .25"},
+      {14, 5, "          b( 2 )= .25"},
+      {16, 5, "   Want to correct them?"},
+      yes_no_row(18, "No", "Yes")}},
+    {"filter_correction_keeps_the_order", steps({"#6", "1", "0", "1", "0", "1", "#2", "@again"}), "again",
+     {{3, 5, "   Input the denominator coefficients"}, {5, 5, "          a( 0 )="}}},
+    {"filter_first_results_menu", h_equals_1 + steps({"@menu"}), "menu",
+     {{3, 5, "   Input the sampling interval T in sec. 1"},
+      {5, 5, "   Input the start of the first decade in rad/sec 1"},
+      {7, 5, "   Please wait, the frequency response is being calculated."},
+      {9, 5, "   Do you want to see a plot, numerical data or quit?"},
+      {11, 8, first_results_menu}},
+     13, 29},
+    // H(z) = 1: magnitude 1, 0 dB and phase 0 on every line; point 29 ends page 1.
+    {"filter_listing_page_1", h_equals_1 + steps({"#2", "@page1"}), "page1",
+     {{5, 20, "Filter Response"},
+      {8, 10, filter_header},
+      {9, 15, freq_row("   1.0000", "   1.0000", "   0.0000", "   0.0000")},
+      {10, 15, freq_row("   1.2000", "   1.0000", "   0.0000", "   0.0000")},
+      {14, 15, freq_row("   2.0000", "   1.0000", "   0.0000", "   0.0000")},
+      {15, 15, freq_row("   2.5000", "   1.0000", "   0.0000", "   0.0000")},
+      {23, 15, freq_row("  10.0000", "   1.0000", "   0.0000", "   0.0000")},
+      continue_row(28)},
+     24, 26},
+    {"filter_listing_page_2", h_equals_1 + steps({"#2", "#1", "@page2"}), "page2",
+     {{4, 20, "Filter Response"},
+      {8, 10, filter_header},
+      {9, 15, freq_row("  10.0000", "   1.0000", "   0.0000", "   0.0000")},
+      {10, 15, freq_row("  12.0000", "   1.0000", "   0.0000", "   0.0000")},
+      {23, 15, freq_row(" 100.0000", "   1.0000", "   0.0000", "   0.0000")},
+      {26, 5, "   Do you want to see a plot, change decades, write data file or quit?"},
+      {28, 8, listing_menu}},
+     5, 7},
+    {"filter_after_plot_menu", h_equals_1 + steps({"#1", "#1", "@after"}), "after",
+     {{5, 5, "   Do you want to see plot, numerical data, new decades, write data"},
+      {6, 5, "   file or quit?"},
+      {9, 8, item("1", "See Plot")},
+      {12, 8, item("2", "Numerical Data")},
+      {15, 8, item("3", "New Decades")},
+      {18, 8, item("4", "Write Data File")},
+      {21, 8, item("5", "Quit")}}},
+    {"filter_new_decades_asks_T_and_w0_only", h_equals_1 + steps({"#2", "#1", "#3", "@decades"}), "decades",
+     {{3, 5, "   Input the sampling interval T in sec."}}, 4, 29},
+    {"filter_data_file_leads_to_the_after_plot_menu", h_equals_1 + steps({"#3", "out", "#1", "@after"}),
+     "after",
+     {{5, 5, "   Do you want to see plot, numerical data, new decades, write data"},
+      {21, 8, item("5", "Quit")}}},
+    {"filter_data_file_dialogue", h_equals_1 + steps({"#3", "@file"}), "file",
+     {{3, 5, "For this data file a .txt extension will be assigned automatically."},
+      {5, 5, "Input the drive:\\directory\\filename without an extension"},
+      {7, 5, "The \\directory may be omitted if you want to write to the root directory"}}},
+
+    // [SECTION] ... the larger orders, paged
+    {"eigen_order_5_entry_goes_on_on_a_fresh_page",
+     join({steps({"#7", "5"}), steps({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13",
+                                      "14", "15", "16", "@page2"})}),
+     "page2",
+     {{3, 5, "   Calculate the eigenvalues of a square nxn matrix"}, {9, 5, "          A( 4 , 2 ) ="}},
+     10, 29},
+    {"eigen_order_5_check_page_1",
+     join({steps({"#7", "5"}), steps({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13",
+                                      "14", "15", "16", "17", "18", "19", "20", "21", "22", "23", "24",
+                                      "25", "@check1"})}),
+     "check1",
+     {{3, 5, "   Check the elements of the A matrix"},
+      {5, 5, "          A( 1 , 1 ) =  1"},
+      {24, 5, "          A( 4 , 5 ) =  20"},
+      continue_row(27)}},
+    {"eigen_order_5_check_page_2",
+     join({steps({"#7", "5"}), steps({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13",
+                                      "14", "15", "16", "17", "18", "19", "20", "21", "22", "23", "24",
+                                      "25", "#1", "@check2"})}),
+     "check2",
+     {{3, 5, "   Check the elements of the A matrix"},
+      {5, 5, "          A( 5 , 1 ) =  21"},
+      {9, 5, "          A( 5 , 5 ) =  25"},
+      {11, 5, "   Want to correct them?"},
+      yes_no_row(13, "No", "Yes")}},
+    {"filter_order_10_numerator_checked_on_a_second_page",
+     join({steps({"#6", "10"}), steps({"1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1"}),
+           steps({"2", "2", "2", "2", "2", "2", "2", "2", "2", "2", "2", "@check1", "#1", "@check2"})}),
+     "check2",
+     {{3, 5, "   Check the numerator coefficients"},
+      {5, 5, "          b( 0 )= 2"},
+      {15, 5, "          b( 10 )= 2"},
+      {17, 5, "   Want to correct them?"},
+      yes_no_row(19, "No", "Yes")}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Utility, Screens, testing::ValuesIn(screen_cases),
+                         [](const testing::TestParamInfo<ScreenCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+
+namespace {
+
+// [SECTION] Refusals
+// Each script ends where the refused value is asked for again: the end screen shows the
+// question without an answer and the reason (or, for a silent refusal, no reason).
+
+struct RefusalCase {
+  const char* name;
+  std::string script;
+  std::vector<Row> rows;
+  int blank_first = 0;
+  int blank_last = -1;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class Refusals : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusals, AskedAgainAtTheSamePlace) {
+  const RefusalCase& c = GetParam();
+  Result r = session::run("vlm33", c.script);
+  ASSERT_EQ(r.status, 3) << r.err;
+  expect_rows(r.end_screen, c.rows, "end");
+  if (c.blank_first > 0) expect_blank(r.end_screen, c.blank_first, c.blank_last, "end");
+}
+
+const char* const whole_reason = "   The number must be a whole number.";
+// Eight distinct real roots fill the store: M = 8.
+const std::string eight_real_roots =
+    steps({"#3", "0", "8", "0", "-.1", "-.2", "-.3", "-.4", "-.5", "-.6", "-.7", "-.8"});
+
+const std::vector<RefusalCase> refusal_cases = {
+    {"product_first_degree_above_9", steps({"#1", "10"}),
+     {{7, 5, "   Input the first polynomial degree n"},
+      {9, 5, "   The degree n can be at most 9, so that n + m is at most 10."}}},
+    {"product_degree_not_whole", steps({"#1", "2.5"}),
+     {{7, 5, "   Input the first polynomial degree n"}, {9, 5, whole_reason}}},
+    {"product_degree_zero_without_a_word", steps({"#1", "0"}),
+     {{7, 5, "   Input the first polynomial degree n"}}, 8, 29},
+    {"product_second_degree_beyond_the_product_store", steps({"#1", "2", "1", "1", "1", "9"}),
+     {{7, 5, "   Input the second polynomial degree m"},
+      {9, 5, "   The degree m can be at most 8 here, so that n + m is at most 10."}}},
+    {"product_reason_wiped_by_a_valid_degree", steps({"#1", "10", "1"}),
+     {{7, 5, "   Input the first polynomial degree n 1"},
+      {9, 5, "   Input the first polynomial coefficients"},
+      {11, 5, "     c( 0 )="}}},
+    {"product_text_that_is_no_number", steps({"#1", "two"}),
+     {{7, 5, "   Input the first polynomial degree n two"}, {8, 1, "Redo from start"}}},
+
+    {"roots_degree_above_10", steps({"#2", "11"}),
+     {{6, 5, "   Input the polynomial degree n"}, {8, 5, "   The degree can be at most 10."}}},
+    {"roots_degree_not_whole", steps({"#2", "1.5"}), {{8, 5, whole_reason}}},
+    {"roots_negative_degree_without_a_word", steps({"#2", "-1"}),
+     {{6, 5, "   Input the polynomial degree n"}}, 7, 29},
+    {"roots_zero_leading_coefficient", steps({"#2", "2", "1", "0", "0"}),
+     {{16, 5, "     a( 2 )="}, {18, 5, "   The highest degree coefficient cannot be zero."}}},
+    {"roots_zero_leading_message_stays", steps({"#2", "2", "1", "0", "0", "1", "@roots"}),
+     {{3, 5, "   The roots are"}}},
+    {"roots_degree_10_fits", steps({"#2", "10", "1", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}),
+     {{24, 5, "     a( 10 )="}, {26, 5, "   The highest degree coefficient cannot be zero."}}},
+
+    {"inverse_five_roots_at_one", steps({"#3", "5"}),
+     {{20, 5, "   No. of roots at z=1, n0 ="},
+      {26, 5, "   At most 4 roots at z = 1 can be expanded (terms 1, k, k^2, k^3)."}}},
+    {"inverse_negative_count_without_a_word", steps({"#3", "-1"}),
+     {{20, 5, "   No. of roots at z=1, n0 ="}}, 21, 29},
+    {"inverse_count_not_whole", steps({"#3", "1.5"}),
+     {{20, 5, "   No. of roots at z=1, n0 ="}, {26, 5, whole_reason}}},
+    {"inverse_real_roots_beyond_the_store", steps({"#3", "2", "7"}),
+     {{20, 5, "   No. of roots at z=1, n0 = 2"},
+      {22, 5, "   No. of other real roots n1 ="},
+      {26, 5, "   At most 8 coefficients: n1 can be at most 6 here."}}},
+    {"inverse_quadratics_beyond_the_store", steps({"#3", "2", "2", "3"}),
+     {{24, 5, "   No. of quadratic factors n2 ="},
+      {26, 5, "   At most 8 coefficients: n2 can be at most 2 here."}}},
+    {"inverse_root_at_a_sample_point", steps({"#3", "0", "1", "0", "1.1"}),
+     {{5, 5, "          b( 1 )="}, {6, 5, "   b( 1 ) cannot be a sample point of F(z): z = 1.1 or 1.2"}}},
+    {"inverse_root_at_the_last_sample_point", steps({"#3", "2", "2", "0", "0", "1.5"}),
+     {{6, 5, "          b( 2 )="},
+      {7, 5, "   b( 2 ) cannot be a sample point of F(z): z = 1.1, 1.2, ..., 1.5"}}},
+    {"inverse_no_complex_pair", steps({"#3", "0", "0", "1", "2", "1"}),
+     {{8, 5, "          c( 1 )="},
+      {11, 5, "   c( 1 )^2 must be below 4*d( 1 ) for a complex pair: enter both again."}},
+     9, 10},
+    // 3.00000048^2 < 4 * 2.25000095 in 32-bit reals, yet z^2 - c z + d is exactly 0 at 1.5.
+    {"inverse_quadratic_zero_at_a_sample_point", steps({"#3", "2", "1", "1", ".3", "3.00000048", "2.25000095"}),
+     {{9, 5, "          c( 1 )="},
+      {12, 5, "   The factor is zero at the sample point z = 1.5: enter both again."}},
+     10, 11},
+    {"inverse_non_positive_d_without_a_word", steps({"#3", "0", "0", "1", "0", "-1"}),
+     {{8, 5, "          c( 1 )= 0"}, {9, 5, "          d( 1 )="}}, 10, 29},
+    {"inverse_zero_function", steps({"#3", "0", "0", "0", "0"}),
+     {{9, 5, "          h( 0 )="}, {11, 5, "   F(z) = h(0) with no roots: h(0) cannot be zero."}}},
+    {"inverse_delta_term_beyond_the_store", eight_real_roots + steps({"1"}),
+     {{9, 5, "          h( 0 )="},
+      {19, 5, "   With M = 8, h(0) must be 0: a delta term would be a ninth term."}}},
+    {"inverse_eight_coefficients_fit", eight_real_roots + steps({"0", "0", "0", "0", "0", "0", "0", "0", "1",
+                                                                 "#1", "@equation"}),
+     {{3, 5, "   The inverse transform sequence is"}}},
+
+    {"linear_nine_equations", steps({"#4", "9"}),
+     {{8, 5, "   Input the number of equations"}, {10, 5, "   At most 8 equations can be solved here."}}},
+    {"linear_zero_equations_without_a_word", steps({"#4", "0"}),
+     {{8, 5, "   Input the number of equations"}}, 9, 29},
+    {"invert_order_9", steps({"#5", "9"}),
+     {{5, 5, "   Input the order of the matrix n"}, {7, 5, "   The order can be at most 8."}}},
+    {"invert_order_not_whole", steps({"#5", "2.5"}), {{7, 5, whole_reason}}},
+    {"eigen_order_9", steps({"#7", "9"}),
+     {{5, 5, "   Input the order of the matrix n"}, {7, 5, "   The order can be at most 8."}}},
+    {"filter_order_11", steps({"#6", "11"}),
+     {{12, 5, "   Input the system order n"}, {14, 5, "   The order can be at most 10."}}},
+    {"filter_sampling_interval_not_positive", steps({"#6", "1", "0", "1", "0", "1", "#1", "0"}),
+     {{3, 5, "   Input the sampling interval T in sec."}}, 4, 29},
+    {"filter_start_frequency_not_positive", steps({"#6", "1", "0", "1", "0", "1", "#1", ".1", "-1"}),
+     {{3, 5, "   Input the sampling interval T in sec. .1"},
+      {5, 5, "   Input the start of the first decade in rad/sec"}},
+     6, 29},
+};
+
+INSTANTIATE_TEST_SUITE_P(Utility, Refusals, testing::ValuesIn(refusal_cases),
+                         [](const testing::TestParamInfo<RefusalCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Every dialogue, run to its end along each of its ways out, comes back to the Utility menu.
+struct WayOut {
+  const char* name;
+  std::string script;
+};
+
+void PrintTo(const WayOut& c, std::ostream* os) { *os << c.name; }
+
+class WaysOut : public testing::TestWithParam<WayOut> {};
+
+TEST_P(WaysOut, BackToTheUtilityMenu) {
+  Result r = session::run("vlm33", GetParam().script);
+  ASSERT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(inside(r.end_screen, 3), expected_inside({3, 5, utility_title}));
+  EXPECT_EQ(inside(r.end_screen, 26), expected_inside({26, 10, item("8", "Quit")}));
+}
+
+const std::vector<WayOut> ways_out = {
+    {"product", steps({"#1", "1", "1", "1", "1", "-1", "1", "#1"})},
+    {"roots_without_factors", steps({"#2", "1", "1", "1", "#1", "#1"})},
+    {"roots_with_factors", steps({"#2", "1", "1", "1", "#2", "#1"})},
+    {"inverse_singular", steps({"#3", "0", "2", "0", "0.5", "0.5", "0", "1", "0", "#1"})},
+    {"inverse_no_plot", steps({"#3", "0", "1", "0", "0.5", "0", "1", "#1", "#2"})},
+    {"inverse_after_the_plot", steps({"#3", "0", "1", "0", "0.5", "0", "1", "#2", "#1", "#3", "1", "#1"})},
+    {"linear", steps({"#4", "1", "2", "#1", "4", "#1", "#1"})},
+    {"linear_singular", steps({"#4", "1", "0", "#1", "4", "#1", "#1"})},
+    {"invert", steps({"#5", "1", "2", "#1", "#1"})},
+    {"invert_singular", steps({"#5", "1", "0", "#1", "#1"})},
+    {"eigen", steps({"#7", "1", "2", "#1", "#1"})},
+    {"filter_first_menu", h_equals_1 + steps({"#4"})},
+    {"filter_listing_menu", h_equals_1 + steps({"#2", "#1", "#4"})},
+    {"filter_after_plot", h_equals_1 + steps({"#1", "#1", "#5"})},
+    {"filter_after_data_file", h_equals_1 + steps({"#3", "out", "#1", "#5"})},
+    {"filter_new_decades_then_quit", h_equals_1 + steps({"#2", "#1", "#3", "2", "3", "#4"})},
+    {"filter_plot_from_the_listing_menu", h_equals_1 + steps({"#2", "#1", "#1", "#1", "#2", "#1", "#4"})},
+};
+
+INSTANTIATE_TEST_SUITE_P(Utility, WaysOut, testing::ValuesIn(ways_out),
+                         [](const testing::TestParamInfo<WayOut>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+
+namespace {
+
+// [SECTION] Data files
+
+// The 57 frequencies of the grid for w0 = 1, as data-file numbers: 1, 1.1, ..., 2, 2.25, 2.5,
+// 2.75, 3, 3.5, ..., 10, then ten times points 2 to 29.
+std::vector<std::string> grid_texts() {
+  std::vector<int> hundredths;
+  for (int v = 100; v <= 200; v += 10) hundredths.push_back(v);
+  for (int v = 225; v <= 300; v += 25) hundredths.push_back(v);
+  for (int v = 350; v <= 1000; v += 50) hundredths.push_back(v);
+  for (int i = 1; i <= 28; ++i) hundredths.push_back(hundredths[i] * 10);
+  std::vector<std::string> out;
+  for (int h : hundredths) {
+    std::string s = std::to_string(h / 100);
+    if (h % 100 != 0) {
+      std::string frac = std::to_string(100 + h % 100).substr(1);
+      if (frac.back() == '0') frac.pop_back();
+      s += "." + frac;
+    }
+    out.push_back(s);
+  }
+  return out;
+}
+
+std::vector<std::string> lines_of(const std::string& file) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < file.size()) {
+    size_t end = file.find("\r\n", at);
+    if (end == std::string::npos) {
+      lines.push_back(file.substr(at) + "<no CR LF>");
+      break;
+    }
+    lines.push_back(file.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+TEST(UtilityDataFile, UnitFilterWritesFiftySevenRecordsOfFourFields) {
+  Result r = session::run("vlm33", h_equals_1 + steps({"#3", "out", "#1"}));
+  ASSERT_EQ(r.status, 3) << r.err;
+  std::string expected;
+  for (const std::string& w : grid_texts()) expected += w + ",1,0,0\r\n";
+  EXPECT_EQ(r.file("out.txt"), expected);
+}
+
+// Responses without a finite logarithm or magnitude: the listing, the file and a line on the
+// first results screen show the numerical library's markers.
+struct MarkerCase {
+  const char* name;
+  const char* a0;
+  const char* a1;
+  const char* b0;
+  const char* b1;
+  const char* mag_field;
+  const char* dB_field;
+  const char* mag_picture;   // in the listing, right-aligned in its field
+  const char* dB_picture;
+  const char* note;
+};
+
+void PrintTo(const MarkerCase& c, std::ostream* os) { *os << c.name; }
+
+class Markers : public testing::TestWithParam<MarkerCase> {};
+
+TEST_P(Markers, ListingFileAndNoteShowTheLimits) {
+  const MarkerCase& c = GetParam();
+  std::string filter = steps({"#6", "1", c.a0, c.a1, c.b0, c.b1, "#1", "1", "1", "@menu"});
+  Result r = session::run("vlm33", filter + steps({"#2", "@page1", "#1", "#2", "marks", "#1"}));
+  ASSERT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(inside(r.snap("menu"), 13), expected_inside({13, 5, c.note}));
+  std::string page1 = r.snap("page1");
+  for (int row = 9; row <= 23; ++row) {
+    std::string line = inside(page1, row);
+    ASSERT_GE(line.size(), 50u) << "row " << row;
+    EXPECT_EQ(line.substr(12 + 13, 13), std::string(c.mag_picture)) << "row " << row;
+    EXPECT_EQ(line.substr(12 + 26, 13), std::string(c.dB_picture)) << "row " << row;
+  }
+  std::vector<std::string> lines = lines_of(r.file("marks.txt"));
+  ASSERT_EQ(lines.size(), 57u);
+  std::vector<std::string> grid = grid_texts();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string prefix = grid[i] + "," + c.mag_field + "," + c.dB_field + ",";
+    EXPECT_EQ(lines[i].substr(0, prefix.size()), prefix) << "record " << i + 1;
+    std::string phase = lines[i].substr(prefix.size());
+    char* end = nullptr;
+    double ph = std::strtod(phase.c_str(), &end);
+    EXPECT_TRUE(*end == '\0' && std::isfinite(ph) && ph > -360 && ph <= 90) << lines[i];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Utility, Markers,
+    testing::Values(MarkerCase{"zero_numerator", "0", "1", "0", "0", "0", "-600", "     0.0000  ",
+                               "  -600.0000  ",
+                               "   Where the magnitude is zero the results show 0 and -600 dB."},
+                    MarkerCase{"zero_denominator", "0", "0", "0", "1", "1E+30", "600", "     %1E+30  ",
+                               "   600.0000  ",
+                               "   Where a pole lies on the unit circle they show 1E+30 and +600 dB."}),
+    [](const testing::TestParamInfo<MarkerCase>& info) { return std::string(info.param.name); });
+
+// [SECTION] Agreement with double-precision references
+//
+// Scale-free score: the largest error over the reference's largest magnitude, in units of
+// the 32-bit machine epsilon, against one threshold for every result below. What it leaves
+// room for: the 7-digit screen and file forms (about 4), the 1/16384 floor of the frequency
+// tables (up to about 260 at the magnitudes used), the sampled partial-fraction system (up to
+// about 700 here) and the root finder, which accepts a root after a Newton step shorter than
+// 1E-4 R and deflates with the estimate before that step (about 3300 for degree 10). A wrong
+// root, coefficient, gain or branch scores far above it.
+constexpr double max_score = 5000.0;
+
+double score(double error, double scale) { return error / (scale * eps32); }
+
+struct Complex {
+  double re;
+  double im;
+};
+
+// Largest distance between each reference root and a distinct computed one, the nearest
+// still free; fails when the counts differ.
+double root_set_error(std::vector<Complex> got, const std::vector<Complex>& want) {
+  EXPECT_EQ(got.size(), want.size());
+  double worst = 0;
+  for (const Complex& w : want) {
+    size_t best = 0;
+    double best_d = INFINITY;
+    for (size_t i = 0; i < got.size(); ++i) {
+      double d = std::hypot(got[i].re - w.re, got[i].im - w.im);
+      if (d < best_d) {
+        best_d = d;
+        best = i;
+      }
+    }
+    if (got.empty()) return INFINITY;
+    worst = std::max(worst, best_d);
+    got.erase(got.begin() + static_cast<long>(best));
+  }
+  return worst;
+}
+
+double largest_magnitude(const std::vector<Complex>& v) {
+  double m = 0;
+  for (const Complex& c : v) m = std::max(m, std::hypot(c.re, c.im));
+  return m;
+}
+
+const reference::RootCase& root_case(const std::string& name) {
+  for (const reference::RootCase& c : reference::root_cases)
+    if (name == c.name) return c;
+  ADD_FAILURE() << "no reference case " << name;
+  return reference::root_cases[0];
+}
+
+class ReferenceRoots : public testing::TestWithParam<const char*> {};
+
+TEST_P(ReferenceRoots, RootsOnTheScreenMatchTheReference) {
+  const reference::RootCase& c = root_case(GetParam());
+  std::vector<std::string> s = {"#2", std::to_string(c.n)};
+  for (int i = 0; i <= c.n; ++i) s.push_back(typed(c.a[i]));
+  std::string script;
+  for (const std::string& step : s) script += steps({step});
+  Result r = session::run("vlm33", script + steps({"@roots"}));
+  ASSERT_EQ(r.status, 3) << r.err;
+  std::string screen = r.snap("roots");
+  std::vector<Complex> got, want;
+  for (int k = 1; k <= c.n; ++k) {
+    std::vector<double> v = numbers_in(inside(screen, 4 + k));
+    ASSERT_EQ(v.size(), 4u) << inside(screen, 4 + k);
+    got.push_back({v[1], v[3]});
+    want.push_back({c.re[k - 1], c.im[k - 1]});
+  }
+  double s_roots = score(root_set_error(got, want), largest_magnitude(want));
+  RecordProperty("score", std::to_string(s_roots));
+  EXPECT_LT(s_roots, max_score);
+  // A converged search says nothing about accuracy.
+  EXPECT_EQ(inside(screen, 6 + c.n), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Utility, ReferenceRoots,
+                         testing::Values("degree 5, two complex pairs", "degree 10, closed-loop poles"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.index == 0 ? "degree_5" : "degree_10");
+                         });
+
+TEST(UtilityReference, EigenvaluesOfAFourByFourMatrix) {
+  const reference::EigenCase* c = nullptr;
+  for (const reference::EigenCase& e : reference::eigen_cases)
+    if (std::string(e.name) == "4x4, discrete plant with two complex pairs") c = &e;
+  ASSERT_NE(c, nullptr);
+  std::string script = steps({"#7", "4"});
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) script += steps({typed(c->A[i][j])});
+  Result r = session::run("vlm33", script + steps({"#1", "@eigen"}));
+  ASSERT_EQ(r.status, 3) << r.err;
+  std::string screen = r.snap("eigen");
+  std::vector<Complex> got, want;
+  for (int i = 1; i <= 4; ++i) {
+    std::string row = inside(screen, 4 + i);
+    std::vector<double> v = numbers_in(row);
+    ASSERT_GE(v.size(), 2u) << row;
+    bool complex = row.find(" + j ") != std::string::npos;
+    got.push_back({v[1], complex ? v[2] : 0.0});
+    want.push_back({c->re[i - 1], c->im[i - 1]});
+  }
+  double s_eigen = score(root_set_error(got, want), largest_magnitude(want));
+  RecordProperty("score", std::to_string(s_eigen));
+  EXPECT_LT(s_eigen, max_score);
+}
+
+TEST(UtilityReference, SecondOrderFilterResponseInTheDataFile) {
+  const reference::FreqCase& c = reference::freq_cases[0];
+  ASSERT_EQ(c.n, 2);
+  std::string script = steps({"#6", "2"});
+  for (int i = 0; i <= 2; ++i) script += steps({typed(c.a[i])});
+  for (int i = 0; i <= 2; ++i) script += steps({typed(c.b[i])});
+  script += steps({"#1", typed(c.T), typed(c.w0), "#3", "second", "#1"});
+  Result r = session::run("vlm33", script);
+  ASSERT_EQ(r.status, 3) << r.err;
+  std::vector<std::string> lines = lines_of(r.file("second.txt"));
+  ASSERT_EQ(lines.size(), 57u);
+  // The reference was made with the gain K; the utility's gain is 1.
+  double mag_scale = 0, mag_error = 0, ph_error = 0, dB_error = 0;
+  for (int i = 0; i < 57; ++i) {
+    std::vector<double> v = numbers_in(lines[i]);
+    ASSERT_EQ(v.size(), 4u) << lines[i];
+    double mag = c.mag[i] / c.K;
+    mag_scale = std::max(mag_scale, mag);
+    mag_error = std::max(mag_error, std::fabs(v[1] - mag));
+    dB_error = std::max(dB_error, std::fabs(v[2] - 20.0 * std::log10(mag)));
+    double d = std::remainder(v[3] - c.ph[i], 360.0);
+    ph_error = std::max(ph_error, std::fabs(d));
+  }
+  double s_mag = score(mag_error, mag_scale), s_ph = score(ph_error, 180.0);
+  double s_dB = score(dB_error, 20.0 * std::log10(mag_scale) > 1 ? 20.0 * std::log10(mag_scale) : 1.0);
+  RecordProperty("score_mag", std::to_string(s_mag));
+  RecordProperty("score_phase", std::to_string(s_ph));
+  RecordProperty("score_dB", std::to_string(s_dB));
+  EXPECT_LT(s_mag, max_score);
+  EXPECT_LT(s_ph, max_score);
+  EXPECT_LT(s_dB, max_score);
+}
+
+// The sequence written on the equation screen, evaluated in double precision at k = 0..90.
+std::vector<double> sequence_from_equation(const std::string& screen, int lines) {
+  std::vector<double> f(91, 0.0);
+  for (int l = 0; l < lines; ++l) {
+    std::string term = inside(screen, 2 * l + 5).substr(17);
+    std::vector<double> v = numbers_in(term);
+    EXPECT_FALSE(v.empty()) << term;
+    if (v.empty()) continue;
+    for (int k = 0; k <= 90; ++k) {
+      double value;
+      if (term.find("*delta(k)") != std::string::npos) {
+        value = k == 0 ? v[0] : 0.0;
+      } else if (term.find("*(k^") != std::string::npos) {
+        value = v[0] * (v[1] == 0 ? 1.0 : std::pow(k, v[1]));
+      } else if (term.find("^k)*cos(") != std::string::npos) {
+        value = v[0] * std::pow(v[1], k) * std::cos(v[2] * k);
+      } else if (term.find("^k)*sin(") != std::string::npos) {
+        value = v[0] * std::pow(v[1], k) * std::sin(v[2] * k);
+      } else {
+        value = v[0] * std::pow(v[1], k);
+      }
+      f[k] += value;
+    }
+  }
+  return f;
+}
+
+}  // namespace
+
+namespace reference {
+void PrintTo(const InverseZCase& c, std::ostream* os) { *os << c.name; }
+}  // namespace reference
+
+namespace {
+
+class ReferenceInverseZ : public testing::TestWithParam<reference::InverseZCase> {};
+
+TEST_P(ReferenceInverseZ, SequenceMatchesTheDirectExpansion) {
+  const reference::InverseZCase& c = GetParam();
+  int M = c.n0 + c.n1 + 2 * c.n2;
+  std::vector<std::string> s = {"#3", std::to_string(c.n0), std::to_string(c.n1), std::to_string(c.n2)};
+  for (int i = 0; i < c.n1; ++i) s.push_back(typed(c.b[i]));
+  for (int i = 0; i < c.n2; ++i) {
+    s.push_back(typed(c.c[i]));
+    s.push_back(typed(c.d[i]));
+  }
+  for (int i = 0; i <= M; ++i) s.push_back(typed(c.h[i]));
+  std::string script;
+  for (const std::string& step : s) script += steps({step});
+  script += steps({"#1", "@equation", "#1", "#3", "1", "@plot"});
+  Result r = session::run("vlm33", script);
+  ASSERT_EQ(r.status, 3) << r.err;
+
+  int N = M + (c.h[0] != 0 ? 1 : 0);
+  std::vector<double> f = sequence_from_equation(r.snap("equation"), N);
+  double scale = 0, error = 0;
+  for (int k = 0; k <= 90; ++k) {
+    scale = std::max(scale, std::fabs(c.f[k]));
+    error = std::max(error, std::fabs(f[k] - c.f[k]));
+  }
+  double s_equation = score(error, scale);
+  RecordProperty("score_equation", std::to_string(s_equation));
+  EXPECT_LT(s_equation, max_score);
+
+  // The plot's header: the extremes and the final value of the sequence the program computed.
+  std::string plot = r.snap("plot");
+  double f_max = *std::max_element(c.f, c.f + 91), f_min = *std::min_element(c.f, c.f + 91);
+  double header_error = std::max({std::fabs(number_after(plot, "Max Value=") - f_max),
+                                  std::fabs(number_after(plot, "Min Value=") - f_min),
+                                  std::fabs(number_after(plot, "Final Value=") - c.f[90])});
+  double s_plot = score(header_error, scale);
+  RecordProperty("score_plot", std::to_string(s_plot));
+  EXPECT_LT(s_plot, max_score);
+}
+
+INSTANTIATE_TEST_SUITE_P(Utility, ReferenceInverseZ, testing::ValuesIn(reference::inverse_z_cases),
+                         [](const testing::TestParamInfo<reference::InverseZCase>& info) {
+                           return "case_" + std::to_string(info.index);
+                         });
+
+}  // namespace
