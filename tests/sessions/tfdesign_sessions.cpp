@@ -749,6 +749,24 @@ TEST(TimeResponse, FileNamesAndLengths) {
   EXPECT_EQ(r.file("data.out"), "");
 }
 
+// A drive letter names no drive here: the error line at row 11, the name asked again at row
+// 9, and the next name written with ".txt". After the plot the menu is on a fresh frame.
+TEST(TimeResponse, FileErrorAndMenuAfterPlot) {
+  Result r = session::run(
+      "vlm37", start + plant_z({"-.5"}, {"1"}, ".1") + time_response("1", false, "1", 30) +
+                   key("3") + session::answers({"A:\\RESULT"}) + "snap error\n" +
+                   session::answers({"result"}) + key("1") + key("1") + key("1") + "snap after\n");
+  ASSERT_EQ(r.status, 3) << r.err;
+  std::string error = r.snap("error");
+  EXPECT_EQ(text_at(error, 11, 5), "Incorrect drive specified or no disk in the drive.");
+  EXPECT_EQ(line_count(r.file("result.txt")), 31u);
+  std::string after = r.snap("after");
+  EXPECT_EQ(text_at(after, 20, 5), "   Do you want to see a plot, numerical data or quit?");
+  EXPECT_EQ(text_at(after, 3, 3), "");
+  EXPECT_EQ(session::cells(after, 15, 1, 2), "\u2591\u2591");
+  EXPECT_EQ(session::cells(after, 15, 79, 80), "\u2591\u2591");
+}
+
 // 1/(z - 10) with K = 1 closes to 1/(z - 9): y(k) = (9^k - 1)/8 leaves the 32-bit range at the
 // first k where that exceeds FLT_MAX. Screen, listing and file show the finite samples up to
 // there and the non-finite forms after it.
