@@ -591,6 +591,319 @@ std::vector<ScreenCase> listing_cases() {
   };
 }
 
+// [SECTION] Data files: a script that writes "r.txt", its first lines and its length
+
+struct FileCase {
+  std::string name;
+  std::string script;
+  std::vector<std::string> first_lines;   // each without its CR LF
+  size_t line_count;
+};
+
+std::ostream& operator<<(std::ostream& os, const FileCase& c) { return os << c.name; }
+
+class Files : public testing::TestWithParam<FileCase> {};
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "line without CR LF at byte " << start;
+      break;
+    }
+    out.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return out;
+}
+
+TEST_P(Files, LinesAsWritten) {
+  const FileCase& c = GetParam();
+  Result r = session::run("vlm36", c.script);
+  ASSERT_EQ(r.status, 3) << r.err;
+  std::vector<std::string> lines = lines_of(r.file("r.txt"));
+  ASSERT_EQ(lines.size(), c.line_count);
+  for (size_t i = 0; i < c.first_lines.size(); ++i) EXPECT_EQ(lines[i], c.first_lines[i]) << "line " << i + 1;
+}
+
+std::vector<FileCase> file_cases() {
+  std::string plant2 = model(2, ".1", {"1", ".1", "0", ".9"}, {".005", ".1"});
+  std::string designed = plant2 + design(1, {}, {".45", "-1.2"}) + design(2, {"1", "0"}, {".16", "-.8"});
+  return {
+      {"open_loop_rises_to_two", one_pole + sim_state(1, "1", {"0"}, "1", 30) + data_file("r"),
+       {"0,0", "1,1", "2,1.5", "3,1.75"}, 31},
+      {"state_feedback_rises_to_one_and_a_quarter",
+       one_pole + design(1, {}, {"-.2"}) + sim_state(2, "1", {"0"}, "1", 30) + data_file("r"),
+       {"0,0", "1,1", "2,1.2", "3,1.24"}, 31},
+      {"sixty_points", one_pole + sim_state(1, "1", {"0"}, "1", 60) + data_file("r"), {"0,0"}, 61},
+      {"ninety_points", one_pole + sim_state(1, "1", {"0"}, "1", 90) + data_file("r"), {"0,0"}, 91},
+      {"state_number_rounded_to_even",
+       model(2, "1", {".5", "", "", ".8"}, {"1", "2"}) + sim_state(1, "1", {"0", "0"}, "1.5", 30) + data_file("r"),
+       {"0,0", "1,2", "2,3.6"}, 31},
+      {"combination_of_states",
+       model(2, "1", {".5", "", "", ".8"}, {"1", "2"}) + sim_start(1) + reference("1") + nums({"1", "1"}) + key("2") +
+           nums({"1", "-1"}) + key("1") + data_file("r"),
+       {"0,0", "1,-1.3", "2,-2.49"}, 31},
+      {"estimate_from_rest_equals_the_output", designed + sim_estimate("1", {"0", "0"}, "", 30) + data_file("r"),
+       {"0,0,0", "1,.005,.005"}, 31},
+      {"estimate_starts_at_zero", designed + sim_estimate("", {"1", "-.5"}, "1", 30) + data_file("r"),
+       {"0,1,0"}, 31},
+      {"overflow_written_as_inf",
+       model(1, "1", {"10"}, {"1"}) + sim_state(1, "1", {"0"}, "1", 90) + data_file("r") + key("2") + keys(4, "1"),
+       {}, 91},
+      {"singular_A_leaves_the_gain",
+       model(1, "1", {"0"}, {"1"}) + design(1, {}, {"-.2"}) + key("4") + key("1") +
+           sim_state(2, "1", {"0"}, "1", 30) + data_file("r"),
+       {"0,0", "1,1", "2,1.2"}, 31},
+      {"uncontrollable_leaves_the_gain",
+       one_pole + design(1, {}, {"-.2"}) + model(1, "1", {".5"}, {"0"}) + design_to_gains(1, {}, {"-.2"}) + key("1") +
+           one_pole + sim_state(2, "1", {"0"}, "1", 30) + data_file("r"),
+       {"0,0", "1,1", "2,1.2", "3,1.24"}, 31},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Simulation, Files, testing::ValuesIn(file_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(SimulationFiles, OverflowFromSampleForty) {
+  Result r = session::run("vlm36", model(1, "1", {"10"}, {"1"}) + sim_state(1, "1", {"0"}, "1", 90) + data_file("r"));
+  ASSERT_EQ(r.status, 3) << r.err;
+  std::vector<std::string> lines = lines_of(r.file("r.txt"));
+  ASSERT_EQ(lines.size(), 91u);
+  EXPECT_EQ(lines[39], "39,1.111112E+38");
+  EXPECT_EQ(lines[40], "40,inf");
+}
+
+// From rest the current observer's estimate follows the output; the two rows of the 2n
+// system are summed differently, so they agree to the rounding of 32-bit reals.
+TEST(SimulationFiles, CurrentObserverEstimateFollowsTheOutputFromRest) {
+  std::string plant2 = model(2, ".1", {"1", ".1", "0", ".9"}, {".005", ".1"});
+  std::string designed = plant2 + design(1, {}, {".45", "-1.2"}) + design(3, {"1", "0"}, {".16", "-.8"});
+  Result r = session::run("vlm36", designed + sim_estimate("1", {"0", "0"}, "", 60) + data_file("r"));
+  ASSERT_EQ(r.status, 3) << r.err;
+  std::vector<std::vector<double>> rec = records(r.file("r.txt"));
+  ASSERT_EQ(rec.size(), 61u);
+  double largest = 0, apart = 0;
+  for (const auto& f : rec) {
+    ASSERT_EQ(f.size(), 3u);
+    largest = std::max(largest, std::fabs(f[1]));
+    apart = std::max(apart, std::fabs(f[1] - f[2]));
+  }
+  EXPECT_GT(largest, 0.04);
+  EXPECT_LT(apart, 16 * 1.2e-7 * largest);
+}
+
+TEST(SimulationFiles, NewStateOfAnEstimatorRunStartsTheEstimateAgain) {
+  std::string plant2 = model(2, ".1", {"1", ".1", "0", ".9"}, {".005", ".1"});
+  std::string designed = plant2 + design(1, {}, {".45", "-1.2"}) + design(2, {"1", "0"}, {".16", "-.8"});
+  std::string run = designed + sim_estimate("1", {"1", "-.5"}, "", 30) + data_file("a") + key("4") + key("2") +
+                    key("1") + data_file("b");
+  Result r = session::run("vlm36", run);
+  ASSERT_EQ(r.status, 3) << r.err;
+  EXPECT_FALSE(r.file("a.txt").empty());
+  EXPECT_EQ(r.file("a.txt"), r.file("b.txt"));
+}
+
+// [SECTION] Agreement with the double-precision reference
+
+using Reference = std::map<std::string, std::vector<double>>;
+
+const Reference& reference_values() {
+  static Reference ref = [] {
+    Reference out;
+    std::string path = std::string(__FILE__);
+    path = path.substr(0, path.find_last_of('/')) + "/svdesign/reference.txt";
+    std::ifstream in(path);
+    EXPECT_TRUE(in.good()) << path;
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      std::stringstream fields(line);
+      std::string name, item;
+      fields >> name >> item;
+      std::vector<double> v;
+      double x;
+      while (fields >> x) v.push_back(x);
+      out[name + " " + item] = v;
+    }
+    return out;
+  }();
+  return ref;
+}
+
+const std::vector<double>& fixture(const std::string& name) {
+  const Reference& r = reference_values();
+  auto it = r.find(name);
+  if (it == r.end()) {
+    ADD_FAILURE() << "no reference item " << name;
+    static const std::vector<double> none;
+    return none;
+  }
+  return it->second;
+}
+
+// The reference inputs as the user types them (the fixture's inputs are short decimals).
+Values typed(const std::vector<double>& v) {
+  Values out;
+  for (double x : v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", x);
+    out.push_back(text);
+  }
+  return out;
+}
+std::string typed(double x) { return typed(std::vector<double>{x})[0]; }
+
+// The error of a result in units of the 32-bit machine epsilon, relative to the largest
+// magnitude of the reference: one scale-free score for every case.
+constexpr double eps32 = 1.1920928955078125e-7;
+constexpr double score_limit = 100;
+
+double score(const std::vector<double>& got, const std::vector<double>& want) {
+  EXPECT_EQ(got.size(), want.size());
+  double scale = 0, err = 0;
+  for (double w : want) scale = std::max(scale, std::fabs(w));
+  for (size_t i = 0; i < std::min(got.size(), want.size()); ++i) err = std::max(err, std::fabs(got[i] - want[i]));
+  if (scale == 0) scale = 1;
+  double s = err / (scale * eps32);
+  return std::isnan(s) ? 1e30 : s;
+}
+
+// Numbers after the marker on consecutive rows.
+std::vector<double> column(const std::string& screen, int first_row, int count, const std::string& marker) {
+  std::vector<double> out;
+  for (int r = first_row; r < first_row + count; ++r) out.push_back(number_after(screen, r, marker));
+  return out;
+}
+
+std::string model_of(const std::string& name, int n, const std::string& T) {
+  return model(n, T, typed(fixture(name + " A")), typed(fixture(name + " b")));
+}
+
+TEST(Reference, AckermannStateFeedbackOfAThirdOrderPlant) {
+  Result r = session::run("vlm36", model_of("ack3", 3, ".1") + design_to_gains(1, {}, typed(fixture("ack3 d"))) + snap("f"));
+  ASSERT_EQ(r.status, 3) << r.err;
+  double s = score(column(r.snap("f"), 5, 3, ") = "), fixture("ack3 f"));
+  EXPECT_LT(s, score_limit);
+  RecordProperty("score", std::to_string(s));
+}
+
+struct GainCase {
+  const char* name;
+  int type;            // 1 state feedback, 2 prediction observer, 3 current observer
+  const char* equation;
+  const char* gain;
+};
+
+class ReferenceGains : public testing::TestWithParam<GainCase> {};
+
+TEST_P(ReferenceGains, OfTheSecondOrderPlant) {
+  const GainCase& c = GetParam();
+  Values row = c.type == 1 ? Values{} : typed(fixture("plant2 c"));
+  Result r = session::run("vlm36", model_of("plant2", 2, ".1") +
+                                       design_to_gains(c.type, row, typed(fixture(std::string("plant2 ") + c.equation))) +
+                                       snap("g"));
+  ASSERT_EQ(r.status, 3) << r.err;
+  double s = score(column(r.snap("g"), 5, 2, ") = "), fixture(std::string("plant2 ") + c.gain));
+  EXPECT_LT(s, score_limit);
+  RecordProperty("score", std::to_string(s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, ReferenceGains,
+                         testing::Values(GainCase{"state_feedback", 1, "dc", "f"},
+                                         GainCase{"prediction_observer", 2, "de", "kp"},
+                                         GainCase{"current_observer", 3, "de", "kc"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Reference, LinearQuadraticGainsOverTenStepsAndTheirPoles) {
+  std::string script = model_of("plant2", 2, ".1") +
+                       lq_to_gains(2, typed(fixture("lq10 N")[0]), typed(fixture("lq10 Q")), typed(fixture("lq10 R")[0])) +
+                       snap("g") + key("1") + snap("p");
+  Result r = session::run("vlm36", script);
+  ASSERT_EQ(r.status, 3) << r.err;
+  std::string gains = r.snap("g");
+  // Block of s = 1 at rows 5..9 (gains at 7, 8), block of s = 0 at rows 10..13 (gains at 12, 13).
+  EXPECT_EQ(session::text_at(gains, 5, 5), "               k= 1");
+  EXPECT_EQ(session::text_at(gains, 10, 5), "               k= 0");
+  double s1 = score(column(gains, 7, 2, ")= "), fixture("lq10 f1"));
+  double s0 = score(column(gains, 12, 2, ")= "), fixture("lq10 f0"));
+  std::string poles = r.snap("p");
+  std::vector<std::pair<double, double>> got, want;
+  for (int i = 0; i < 2; ++i) {
+    got.push_back({number_after(poles, 5 + i, "Re( " + std::to_string(i + 1) + " ) = "),
+                   number_after(poles, 5 + i, "Im( " + std::to_string(i + 1) + " ) = ")});
+    want.push_back({fixture("lq10 re")[i], fixture("lq10 im")[i]});
+  }
+  std::sort(got.begin(), got.end());
+  std::sort(want.begin(), want.end());
+  double sp = score({got[0].first, got[0].second, got[1].first, got[1].second},
+                    {want[0].first, want[0].second, want[1].first, want[1].second});
+  EXPECT_LT(s1, score_limit);
+  EXPECT_LT(s0, score_limit);
+  EXPECT_LT(sp, score_limit);
+  RecordProperty("scores", std::to_string(s1) + " " + std::to_string(s0) + " " + std::to_string(sp));
+}
+
+TEST(Reference, ZeroOrderHoldAgainstTheExactExponential) {
+  std::string script = discretise_to_A(2, typed(fixture("zoh F")), typed(fixture("zoh g")), typed(fixture("zoh T")[0]),
+                                       typed(fixture("zoh P")[0])) +
+                       snap("a") + key("1") + snap("b");
+  Result r = session::run("vlm36", script);
+  ASSERT_EQ(r.status, 3) << r.err;
+  double sa = score(column(r.snap("a"), 7, 4, ") = "), fixture("zoh A"));
+  double sb = score(column(r.snap("b"), 7, 2, ") = "), fixture("zoh b"));
+  EXPECT_LT(sa, score_limit);
+  EXPECT_LT(sb, score_limit);
+  RecordProperty("scores", std::to_string(sa) + " " + std::to_string(sb));
+}
+
+struct SimCase {
+  const char* name;
+  int observer;          // 0 state feedback, 2 prediction, 3 current
+  const char* state;     // shown state, "" for the output and its estimate
+};
+
+class ReferenceSimulations : public testing::TestWithParam<SimCase> {};
+
+TEST_P(ReferenceSimulations, SixtyPointsAgree) {
+  const SimCase& c = GetParam();
+  std::string name = c.name;
+  std::string script = model_of("plant2", 2, ".1") + design(1, {}, typed(fixture("plant2 dc")));
+  if (c.observer == 0) {
+    script += sim_start(2) + reference(typed(fixture("simcl r")[0])) + nums(typed(fixture("simcl x0"))) + key("2") +
+              nums(typed(fixture("simcl cy"))) + key("2");
+  } else {
+    script += design(c.observer, typed(fixture("plant2 c")), typed(fixture("plant2 de"))) +
+              sim_estimate(typed(fixture(name + " r")[0]), typed(fixture(name + " x0")), c.state, 60);
+  }
+  Result r = session::run("vlm36", script + data_file("r"));
+  ASSERT_EQ(r.status, 3) << r.err;
+  std::vector<std::vector<double>> rec = records(r.file("r.txt"));
+  ASSERT_EQ(rec.size(), 61u);
+  std::vector<double> y, yhat;
+  for (const auto& f : rec) {
+    ASSERT_EQ(f.size(), c.observer == 0 ? 2u : 3u);
+    y.push_back(f[1]);
+    if (c.observer != 0) yhat.push_back(f[2]);
+  }
+  double s = score(y, fixture(name + " y"));
+  EXPECT_LT(s, score_limit);
+  std::string scores = std::to_string(s);
+  if (c.observer != 0) {
+    double sh = score(yhat, fixture(name + " yhat"));
+    EXPECT_LT(sh, score_limit);
+    scores += " " + std::to_string(sh);
+  }
+  RecordProperty("scores", scores);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ReferenceSimulations,
+                         testing::Values(SimCase{"simcl", 0, ""}, SimCase{"simpred", 2, ""},
+                                         SimCase{"simcur", 3, "2"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Discretisation, Screens, testing::ValuesIn(discretisation_cases()),
                          [](const auto& info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P(DirectEntry, Screens, testing::ValuesIn(direct_entry_cases()),
