@@ -42,6 +42,14 @@ void eigenvalues_dialogue(UtilState& s) {
   }
 
   display::clear_inside();
+  if (status == numeric::roots_bad_input) {
+    // The characteristic polynomial overflowed: the root finder computed nothing, and a list
+    // of zeros would pass for eigenvalues.
+    print_at(3, 5, "   The eigenvalues of the matrix cannot be found: its characteristic");
+    print_at(4, 5, "   polynomial does not fit 32-bit reals (the elements are too large).");
+    display::menu_continue(6);
+    return;
+  }
   print_at(3, 5, "   The eigenvalues of the matrix are");
   for (int i = 1; i <= n; ++i) {
     std::string line = "          lambda(" + free_format(static_cast<float>(i)) + ") = " +

@@ -203,6 +203,14 @@ const std::string first_results_menu = item("1", "See Plot ") + item("2", "Numer
 const std::string listing_menu = item("1", "See Plot") + " " + item("2", "Write Data File") + " " +
                                  item("3", "New Decades") + " " + item("4", "Quit");
 
+// The order-8 matrix v*I, entered element by element (its check list takes four pages).
+std::string eigen_scaled_identity(const char* v) {
+  std::string s = steps({"#7", "8"});
+  for (int i = 1; i <= 8; ++i)
+    for (int j = 1; j <= 8; ++j) s += steps({i == j ? v : "0"});
+  return s;
+}
+
 const std::vector<ScreenCase> screen_cases = {
     {"product_entry", steps({"#1", "2", "3", "0", "@first"}), "first",
      {{3, 5, "   The first polynomial is of the form"},
@@ -489,6 +497,31 @@ const std::vector<ScreenCase> screen_cases = {
      {{3, 5, "For this data file a .txt extension will be assigned automatically."},
       {5, 5, "Input the drive:\\directory\\filename without an extension"},
       {7, 5, "The \\directory may be omitted if you want to write to the root directory"}}},
+
+    // (z - 1)^10: the root finder gives best estimates only, and says so on both screens.
+    {"roots_not_converged",
+     steps({"#2", "10", "1", "-10", "45", "-120", "210", "-252", "210", "-120", "45", "-10", "1", "@roots"}),
+     "roots",
+     {{16, 5, "   The root finder did not converge: these roots may be inaccurate."},
+      {18, 5, "   Do you want the the polynomial factors?"}}},
+    {"roots_not_converged_factors",
+     steps({"#2", "10", "1", "-10", "45", "-120", "210", "-252", "210", "-120", "45", "-10", "1", "#2",
+            "@factors"}),
+     "factors",
+     {{3, 5, "   The polynomial factors are"},
+      {11, 5, "   with a constant factor of  1"},
+      continue_row(13),
+      {15, 5, "   The root finder did not converge: these roots may be inaccurate."}}},
+    {"eigen_not_converged", eigen_scaled_identity("1E4") + steps({"#1", "#1", "#1", "#1", "@eigen"}), "eigen",
+     {{3, 5, "   The eigenvalues of the matrix are"},
+      continue_row(14),
+      {16, 5, "   The root finder did not converge: these roots may be inaccurate."}}},
+    {"eigen_characteristic_polynomial_overflows", steps({"#7", "2", "1E30", "0", "0", "1E30", "#1", "@eigen"}),
+     "eigen",
+     {{3, 5, "   The eigenvalues of the matrix cannot be found: its characteristic"},
+      {4, 5, "   polynomial does not fit 32-bit reals (the elements are too large)."},
+      continue_row(6)},
+     8, 29},
 
     // [SECTION] ... the larger orders, paged
     {"eigen_order_5_entry_goes_on_on_a_fresh_page",
