@@ -80,6 +80,17 @@ int polynomial_entry(const display::EntryCheckForm& f, void (*header)(), int& qu
   }
 }
 
+int sampling_interval_base(int question_row, int blank_count, void (*header)()) {
+  // The closing line two rows under the T question must stay above the Continue at row 28,
+  // whose key box reaches into row 27.
+  if (question_row + 4 <= 26) {
+    display::blank_rows(question_row + 1, question_row + blank_count);
+    return question_row;
+  }
+  new_page(header);
+  return 8;
+}
+
 // [SECTION] Plant G(z)
 
 namespace {
@@ -129,11 +140,11 @@ void enter_plant(TfState& s) {
   clear_above(s.c, n);
   s.d[n] = 1;
 
-  display::blank_rows(question_row + 1, question_row + 3);
+  int base = sampling_interval_base(question_row, 3, plant_header);
   form_open_loop_plant(s);
   s.plant_ready = 1;
-  s.T = ask_number(question_row + 2, 5, "   Input the sampling interval T in sec.", positive);
-  display::print_line_at(question_row + 4, 5, "   The plant is now specified until you change it.");
+  s.T = ask_number(base + 2, 5, "   Input the sampling interval T in sec.", positive);
+  display::print_line_at(base + 4, 5, "   The plant is now specified until you change it.");
   display::menu_continue(28);
 }
 

@@ -56,9 +56,9 @@ void plant_from_gs(TfState& s) {
   clear_above(s.b, n);
   clear_above(s.a, n);
 
-  display::blank_rows(question_row + 1, question_row + 4);
-  s.T = ask_number(question_row + 2, 5, "   Input the sampling interval T in sec.", positive);
-  display::print_line_at(question_row + 4, 5, "   The plant is now specified until you change it.");
+  int base = sampling_interval_base(question_row, 4, gs_header);
+  s.T = ask_number(base + 2, 5, "   Input the sampling interval T in sec.", positive);
+  display::print_line_at(base + 4, 5, "   The plant is now specified until you change it.");
   display::menu_continue(28);
   display::clear_inside();
 

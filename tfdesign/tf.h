@@ -84,6 +84,11 @@ void closed_loop_response(TfState& s);
 // form's own rows up to order 6; for 7 and 8 one group per page under header(), with a
 // Continue between. Returns the accepted order and the row of "Want to correct them?".
 int polynomial_entry(const display::EntryCheckForm& f, void (*header)(), int& question_row);
+// Where the T question goes after "No": base + 2, the closing line at base + 4. Under the
+// check listing (rows question_row + 1.. + blank_count wiped) while the closing line stays
+// above the Continue at row 28; for orders 5 and 6 and longer lists (they would meet it), on
+// a fresh page under header() with base 8.
+int sampling_interval_base(int question_row, int blank_count, void (*header)());
 // v(first..8) = 0.
 void clear_above(Poly& v, int first);
 

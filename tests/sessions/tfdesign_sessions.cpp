@@ -326,6 +326,52 @@ TEST(PlantEntry, CorrectionStartsAgainUnderTheHeader) {
   for (int row = 11; row <= 29; ++row) EXPECT_EQ(text_at(again, row, 3), "") << row;
 }
 
+// The T question and the closing line stand two and four rows under the correction question
+// while that stays above the Continue at row 28 (orders up to 4); for orders 5 and 6 they would
+// run into it, so they go on a fresh page under the form header, at rows 10 and 12.
+struct TailCase {
+  const char* item;
+  int order;
+  int T_row;
+  const char* header_row3;
+};
+
+void PrintTo(const TailCase& c, std::ostream* os) {
+  *os << "item " << c.item << " order " << c.order;
+}
+
+class SamplingIntervalRows : public testing::TestWithParam<TailCase> {};
+
+TEST_P(SamplingIntervalRows, NothingMeetsTheContinue) {
+  const TailCase& c = GetParam();
+  Strings zeros(2 * c.order, "0");
+  zeros.insert(zeros.begin(), std::to_string(c.order));
+  Result r = session::run("vlm37", start + key(c.item) + session::answers(zeros) + key("1") +
+                                       session::answers({".1"}) + "snap t\n");
+  std::string t = r.snap("t");
+  EXPECT_EQ(text_at(t, 3, 5), c.header_row3);
+  EXPECT_EQ(text_at(t, c.T_row, 5), "   Input the sampling interval T in sec. .1");
+  EXPECT_EQ(text_at(t, c.T_row + 2, 5), "   The plant is now specified until you change it.");
+  EXPECT_EQ(item(t, 28, 10), "Continue");
+  // Row 30 lies on the frame's lower edge and band: no text there.
+  std::string band;
+  for (int i = 3; i <= 78; ++i) band += "\u2591";
+  EXPECT_EQ(session::cells(t, 30, 3, 78), band);
+  if (c.T_row != 10) {
+    EXPECT_EQ(text_at(t, c.T_row - 2, 5), "   Want to correct them?");
+  }
+}
+
+const char* plant_row3 = "   The plant pulse transfer function is of the form";
+const char* gs_row3 = "   The plant s-domain transfer function is of the form";
+
+INSTANTIATE_TEST_SUITE_P(Orders, SamplingIntervalRows,
+                         testing::Values(TailCase{"2", 4, 24, plant_row3},
+                                         TailCase{"2", 5, 10, plant_row3},
+                                         TailCase{"2", 6, 10, plant_row3},
+                                         TailCase{"1", 4, 24, gs_row3},
+                                         TailCase{"1", 6, 10, gs_row3}));
+
 // The open loop is seen through the characteristic polynomial open_den + K open_num.
 // Plant 1/(z - .5), controller (z - .5)/(z - 1): open_den = (.5, -1.5, 1), open_num =
 // (-.5, 1, 0); K = 2 gives z^2 + .5z - .5 = (z + 1)(z - .5).
