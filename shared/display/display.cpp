@@ -234,6 +234,8 @@ std::string picture(std::string_view pic, float v) {
   std::string whole = sign + int_part;
   if (static_cast<int>(whole.size()) > int_positions && int_part == "0") whole = sign;
   if (static_cast<int>(whole.size()) > int_positions) {
+    // Beyond 15 digits "in full" is the scaled form, so that no overflow runs off the screen.
+    if (int_part.size() > 15) return prefix + "%" + data_format(v) + suffix;
     return prefix + "%" + sign + int_part + frac_part + suffix;
   }
   if (point != std::string_view::npos && decimals == 0) frac_part = ".";

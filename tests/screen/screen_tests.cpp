@@ -156,6 +156,8 @@ TEST(Numbers, Picture) {
       {"  ####.####  ", 12.34567f, "    12.3457  "},
       {"  ##.####     ", -0.25f, "  -0.2500     "},
       {"#.##", -0.5f, "-.50"},
+      {"  ####.####  ", 3e20f, "  %3E+20  "},
+      {"##  ", -1e16f, "%-1E+16  "},
   };
   for (const PictureCase& c : cases) {
     EXPECT_EQ(display::picture(c.pic, c.value), c.text) << c.pic << " " << c.value;
