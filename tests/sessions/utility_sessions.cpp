@@ -1061,3 +1061,81 @@ INSTANTIATE_TEST_SUITE_P(Utility, ReferenceInverseZ, testing::ValuesIn(reference
                          });
 
 }  // namespace
+
+namespace {
+
+// [SECTION] Inverse z-transform: the plotted sequence and the angles of the quadratic terms
+
+// The plot's header tells the extremes (the last sample wins among equal ones), the sample
+// where each lies and the final value f(P).
+struct SequenceCase {
+  const char* name;
+  std::string factors_and_numerator;   // from the Utility menu to the equation question
+  const char* points_key;              // "1", "2", "3": 30, 60, 90 points
+  double max_value;
+  int max_at;
+  double min_value;
+  int min_at;
+  double final_value;
+};
+
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
+
+class InverseSequences : public testing::TestWithParam<SequenceCase> {};
+
+TEST_P(InverseSequences, PlotHeaderShowsTheSequence) {
+  const SequenceCase& c = GetParam();
+  Result r = session::run("vlm33", c.factors_and_numerator +
+                                       steps({"#2", "#1", std::string("#") + c.points_key, "1", "@plot"}));
+  ASSERT_EQ(r.status, 3) << r.err;
+  std::string plot = r.snap("plot");
+  EXPECT_DOUBLE_EQ(number_after(plot, "Max Value="), c.max_value);
+  EXPECT_EQ(number_after(plot, "Tmx="), c.max_at);
+  EXPECT_NEAR(number_after(plot, "Min Value="), c.min_value, 1e-6 * std::fabs(c.min_value));
+  EXPECT_EQ(number_after(plot, "Tmn="), c.min_at);
+  EXPECT_NEAR(number_after(plot, "Final Value="), c.final_value, 1e-6 * std::fabs(c.final_value));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Utility, InverseSequences,
+    testing::Values(
+        // z/(z - 0.5): 1, .5, .25, ... down to .5^30.
+        SequenceCase{"halving", steps({"#3", "0", "1", "0", "0.5", "0", "1"}), "1", 1, 0,
+                     std::pow(0.5, 30), 30, std::pow(0.5, 30)},
+        // z/(z - 1): the constant 1 over 60 points.
+        SequenceCase{"step", steps({"#3", "1", "0", "0", "0", "1"}), "2", 1, 60, 1, 60, 1},
+        // F(z) = 1: 1 at k = 0, then 0 up to k = 90.
+        SequenceCase{"delta", steps({"#3", "0", "0", "0", "1"}), "3", 1, 0, 0, 90, 0}),
+    [](const testing::TestParamInfo<SequenceCase>& info) { return std::string(info.param.name); });
+
+// theta is the angle in (0, pi) whose cosine is c/(2 sqrt(d)); the base of the powers is sqrt(d).
+struct AngleCase {
+  const char* name;
+  const char* c;
+  const char* d;
+  const char* cosine_term;   // what follows the coefficient on the first term's row
+};
+
+void PrintTo(const AngleCase& c, std::ostream* os) { *os << c.name; }
+
+class QuadraticAngles : public testing::TestWithParam<AngleCase> {};
+
+TEST_P(QuadraticAngles, CosineTermShowsRadiusAndAngle) {
+  const AngleCase& c = GetParam();
+  Result r = session::run("vlm33", steps({"#3", "0", "0", "1", c.c, c.d, "0", "1", "0", "#1", "@equation"}));
+  ASSERT_EQ(r.status, 3) << r.err;
+  std::string row = inside(r.snap("equation"), 5);
+  size_t at = row.find("*(");
+  ASSERT_NE(at, std::string::npos) << row;
+  EXPECT_EQ(row.substr(at), c.cosine_term);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Utility, QuadraticAngles,
+    testing::Values(AngleCase{"on_the_circle_at_a_quarter_turn", "0", "1", "*( 1 ^k)*cos( 1.570796 *k) +"},
+                    AngleCase{"c_negative_gives_an_angle_above_half_pi", "-1", "1",
+                              "*( 1 ^k)*cos( 2.094395 *k) +"},
+                    AngleCase{"inside_the_circle", "0.5", "0.25", "*( .5 ^k)*cos( 1.047198 *k) +"}),
+    [](const testing::TestParamInfo<AngleCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
