@@ -29,7 +29,8 @@ const TitleLine title_lines[] = {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  platform::command_line(argc, argv, "vlm30");
   display::startup_sequence();
   for (const TitleLine& l : title_lines) display::print_line_at(l.row, 5, l.text);
   display::MenuTables menu;

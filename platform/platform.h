@@ -20,6 +20,11 @@ void platform_open();
 // Ends the process with the given status after the back end has finished its work.
 [[noreturn]] void platform_exit(int status);
 
+// [SECTION] Command line, called first by every main(): --help and --version are answered and
+// the process ends (status 0); any other argument gets a short message and status 2; with no
+// argument it returns. program is the program's name ("vlm30").
+void command_line(int argc, char** argv, const char* program);
+
 // [SECTION] Frame buffer: 640 x 480 cells of 4-bit attributes, pixel coordinates, (0, 0) top left.
 // Drawing outside the screen is clipped; colours are taken modulo 16.
 void set_palette(int attr, int r6, int g6, int b6);     // 6-bit levels 0..63
