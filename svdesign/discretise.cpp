@@ -38,8 +38,9 @@ void enter_g(SvState& s, int n) {
 
 // The headings of the A pages: T and P as free-format numbers.
 void print_A_heading(const SvState& s) {
-  display::print_line_at(4, 5, "   For a sampling interval of " + display::free_format(s.T) +
-                                   " sec. and " + display::free_format(s.P) + " terms the state");
+  display::print_line_at(4, 5,
+                         "   For a sampling interval of " + display::free_format(s.T) +
+                             " sec. and " + display::free_format(s.P) + " terms the state");
   display::print_line_at(5, 5, "   transition matrix A is");
 }
 
@@ -61,7 +62,8 @@ int discrete_model(SvState& s, int n) {
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) {
       ++row;
-      display::print_line_at(row, 5, element_label("          A(", i, j, ") = ") + display::free_format(A1[i][j]));
+      display::print_line_at(
+          row, 5, element_label("          A(", i, j, ") = ") + display::free_format(A1[i][j]));
       if (row == 24) {
         display::menu_continue(27);
         display::clear_inside();
@@ -76,7 +78,8 @@ int discrete_model(SvState& s, int n) {
   display::clear_inside();
   display::print_line_at(5, 5, "   The input distribution vector b is");
   for (int i = 1; i <= n; ++i) {
-    display::print_line_at(6 + i, 5, element_label("          b(", i, ") = ") + display::free_format(b1[i]));
+    display::print_line_at(6 + i, 5,
+                           element_label("          b(", i, ") = ") + display::free_format(b1[i]));
   }
   s.b = b1;
   s.model_ready = 1;

@@ -153,7 +153,9 @@ void riccati_sweep(SvState& st, const Penalties& p, const Mat& Ainv_t, int n) {
       display::print_line_at(base + 5, 5, "               k=" + display::free_format(s));
       st.feedback_ready = 1;
       for (int i = 1; i <= n; ++i) {
-        display::print_line_at(base + 6 + i, 5, element_label("          f(", i, ")=") + display::free_format(st.f[i]));
+        display::print_line_at(
+            base + 6 + i, 5,
+            element_label("          f(", i, ")=") + display::free_format(st.f[i]));
       }
     }
   }

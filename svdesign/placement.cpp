@@ -20,7 +20,8 @@ void enter_output_row(SvState& s, int n, int type) {
     display::enter_elements(list, {5, 5, 0, 0, 0, nullptr, 0});
     display::print_line_at(n + 6, 5, "   Check c vector data");
     display::check_elements(list, {5, n + 8, 0, 0, 0, nullptr, 0});
-  } while (display::want_to_correct(2 * n + 9, 2 * n + 11, "n", "  Want to correct these elements?"));
+  } while (
+      display::want_to_correct(2 * n + 9, 2 * n + 11, "n", "  Want to correct these elements?"));
 }
 
 // The coefficients d(0..n-1) of the desired characteristic equation, d(n) = 1.
@@ -32,11 +33,15 @@ void enter_characteristic_equation(SvState& s, int n, int type) {
   float nf = static_cast<float>(n);
   for (;;) {
     display::clear_inside();
-    display::print_line_at(3, 5, std::string("   The closed-loop ") + name + " characteristic equation is of the form");
+    display::print_line_at(
+        3, 5,
+        std::string("   The closed-loop ") + name + " characteristic equation is of the form");
     // Code 224 of the display's character set is a small alpha.
-    display::print_line_at(5, 5, std::string("     \xE0") + letter + "(z) =  z^" + display::free_format(nf) +
-                                     " + d(" + display::free_format(nf - 1) + ")*z^(" +
-                                     display::free_format(nf - 1) + ") +...+ d(1)*z + d(0) = 0");
+    display::print_line_at(5, 5,
+                           std::string("     \xE0") + letter + "(z) =  z^" +
+                               display::free_format(nf) + " + d(" + display::free_format(nf - 1) +
+                               ")*z^(" + display::free_format(nf - 1) +
+                               ") +...+ d(1)*z + d(0) = 0");
     s.d[n] = 1;
     display::print_line_at(7, 5, "   Input characteristic equation coefficients");
     display::enter_elements(list, {5, 9, 0, 0, 0, nullptr, 0});
@@ -109,7 +114,8 @@ bool design(SvState& s, int n, int type) {
   numeric::invert_matrix(W, Winv, n, singular);
   if (singular == 1) {
     display::clear_inside();
-    display::print_line_at(3, 5, std::string("   The system is ") + (type == 1 ? "UNCONTROLLABLE" : "UNOBSERVABLE"));
+    display::print_line_at(
+        3, 5, std::string("   The system is ") + (type == 1 ? "UNCONTROLLABLE" : "UNOBSERVABLE"));
     display::menu_continue(5);
     return false;
   }
@@ -126,14 +132,16 @@ bool design(SvState& s, int n, int type) {
     s.feedback_ready = 1;
     for (int i = 1; i <= n; ++i) {
       s.f[i] = gain[i];
-      display::print_line_at(4 + i, 5, element_label("          f(", i, ") = ") + display::free_format(s.f[i]));
+      display::print_line_at(
+          4 + i, 5, element_label("          f(", i, ") = ") + display::free_format(s.f[i]));
     }
   } else {
     display::print_line_at(3, 5, "   The observer gain vector is");
     s.observer_ready = 1;
     for (int i = 1; i <= n; ++i) {
       s.k[i] = gain[i];
-      display::print_line_at(4 + i, 5, element_label("          k(", i, ") = ") + display::free_format(s.k[i]));
+      display::print_line_at(
+          4 + i, 5, element_label("          k(", i, ") = ") + display::free_format(s.k[i]));
     }
   }
   return display::want_to_correct(n + 6, n + 8, "n", "   Want a different design?");

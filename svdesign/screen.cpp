@@ -11,8 +11,8 @@ namespace sv {
 int order(const SvState& s) { return display::round_index(s.n); }
 
 float read_system_order(int row, int reason_row) {
-  return static_cast<float>(display::read_order(
-      {row, "   Input the system order n", 1, max_order, reason_row, "   At most 8 is possible here."}));
+  return static_cast<float>(display::read_order({row, "   Input the system order n", 1, max_order,
+                                                 reason_row, "   At most 8 is possible here."}));
 }
 
 float ask_number(int row, const char* question, const char* (*refuse)(float), int reason_row) {
@@ -84,11 +84,13 @@ void print_closed_loop_pole(int row, int i, float re, float im) {
 
 bool pole_status_note(int row, numeric::RootStatus status) {
   if (status == numeric::roots_bad_input) {
-    display::print_line_at(row, 5, "   The poles cannot be found: the matrix holds values beyond 32-bit reals.");
+    display::print_line_at(
+        row, 5, "   The poles cannot be found: the matrix holds values beyond 32-bit reals.");
     return true;
   }
   if (status == numeric::roots_not_converged) {
-    display::print_line_at(row, 5, "   The root search did not converge: the poles are best estimates.");
+    display::print_line_at(row, 5,
+                           "   The root search did not converge: the poles are best estimates.");
   }
   return false;
 }

@@ -10,13 +10,16 @@ namespace sv {
 
 namespace {
 
-const display::ResultsMenu menu_form{3, 5, "   What would you like to see?",
+const display::ResultsMenu menu_form{3,
+                                     5,
+                                     "   What would you like to see?",
                                      {{5, 9, "See Plot"},
                                       {5, 23, "Numerical Data"},
                                       {5, 43, "Write Data File"},
                                       {5, 64, "New State"},
                                       {7, 64, "Quit"}},
-                                     5, false};
+                                     5,
+                                     false};
 
 void plot(const SvState& s) {
   const SimState& m = s.sim;
@@ -45,7 +48,8 @@ void listing(const SvState& s) {
   display::numeric_listing(
       l,
       [&](int) {
-        display::print_line_at(3, 5, kind1 ? "      RESPONSE DATA " : "          RESPONSE DATA AND ITS ESTIMATE");
+        display::print_line_at(
+            3, 5, kind1 ? "      RESPONSE DATA " : "          RESPONSE DATA AND ITS ESTIMATE");
         display::print_line_at(5, 10, heading);
       },
       [&](int k, int row) {
@@ -64,11 +68,12 @@ void listing(const SvState& s) {
 void data_file(const SvState& s) {
   const SimState& m = s.sim;
   int fields = m.results_kind == 1 ? 2 : 3;
-  display::data_file_dialogue({13, 0, display::round_index(m.point_count), fields}, [&](int k, float* f) {
-    f[0] = static_cast<float>(k);
-    f[1] = m.y[k];
-    f[2] = m.yhat[k];
-  });
+  display::data_file_dialogue({13, 0, display::round_index(m.point_count), fields},
+                              [&](int k, float* f) {
+                                f[0] = static_cast<float>(k);
+                                f[1] = m.y[k];
+                                f[2] = m.yhat[k];
+                              });
 }
 
 }  // namespace
@@ -79,8 +84,9 @@ int results_menu(SvState& s) {
     display::clear_inside();
     if (m.overflow_at >= 0) {
       // The plots leave out the samples beyond the range; the listing and the file show them.
-      display::print_line_at(9, 5, "   The response overflowed the range of reals from sample k =" +
-                                       display::free_format(static_cast<float>(m.overflow_at)) + "on.");
+      display::print_line_at(9, 5,
+                             "   The response overflowed the range of reals from sample k =" +
+                                 display::free_format(static_cast<float>(m.overflow_at)) + "on.");
     }
     int item = display::show_results_menu(s.menu, menu_form);
     if (item == 4 || item == 5) return item;

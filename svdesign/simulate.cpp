@@ -20,9 +20,10 @@ bool state_number_ok(float v, int n) {
   return v > 0 && v <= static_cast<float>(n) && display::round_index(v) >= 1;
 }
 
-int sim_order;   // n of the run, for the state number check
+int sim_order;  // n of the run, for the state number check
 const char* refuse_state_number(float v) {
-  return state_number_ok(v, sim_order) ? nullptr : "   The state number must name a state from 1 to n.";
+  return state_number_ok(v, sim_order) ? nullptr
+                                       : "   The state number must name a state from 1 to n.";
 }
 
 // "   Is there a constant reference input?" and the value of the reference.
@@ -51,7 +52,8 @@ void enter_initial_state(SimState& m, int n) {
 void ask_point_count(SvState& s, int n) {
   display::clear_inside();
   display::print_line_at(3, 5, "   How many points in time do you want?");
-  int k = display::choose(s.menu, {{n + 5, 10, "30 points"}, {n + 5, 30, "60 points"}, {n + 5, 50, "90 points"}});
+  int k = display::choose(
+      s.menu, {{n + 5, 10, "30 points"}, {n + 5, 30, "60 points"}, {n + 5, 50, "90 points"}});
   s.sim.point_count = static_cast<float>(30 * k);
 }
 
@@ -84,7 +86,8 @@ void simulate(SvState& s) {
   }
   display::clear_inside();
   display::print_line_at(3, 5, "   Indicate the type of feedback present");
-  int type = display::choose(s.menu, {{5, 10, "State feedback"}, {5, 30, "Estimated state feedback"}});
+  int type =
+      display::choose(s.menu, {{5, 10, "State feedback"}, {5, 30, "Estimated state feedback"}});
   if (s.feedback_ready != 1) {
     feedback_message();
     return;
@@ -115,9 +118,11 @@ void simulate_plant(SvState& s) {
     enter_initial_state(m, n);
     for (int i = 1; i <= n; ++i) m.x[i] = m.x0[i];
 
-    display::print_line_at(n + 12, 5, "   Do you want to display a state or linear combination of states?");
+    display::print_line_at(n + 12, 5,
+                           "   Do you want to display a state or linear combination of states?");
     int shown = 0;
-    if (display::choose(s.menu, {{n + 14, 10, "Particular State"}, {n + 14, 33, "Combination of States"}}) == 2) {
+    if (display::choose(s.menu, {{n + 14, 10, "Particular State"},
+                                 {n + 14, 33, "Combination of States"}}) == 2) {
       m.output_mode = 2;
       m.shown_state = 0;
       int first_row = n + 18;
@@ -212,9 +217,11 @@ void simulate_estimator(SvState& s, bool from_run_setup) {
         m.x[i] = m.x0[i];
         m.x[i + n] = 0;
       }
-      display::print_line_at(n + 12, 5, "   Do you want to see state and state estimate or output and output");
+      display::print_line_at(n + 12, 5,
+                             "   Do you want to see state and state estimate or output and output");
       display::print_line_at(n + 13, 5, "   and output estimate?");
-      if (display::choose(s.menu, {{n + 15, 10, "State and Estimate"}, {n + 15, 33, "Output and Estimate"}}) == 2) {
+      if (display::choose(s.menu, {{n + 15, 10, "State and Estimate"},
+                                   {n + 15, 33, "Output and Estimate"}}) == 2) {
         m.output_mode = 2;
         m.shown_state = 0;
         float y0 = 0;

@@ -23,54 +23,54 @@ constexpr float max_horizon = 100000;
 
 // The simulation and its results, kept until the next simulation.
 struct SimState {
-  Vec sim_gain{};                 // 0 (open loop) or a copy of f
-  float r = 0;                    // constant reference input
+  Vec sim_gain{};  // 0 (open loop) or a copy of f
+  float r = 0;     // constant reference input
   float reference_on = 0;
-  Vec x0{};                       // initial state as entered
-  float x[2 * max_order + 1]{};   // plant state, then the estimate (estimator runs)
-  Mat closed_loop_matrix{};       // A - b*sim_gain (plant-only runs)
+  Vec x0{};                      // initial state as entered
+  float x[2 * max_order + 1]{};  // plant state, then the estimate (estimator runs)
+  Mat closed_loop_matrix{};      // A - b*sim_gain (plant-only runs)
   float augmented_matrix[2 * max_order + 1][2 * max_order + 1]{};
-  Vec v{};                        // the observer's measurement row: c or c*A
-  float output_mode = 0;          // 1 one state, 2 a combination of the states
-  float shown_state = 0;          // 1..n, 0 for a combination
-  Vec sim_c{};                    // output row of plant-only runs
-  float point_count = 0;          // 30, 60 or 90
+  Vec v{};                // the observer's measurement row: c or c*A
+  float output_mode = 0;  // 1 one state, 2 a combination of the states
+  float shown_state = 0;  // 1..n, 0 for a combination
+  Vec sim_c{};            // output row of plant-only runs
+  float point_count = 0;  // 30, 60 or 90
   float y[max_points + 1]{};
   float yhat[max_points + 1]{};
-  std::string output_label;       // " x 2(kT)" style label of plant-only runs
-  float results_kind = 0;         // 1 plant-only run, 2 estimated state feedback run
-  int overflow_at = -1;           // first sample of y or yhat beyond 32-bit reals, -1 if none
+  std::string output_label;  // " x 2(kT)" style label of plant-only runs
+  float results_kind = 0;    // 1 plant-only run, 2 estimated state feedback run
+  int overflow_at = -1;      // first sample of y or yhat beyond 32-bit reals, -1 if none
 };
 
 struct SvState {
-  float n = 0;             // system order
-  float T = 0;             // sampling interval, seconds
-  Mat A{};                 // discrete state matrix
-  Vec b{};                 // input distribution vector
+  float n = 0;  // system order
+  float T = 0;  // sampling interval, seconds
+  Mat A{};      // discrete state matrix
+  Vec b{};      // input distribution vector
   float model_ready = 0;
-  Vec f{};                 // state feedback gain, u(k) = -f*x(k)
+  Vec f{};  // state feedback gain, u(k) = -f*x(k)
   float feedback_ready = 0;
-  Vec c{};                 // output row for an observer design
-  Vec k{};                 // observer gain
-  float observer_kind = 0; // 2 prediction, 3 current
+  Vec c{};                  // output row for an observer design
+  Vec k{};                  // observer gain
+  float observer_kind = 0;  // 2 prediction, 3 current
   float observer_ready = 0;
-  Vec d{};                 // characteristic equation of the last pole placement, d(n) = 1
+  Vec d{};  // characteristic equation of the last pole placement, d(n) = 1
   // The continuous model of the discretisation segment.
   Mat F{};
   Vec g{};
-  float P = 0;             // number of series terms
+  float P = 0;  // number of series terms
   SimState sim;
   display::MenuTables menu;
 };
 
-void design_menu(SvState& s);   // never returns: it ends through the General main menu
+void design_menu(SvState& s);  // never returns: it ends through the General main menu
 
 // The segments behind the menu; each returns to the menu.
-void discretise(SvState& s);          // key 1
-void enter_model(SvState& s);         // key 2
-void pole_placement(SvState& s);      // key 3 (shows its own model guard)
-void lq_gains(SvState& s);            // key 4
-void simulate(SvState& s);            // key 5
+void discretise(SvState& s);      // key 1
+void enter_model(SvState& s);     // key 2
+void pole_placement(SvState& s);  // key 3 (shows its own model guard)
+void lq_gains(SvState& s);        // key 4
+void simulate(SvState& s);        // key 5
 
 // The open-loop poles question and screen that end keys 1 and 2.
 void open_loop_poles(SvState& s);

@@ -64,8 +64,8 @@ std::string model(int n, const std::string& T, const Values& A, const Values& b)
 // Key 1 up to the A pages: order, F with its check pages, No, g, No, T, P.
 std::string discretise_to_A(int n, const Values& F, const Values& g, const std::string& T,
                             const std::string& P) {
-  return key("1") + nums({std::to_string(n)}) + nums(F) + keys(n * n / 19, "1") + key("1") + nums(g) +
-         key("1") + nums({T, P});
+  return key("1") + nums({std::to_string(n)}) + nums(F) + keys(n * n / 19, "1") + key("1") +
+         nums(g) + key("1") + nums({T, P});
 }
 // State feedback design (type 1) or observer design (2, 3 with the row c), ending at the
 // gain screen's question, not answered.
@@ -74,7 +74,9 @@ std::string design_to_gains(int type, const Values& c, const Values& d) {
   if (type != 1) s += nums(c) + key("1");
   return s + nums(d) + key("1");
 }
-std::string design(int type, const Values& c, const Values& d) { return design_to_gains(type, c, d) + key("1"); }
+std::string design(int type, const Values& c, const Values& d) {
+  return design_to_gains(type, c, d) + key("1");
+}
 
 // The elements of Q as typed: a Continue after every 17 (the entry pages), then the
 // Continue below the last element.
@@ -88,7 +90,8 @@ std::string Q_entry(const Values& Q) {
 }
 // Key 4 with H zero, ending at the gain screen's Continue (not chosen).
 std::string lq_to_gains(int n, const std::string& N, const Values& Q, const std::string& R) {
-  return key("4") + nums({N}) + Q_entry(Q) + keys(n * n / 24, "1") + key("1") + nums({R}) + key("1") + key("1");
+  return key("4") + nums({N}) + Q_entry(Q) + keys(n * n / 24, "1") + key("1") + nums({R}) +
+         key("1") + key("1");
 }
 
 // Simulation: "1" open loop, "2" state feedback, "3" estimated state feedback.
@@ -98,15 +101,20 @@ std::string sim_start(int kind) {
 }
 std::string reference(const std::string& r) { return r.empty() ? key("2") : key("1") + nums({r}); }
 // A plant-only run showing one state, up to the results menu.
-std::string sim_state(int kind, const std::string& r, const Values& x0, const std::string& state, int points) {
-  return sim_start(kind) + reference(r) + nums(x0) + key("1") + nums({state}) + key(std::to_string(points / 30));
+std::string sim_state(int kind, const std::string& r, const Values& x0, const std::string& state,
+                      int points) {
+  return sim_start(kind) + reference(r) + nums(x0) + key("1") + nums({state}) +
+         key(std::to_string(points / 30));
 }
 // An estimator run: state number, or "" for the output and its estimate.
-std::string sim_estimate(const std::string& r, const Values& x0, const std::string& state, int points) {
+std::string sim_estimate(const std::string& r, const Values& x0, const std::string& state,
+                         int points) {
   std::string out = state.empty() ? key("2") : key("1") + nums({state});
   return sim_start(3) + reference(r) + nums(x0) + out + key(std::to_string(points / 30));
 }
-std::string data_file(const std::string& name) { return key("3") + "type " + name + "\nenter\n" + key("1"); }
+std::string data_file(const std::string& name) {
+  return key("3") + "type " + name + "\nenter\n" + key("1");
+}
 
 // [SECTION] Reading the results
 
@@ -154,14 +162,14 @@ struct Row {
   int row;
   int col;
   std::string text;
-  bool item = false;   // a menu item's text: only its own cells are compared
+  bool item = false;  // a menu item's text: only its own cells are compared
 };
 Row item(int row, int col, const std::string& text) { return {row, col, text, true}; }
 
 struct ScreenCase {
   std::string name;
   std::string script;
-  std::string shot;        // snapshot name; "end" for the screen at the end of the script
+  std::string shot;  // snapshot name; "end" for the screen at the end of the script
   std::vector<Row> rows;
 };
 
@@ -176,7 +184,8 @@ TEST_P(Screens, RowsAsShown) {
   std::string screen = c.shot == "end" ? r.end_screen : r.snap(c.shot);
   ASSERT_FALSE(screen.empty()) << "no snapshot " << c.shot;
   for (const Row& row : c.rows) {
-    std::string shown = row.item ? session::cells(screen, row.row, row.col, row.col + static_cast<int>(row.text.size()) - 1)
+    std::string shown = row.item ? session::cells(screen, row.row, row.col,
+                                                  row.col + static_cast<int>(row.text.size()) - 1)
                                  : session::text_at(screen, row.row, row.col);
     EXPECT_EQ(shown, row.text) << "row " << row.row << ", column " << row.col;
   }
@@ -191,57 +200,86 @@ std::vector<ScreenCase> discretisation_cases() {
   std::string f5 = key("1") + nums({"5"}) + nums(Values(F5.begin(), F5.begin() + 19));
   std::string f5_check = key("1") + nums({"5"}) + nums(F5);
   return {
-      {"A_of_F_minus_one", minus_one + snap("a"), "a",
+      {"A_of_F_minus_one",
+       minus_one + snap("a"),
+       "a",
        {{4, 5, "   For a sampling interval of  1  sec. and  3  terms the state"},
         {5, 5, "   transition matrix A is"},
         {6, 5, ""},
         {7, 5, "          A( 1 , 1 ) =  .5"},
         item(27, 13, "Continue")}},
-      {"b_of_F_minus_one_and_the_terms_question", minus_one + key("1") + snap("b"), "b",
+      {"b_of_F_minus_one_and_the_terms_question",
+       minus_one + key("1") + snap("b"),
+       "b",
        {{5, 5, "   The input distribution vector b is"},
         {7, 5, "          b( 1 ) =  .5"},
         {10, 5, "   Want a different number of terms?"},
         item(12, 13, "No"),
         item(12, 33, "Yes"),
         item(12, 53, "Quit")}},
-      {"pole_at_one_has_no_zeta", integrator + key("1") + key("1") + key("1") + snap("poles"), "poles",
-       {{4, 5, "   The open-loop poles are at:"}, {7, 5, "    z( 1 ) =  1  + j  0"}, item(9, 13, "Continue")}},
-      {"pole_at_a_half_has_zeta_one", minus_one + key("1") + key("1") + key("1") + snap("poles"), "poles",
+      {"pole_at_one_has_no_zeta",
+       integrator + key("1") + key("1") + key("1") + snap("poles"),
+       "poles",
+       {{4, 5, "   The open-loop poles are at:"},
+        {7, 5, "    z( 1 ) =  1  + j  0"},
+        item(9, 13, "Continue")}},
+      {"pole_at_a_half_has_zeta_one",
+       minus_one + key("1") + key("1") + key("1") + snap("poles"),
+       "poles",
        {{7, 5, "    z( 1 ) =  .5  + j  0    zeta( 1 )= 1"}}},
-      {"different_terms_asks_T_again", minus_one + key("1") + key("2") + snap("again"), "again",
+      {"different_terms_asks_T_again",
+       minus_one + key("1") + key("2") + snap("again"),
+       "again",
        {{4, 5, "   Input the sampling interval T in sec."}, {5, 5, ""}, {6, 5, ""}}},
-      {"two_terms_give_I_plus_FT", minus_one + key("1") + key("2") + nums({"1", "2"}) + snap("a"), "a",
+      {"two_terms_give_I_plus_FT",
+       minus_one + key("1") + key("2") + nums({"1", "2"}) + snap("a"),
+       "a",
        {{4, 5, "   For a sampling interval of  1  sec. and  2  terms the state"},
         {7, 5, "          A( 1 , 1 ) =  0"}}},
-      {"quit_from_the_terms_question", minus_one + key("1") + key("3"), "end",
+      {"quit_from_the_terms_question",
+       minus_one + key("1") + key("3"),
+       "end",
        {{4, 5, "                   STATE VARIABLE ANALYSIS AND DESIGN MENU"}}},
       {"T_not_above_zero_asked_again_alone",
-       key("1") + nums({"1", "-1"}) + key("1") + nums({"1"}) + key("1") + nums({"x", "0"}) + snap("t"), "t",
+       key("1") + nums({"1", "-1"}) + key("1") + nums({"1"}) + key("1") + nums({"x", "0"}) +
+           snap("t"),
+       "t",
        {{4, 5, "   Input the sampling interval T in sec."}, {5, 3, ""}, {6, 3, ""}}},
-      {"order_above_eight_refused_with_reason", key("1") + nums({"9"}) + snap("n"), "n",
+      {"order_above_eight_refused_with_reason",
+       key("1") + nums({"9"}) + snap("n"),
+       "n",
        {{13, 5, "   Input the system order n"}, {14, 5, "   At most 8 is possible here."}}},
-      {"fractional_order_refused", key("1") + nums({"2.5"}) + snap("n"), "n",
+      {"fractional_order_refused",
+       key("1") + nums({"2.5"}) + snap("n"),
+       "n",
        {{13, 5, "   Input the system order n"}, {14, 5, ""}}},
-      {"F_entry_page_cleared_at_24_without_continue", f5 + snap("f"), "f",
+      {"F_entry_page_cleared_at_24_without_continue",
+       f5 + snap("f"),
+       "f",
        {{4, 5, "   Input the elements of the F matrix"},
         {6, 5, "          F( 4 , 5 ) ="},
         {7, 5, ""},
         {24, 5, ""},
         {27, 5, ""}}},
-      {"F_check_first_page", f5_check + snap("c1"), "c1",
+      {"F_check_first_page",
+       f5_check + snap("c1"),
+       "c1",
        {{4, 5, "   Check the elements of the F matrix"},
         {6, 5, "          F( 1 , 1 ) =  1.1"},
         {24, 5, "          F( 4 , 4 ) =  4.4"},
         item(27, 13, "Continue")}},
-      {"F_check_last_page_has_no_continue", f5_check + key("1") + snap("c2"), "c2",
+      {"F_check_last_page_has_no_continue",
+       f5_check + key("1") + snap("c2"),
+       "c2",
        {{4, 5, "   Check the elements of the F matrix"},
         {6, 5, "          F( 4 , 5 ) =  4.5"},
         {11, 5, "          F( 5 , 5 ) =  5.5"},
         {13, 5, "   Want to correct them?"},
         item(15, 13, "No"),
         {27, 5, ""}}},
-      {"g_entry_and_check", key("1") + nums({"2"}) + nums({"1", "2", "3", "4"}) + key("1") + nums({"7", "-8"}) +
-                                snap("g"),
+      {"g_entry_and_check",
+       key("1") + nums({"2"}) + nums({"1", "2", "3", "4"}) + key("1") + nums({"7", "-8"}) +
+           snap("g"),
        "g",
        {{4, 5, "   Input the elements of the g vector"},
         {6, 5, "          g( 1 ) =  7"},
@@ -258,42 +296,63 @@ std::vector<ScreenCase> direct_entry_cases() {
   Values A5 = indexed(5);
   std::string to_A5 = key("2") + nums({"5", ".1"});
   return {
-      {"n1_check_question_after_continue", key("2") + nums({"1", ".1", "1.1"}) + key("1") + snap("q"), "q",
+      {"n1_check_question_after_continue",
+       key("2") + nums({"1", ".1", "1.1"}) + key("1") + snap("q"),
+       "q",
        {{6, 5, "          A( 1 , 1 ) =  1.1"},
         {8, 5, "   Want to correct them?"},
         item(10, 13, "No"),
         item(10, 33, "Yes"),
         item(27, 13, "Continue")}},
-      {"n4_sixteen_lines_then_question", key("2") + nums({"4", ".1"}) + nums(indexed(4)) + key("1") + snap("q"), "q",
+      {"n4_sixteen_lines_then_question",
+       key("2") + nums({"4", ".1"}) + nums(indexed(4)) + key("1") + snap("q"),
+       "q",
        {{6, 5, "          A( 1 , 1 ) =  1.1"},
         {21, 5, "          A( 4 , 4 ) =  4.4"},
         {23, 5, "   Want to correct them?"},
         item(25, 13, "No")}},
-      {"n5_entry_page_cleared_after_19", to_A5 + nums(Values(A5.begin(), A5.begin() + 19)) + snap("e"), "e",
-       {{4, 5, "   Input the elements of the A matrix"}, {6, 5, "          A( 4 , 5 ) ="}, {27, 5, ""}}},
-      {"n5_check_continue_after_19", to_A5 + nums(A5) + snap("c"), "c",
+      {"n5_entry_page_cleared_after_19",
+       to_A5 + nums(Values(A5.begin(), A5.begin() + 19)) + snap("e"),
+       "e",
+       {{4, 5, "   Input the elements of the A matrix"},
+        {6, 5, "          A( 4 , 5 ) ="},
+        {27, 5, ""}}},
+      {"n5_check_continue_after_19",
+       to_A5 + nums(A5) + snap("c"),
+       "c",
        {{24, 5, "          A( 4 , 4 ) =  4.4"}, item(27, 13, "Continue")}},
-      {"n5_second_check_page_continue", to_A5 + nums(A5) + key("1") + snap("c"), "c",
+      {"n5_second_check_page_continue",
+       to_A5 + nums(A5) + key("1") + snap("c"),
+       "c",
        {{4, 5, "   Check the elements of the A matrix"},
         {6, 5, "          A( 4 , 5 ) =  4.5"},
         {11, 5, "          A( 5 , 5 ) =  5.5"},
         {13, 5, ""},
         item(27, 13, "Continue")}},
-      {"n5_question_at_13", to_A5 + nums(A5) + key("1") + key("1") + snap("q"), "q",
+      {"n5_question_at_13",
+       to_A5 + nums(A5) + key("1") + key("1") + snap("q"),
+       "q",
        {{13, 5, "   Want to correct them?"}, item(15, 13, "No"), item(15, 33, "Yes")}},
-      {"order_refused_at_row_10", key("2") + nums({"0", "12"}) + snap("n"), "n",
-       {{10, 5, "   Input the system order n"}, {11, 5, "   At most 8 is possible here."}, {12, 5, ""}}},
-      {"correcting_b_asks_only_b", key("2") + nums({"1", ".1", ".5"}) + key("1") + key("1") + nums({"1"}) + key("2") +
-                                       snap("b"),
+      {"order_refused_at_row_10",
+       key("2") + nums({"0", "12"}) + snap("n"),
+       "n",
+       {{10, 5, "   Input the system order n"},
+        {11, 5, "   At most 8 is possible here."},
+        {12, 5, ""}}},
+      {"correcting_b_asks_only_b",
+       key("2") + nums({"1", ".1", ".5"}) + key("1") + key("1") + nums({"1"}) + key("2") +
+           snap("b"),
        "b",
        {{4, 5, "   Input the elements of the b vector"}, {6, 5, "          b( 1 ) ="}, {8, 5, ""}}},
       {"complex_pair_same_zeta",
-       model_to_poles(2, ".1", {".5", ".5", "-.5", ".5"}, {"1", "0"}) + key("1") + snap("p"), "p",
+       model_to_poles(2, ".1", {".5", ".5", "-.5", ".5"}, {"1", "0"}) + key("1") + snap("p"),
+       "p",
        {{7, 5, "    z( 1 ) =  .5  + j -.5    zeta( 1 )= .4037127"},
         {8, 5, "    z( 2 ) =  .5  + j  .5    zeta( 2 )= .4037127"},
         item(10, 13, "Continue")}},
       {"pole_at_zero_and_at_minus_one",
-       model_to_poles(2, ".1", {"0", "0", "0", "-1"}, {"1", "1"}) + key("1") + snap("p"), "p",
+       model_to_poles(2, ".1", {"0", "0", "0", "-1"}, {"1", "1"}) + key("1") + snap("p"),
+       "p",
        {{7, 5, "    z( 1 ) = -1  + j  0    zeta( 1 )= 0"}, {8, 5, "    z( 2 ) =  0  + j  0"}}},
   };
 }
@@ -306,30 +365,46 @@ std::vector<ScreenCase> placement_cases() {
   }
   Values e7 = {"", "", "", "", "", "", "1"};
   return {
-      {"n1_gain", one_pole + design_to_gains(1, {}, {"-.2"}) + snap("f"), "f",
+      {"n1_gain",
+       one_pole + design_to_gains(1, {}, {"-.2"}) + snap("f"),
+       "f",
        {{3, 5, "   The feedback gain vector is"},
         {4, 5, ""},
         {5, 5, "          f( 1 ) =  .3"},
         {7, 5, "   Want a different design?"},
         item(9, 13, "No"),
         item(9, 33, "Yes")}},
-      {"deadbeat", model(2, ".1", {"1", "1", "0", "1"}, {"0", "1"}) + design_to_gains(1, {}, {"0", "0"}) + snap("f"),
+      {"deadbeat",
+       model(2, ".1", {"1", "1", "0", "1"}, {"0", "1"}) + design_to_gains(1, {}, {"0", "0"}) +
+           snap("f"),
        "f",
-       {{5, 5, "          f( 1 ) =  1"}, {6, 5, "          f( 2 ) =  2"}, {8, 5, "   Want a different design?"}}},
-      {"b_zero_uncontrollable", model(1, "1", {".5"}, {"0"}) + design_to_gains(1, {}, {"-.2"}) + snap("u"), "u",
+       {{5, 5, "          f( 1 ) =  1"},
+        {6, 5, "          f( 2 ) =  2"},
+        {8, 5, "   Want a different design?"}}},
+      {"b_zero_uncontrollable",
+       model(1, "1", {".5"}, {"0"}) + design_to_gains(1, {}, {"-.2"}) + snap("u"),
+       "u",
        {{3, 5, "   The system is UNCONTROLLABLE"}, item(5, 13, "Continue")}},
-      {"c_zero_prediction_unobservable", plant2 + design_to_gains(2, {"0", "0"}, {".16", "-.8"}) + snap("u"), "u",
+      {"c_zero_prediction_unobservable",
+       plant2 + design_to_gains(2, {"0", "0"}, {".16", "-.8"}) + snap("u"),
+       "u",
        {{3, 5, "   The system is UNOBSERVABLE"}}},
-      {"c_zero_current_unobservable", plant2 + design_to_gains(3, {"0", "0"}, {".16", "-.8"}) + snap("u"), "u",
+      {"c_zero_current_unobservable",
+       plant2 + design_to_gains(3, {"0", "0"}, {".16", "-.8"}) + snap("u"),
+       "u",
        {{3, 5, "   The system is UNOBSERVABLE"}}},
-      {"design_menu", one_pole + key("3") + snap("m"), "m",
+      {"design_menu",
+       one_pole + key("3") + snap("m"),
+       "m",
        {{3, 5, "   Which of the following do you want to design?"},
         item(5, 15, "State feedback or estimated state feedback gains"),
         item(8, 15, "Prediction observer gains"),
         item(11, 15, "Current observer gains"),
         item(14, 15, "Quit")}},
       {"n3_equation_line",
-       model(3, ".1", indexed(3), {"0", "0", "1"}) + key("3") + key("1") + nums({"1", "2", "3"}) + snap("eq"), "eq",
+       model(3, ".1", indexed(3), {"0", "0", "1"}) + key("3") + key("1") + nums({"1", "2", "3"}) +
+           snap("eq"),
+       "eq",
        {{3, 5, "   The closed-loop state feedback characteristic equation is of the form"},
         {5, 5, "     αc(z) =  z^ 3  + d( 2 )*z^( 2 ) +...+ d(1)*z + d(0) = 0"},
         {7, 5, "   Input characteristic equation coefficients"},
@@ -340,7 +415,9 @@ std::vector<ScreenCase> placement_cases() {
         {18, 5, "          d( 2 ) =  3"},
         {21, 5, "   Want to correct them?"},
         item(23, 13, "No")}},
-      {"current_observer_output_row", plant2 + key("3") + key("3") + nums({"1", "0"}) + snap("c"), "c",
+      {"current_observer_output_row",
+       plant2 + key("3") + key("3") + nums({"1", "0"}) + snap("c"),
+       "c",
        {{3, 5, "   Input  the output row vector c"},
         {5, 5, "          c( 1 ) =  1"},
         {6, 5, "          c( 2 ) =  0"},
@@ -350,19 +427,25 @@ std::vector<ScreenCase> placement_cases() {
         {13, 5, "  Want to correct these elements?"},
         item(15, 13, "No")}},
       {"correcting_c_keeps_the_current_observer",
-       plant2 + key("3") + key("3") + nums({"0", "1"}) + key("2") + nums({"1", "0"}) + key("1") + snap("eq"), "eq",
+       plant2 + key("3") + key("3") + nums({"0", "1"}) + key("2") + nums({"1", "0"}) + key("1") +
+           snap("eq"),
+       "eq",
        {{3, 5, "   The closed-loop observer error characteristic equation is of the form"},
         {5, 5, "     αe(z) =  z^ 2  + d( 1 )*z^( 1 ) +...+ d(1)*z + d(0) = 0"}}},
-      {"observer_gain_screen", plant2 + design_to_gains(2, {"1", "0"}, {".16", "-.8"}) + snap("k"), "k",
+      {"observer_gain_screen",
+       plant2 + design_to_gains(2, {"1", "0"}, {".16", "-.8"}) + snap("k"),
+       "k",
        {{3, 5, "   The observer gain vector is"},
         {5, 5, "          k( 1 ) =  1.1"},
         {6, 5, "          k( 2 ) =  2.5"},
         {8, 5, "   Want a different design?"}}},
       {"different_design_yes_returns_to_the_design_menu",
-       one_pole + design_to_gains(1, {}, {"-.2"}) + key("2") + snap("m"), "m",
+       one_pole + design_to_gains(1, {}, {"-.2"}) + key("2") + snap("m"),
+       "m",
        {{3, 5, "   Which of the following do you want to design?"}}},
-      {"n6_rows_as_given", model(6, ".1", diagonal(6, ".5"), repeat(6, "1")) + key("3") + key("1") +
-                               nums(repeat(6, "0")) + snap("q"),
+      {"n6_rows_as_given",
+       model(6, ".1", diagonal(6, ".5"), repeat(6, "1")) + key("3") + key("1") +
+           nums(repeat(6, "0")) + snap("q"),
        "q",
        {{17, 5, "   Check the characteristic equation coefficients"},
         {19, 5, "          d( 0 ) =  0"},
@@ -370,15 +453,20 @@ std::vector<ScreenCase> placement_cases() {
         {27, 5, "   Want to correct them?"},
         item(29, 13, "No")}},
       {"n7_check_on_a_cleared_screen",
-       model(7, ".1", shift7, e7) + key("3") + key("1") + nums(repeat(7, ".1")) + snap("q"), "q",
+       model(7, ".1", shift7, e7) + key("3") + key("1") + nums(repeat(7, ".1")) + snap("q"),
+       "q",
        {{3, 5, "   Check the characteristic equation coefficients"},
         {5, 5, "          d( 0 ) =  .1"},
         {11, 5, "          d( 6 ) =  .1"},
         {14, 5, "   Want to correct them?"},
         item(16, 13, "No"),
         item(16, 33, "Yes")}},
-      {"n7_gains", model(7, ".1", shift7, e7) + design_to_gains(1, {}, repeat(7, ".1")) + snap("f"), "f",
-       {{5, 5, "          f( 1 ) =  .1"}, {11, 5, "          f( 7 ) =  .1"}, {13, 5, "   Want a different design?"}}},
+      {"n7_gains",
+       model(7, ".1", shift7, e7) + design_to_gains(1, {}, repeat(7, ".1")) + snap("f"),
+       "f",
+       {{5, 5, "          f( 1 ) =  .1"},
+        {11, 5, "          f( 7 ) =  .1"},
+        {13, 5, "   Want a different design?"}}},
   };
 }
 
@@ -388,7 +476,9 @@ std::vector<ScreenCase> lq_cases() {
   Values Q5 = indexed(5);
   std::string q5 = key("4") + nums({"3"});
   return {
-      {"n1_N2_blocks", unit + lq_to_gains(1, "2", {"1"}, "1") + snap("g"), "g",
+      {"n1_N2_blocks",
+       unit + lq_to_gains(1, "2", {"1"}, "1") + snap("g"),
+       "g",
        {{3, 5, "   The feedback gain vector is"},
         {5, 5, "               k= 1"},
         {6, 5, ""},
@@ -396,80 +486,122 @@ std::vector<ScreenCase> lq_cases() {
         {9, 5, "               k= 0"},
         {11, 5, "          f( 1 )= .5"},
         item(13, 13, "Continue")}},
-      {"n1_N2_closed_loop_pole", unit + lq_to_gains(1, "2", {"1"}, "1") + key("1") + snap("p"), "p",
+      {"n1_N2_closed_loop_pole",
+       unit + lq_to_gains(1, "2", {"1"}, "1") + key("1") + snap("p"),
+       "p",
        {{3, 5, "   The closed-loop poles are at:"},
         {5, 5, "    Re( 1 ) =  .5 Im( 1 ) =  0    zeta( 1 ) =  1"},
         {7, 5, "   Want to change the performance index?"},
         item(9, 13, "No")}},
-      {"N1_one_block_and_open_loop_pole", unit + lq_to_gains(1, "1", {"1"}, "1") + snap("g") + key("1") + snap("p"),
-       "p", {{5, 5, "    Re( 1 ) =  1 Im( 1 ) =  0"}}},
-      {"N1_block_at_n_plus_8", unit + lq_to_gains(1, "1", {"1"}, "1") + snap("g"), "g",
+      {"N1_one_block_and_open_loop_pole",
+       unit + lq_to_gains(1, "1", {"1"}, "1") + snap("g") + key("1") + snap("p"),
+       "p",
+       {{5, 5, "    Re( 1 ) =  1 Im( 1 ) =  0"}}},
+      {"N1_block_at_n_plus_8",
+       unit + lq_to_gains(1, "1", {"1"}, "1") + snap("g"),
+       "g",
        {{5, 5, ""}, {7, 5, ""}, {9, 5, "               k= 0"}, {11, 5, "          f( 1 )= 0"}}},
       {"N_half_keeps_the_earlier_gain",
-       one_pole + design(1, {}, {"-.2"}) + lq_to_gains(1, ".5", {"1"}, "1") + snap("g") + key("1") + snap("p"), "p",
+       one_pole + design(1, {}, {"-.2"}) + lq_to_gains(1, ".5", {"1"}, "1") + snap("g") + key("1") +
+           snap("p"),
+       "p",
        {{5, 5, "    Re( 1 ) =  .2 Im( 1 ) =  0    zeta( 1 ) =  1"}}},
-      {"N_half_shows_no_block", one_pole + lq_to_gains(1, ".5", {"1"}, "1") + snap("g"), "g",
-       {{3, 5, "   The feedback gain vector is"}, {5, 5, ""}, {9, 5, ""}, item(13, 13, "Continue")}},
-      {"N_two_and_a_half_block_of_a_half", unit + lq_to_gains(1, "2.5", {"1"}, "1") + snap("g"), "g",
+      {"N_half_shows_no_block",
+       one_pole + lq_to_gains(1, ".5", {"1"}, "1") + snap("g"),
+       "g",
+       {{3, 5, "   The feedback gain vector is"},
+        {5, 5, ""},
+        {9, 5, ""},
+        item(13, 13, "Continue")}},
+      {"N_two_and_a_half_block_of_a_half",
+       unit + lq_to_gains(1, "2.5", {"1"}, "1") + snap("g"),
+       "g",
        {{5, 5, ""}, {7, 5, "               k= .5"}, {9, 5, "          f( 1 )= .5"}, {11, 5, ""}}},
       {"N_two_and_a_half_base_row_rounds_to_even",
-       model(2, "1", diagonal(2, "1"), {"1", "1"}) + lq_to_gains(2, "2.5", diagonal(2, "1"), "1") + snap("g"), "g",
+       model(2, "1", diagonal(2, "1"), {"1", "1"}) + lq_to_gains(2, "2.5", diagonal(2, "1"), "1") +
+           snap("g"),
+       "g",
        {{7, 5, "               k= .5"}, {8, 5, ""}, {9, 5, "          f( 1 )= .3333333"}}},
-      {"N_refused_at_row_6", unit + key("4") + nums({"0"}) + snap("n"), "n",
+      {"N_refused_at_row_6",
+       unit + key("4") + nums({"0"}) + snap("n"),
+       "n",
        {{6, 5, "   Input the no. of steps in the planning horizon"}, {7, 5, ""}, {8, 5, ""}}},
-      {"N_too_large_refused_with_reason", unit + key("4") + nums({"1e6"}) + snap("n"), "n",
+      {"N_too_large_refused_with_reason",
+       unit + key("4") + nums({"1e6"}) + snap("n"),
+       "n",
        {{6, 5, "   Input the no. of steps in the planning horizon"},
         {7, 5, "   At most 100000 steps are possible here."}}},
       {"R_not_above_zero_on_a_cleared_screen",
-       unit + key("4") + nums({"1", "1"}) + key("1") + key("1") + nums({"0"}) + snap("r"), "r",
+       unit + key("4") + nums({"1", "1"}) + key("1") + key("1") + nums({"0"}) + snap("r"),
+       "r",
        {{3, 5, "   Input the control effort penalty R"}, {5, 5, "          R ="}, {7, 5, ""}}},
-      {"R_check", unit + key("4") + nums({"1", "1"}) + key("1") + key("1") + nums({"2"}) + snap("r"), "r",
+      {"R_check",
+       unit + key("4") + nums({"1", "1"}) + key("1") + key("1") + nums({"2"}) + snap("r"),
+       "r",
        {{7, 5, "   Check the control penalty"},
         {9, 5, "          R =  2"},
         {11, 5, "   Want to correct the penalty R?"},
         item(13, 13, "No")}},
-      {"H_question", unit + key("4") + nums({"1", "1"}) + key("1") + key("1") + nums({"1"}) + key("1") + snap("h"),
-       "h", {{3, 5, "   Is the terminal state penalty H matrix zero?"}, item(5, 13, "Yes"), item(5, 33, "No")}},
+      {"H_question",
+       unit + key("4") + nums({"1", "1"}) + key("1") + key("1") + nums({"1"}) + key("1") +
+           snap("h"),
+       "h",
+       {{3, 5, "   Is the terminal state penalty H matrix zero?"},
+        item(5, 13, "Yes"),
+        item(5, 33, "No")}},
       {"H_entered_is_the_terminal_penalty",
-       unit + key("4") + nums({"1", "1"}) + key("1") + key("1") + nums({"1"}) + key("1") + key("2") + nums({"1"}) +
-           snap("hc") + key("1") + snap("g"),
-       "g", {{9, 5, "               k= 0"}, {11, 5, "          f( 1 )= .5"}}},
+       unit + key("4") + nums({"1", "1"}) + key("1") + key("1") + nums({"1"}) + key("1") +
+           key("2") + nums({"1"}) + snap("hc") + key("1") + snap("g"),
+       "g",
+       {{9, 5, "               k= 0"}, {11, 5, "          f( 1 )= .5"}}},
       {"H_check_rows",
-       unit + key("4") + nums({"1", "1"}) + key("1") + key("1") + nums({"1"}) + key("1") + key("2") + nums({"3"}) +
-           snap("hc"),
+       unit + key("4") + nums({"1", "1"}) + key("1") + key("1") + nums({"1"}) + key("1") +
+           key("2") + nums({"3"}) + snap("hc"),
        "hc",
        {{3, 5, "   Check the elements of the H matrix"},
         {5, 5, "          H( 1 , 1 ) =  3"},
         {7, 5, "   Want to correct them?"},
         item(9, 13, "No")}},
-      {"Q_correction_asks_N_again", unit + key("4") + nums({"1", "1"}) + key("1") + key("2") + snap("n"), "n",
+      {"Q_correction_asks_N_again",
+       unit + key("4") + nums({"1", "1"}) + key("1") + key("2") + snap("n"),
+       "n",
        {{3, 5, "   This segment finds state feedback gains by quadratic"},
         {6, 5, "   Input the no. of steps in the planning horizon"},
         {8, 5, ""}}},
-      {"n5_Q_entry_second_page_without_heading", plant5 + q5 + nums(Values(Q5.begin(), Q5.begin() + 17)) + key("1") +
-                                                     snap("q"),
-       "q", {{3, 5, ""}, {8, 5, ""}, {9, 5, ""}, {10, 5, "          Q( 4 , 3 ) ="}}},
-      {"n5_Q_entry_first_page_continue", plant5 + q5 + nums(Values(Q5.begin(), Q5.begin() + 17)) + snap("q"), "q",
+      {"n5_Q_entry_second_page_without_heading",
+       plant5 + q5 + nums(Values(Q5.begin(), Q5.begin() + 17)) + key("1") + snap("q"),
+       "q",
+       {{3, 5, ""}, {8, 5, ""}, {9, 5, ""}, {10, 5, "          Q( 4 , 3 ) ="}}},
+      {"n5_Q_entry_first_page_continue",
+       plant5 + q5 + nums(Values(Q5.begin(), Q5.begin() + 17)) + snap("q"),
+       "q",
        {{8, 5, "   Input the elements of the state penalty matrix Q"},
         {10, 5, "          Q( 1 , 1 ) =  1.1"},
         {26, 15, "Q( 4 , 2 ) =  4.2"},
         item(27, 13, "Continue")}},
-      {"n5_Q_entry_last_continue_at_19", plant5 + q5 + nums(Values(Q5.begin(), Q5.begin() + 17)) + key("1") +
-                                             nums(Values(Q5.begin() + 17, Q5.end())) + snap("q"),
+      {"n5_Q_entry_last_continue_at_19",
+       plant5 + q5 + nums(Values(Q5.begin(), Q5.begin() + 17)) + key("1") +
+           nums(Values(Q5.begin() + 17, Q5.end())) + snap("q"),
        "q",
        {{17, 5, "          Q( 5 , 5 ) =  5.5"}, item(19, 13, "Continue")}},
-      {"n5_Q_check_full_page", plant5 + q5 + Q_entry(Q5) + snap("c"), "c",
+      {"n5_Q_check_full_page",
+       plant5 + q5 + Q_entry(Q5) + snap("c"),
+       "c",
        {{3, 5, "   Check the elements of the Q matrix"},
         {5, 5, "          Q( 1 , 1 ) =  1.1"},
         {27, 5, "          Q( 5 , 3 ) =  5.3"},
         {28, 15, "Q( 5 , 4 ) =  5.4"},
         item(29, 13, "Continue")}},
-      {"n5_Q_check_question", plant5 + q5 + Q_entry(Q5) + key("1") + snap("q"), "q",
+      {"n5_Q_check_question",
+       plant5 + q5 + Q_entry(Q5) + key("1") + snap("q"),
+       "q",
        {{3, 5, "   Check the elements of the Q matrix"},
         {5, 5, "          Q( 5 , 5 ) =  5.5"},
         {7, 5, "   Want to correct them?"},
         item(10, 13, "No")}},
-      {"A_singular_refused", model(1, "1", {"0"}, {"1"}) + key("4") + snap("s"), "s",
+      {"A_singular_refused",
+       model(1, "1", {"0"}, {"1"}) + key("4") + snap("s"),
+       "s",
        {{3, 5, "   The gains cannot be computed for this plant:"},
         {4, 5, "   A is singular (the plant has a pole at z = 0)."},
         item(6, 13, "Continue")}},
@@ -478,24 +610,46 @@ std::vector<ScreenCase> lq_cases() {
 
 std::vector<ScreenCase> simulation_cases() {
   std::string plant2 = model(2, ".1", {"1", ".1", "0", ".9"}, {".005", ".1"});
-  std::string designed = plant2 + design(1, {}, {".45", "-1.2"}) + design(2, {"1", "0"}, {".16", "-.8"});
+  std::string designed =
+      plant2 + design(1, {}, {".45", "-1.2"}) + design(2, {"1", "0"}, {".16", "-.8"});
   return {
-      {"no_feedback_gains", one_pole + sim_start(2) + snap("m"), "m",
+      {"no_feedback_gains",
+       one_pole + sim_start(2) + snap("m"),
+       "m",
        {{3, 5, "   No state feedback gains have been calculated"}, item(5, 13, "Continue")}},
-      {"no_feedback_gains_for_the_estimator", one_pole + sim_start(3) + snap("m"), "m",
+      {"no_feedback_gains_for_the_estimator",
+       one_pole + sim_start(3) + snap("m"),
+       "m",
        {{3, 5, "   No state feedback gains have been calculated"}}},
-      {"no_estimator_gains", one_pole + design(1, {}, {"-.2"}) + sim_start(3) + snap("m"), "m",
+      {"no_estimator_gains",
+       one_pole + design(1, {}, {"-.2"}) + sim_start(3) + snap("m"),
+       "m",
        {{3, 5, "   No estimator gains have been calculated"}, item(6, 13, "Continue")}},
-      {"simulation_menu", one_pole + key("5") + snap("m"), "m",
-       {{3, 5, "   Do open-loop or closed-loop simulation?"}, item(5, 13, "Open-loop"), item(5, 33, "Closed-loop")}},
-      {"feedback_type_menu", one_pole + key("5") + key("2") + snap("m"), "m",
-       {{3, 5, "   Indicate the type of feedback present"}, item(5, 13, "State feedback"), item(5, 33, "Estimated state feedback")}},
-      {"zero_reference_refused_in_a_plant_run", one_pole + sim_start(1) + key("1") + nums({"0"}) + snap("r"), "r",
+      {"simulation_menu",
+       one_pole + key("5") + snap("m"),
+       "m",
+       {{3, 5, "   Do open-loop or closed-loop simulation?"},
+        item(5, 13, "Open-loop"),
+        item(5, 33, "Closed-loop")}},
+      {"feedback_type_menu",
+       one_pole + key("5") + key("2") + snap("m"),
+       "m",
+       {{3, 5, "   Indicate the type of feedback present"},
+        item(5, 13, "State feedback"),
+        item(5, 33, "Estimated state feedback")}},
+      {"zero_reference_refused_in_a_plant_run",
+       one_pole + sim_start(1) + key("1") + nums({"0"}) + snap("r"),
+       "r",
        {{7, 5, "   Input the value of the reference input"}, {8, 5, ""}, {9, 5, ""}}},
-      {"zero_reference_taken_in_an_estimator_run", designed + sim_start(3) + key("1") + nums({"0"}) + snap("x"), "x",
-       {{7, 5, "   Input the value of the reference input  0"}, {9, 5, "   Input the initial state vector"},
+      {"zero_reference_taken_in_an_estimator_run",
+       designed + sim_start(3) + key("1") + nums({"0"}) + snap("x"),
+       "x",
+       {{7, 5, "   Input the value of the reference input  0"},
+        {9, 5, "   Input the initial state vector"},
         {11, 5, "          x 1 (0) ="}}},
-      {"plant_run_questions", one_pole + sim_start(1) + key("1") + nums({"1", "2"}) + key("1") + snap("s"), "s",
+      {"plant_run_questions",
+       one_pole + sim_start(1) + key("1") + nums({"1", "2"}) + key("1") + snap("s"),
+       "s",
        {{3, 5, "   Is there a constant reference input?"},
         {7, 5, "   Input the value of the reference input 1"},
         {9, 5, "   Input the initial state vector"},
@@ -505,33 +659,50 @@ std::vector<ScreenCase> simulation_cases() {
         item(15, 13, "Particular State"),
         item(15, 36, "Combination of States"),
         {17, 5, "   Input state number"}}},
-      {"combination_row", one_pole + sim_start(1) + key("2") + nums({"2"}) + key("2") + snap("c"), "c",
-       {{17, 5, "   Input the row vector c which dictates the output"}, {19, 5, "                c( 1 ) ="}}},
+      {"combination_row",
+       one_pole + sim_start(1) + key("2") + nums({"2"}) + key("2") + snap("c"),
+       "c",
+       {{17, 5, "   Input the row vector c which dictates the output"},
+        {19, 5, "                c( 1 ) ="}}},
       {"state_number_out_of_range_asked_again",
-       plant2 + sim_start(1) + key("2") + nums({"1", "0"}) + key("1") + nums({"3"}) + snap("s"), "s",
-       {{18, 5, "   Input state number"}, {19, 5, "   The state number must name a state from 1 to n."}}},
+       plant2 + sim_start(1) + key("2") + nums({"1", "0"}) + key("1") + nums({"3"}) + snap("s"),
+       "s",
+       {{18, 5, "   Input state number"},
+        {19, 5, "   The state number must name a state from 1 to n."}}},
       {"state_number_a_half_names_no_state",
-       plant2 + sim_start(1) + key("2") + nums({"1", "0"}) + key("1") + nums({".5"}) + snap("s"), "s",
-       {{18, 5, "   Input state number"}, {19, 5, "   The state number must name a state from 1 to n."}}},
-      {"points_question", one_pole + sim_start(1) + key("2") + nums({"0"}) + key("1") + nums({"1"}) + snap("p"), "p",
+       plant2 + sim_start(1) + key("2") + nums({"1", "0"}) + key("1") + nums({".5"}) + snap("s"),
+       "s",
+       {{18, 5, "   Input state number"},
+        {19, 5, "   The state number must name a state from 1 to n."}}},
+      {"points_question",
+       one_pole + sim_start(1) + key("2") + nums({"0"}) + key("1") + nums({"1"}) + snap("p"),
+       "p",
        {{3, 5, "   How many points in time do you want?"},
         item(6, 13, "30 points"),
         item(6, 33, "60 points"),
         item(6, 53, "90 points")}},
-      {"estimator_output_question", designed + sim_start(3) + key("2") + nums({"1", "0"}) + snap("o"), "o",
+      {"estimator_output_question",
+       designed + sim_start(3) + key("2") + nums({"1", "0"}) + snap("o"),
+       "o",
        {{14, 5, "   Do you want to see state and state estimate or output and output"},
         {15, 5, "   and output estimate?"},
         item(17, 13, "State and Estimate"),
         item(17, 36, "Output and Estimate")}},
       {"estimator_state_refused_back_to_the_question",
-       designed + sim_start(3) + key("2") + nums({"1", "0"}) + key("1") + nums({"5"}) + snap("o"), "o",
+       designed + sim_start(3) + key("2") + nums({"1", "0"}) + key("1") + nums({"5"}) + snap("o"),
+       "o",
        {{14, 5, "   Do you want to see state and state estimate or output and output"},
         {19, 5, ""},
         {21, 5, ""},
         {22, 5, "   The state number must name a state from 1 to n."}}},
-      {"estimator_state_question", designed + sim_start(3) + key("2") + nums({"1", "0"}) + key("1") + snap("s"), "s",
-       {{19, 5, "   What state and estimate do you want to compare?"}, {21, 5, "   Input state number"}}},
-      {"results_menu", one_pole + sim_state(1, "1", {"0"}, "1", 30) + snap("m"), "m",
+      {"estimator_state_question",
+       designed + sim_start(3) + key("2") + nums({"1", "0"}) + key("1") + snap("s"),
+       "s",
+       {{19, 5, "   What state and estimate do you want to compare?"},
+        {21, 5, "   Input state number"}}},
+      {"results_menu",
+       one_pole + sim_state(1, "1", {"0"}, "1", 30) + snap("m"),
+       "m",
        {{3, 5, "   What would you like to see?"},
         item(5, 12, "See Plot"),
         item(5, 26, "Numerical Data"),
@@ -540,17 +711,26 @@ std::vector<ScreenCase> simulation_cases() {
         item(7, 67, "Quit"),
         {9, 5, ""}}},
       {"overflow_reported_on_the_results_menu",
-       model(1, "1", {"10"}, {"1"}) + sim_state(1, "1", {"0"}, "1", 90) + snap("m"), "m",
+       model(1, "1", {"10"}, {"1"}) + sim_state(1, "1", {"0"}, "1", 90) + snap("m"),
+       "m",
        {{9, 5, "   The response overflowed the range of reals from sample k = 40 on."}}},
-      {"new_state_of_a_plant_run_starts_again", one_pole + sim_state(1, "1", {"0"}, "1", 30) + key("4") + snap("n"),
-       "n", {{3, 5, "   Is there a constant reference input?"}, {7, 5, ""}}},
+      {"new_state_of_a_plant_run_starts_again",
+       one_pole + sim_state(1, "1", {"0"}, "1", 30) + key("4") + snap("n"),
+       "n",
+       {{3, 5, "   Is there a constant reference input?"}, {7, 5, ""}}},
       {"new_state_of_an_estimator_run_asks_the_output",
-       designed + sim_estimate("1", {"0", "0"}, "", 30) + key("4") + snap("n"), "n",
-       {{3, 5, ""}, {5, 5, ""}, {14, 5, "   Do you want to see state and state estimate or output and output"}}},
-      {"quit_returns_to_the_menu", one_pole + sim_state(1, "1", {"0"}, "1", 30) + key("5"), "end",
+       designed + sim_estimate("1", {"0", "0"}, "", 30) + key("4") + snap("n"),
+       "n",
+       {{3, 5, ""},
+        {5, 5, ""},
+        {14, 5, "   Do you want to see state and state estimate or output and output"}}},
+      {"quit_returns_to_the_menu",
+       one_pole + sim_state(1, "1", {"0"}, "1", 30) + key("5"),
+       "end",
        {{4, 5, "                   STATE VARIABLE ANALYSIS AND DESIGN MENU"}}},
       {"after_the_plot_the_menu_on_a_fresh_frame",
-       one_pole + sim_state(1, "1", {"0"}, "1", 30) + key("1") + key("1") + snap("m"), "m",
+       one_pole + sim_state(1, "1", {"0"}, "1", 30) + key("1") + key("1") + snap("m"),
+       "m",
        {{3, 5, "   What would you like to see?"}, {1, 1, frame_row()}, {30, 1, frame_row()}}},
   };
 }
@@ -559,9 +739,12 @@ std::vector<ScreenCase> listing_cases() {
   std::string run30 = one_pole + sim_state(1, "1", {"0"}, "1", 30) + key("2");
   std::string run90 = one_pole + sim_state(1, "1", {"0"}, "1", 90) + key("2");
   std::string plant2 = model(2, "-.5", {"1", ".1", "0", ".9"}, {".005", ".1"});
-  std::string designed = plant2 + design(1, {}, {".45", "-1.2"}) + design(2, {"1", "0"}, {".16", "-.8"});
+  std::string designed =
+      plant2 + design(1, {}, {".45", "-1.2"}) + design(2, {"1", "0"}, {".16", "-.8"});
   return {
-      {"kind1_page1", run30 + snap("p1"), "p1",
+      {"kind1_page1",
+       run30 + snap("p1"),
+       "p1",
        {{3, 5, "      RESPONSE DATA"},
         {5, 10, " k          k*T             x 1(kT)"},
         {6, 10, " 0         0.000             0.0000"},
@@ -569,22 +752,37 @@ std::vector<ScreenCase> listing_cases() {
         {8, 10, " 2         2.000             1.5000"},
         {26, 10, "20        20.000             2.0000"},
         item(28, 13, "Continue")}},
-      {"kind1_page2_of_30", run30 + key("1") + snap("p2"), "p2",
+      {"kind1_page2_of_30",
+       run30 + key("1") + snap("p2"),
+       "p2",
        {{6, 10, "20        20.000             2.0000"},
         {16, 10, "30        30.000             2.0000"},
         {17, 10, ""},
         item(28, 13, "Continue")}},
-      {"kind1_page5_of_90", run90 + keys(4, "1") + snap("p5"), "p5",
-       {{6, 10, "80        80.000             2.0000"}, {16, 10, "90        90.000             2.0000"}, {17, 10, ""}}},
-      {"listing_ends_at_the_results_menu", run30 + keys(2, "1"), "end", {{3, 5, "   What would you like to see?"}}},
-      {"kind2_state_headings", designed + sim_estimate("1", {"0", "0"}, "2", 30) + key("2") + snap("p1"), "p1",
+      {"kind1_page5_of_90",
+       run90 + keys(4, "1") + snap("p5"),
+       "p5",
+       {{6, 10, "80        80.000             2.0000"},
+        {16, 10, "90        90.000             2.0000"},
+        {17, 10, ""}}},
+      {"listing_ends_at_the_results_menu",
+       run30 + keys(2, "1"),
+       "end",
+       {{3, 5, "   What would you like to see?"}}},
+      {"kind2_state_headings",
+       designed + sim_estimate("1", {"0", "0"}, "2", 30) + key("2") + snap("p1"),
+       "p1",
        {{3, 5, "          RESPONSE DATA AND ITS ESTIMATE"},
         {5, 10, " k          k*T           x 2(k*T)      xhat 2(k*T)"},
         {6, 10, " 0         0.000          0.0000        0.0000"},
         {7, 10, " 1        -0.500          0.1000        0.1000"}}},
-      {"kind2_output_headings", designed + sim_estimate("1", {"0", "0"}, "", 30) + key("2") + snap("p1"), "p1",
+      {"kind2_output_headings",
+       designed + sim_estimate("1", {"0", "0"}, "", 30) + key("2") + snap("p1"),
+       "p1",
        {{5, 10, " k          k*T           y(k*T)      yhat(k*T)"}}},
-      {"data_file_dialogue", one_pole + sim_state(1, "1", {"0"}, "1", 30) + key("3") + snap("d"), "d",
+      {"data_file_dialogue",
+       one_pole + sim_state(1, "1", {"0"}, "1", 30) + key("3") + snap("d"),
+       "d",
        {{3, 5, "For this data file a .txt extension will be assigned automatically."},
         {5, 5, "Input the drive:\\directory\\filename without an extension"},
         {7, 5, "The \\directory may be omitted if you want to write to the root directory"}}},
@@ -596,7 +794,7 @@ std::vector<ScreenCase> listing_cases() {
 struct FileCase {
   std::string name;
   std::string script;
-  std::vector<std::string> first_lines;   // each without its CR LF
+  std::vector<std::string> first_lines;  // each without its CR LF
   size_t line_count;
 };
 
@@ -625,42 +823,59 @@ TEST_P(Files, LinesAsWritten) {
   ASSERT_EQ(r.status, 3) << r.err;
   std::vector<std::string> lines = lines_of(r.file("r.txt"));
   ASSERT_EQ(lines.size(), c.line_count);
-  for (size_t i = 0; i < c.first_lines.size(); ++i) EXPECT_EQ(lines[i], c.first_lines[i]) << "line " << i + 1;
+  for (size_t i = 0; i < c.first_lines.size(); ++i)
+    EXPECT_EQ(lines[i], c.first_lines[i]) << "line " << i + 1;
 }
 
 std::vector<FileCase> file_cases() {
   std::string plant2 = model(2, ".1", {"1", ".1", "0", ".9"}, {".005", ".1"});
-  std::string designed = plant2 + design(1, {}, {".45", "-1.2"}) + design(2, {"1", "0"}, {".16", "-.8"});
+  std::string designed =
+      plant2 + design(1, {}, {".45", "-1.2"}) + design(2, {"1", "0"}, {".16", "-.8"});
   return {
-      {"open_loop_rises_to_two", one_pole + sim_state(1, "1", {"0"}, "1", 30) + data_file("r"),
-       {"0,0", "1,1", "2,1.5", "3,1.75"}, 31},
+      {"open_loop_rises_to_two",
+       one_pole + sim_state(1, "1", {"0"}, "1", 30) + data_file("r"),
+       {"0,0", "1,1", "2,1.5", "3,1.75"},
+       31},
       {"state_feedback_rises_to_one_and_a_quarter",
        one_pole + design(1, {}, {"-.2"}) + sim_state(2, "1", {"0"}, "1", 30) + data_file("r"),
-       {"0,0", "1,1", "2,1.2", "3,1.24"}, 31},
+       {"0,0", "1,1", "2,1.2", "3,1.24"},
+       31},
       {"sixty_points", one_pole + sim_state(1, "1", {"0"}, "1", 60) + data_file("r"), {"0,0"}, 61},
       {"ninety_points", one_pole + sim_state(1, "1", {"0"}, "1", 90) + data_file("r"), {"0,0"}, 91},
       {"state_number_rounded_to_even",
-       model(2, "1", {".5", "", "", ".8"}, {"1", "2"}) + sim_state(1, "1", {"0", "0"}, "1.5", 30) + data_file("r"),
-       {"0,0", "1,2", "2,3.6"}, 31},
+       model(2, "1", {".5", "", "", ".8"}, {"1", "2"}) + sim_state(1, "1", {"0", "0"}, "1.5", 30) +
+           data_file("r"),
+       {"0,0", "1,2", "2,3.6"},
+       31},
       {"combination_of_states",
-       model(2, "1", {".5", "", "", ".8"}, {"1", "2"}) + sim_start(1) + reference("1") + nums({"1", "1"}) + key("2") +
-           nums({"1", "-1"}) + key("1") + data_file("r"),
-       {"0,0", "1,-1.3", "2,-2.49"}, 31},
-      {"estimate_from_rest_equals_the_output", designed + sim_estimate("1", {"0", "0"}, "", 30) + data_file("r"),
-       {"0,0,0", "1,.005,.005"}, 31},
-      {"estimate_starts_at_zero", designed + sim_estimate("", {"1", "-.5"}, "1", 30) + data_file("r"),
-       {"0,1,0"}, 31},
+       model(2, "1", {".5", "", "", ".8"}, {"1", "2"}) + sim_start(1) + reference("1") +
+           nums({"1", "1"}) + key("2") + nums({"1", "-1"}) + key("1") + data_file("r"),
+       {"0,0", "1,-1.3", "2,-2.49"},
+       31},
+      {"estimate_from_rest_equals_the_output",
+       designed + sim_estimate("1", {"0", "0"}, "", 30) + data_file("r"),
+       {"0,0,0", "1,.005,.005"},
+       31},
+      {"estimate_starts_at_zero",
+       designed + sim_estimate("", {"1", "-.5"}, "1", 30) + data_file("r"),
+       {"0,1,0"},
+       31},
       {"overflow_written_as_inf",
-       model(1, "1", {"10"}, {"1"}) + sim_state(1, "1", {"0"}, "1", 90) + data_file("r") + key("2") + keys(4, "1"),
-       {}, 91},
+       model(1, "1", {"10"}, {"1"}) + sim_state(1, "1", {"0"}, "1", 90) + data_file("r") +
+           key("2") + keys(4, "1"),
+       {},
+       91},
       {"singular_A_leaves_the_gain",
        model(1, "1", {"0"}, {"1"}) + design(1, {}, {"-.2"}) + key("4") + key("1") +
            sim_state(2, "1", {"0"}, "1", 30) + data_file("r"),
-       {"0,0", "1,1", "2,1.2"}, 31},
+       {"0,0", "1,1", "2,1.2"},
+       31},
       {"uncontrollable_leaves_the_gain",
-       one_pole + design(1, {}, {"-.2"}) + model(1, "1", {".5"}, {"0"}) + design_to_gains(1, {}, {"-.2"}) + key("1") +
-           one_pole + sim_state(2, "1", {"0"}, "1", 30) + data_file("r"),
-       {"0,0", "1,1", "2,1.2", "3,1.24"}, 31},
+       one_pole + design(1, {}, {"-.2"}) + model(1, "1", {".5"}, {"0"}) +
+           design_to_gains(1, {}, {"-.2"}) + key("1") + one_pole +
+           sim_state(2, "1", {"0"}, "1", 30) + data_file("r"),
+       {"0,0", "1,1", "2,1.2", "3,1.24"},
+       31},
   };
 }
 
@@ -668,7 +883,8 @@ INSTANTIATE_TEST_SUITE_P(Simulation, Files, testing::ValuesIn(file_cases()),
                          [](const auto& info) { return info.param.name; });
 
 TEST(SimulationFiles, OverflowFromSampleForty) {
-  Result r = session::run("vlm36", model(1, "1", {"10"}, {"1"}) + sim_state(1, "1", {"0"}, "1", 90) + data_file("r"));
+  Result r = session::run(
+      "vlm36", model(1, "1", {"10"}, {"1"}) + sim_state(1, "1", {"0"}, "1", 90) + data_file("r"));
   ASSERT_EQ(r.status, 3) << r.err;
   std::vector<std::string> lines = lines_of(r.file("r.txt"));
   ASSERT_EQ(lines.size(), 91u);
@@ -680,8 +896,10 @@ TEST(SimulationFiles, OverflowFromSampleForty) {
 // system are summed differently, so they agree to the rounding of 32-bit reals.
 TEST(SimulationFiles, CurrentObserverEstimateFollowsTheOutputFromRest) {
   std::string plant2 = model(2, ".1", {"1", ".1", "0", ".9"}, {".005", ".1"});
-  std::string designed = plant2 + design(1, {}, {".45", "-1.2"}) + design(3, {"1", "0"}, {".16", "-.8"});
-  Result r = session::run("vlm36", designed + sim_estimate("1", {"0", "0"}, "", 60) + data_file("r"));
+  std::string designed =
+      plant2 + design(1, {}, {".45", "-1.2"}) + design(3, {"1", "0"}, {".16", "-.8"});
+  Result r =
+      session::run("vlm36", designed + sim_estimate("1", {"0", "0"}, "", 60) + data_file("r"));
   ASSERT_EQ(r.status, 3) << r.err;
   std::vector<std::vector<double>> rec = records(r.file("r.txt"));
   ASSERT_EQ(rec.size(), 61u);
@@ -697,9 +915,10 @@ TEST(SimulationFiles, CurrentObserverEstimateFollowsTheOutputFromRest) {
 
 TEST(SimulationFiles, NewStateOfAnEstimatorRunStartsTheEstimateAgain) {
   std::string plant2 = model(2, ".1", {"1", ".1", "0", ".9"}, {".005", ".1"});
-  std::string designed = plant2 + design(1, {}, {".45", "-1.2"}) + design(2, {"1", "0"}, {".16", "-.8"});
-  std::string run = designed + sim_estimate("1", {"1", "-.5"}, "", 30) + data_file("a") + key("4") + key("2") +
-                    key("1") + data_file("b");
+  std::string designed =
+      plant2 + design(1, {}, {".45", "-1.2"}) + design(2, {"1", "0"}, {".16", "-.8"});
+  std::string run = designed + sim_estimate("1", {"1", "-.5"}, "", 30) + data_file("a") + key("4") +
+                    key("2") + key("1") + data_file("b");
   Result r = session::run("vlm36", run);
   ASSERT_EQ(r.status, 3) << r.err;
   EXPECT_FALSE(r.file("a.txt").empty());
@@ -765,16 +984,19 @@ double score(const std::vector<double>& got, const std::vector<double>& want) {
   EXPECT_EQ(got.size(), want.size());
   double scale = 0, err = 0;
   for (double w : want) scale = std::max(scale, std::fabs(w));
-  for (size_t i = 0; i < std::min(got.size(), want.size()); ++i) err = std::max(err, std::fabs(got[i] - want[i]));
+  for (size_t i = 0; i < std::min(got.size(), want.size()); ++i)
+    err = std::max(err, std::fabs(got[i] - want[i]));
   if (scale == 0) scale = 1;
   double s = err / (scale * eps32);
   return std::isnan(s) ? 1e30 : s;
 }
 
 // Numbers after the marker on consecutive rows.
-std::vector<double> column(const std::string& screen, int first_row, int count, const std::string& marker) {
+std::vector<double> column(const std::string& screen, int first_row, int count,
+                           const std::string& marker) {
   std::vector<double> out;
-  for (int r = first_row; r < first_row + count; ++r) out.push_back(number_after(screen, r, marker));
+  for (int r = first_row; r < first_row + count; ++r)
+    out.push_back(number_after(screen, r, marker));
   return out;
 }
 
@@ -783,7 +1005,9 @@ std::string model_of(const std::string& name, int n, const std::string& T) {
 }
 
 TEST(Reference, AckermannStateFeedbackOfAThirdOrderPlant) {
-  Result r = session::run("vlm36", model_of("ack3", 3, ".1") + design_to_gains(1, {}, typed(fixture("ack3 d"))) + snap("f"));
+  Result r =
+      session::run("vlm36", model_of("ack3", 3, ".1") +
+                                design_to_gains(1, {}, typed(fixture("ack3 d"))) + snap("f"));
   ASSERT_EQ(r.status, 3) << r.err;
   double s = score(column(r.snap("f"), 5, 3, ") = "), fixture("ack3 f"));
   EXPECT_LT(s, score_limit);
@@ -792,7 +1016,7 @@ TEST(Reference, AckermannStateFeedbackOfAThirdOrderPlant) {
 
 struct GainCase {
   const char* name;
-  int type;            // 1 state feedback, 2 prediction observer, 3 current observer
+  int type;  // 1 state feedback, 2 prediction observer, 3 current observer
   const char* equation;
   const char* gain;
 };
@@ -802,9 +1026,11 @@ class ReferenceGains : public testing::TestWithParam<GainCase> {};
 TEST_P(ReferenceGains, OfTheSecondOrderPlant) {
   const GainCase& c = GetParam();
   Values row = c.type == 1 ? Values{} : typed(fixture("plant2 c"));
-  Result r = session::run("vlm36", model_of("plant2", 2, ".1") +
-                                       design_to_gains(c.type, row, typed(fixture(std::string("plant2 ") + c.equation))) +
-                                       snap("g"));
+  Result r = session::run(
+      "vlm36",
+      model_of("plant2", 2, ".1") +
+          design_to_gains(c.type, row, typed(fixture(std::string("plant2 ") + c.equation))) +
+          snap("g"));
   ASSERT_EQ(r.status, 3) << r.err;
   double s = score(column(r.snap("g"), 5, 2, ") = "), fixture(std::string("plant2 ") + c.gain));
   EXPECT_LT(s, score_limit);
@@ -819,7 +1045,8 @@ INSTANTIATE_TEST_SUITE_P(Designs, ReferenceGains,
 
 TEST(Reference, LinearQuadraticGainsOverTenStepsAndTheirPoles) {
   std::string script = model_of("plant2", 2, ".1") +
-                       lq_to_gains(2, typed(fixture("lq10 N")[0]), typed(fixture("lq10 Q")), typed(fixture("lq10 R")[0])) +
+                       lq_to_gains(2, typed(fixture("lq10 N")[0]), typed(fixture("lq10 Q")),
+                                   typed(fixture("lq10 R")[0])) +
                        snap("g") + key("1") + snap("p");
   Result r = session::run("vlm36", script);
   ASSERT_EQ(r.status, 3) << r.err;
@@ -843,12 +1070,13 @@ TEST(Reference, LinearQuadraticGainsOverTenStepsAndTheirPoles) {
   EXPECT_LT(s1, score_limit);
   EXPECT_LT(s0, score_limit);
   EXPECT_LT(sp, score_limit);
-  RecordProperty("scores", std::to_string(s1) + " " + std::to_string(s0) + " " + std::to_string(sp));
+  RecordProperty("scores",
+                 std::to_string(s1) + " " + std::to_string(s0) + " " + std::to_string(sp));
 }
 
 TEST(Reference, ZeroOrderHoldAgainstTheExactExponential) {
-  std::string script = discretise_to_A(2, typed(fixture("zoh F")), typed(fixture("zoh g")), typed(fixture("zoh T")[0]),
-                                       typed(fixture("zoh P")[0])) +
+  std::string script = discretise_to_A(2, typed(fixture("zoh F")), typed(fixture("zoh g")),
+                                       typed(fixture("zoh T")[0]), typed(fixture("zoh P")[0])) +
                        snap("a") + key("1") + snap("b");
   Result r = session::run("vlm36", script);
   ASSERT_EQ(r.status, 3) << r.err;
@@ -861,8 +1089,8 @@ TEST(Reference, ZeroOrderHoldAgainstTheExactExponential) {
 
 struct SimCase {
   const char* name;
-  int observer;          // 0 state feedback, 2 prediction, 3 current
-  const char* state;     // shown state, "" for the output and its estimate
+  int observer;       // 0 state feedback, 2 prediction, 3 current
+  const char* state;  // shown state, "" for the output and its estimate
 };
 
 class ReferenceSimulations : public testing::TestWithParam<SimCase> {};
@@ -872,11 +1100,13 @@ TEST_P(ReferenceSimulations, SixtyPointsAgree) {
   std::string name = c.name;
   std::string script = model_of("plant2", 2, ".1") + design(1, {}, typed(fixture("plant2 dc")));
   if (c.observer == 0) {
-    script += sim_start(2) + reference(typed(fixture("simcl r")[0])) + nums(typed(fixture("simcl x0"))) + key("2") +
-              nums(typed(fixture("simcl cy"))) + key("2");
+    script += sim_start(2) + reference(typed(fixture("simcl r")[0])) +
+              nums(typed(fixture("simcl x0"))) + key("2") + nums(typed(fixture("simcl cy"))) +
+              key("2");
   } else {
-    script += design(c.observer, typed(fixture("plant2 c")), typed(fixture("plant2 de"))) +
-              sim_estimate(typed(fixture(name + " r")[0]), typed(fixture(name + " x0")), c.state, 60);
+    script +=
+        design(c.observer, typed(fixture("plant2 c")), typed(fixture("plant2 de"))) +
+        sim_estimate(typed(fixture(name + " r")[0]), typed(fixture(name + " x0")), c.state, 60);
   }
   Result r = session::run("vlm36", script + data_file("r"));
   ASSERT_EQ(r.status, 3) << r.err;
