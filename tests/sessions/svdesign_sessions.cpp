@@ -289,6 +289,23 @@ std::vector<ScreenCase> discretisation_cases() {
         {14, 5, "   Want to correct them?"},
         item(16, 13, "No"),
         item(16, 33, "Yes")}},
+      {"A_pages_of_eighteen_with_both_headings",
+       discretise_to_A(5, repeat(25, "0"), repeat(5, "1"), ".5", "3") + snap("a1") + key("1") +
+           snap("a2"),
+       "a2",
+       {{4, 5, "   For a sampling interval of  .5  sec. and  3  terms the state"},
+        {5, 5, "   transition matrix A is"},
+        {6, 5, ""},
+        {7, 5, "          A( 4 , 4 ) =  1"},
+        {13, 5, "          A( 5 , 5 ) =  1"},
+        {14, 5, ""},
+        item(27, 13, "Continue")}},
+      {"A_first_page_ends_at_24",
+       discretise_to_A(5, repeat(25, "0"), repeat(5, "1"), ".5", "3") + snap("a1"),
+       "a1",
+       {{7, 5, "          A( 1 , 1 ) =  1"},
+        {24, 5, "          A( 4 , 3 ) =  0"},
+        item(27, 13, "Continue")}},
   };
 }
 
@@ -354,6 +371,13 @@ std::vector<ScreenCase> direct_entry_cases() {
        model_to_poles(2, ".1", {"0", "0", "0", "-1"}, {"1", "1"}) + key("1") + snap("p"),
        "p",
        {{7, 5, "    z( 1 ) = -1  + j  0    zeta( 1 )= 0"}, {8, 5, "    z( 2 ) =  0  + j  0"}}},
+      {"poles_of_a_matrix_beyond_the_range",
+       model_to_poles(2, ".1", repeat(4, "1E30"), {"1", "1"}) + key("1") + snap("p"),
+       "p",
+       {{4, 5, "   The open-loop poles are at:"},
+        {5, 5, "   The poles cannot be found: the matrix holds values beyond 32-bit reals."},
+        {7, 5, ""},
+        item(10, 13, "Continue")}},
   };
 }
 
@@ -599,6 +623,20 @@ std::vector<ScreenCase> lq_cases() {
         {5, 5, "          Q( 5 , 5 ) =  5.5"},
         {7, 5, "   Want to correct them?"},
         item(10, 13, "No")}},
+      {"n5_H_entry_second_page_without_heading",
+       plant5 + key("4") + nums({"3"}) + Q_entry(diagonal(5, "1")) + key("1") + key("1") +
+           nums({"1"}) + key("1") + key("2") + nums(Values(Q5.begin(), Q5.begin() + 21)) +
+           snap("h"),
+       "h",
+       {{3, 5, ""}, {4, 5, ""}, {5, 5, "          H( 5 , 2 ) ="}, {27, 5, ""}}},
+      {"n5_H_check_pages",
+       plant5 + key("4") + nums({"3"}) + Q_entry(diagonal(5, "1")) + key("1") + key("1") +
+           nums({"1"}) + key("1") + key("2") + nums(Q5) + snap("h1") + key("1") + snap("h2"),
+       "h2",
+       {{3, 5, "   Check the elements of the H matrix"},
+        {5, 5, "          H( 5 , 5 ) =  5.5"},
+        {7, 5, "   Want to correct them?"},
+        item(9, 13, "No")}},
       {"A_singular_refused",
        model(1, "1", {"0"}, {"1"}) + key("4") + snap("s"),
        "s",
