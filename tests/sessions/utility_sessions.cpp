@@ -249,6 +249,12 @@ const std::vector<ScreenCase> screen_cases = {
      // The three pictures are one print: an overflow shifts the columns after it.
      {{11, 5, place({{5, " 0 "}, {14, "  %100.0000       %100.0000        1.0000"}})}}},
 
+    // Two overflows in the library's form would carry row 11 past the frame: that row takes
+    // the short form; row 12 has room for its one overflow.
+    {"product_overflows_keep_the_frame", steps({"#1", "1", "1E14", "1", "1", "1", "1", "@product"}), "product",
+     {{11, 5, place({{5, " 0 "}, {14, "   %1E+14        %1E+14        1.0000"}})},
+      {12, 5, place({{5, " 1 "}, {14, "  %100000000376832.0000        1.0000        1.0000"}})}}},
+
     {"roots_entry", steps({"#2", "3", "0", "2", "0", "@entry"}), "entry",
      {{3, 5, "   This segment solves for roots and factors of a polynomial"},
       {4, 5, "   of degree n."},
@@ -793,8 +799,8 @@ struct MarkerCase {
   const char* b1;
   const char* mag_field;
   const char* dB_field;
-  const char* mag_picture;   // in the listing, right-aligned in its field
-  const char* dB_picture;
+  const char* mag_and_dB;    // the listing's two cells after the frequency (an overflow form
+                             // replaces its cell's digit positions, moving what follows)
   const char* note;
 };
 
@@ -812,8 +818,7 @@ TEST_P(Markers, ListingFileAndNoteShowTheLimits) {
   for (int row = 9; row <= 23; ++row) {
     std::string line = inside(page1, row);
     ASSERT_GE(line.size(), 50u) << "row " << row;
-    EXPECT_EQ(line.substr(12 + 13, 13), std::string(c.mag_picture)) << "row " << row;
-    EXPECT_EQ(line.substr(12 + 26, 13), std::string(c.dB_picture)) << "row " << row;
+    EXPECT_EQ(line.substr(12 + 13, std::string(c.mag_and_dB).size()), c.mag_and_dB) << "row " << row;
   }
   std::vector<std::string> lines = lines_of(r.file("marks.txt"));
   ASSERT_EQ(lines.size(), 57u);
@@ -830,11 +835,11 @@ TEST_P(Markers, ListingFileAndNoteShowTheLimits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Utility, Markers,
-    testing::Values(MarkerCase{"zero_numerator", "0", "1", "0", "0", "0", "-600", "     0.0000  ",
-                               "  -600.0000  ",
+    testing::Values(MarkerCase{"zero_numerator", "0", "1", "0", "0", "0", "-600",
+                               "     0.0000    -600.0000  ",
                                "   Where the magnitude is zero the results show 0 and -600 dB."},
-                    MarkerCase{"zero_denominator", "0", "0", "0", "1", "1E+30", "600", "     %1E+30  ",
-                               "   600.0000  ",
+                    MarkerCase{"zero_denominator", "0", "0", "0", "1", "1E+30", "600",
+                               "  %1E+30     600.0000  ",
                                "   Where a pole lies on the unit circle they show 1E+30 and +600 dB."}),
     [](const testing::TestParamInfo<MarkerCase>& info) { return std::string(info.param.name); });
 
