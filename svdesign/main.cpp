@@ -3,6 +3,7 @@
 #include "display/display.h"
 #include "display/menu.h"
 #include "general_menu.h"
+#include "platform.h"
 #include "sv.h"
 
 namespace sv {
@@ -55,7 +56,8 @@ void design_menu(SvState& s) {
 
 }  // namespace sv
 
-int main() {
+int main(int argc, char** argv) {
+  platform::command_line(argc, argv, "vlm36");
   static sv::SvState s;
   display::startup_sequence();
   sv::design_menu(s);
