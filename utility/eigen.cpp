@@ -52,8 +52,8 @@ void eigenvalues_dialogue(UtilState& s) {
   }
   print_at(3, 5, "   The eigenvalues of the matrix are");
   for (int i = 1; i <= n; ++i) {
-    std::string line = "          lambda(" + free_format(static_cast<float>(i)) + ") = " +
-                       free_format(s.re[i]);
+    std::string line =
+        "          lambda(" + free_format(static_cast<float>(i)) + ") = " + free_format(s.re[i]);
     if (s.im[i] != 0.0f) line += " + j " + free_format(s.im[i]);
     print_at(4 + i, 3, line);
   }

@@ -54,8 +54,8 @@ void enter_filter(UtilState& s, int n) {
 // T and w0, then the 57 points. Returns the status bits of frequency_response.
 int calculate(UtilState& s) {
   display::clear_inside();
-  s.T = read_value(3, 5, "   Input the sampling interval T in sec. ", [](float v) { return v > 0.0f; },
-                   "");
+  s.T = read_value(
+      3, 5, "   Input the sampling interval T in sec. ", [](float v) { return v > 0.0f; }, "");
   s.w0 = read_value(5, 5, "   Input the start of the first decade in rad/sec",
                     [](float v) { return v > 0.0f; });
   s.g[0] = s.w0;
@@ -65,8 +65,7 @@ int calculate(UtilState& s) {
     b[i] = s.filter_b[i];
     a[i] = s.filter_a[i];
   }
-  return numeric::frequency_response("ol", 1.0f, s.w0, s.T, s.n, b, a, s.w, s.g, s.ph, s.dB,
-                                     s.mag);
+  return numeric::frequency_response("ol", 1.0f, s.w0, s.T, s.n, b, a, s.w, s.g, s.ph, s.dB, s.mag);
 }
 
 // Below the first results menu: what the listing and the file show where the response has
@@ -120,20 +119,36 @@ void filter_response(UtilState& s) {
                    "   The order can be at most 10.");
   enter_filter(s, s.n);
 
-  const display::ResultsMenu first_menu{
-      9, 5, "   Do you want to see a plot, numerical data or quit?",
-      {{11, 10, "See Plot "}, {11, 24, "Numerical Data"}, {11, 44, "Write Data File"},
-       {11, 65, "Quit"}},
-      4, false};
+  const display::ResultsMenu first_menu{9,
+                                        5,
+                                        "   Do you want to see a plot, numerical data or quit?",
+                                        {{11, 10, "See Plot "},
+                                         {11, 24, "Numerical Data"},
+                                         {11, 44, "Write Data File"},
+                                         {11, 65, "Quit"}},
+                                        4,
+                                        false};
   const display::ResultsMenu listing_menu{
-      26, 5, "   Do you want to see a plot, change decades, write data file or quit?",
-      {{28, 10, "See Plot"}, {28, 24, "Write Data File"}, {28, 45, "New Decades"}, {28, 62, "Quit"}},
-      4, false};
+      26,
+      5,
+      "   Do you want to see a plot, change decades, write data file or quit?",
+      {{28, 10, "See Plot"},
+       {28, 24, "Write Data File"},
+       {28, 45, "New Decades"},
+       {28, 62, "Quit"}},
+      4,
+      false};
   const display::ResultsMenu after_plot_menu{
-      5, 5, "   Do you want to see plot, numerical data, new decades, write data",
-      {{9, 10, "See Plot"}, {12, 10, "Numerical Data"}, {15, 10, "New Decades"},
-       {18, 10, "Write Data File"}, {21, 10, "Quit"}},
-      5, false};
+      5,
+      5,
+      "   Do you want to see plot, numerical data, new decades, write data",
+      {{9, 10, "See Plot"},
+       {12, 10, "Numerical Data"},
+       {15, 10, "New Decades"},
+       {18, 10, "Write Data File"},
+       {21, 10, "Quit"}},
+      5,
+      false};
 
   Next next = Next::new_decades;
   for (;;) {
@@ -141,7 +156,8 @@ void filter_response(UtilState& s) {
       case Next::new_decades: {
         int status = calculate(s);
         explain_markers(status);
-        const Next from_first[] = {Next::plot, Next::plot, Next::listing, Next::data_file, Next::quit};
+        const Next from_first[] = {Next::plot, Next::plot, Next::listing, Next::data_file,
+                                   Next::quit};
         next = from_first[display::show_results_menu(s.menu, first_menu)];
         break;
       }
@@ -163,13 +179,12 @@ void filter_response(UtilState& s) {
         break;
       case Next::after_plot_menu: {
         print_at(6, 5, "   file or quit?");
-        const Next from_after[] = {Next::plot, Next::plot, Next::listing, Next::new_decades,
-                                   Next::data_file, Next::quit};
+        const Next from_after[] = {Next::plot,        Next::plot,      Next::listing,
+                                   Next::new_decades, Next::data_file, Next::quit};
         next = from_after[display::show_results_menu(s.menu, after_plot_menu)];
         break;
       }
-      case Next::quit:
-        return;
+      case Next::quit: return;
     }
   }
 }

@@ -91,8 +91,8 @@ void read_factors(UtilState& s, int M) {
       int c_row = 6 + s.n1 + 2 * i;
       for (;;) {
         float c = read_real(c_row, 5, "          c(" + ff(i) + ")=");
-        float d = read_value(c_row + 1, 5, "          d(" + ff(i) + ")=",
-                             [](float v) { return v > 0.0f; });
+        float d = read_value(c_row + 1, 5,
+                             "          d(" + ff(i) + ")=", [](float v) { return v > 0.0f; });
         s.pf.c[i] = c;
         s.pf.d[i] = d;
         if (!(c * c < 4.0f * d)) {
@@ -259,8 +259,8 @@ void inverse_z_transform(UtilState& s) {
 
   display::clear_inside();
   print_at(3, 5, "   How many points in time do you want?");
-  int choice = display::choose(s.menu, {{5, 12, "30 Points"}, {5, 27, "60 Points"},
-                                        {5, 42, "90 Points"}});
+  int choice =
+      display::choose(s.menu, {{5, 12, "30 Points"}, {5, 27, "60 Points"}, {5, 42, "90 Points"}});
   int P = 30 * choice;
   for (int k = 0; k <= P; ++k) s.f[k] = 0.0f;
   s.T = read_real(7, 5, "   Input the sampling interval T (use 1 if it doesn't matter)");

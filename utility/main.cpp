@@ -2,6 +2,7 @@
 #include "display/display.h"
 #include "display/menu.h"
 #include "general_menu.h"
+#include "platform.h"
 #include "util.h"
 
 namespace util {
@@ -10,14 +11,15 @@ void utility_menu(UtilState& s) {
   for (;;) {
     display::clear_inside();
     display::print_line_at(3, 5, "                UTILITY PROGRAM MENU");
-    int k = display::choose(s.menu, {{5, 12, "Multiply two polynomials"},
-                                     {8, 12, "Find roots and factors of a polynomial"},
-                                     {11, 12, "Find inverse z-transform by partial fraction expansion"},
-                                     {14, 12, "Solve a set of linear equations"},
-                                     {17, 12, "Invert a matrix"},
-                                     {20, 12, "Calculate digital filter frequency response"},
-                                     {23, 12, "Find eigenvalues of a matrix"},
-                                     {26, 12, "Quit"}});
+    int k =
+        display::choose(s.menu, {{5, 12, "Multiply two polynomials"},
+                                 {8, 12, "Find roots and factors of a polynomial"},
+                                 {11, 12, "Find inverse z-transform by partial fraction expansion"},
+                                 {14, 12, "Solve a set of linear equations"},
+                                 {17, 12, "Invert a matrix"},
+                                 {20, 12, "Calculate digital filter frequency response"},
+                                 {23, 12, "Find eigenvalues of a matrix"},
+                                 {26, 12, "Quit"}});
     switch (k) {
       case 1: multiply_polynomials(s); break;
       case 2: roots_and_factors(s); break;
@@ -33,7 +35,8 @@ void utility_menu(UtilState& s) {
 
 }  // namespace util
 
-int main() {
+int main(int argc, char** argv) {
+  platform::command_line(argc, argv, "vlm33");
   static util::UtilState s;
   display::startup_sequence();
   util::utility_menu(s);

@@ -51,8 +51,9 @@ void roots_and_factors(UtilState& s) {
   print_at(3, 5, "   The roots are");
   for (int k = 1; k <= n; ++k) {
     std::string kf = free_format(static_cast<float>(k));
-    print_at(4 + k, 5, "     Re(" + kf + ")=" + free_format(s.re[k]) + "   Im(" + kf + ")=" +
-                           free_format(s.im[k]));
+    print_at(4 + k, 5,
+             "     Re(" + kf + ")=" + free_format(s.re[k]) + "   Im(" + kf +
+                 ")=" + free_format(s.im[k]));
   }
   bool inaccurate = status != numeric::roots_converged;
   if (inaccurate) print_at(6 + n, 5, inaccurate_roots_line);
@@ -74,8 +75,8 @@ void roots_and_factors(UtilState& s) {
         k = k + 1;
       } else {
         float r = std::sqrt(s.im[k] * s.im[k] + s.re[k] * s.re[k]);
-        print_at(5 + L, 5, "   (z^2 - " + free_format(s.re[k] * 2.0f) + "*z + " +
-                               free_format(r * r) + ")");
+        print_at(5 + L, 5,
+                 "   (z^2 - " + free_format(s.re[k] * 2.0f) + "*z + " + free_format(r * r) + ")");
         L = L + 1;
         k = k + 2;
         if (k > n) break;

@@ -12,11 +12,11 @@
 namespace util {
 
 // [SECTION] Limits of the stores
-constexpr int max_matrix_order = 8;      // A and its inverse are 9 x 9 (indices 1..8)
-constexpr int max_degree = 10;           // polynomial and filter stores hold indices 0..10
-constexpr int max_pf_coefficients = 8;   // the partial-fraction system uses the matrix store
-constexpr int max_roots_at_one = 4;      // transforms of 1, k, k^2 and k^3 only
-constexpr int max_sequence = 90;         // f(0..90)
+constexpr int max_matrix_order = 8;     // A and its inverse are 9 x 9 (indices 1..8)
+constexpr int max_degree = 10;          // polynomial and filter stores hold indices 0..10
+constexpr int max_pf_coefficients = 8;  // the partial-fraction system uses the matrix store
+constexpr int max_roots_at_one = 4;     // transforms of 1, k, k^2 and k^3 only
+constexpr int max_sequence = 90;        // f(0..90)
 
 struct UtilState {
   display::MenuTables menu;
@@ -45,7 +45,7 @@ struct UtilState {
     float sigma[11];
     float theta[11];
   } pf;
-  float f[91];   // the sequence f(0..90)
+  float f[91];  // the sequence f(0..90)
   // Digital filter of 5.6 and its frequency-response tables (points 1..57).
   float filter_b[11];
   float filter_a[11];
@@ -59,7 +59,7 @@ struct UtilState {
   int n0, n1, n2;
 };
 
-void utility_menu(UtilState& s);   // never returns: it ends through the General main menu
+void utility_menu(UtilState& s);  // never returns: it ends through the General main menu
 
 // The dialogues behind the Utility menu; each returns to the Utility menu.
 void multiply_polynomials(UtilState& s);    // item 1

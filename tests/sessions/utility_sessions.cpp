@@ -110,7 +110,8 @@ std::vector<double> numbers_in(const std::string& text) {
   std::vector<double> v;
   const char* p = text.c_str();
   while (*p != '\0') {
-    if ((*p >= '0' && *p <= '9') || ((*p == '-' || *p == '.') && (p[1] == '.' || (p[1] >= '0' && p[1] <= '9')))) {
+    if ((*p >= '0' && *p <= '9') ||
+        ((*p == '-' || *p == '.') && (p[1] == '.' || (p[1] >= '0' && p[1] <= '9')))) {
       char* end = nullptr;
       v.push_back(std::strtod(p, &end));
       p = end;
@@ -146,7 +147,8 @@ namespace {
 Row continue_row(int r) { return {r, 8, item("1", "Continue")}; }
 // Yes/No at row r: the default on the left at column 10, the other at column 30.
 Row yes_no_row(int r, const char* left, const char* right) {
-  return {r, 8, item("1", left) + std::string(15 - std::string(left).size(), ' ') + item("2", right)};
+  return {r, 8,
+          item("1", left) + std::string(15 - std::string(left).size(), ' ') + item("2", right)};
 }
 
 // Texts placed at columns of one row, the first at first_col: place(5, {{5, " 0 "}, {14, "x"}}).
@@ -163,10 +165,10 @@ std::string place(std::initializer_list<std::pair<int, std::string>> parts) {
 
 struct ScreenCase {
   const char* name;
-  std::string script;     // from the Utility menu on
-  const char* snap;       // the snapshot compared
+  std::string script;  // from the Utility menu on
+  const char* snap;    // the snapshot compared
   std::vector<Row> rows;
-  int blank_first = 0;    // rows that must be empty, when blank_last >= blank_first > 0
+  int blank_first = 0;  // rows that must be empty, when blank_last >= blank_first > 0
   int blank_last = -1;
 };
 
@@ -212,7 +214,9 @@ std::string eigen_scaled_identity(const char* v) {
 }
 
 const std::vector<ScreenCase> screen_cases = {
-    {"product_entry", steps({"#1", "2", "3", "0", "@first"}), "first",
+    {"product_entry",
+     steps({"#1", "2", "3", "0", "@first"}),
+     "first",
      {{3, 5, "   The first polynomial is of the form"},
       {5, 5, "         c(n)*z^n + c(n-1)*z^(n-1) +...+ c(1)*z + c(0)"},
       {7, 5, "   Input the first polynomial degree n 2"},
@@ -220,7 +224,8 @@ const std::vector<ScreenCase> screen_cases = {
       {11, 5, "     c( 0 )= 3"},
       {12, 5, "     c( 1 )= 0"},
       {13, 5, "     c( 2 )="}}},
-    {"product_z_plus_1_times_z_minus_1", steps({"#1", "1", "1", "1", "1", "-1", "1", "@product"}),
+    {"product_z_plus_1_times_z_minus_1",
+     steps({"#1", "1", "1", "1", "1", "-1", "1", "@product"}),
      "product",
      {{3, 5, "   The product polynomial is"},
       {5, 5, "         a( 2 )*z^ 2  +...+ a(1)*z + a(0)"},
@@ -231,7 +236,8 @@ const std::vector<ScreenCase> screen_cases = {
       {12, 5, product_row(" 1 ", " 0.0000", " 1.0000", " 1.0000")},
       {13, 5, product_row(" 2 ", " 1.0000", " 0.0000", " 0.0000")},
       continue_row(15)}},
-    {"product_2z2_plus_3_times_4z", steps({"#1", "2", "3", "0", "2", "1", "0", "4", "@product"}),
+    {"product_2z2_plus_3_times_4z",
+     steps({"#1", "2", "3", "0", "2", "1", "0", "4", "@product"}),
      "product",
      {{5, 5, "         a( 3 )*z^ 3  +...+ a(1)*z + a(0)"},
       {11, 5, product_row(" 0 ", " 0.0000", " 3.0000", " 0.0000")},
@@ -239,23 +245,29 @@ const std::vector<ScreenCase> screen_cases = {
       {13, 5, product_row(" 2 ", " 0.0000", " 2.0000", " 0.0000")},
       {14, 5, product_row(" 3 ", " 8.0000", " 0.0000", " 0.0000")},
       continue_row(16)}},
-    {"product_zero_leading_coefficient", steps({"#1", "1", "1", "0", "1", "1", "1", "@product"}),
+    {"product_zero_leading_coefficient",
+     steps({"#1", "1", "1", "0", "1", "1", "1", "@product"}),
      "product",
      {{11, 5, product_row(" 0 ", " 1.0000", " 1.0000", " 1.0000")},
       {12, 5, product_row(" 1 ", " 1.0000", " 0.0000", " 1.0000")},
       {13, 5, product_row(" 2 ", " 0.0000", " 0.0000", " 0.0000")}}},
-    {"product_too_wide_for_the_picture", steps({"#1", "1", "100", "1", "1", "1", "1", "@product"}),
+    {"product_too_wide_for_the_picture",
+     steps({"#1", "1", "100", "1", "1", "1", "1", "@product"}),
      "product",
      // The three pictures are one print: an overflow shifts the columns after it.
      {{11, 5, place({{5, " 0 "}, {14, "  %100.0000       %100.0000        1.0000"}})}}},
 
     // Two overflows in the library's form would carry row 11 past the frame: that row takes
     // the short form; row 12 has room for its one overflow.
-    {"product_overflows_keep_the_frame", steps({"#1", "1", "1E14", "1", "1", "1", "1", "@product"}), "product",
+    {"product_overflows_keep_the_frame",
+     steps({"#1", "1", "1E14", "1", "1", "1", "1", "@product"}),
+     "product",
      {{11, 5, place({{5, " 0 "}, {14, "   %1E+14        %1E+14        1.0000"}})},
       {12, 5, place({{5, " 1 "}, {14, "  %100000000376832.0000        1.0000        1.0000"}})}}},
 
-    {"roots_entry", steps({"#2", "3", "0", "2", "0", "@entry"}), "entry",
+    {"roots_entry",
+     steps({"#2", "3", "0", "2", "0", "@entry"}),
+     "entry",
      {{3, 5, "   This segment solves for roots and factors of a polynomial"},
       {4, 5, "   of degree n."},
       {6, 5, "   Input the polynomial degree n 3"},
@@ -266,32 +278,43 @@ const std::vector<ScreenCase> screen_cases = {
       {16, 5, "     a( 2 )= 0"},
       {17, 5, "     a( 3 )="}}},
     // 2z^3 + 2z: a zero root and the pair +-j, then the factors in the order of the indices.
-    {"roots_pair_and_real_root", steps({"#2", "3", "0", "2", "0", "2", "@roots"}), "roots",
+    {"roots_pair_and_real_root",
+     steps({"#2", "3", "0", "2", "0", "2", "@roots"}),
+     "roots",
      {{3, 5, "   The roots are"},
       {5, 5, "     Re( 1 )= 0    Im( 1 )=-1"},
       {6, 5, "     Re( 2 )= 0    Im( 2 )= 1"},
       {7, 5, "     Re( 3 )= 0    Im( 3 )= 0"},
       {11, 5, "   Do you want the the polynomial factors?"},
       yes_no_row(13, "No", "Yes")},
-     8, 9},
-    {"roots_factors", steps({"#2", "3", "0", "2", "0", "2", "#2", "@factors"}), "factors",
+     8,
+     9},
+    {"roots_factors",
+     steps({"#2", "3", "0", "2", "0", "2", "#2", "@factors"}),
+     "factors",
      {{3, 5, "   The polynomial factors are"},
       {5, 5, "   (z^2 -  0 *z +  1 )"},
       {6, 5, "   (z -  0 )"},
       {8, 5, "   with a constant factor of  2"},
       continue_row(10)},
-     12, 14},
+     12,
+     14},
     // z^3 - z, answered No: rows 7 + n to 11 + n wiped, Continue at 8 + n.
-    {"roots_no_factors", steps({"#2", "3", "0", "-1", "0", "1", "#1", "@no"}), "no",
+    {"roots_no_factors",
+     steps({"#2", "3", "0", "-1", "0", "1", "#1", "@no"}),
+     "no",
      {{5, 5, "     Re( 1 )=-1    Im( 1 )= 0"},
       {6, 5, "     Re( 2 )= 1    Im( 2 )= 0"},
       {7, 5, "     Re( 3 )= 0    Im( 3 )= 0"},
       {10, 8, "░░░░░"},
       continue_row(11),
       {12, 8, "░░░░░"}},
-     13, 14},
+     13,
+     14},
 
-    {"inverse_intro", steps({"#3", "@intro"}), "intro",
+    {"inverse_intro",
+     steps({"#3", "@intro"}),
+     "intro",
      {{3, 5, "   This segment inverts z-transforms by partial fraction"},
       {4, 5, "   expansion."},
       {6, 5, "   The denominator must be in factored form with:"},
@@ -302,7 +325,9 @@ const std::vector<ScreenCase> screen_cases = {
       {16, 5, "    (C)-Complex conjugate roots left in the quadratic form"},
       {18, 5, "       (z^2 - c(i)*z + d(i))    i=1...n2"},
       {20, 5, "   No. of roots at z=1, n0 ="}}},
-    {"inverse_factor_entry", steps({"#3", "0", "2", "1", "0.5", "-0.5", "0", "@factors"}), "factors",
+    {"inverse_factor_entry",
+     steps({"#3", "0", "2", "1", "0.5", "-0.5", "0", "@factors"}),
+     "factors",
      {{3, 5, "   For real roots factors are of the form (z - b(i))"},
       {5, 5, "          b( 1 )= 0.5"},
       {6, 5, "          b( 2 )= -0.5"},
@@ -310,43 +335,64 @@ const std::vector<ScreenCase> screen_cases = {
       {9, 5, "   (z^2 - c(i)*z + d(i))     d(i)>0"},
       {10, 5, "          c( 1 )= 0"},
       {11, 5, "          d( 1 )="}}},
-    {"inverse_numerator_entry", steps({"#3", "1", "1", "0", "0.5", "0", "@numerator"}), "numerator",
+    {"inverse_numerator_entry",
+     steps({"#3", "1", "1", "0", "0.5", "0", "@numerator"}),
+     "numerator",
      {{3, 5, "   The numerator is of the form"},
       {5, 5, "     h( 2 )*z^ 2  + . . . + h(1)*z + h(0)"},
       {7, 5, "   Input the numerator coefficients"},
       {9, 5, "          h( 0 )= 0"},
       {10, 5, "          h( 1 )="}}},
     // F(z) = z/(z - 0.5): one term with coefficient 1 and base .5.
-    {"inverse_one_real_root", steps({"#3", "0", "1", "0", "0.5", "0", "1", "#1", "@equation"}),
+    {"inverse_one_real_root",
+     steps({"#3", "0", "1", "0", "0.5", "0", "1", "#1", "@equation"}),
      "equation",
      {{3, 5, "   The inverse transform sequence is"},
       {5, 5, "      f(k*T) =  1 ( .5 ^k) +"},
       {7, 5, "   Do you want a plot of the inverse sequence?"},
       yes_no_row(9, "Yes", "No")}},
-    {"inverse_step", steps({"#3", "1", "0", "0", "0", "1", "#1", "@equation"}), "equation",
-     {{5, 5, "      f(k*T) =  1 *(k^ 0 ) +"}, {7, 5, "   Do you want a plot of the inverse sequence?"}}},
-    {"inverse_delta_only", steps({"#3", "0", "0", "0", "1", "#1", "@equation"}), "equation",
-     {{5, 5, "      f(k*T) =  1 *delta(k) +"}, {7, 5, "   Do you want a plot of the inverse sequence?"}}},
+    {"inverse_step",
+     steps({"#3", "1", "0", "0", "0", "1", "#1", "@equation"}),
+     "equation",
+     {{5, 5, "      f(k*T) =  1 *(k^ 0 ) +"},
+      {7, 5, "   Do you want a plot of the inverse sequence?"}}},
+    {"inverse_delta_only",
+     steps({"#3", "0", "0", "0", "1", "#1", "@equation"}),
+     "equation",
+     {{5, 5, "      f(k*T) =  1 *delta(k) +"},
+      {7, 5, "   Do you want a plot of the inverse sequence?"}}},
     // z/(z^2 + 1): theta = pi/2, sigma = 0; the sine and cosine terms two rows apart.
-    {"inverse_pair_on_the_circle", steps({"#3", "0", "0", "1", "0", "1", "0", "1", "0", "#1", "@equation"}),
+    {"inverse_pair_on_the_circle",
+     steps({"#3", "0", "0", "1", "0", "1", "0", "1", "0", "#1", "@equation"}),
      "equation",
      {{5, 5, "      f(k*T) =  0 *( 1 ^k)*cos( 1.570796 *k) +"},
       {7, 20, " 1 *( 1 ^k)*sin( 1.570796 *k) +"},
       {9, 5, "   Do you want a plot of the inverse sequence?"},
       yes_no_row(11, "Yes", "No")}},
-    {"inverse_equation_declined", steps({"#3", "0", "1", "0", "0.5", "0", "1", "#2", "@plot_question"}),
+    {"inverse_equation_declined",
+     steps({"#3", "0", "1", "0", "0.5", "0", "1", "#2", "@plot_question"}),
      "plot_question",
      {{5, 5, "   Do you want a plot of the inverse sequence?"}, yes_no_row(7, "Yes", "No")},
-     2, 3},
-    {"inverse_singular", steps({"#3", "0", "2", "0", "0.5", "0.5", "0", "1", "0", "@singular"}), "singular",
+     2,
+     3},
+    {"inverse_singular",
+     steps({"#3", "0", "2", "0", "0.5", "0.5", "0", "1", "0", "@singular"}),
+     "singular",
      {{3, 5, "   Matrix is singular"}, continue_row(5)}},
-    {"inverse_points_menu", steps({"#3", "0", "1", "0", "0.5", "0", "1", "#1", "#1", "@points"}), "points",
+    {"inverse_points_menu",
+     steps({"#3", "0", "1", "0", "0.5", "0", "1", "#1", "#1", "@points"}),
+     "points",
      {{3, 5, "   How many points in time do you want?"},
-      {5, 10, item("1", "30 Points") + " " + item("2", "60 Points") + " " + item("3", "90 Points")}}},
-    {"inverse_sampling_interval", steps({"#3", "0", "1", "0", "0.5", "0", "1", "#1", "#1", "#2", "@T"}), "T",
+      {5, 10,
+       item("1", "30 Points") + " " + item("2", "60 Points") + " " + item("3", "90 Points")}}},
+    {"inverse_sampling_interval",
+     steps({"#3", "0", "1", "0", "0.5", "0", "1", "#1", "#1", "#2", "@T"}),
+     "T",
      {{7, 5, "   Input the sampling interval T (use 1 if it doesn't matter)"}}},
 
-    {"linear_check", steps({"#4", "2", "2", "1", "1", "3", "@check"}), "check",
+    {"linear_check",
+     steps({"#4", "2", "2", "1", "1", "3", "@check"}),
+     "check",
      {{3, 5, "   Check matrix values"},
       {5, 5, "          A( 1 , 1 )= 2"},
       {6, 5, "          A( 1 , 2 )= 1"},
@@ -354,7 +400,9 @@ const std::vector<ScreenCase> screen_cases = {
       {8, 5, "          A( 2 , 2 )= 3"},
       {10, 5, "   Want to correct them?"},
       yes_no_row(12, "No", "Yes")}},
-    {"linear_vector_check", steps({"#4", "2", "2", "1", "1", "3", "#1", "3", "5", "@check"}), "check",
+    {"linear_vector_check",
+     steps({"#4", "2", "2", "1", "1", "3", "#1", "3", "5", "@check"}),
+     "check",
      {{3, 5, "   Input the elements of the right hand vector y"},
       {5, 5, "          y( 1 )= 3"},
       {6, 5, "          y( 2 )= 5"},
@@ -363,67 +411,98 @@ const std::vector<ScreenCase> screen_cases = {
       {11, 5, "          y( 2 )=  5"},
       {13, 5, "   Want to correct them?"},
       yes_no_row(16, "No", "Yes")}},
-    {"linear_solution", steps({"#4", "2", "2", "1", "1", "3", "#1", "3", "5", "#1", "@solution"}), "solution",
+    {"linear_solution",
+     steps({"#4", "2", "2", "1", "1", "3", "#1", "3", "5", "#1", "@solution"}),
+     "solution",
      {{3, 5, "   The solution vector is"},
       {5, 5, "          x( 1 )= .8"},
       {6, 5, "          x( 2 )= 1.4"},
       continue_row(8)}},
-    {"linear_singular", steps({"#4", "2", "1", "2", "2", "4", "#1", "1", "1", "#1", "@singular"}), "singular",
+    {"linear_singular",
+     steps({"#4", "2", "1", "2", "2", "4", "#1", "1", "1", "#1", "@singular"}),
+     "singular",
      {{3, 5, "   The matrix is singular"}, continue_row(5)}},
-    {"linear_correction_keeps_the_order", steps({"#4", "2", "2", "1", "1", "3", "#2", "@again"}), "again",
-     {{3, 5, "   Input the elements of the A matrix in row order"}, {5, 5, "          A( 1 , 1 )="}}},
+    {"linear_correction_keeps_the_order",
+     steps({"#4", "2", "2", "1", "1", "3", "#2", "@again"}),
+     "again",
+     {{3, 5, "   Input the elements of the A matrix in row order"},
+      {5, 5, "          A( 1 , 1 )="}}},
 
-    {"inverse_matrix_entry", steps({"#5", "2", "0", "1", "1", "@entry"}), "entry",
+    {"inverse_matrix_entry",
+     steps({"#5", "2", "0", "1", "1", "@entry"}),
+     "entry",
      {{3, 5, "   This segment will invert a real nxn matrix"},
       {5, 5, "   Input the order of the matrix n 2"},
       {7, 5, "   Input the elements of the matrix to be inverted in row order"},
       {9, 5, "          A( 1 , 1 ) =  0"},
       {11, 5, "          A( 2 , 1 ) =  1"},
       {12, 5, "          A( 2 , 2 ) ="}}},
-    {"inverse_matrix_check", steps({"#5", "2", "0", "1", "1", "0", "@check"}), "check",
+    {"inverse_matrix_check",
+     steps({"#5", "2", "0", "1", "1", "0", "@check"}),
+     "check",
      {{3, 5, "   Check the elements of the A matrix"},
       {5, 5, "          A( 1 , 1 ) =  0"},
       {8, 5, "          A( 2 , 2 ) =  0"},
       {10, 5, "   Want to correct them?"},
       yes_no_row(12, "No", "Yes")}},
-    {"inverse_matrix_exchange", steps({"#5", "2", "0", "1", "1", "0", "#1", "@inverse"}), "inverse",
+    {"inverse_matrix_exchange",
+     steps({"#5", "2", "0", "1", "1", "0", "#1", "@inverse"}),
+     "inverse",
      {{3, 5, "   The elements of the inverted matrix are"},
       {5, 5, "          Ainv( 1 , 1 ) =  0"},
       {6, 5, "          Ainv( 1 , 2 ) =  1"},
       {7, 5, "          Ainv( 2 , 1 ) =  1"},
       {8, 5, "          Ainv( 2 , 2 ) =  0"},
       continue_row(10)}},
-    {"inverse_matrix_order_1", steps({"#5", "1", "4", "#1", "@inverse"}), "inverse",
+    {"inverse_matrix_order_1",
+     steps({"#5", "1", "4", "#1", "@inverse"}),
+     "inverse",
      {{5, 5, "          Ainv( 1 , 1 ) =  .25"}, continue_row(7)}},
-    {"inverse_matrix_singular", steps({"#5", "2", "1", "2", "2", "4", "#1", "@singular"}), "singular",
+    {"inverse_matrix_singular",
+     steps({"#5", "2", "1", "2", "2", "4", "#1", "@singular"}),
+     "singular",
      {{3, 5, "   The matrix is singular"}, continue_row(5)}},
-    {"inverse_matrix_correction_asks_the_order", steps({"#5", "1", "4", "#2", "@again"}), "again",
-     {{3, 5, "   This segment will invert a real nxn matrix"}, {5, 5, "   Input the order of the matrix n"}},
-     6, 29},
+    {"inverse_matrix_correction_asks_the_order",
+     steps({"#5", "1", "4", "#2", "@again"}),
+     "again",
+     {{3, 5, "   This segment will invert a real nxn matrix"},
+      {5, 5, "   Input the order of the matrix n"}},
+     6,
+     29},
 
-    {"eigen_real", steps({"#7", "2", "0", "1", "-2", "-3", "#1", "@eigen"}), "eigen",
+    {"eigen_real",
+     steps({"#7", "2", "0", "1", "-2", "-3", "#1", "@eigen"}),
+     "eigen",
      {{3, 5, "   The eigenvalues of the matrix are"},
       {5, 3, "          lambda( 1 ) = -2"},
       {6, 3, "          lambda( 2 ) = -1"},
       continue_row(8)}},
-    {"eigen_pair", steps({"#7", "2", "0", "-1", "1", "0", "#1", "@eigen"}), "eigen",
+    {"eigen_pair",
+     steps({"#7", "2", "0", "-1", "1", "0", "#1", "@eigen"}),
+     "eigen",
      {{5, 3, "          lambda( 1 ) =  0  + j -1"}, {6, 3, "          lambda( 2 ) =  0  + j  1"}}},
-    {"eigen_zero_matrix", steps({"#7", "3", "0", "0", "0", "0", "0", "0", "0", "0", "0", "#1", "@eigen"}),
+    {"eigen_zero_matrix",
+     steps({"#7", "3", "0", "0", "0", "0", "0", "0", "0", "0", "0", "#1", "@eigen"}),
      "eigen",
      {{5, 3, "          lambda( 1 ) =  0"},
       {6, 3, "          lambda( 2 ) =  0"},
       {7, 3, "          lambda( 3 ) =  0"},
       continue_row(9)}},
-    {"eigen_order_1", steps({"#7", "1", "-.5", "#1", "@eigen"}), "eigen",
+    {"eigen_order_1",
+     steps({"#7", "1", "-.5", "#1", "@eigen"}),
+     "eigen",
      {{5, 3, "          lambda( 1 ) = -.5"}, continue_row(7)}},
-    {"eigen_correction_asks_the_order", steps({"#7", "1", "3", "#2", "@again"}), "again",
+    {"eigen_correction_asks_the_order",
+     steps({"#7", "1", "3", "#2", "@again"}),
+     "again",
      {{3, 5, "   Calculate the eigenvalues of a square nxn matrix"},
       {5, 5, "   Input the order of the matrix n"}},
-     6, 29},
+     6,
+     29},
     // Order 4 still fits: the check list on rows 5 to 20, the question at 22, Yes/No at 24.
     {"eigen_order_4_fits",
-     steps({"#7", "4", "1", "0", "0", "0", "0", "2", "0", "0", "0", "0", "3", "0", "0", "0", "0", "4",
-            "@check"}),
+     steps({"#7", "4", "1", "0", "0", "0", "0", "2", "0", "0", "0", "0", "3", "0", "0", "0", "0",
+            "4", "@check"}),
      "check",
      {{3, 5, "   Check the elements of the A matrix"},
       {5, 5, "          A( 1 , 1 ) =  1"},
@@ -431,7 +510,9 @@ const std::vector<ScreenCase> screen_cases = {
       {22, 5, "   Want to correct them?"},
       yes_no_row(24, "No", "Yes")}},
 
-    {"filter_intro", steps({"#6", "@intro"}), "intro",
+    {"filter_intro",
+     steps({"#6", "@intro"}),
+     "intro",
      {{3, 5, "   This segment evaluates frequency response of an arbitrary transfer"},
       {4, 5, "   function over two decades in frequency"},
       {6, 5, "   The transfer function is of the form"},
@@ -439,14 +520,18 @@ const std::vector<ScreenCase> screen_cases = {
       {9, 5, "      H(z) = ______________________________________________"},
       {10, 5, "              a(n)*z^n + a(n-1)*z^(n-1) + ... + a(1)*z + a(0)"},
       {12, 5, "   Input the system order n"}}},
-    {"filter_entry", steps({"#6", "2", ".5", "-1", "1", ".25", "@entry"}), "entry",
+    {"filter_entry",
+     steps({"#6", "2", ".5", "-1", "1", ".25", "@entry"}),
+     "entry",
      {{3, 5, "   Input the denominator coefficients"},
       {5, 5, "          a( 0 )= .5"},
       {7, 5, "          a( 2 )= 1"},
       {9, 5, "   Input the numerator coefficients"},
       {11, 5, "          b( 0 )= .25"},
       {12, 5, "          b( 1 )="}}},
-    {"filter_check", steps({"#6", "2", ".5", "-1", "1", ".25", ".5", ".25", "@check"}), "check",
+    {"filter_check",
+     steps({"#6", "2", ".5", "-1", "1", ".25", ".5", ".25", "@check"}),
+     "check",
      {{3, 5, "   Check the denominator coefficients"},
       {5, 5, "          a( 0 )= .5"},
       {6, 5, "          a( 1 )=-1"},
@@ -456,17 +541,24 @@ const std::vector<ScreenCase> screen_cases = {
       {14, 5, "          b( 2 )= .25"},
       {16, 5, "   Want to correct them?"},
       yes_no_row(18, "No", "Yes")}},
-    {"filter_correction_keeps_the_order", steps({"#6", "1", "0", "1", "0", "1", "#2", "@again"}), "again",
+    {"filter_correction_keeps_the_order",
+     steps({"#6", "1", "0", "1", "0", "1", "#2", "@again"}),
+     "again",
      {{3, 5, "   Input the denominator coefficients"}, {5, 5, "          a( 0 )="}}},
-    {"filter_first_results_menu", h_equals_1 + steps({"@menu"}), "menu",
+    {"filter_first_results_menu",
+     h_equals_1 + steps({"@menu"}),
+     "menu",
      {{3, 5, "   Input the sampling interval T in sec. 1"},
       {5, 5, "   Input the start of the first decade in rad/sec 1"},
       {7, 5, "   Please wait, the frequency response is being calculated."},
       {9, 5, "   Do you want to see a plot, numerical data or quit?"},
       {11, 8, first_results_menu}},
-     13, 29},
+     13,
+     29},
     // H(z) = 1: magnitude 1, 0 dB and phase 0 on every line; point 29 ends page 1.
-    {"filter_listing_page_1", h_equals_1 + steps({"#2", "@page1"}), "page1",
+    {"filter_listing_page_1",
+     h_equals_1 + steps({"#2", "@page1"}),
+     "page1",
      {{5, 20, "Filter Response"},
       {8, 10, filter_header},
       {9, 15, freq_row("   1.0000", "   1.0000", "   0.0000", "   0.0000")},
@@ -475,8 +567,11 @@ const std::vector<ScreenCase> screen_cases = {
       {15, 15, freq_row("   2.5000", "   1.0000", "   0.0000", "   0.0000")},
       {23, 15, freq_row("  10.0000", "   1.0000", "   0.0000", "   0.0000")},
       continue_row(28)},
-     24, 26},
-    {"filter_listing_page_2", h_equals_1 + steps({"#2", "#1", "@page2"}), "page2",
+     24,
+     26},
+    {"filter_listing_page_2",
+     h_equals_1 + steps({"#2", "#1", "@page2"}),
+     "page2",
      {{4, 20, "Filter Response"},
       {8, 10, filter_header},
       {9, 15, freq_row("  10.0000", "   1.0000", "   0.0000", "   0.0000")},
@@ -484,8 +579,11 @@ const std::vector<ScreenCase> screen_cases = {
       {23, 15, freq_row(" 100.0000", "   1.0000", "   0.0000", "   0.0000")},
       {26, 5, "   Do you want to see a plot, change decades, write data file or quit?"},
       {28, 8, listing_menu}},
-     5, 7},
-    {"filter_after_plot_menu", h_equals_1 + steps({"#1", "#1", "@after"}), "after",
+     5,
+     7},
+    {"filter_after_plot_menu",
+     h_equals_1 + steps({"#1", "#1", "@after"}),
+     "after",
      {{5, 5, "   Do you want to see plot, numerical data, new decades, write data"},
       {6, 5, "   file or quit?"},
       {9, 8, item("1", "See Plot")},
@@ -493,62 +591,76 @@ const std::vector<ScreenCase> screen_cases = {
       {15, 8, item("3", "New Decades")},
       {18, 8, item("4", "Write Data File")},
       {21, 8, item("5", "Quit")}}},
-    {"filter_new_decades_asks_T_and_w0_only", h_equals_1 + steps({"#2", "#1", "#3", "@decades"}), "decades",
-     {{3, 5, "   Input the sampling interval T in sec."}}, 4, 29},
-    {"filter_data_file_leads_to_the_after_plot_menu", h_equals_1 + steps({"#3", "out", "#1", "@after"}),
+    {"filter_new_decades_asks_T_and_w0_only",
+     h_equals_1 + steps({"#2", "#1", "#3", "@decades"}),
+     "decades",
+     {{3, 5, "   Input the sampling interval T in sec."}},
+     4,
+     29},
+    {"filter_data_file_leads_to_the_after_plot_menu",
+     h_equals_1 + steps({"#3", "out", "#1", "@after"}),
      "after",
      {{5, 5, "   Do you want to see plot, numerical data, new decades, write data"},
       {21, 8, item("5", "Quit")}}},
-    {"filter_data_file_dialogue", h_equals_1 + steps({"#3", "@file"}), "file",
+    {"filter_data_file_dialogue",
+     h_equals_1 + steps({"#3", "@file"}),
+     "file",
      {{3, 5, "For this data file a .txt extension will be assigned automatically."},
       {5, 5, "Input the drive:\\directory\\filename without an extension"},
       {7, 5, "The \\directory may be omitted if you want to write to the root directory"}}},
 
     // (z - 1)^10: the root finder gives best estimates only, and says so on both screens.
     {"roots_not_converged",
-     steps({"#2", "10", "1", "-10", "45", "-120", "210", "-252", "210", "-120", "45", "-10", "1", "@roots"}),
+     steps({"#2", "10", "1", "-10", "45", "-120", "210", "-252", "210", "-120", "45", "-10", "1",
+            "@roots"}),
      "roots",
      {{16, 5, "   The root finder did not converge: these roots may be inaccurate."},
       {18, 5, "   Do you want the the polynomial factors?"}}},
     {"roots_not_converged_factors",
-     steps({"#2", "10", "1", "-10", "45", "-120", "210", "-252", "210", "-120", "45", "-10", "1", "#2",
-            "@factors"}),
+     steps({"#2", "10", "1", "-10", "45", "-120", "210", "-252", "210", "-120", "45", "-10", "1",
+            "#2", "@factors"}),
      "factors",
      {{3, 5, "   The polynomial factors are"},
       {11, 5, "   with a constant factor of  1"},
       continue_row(13),
       {15, 5, "   The root finder did not converge: these roots may be inaccurate."}}},
-    {"eigen_not_converged", eigen_scaled_identity("1E4") + steps({"#1", "#1", "#1", "#1", "@eigen"}), "eigen",
+    {"eigen_not_converged",
+     eigen_scaled_identity("1E4") + steps({"#1", "#1", "#1", "#1", "@eigen"}),
+     "eigen",
      {{3, 5, "   The eigenvalues of the matrix are"},
       continue_row(14),
       {16, 5, "   The root finder did not converge: these roots may be inaccurate."}}},
-    {"eigen_characteristic_polynomial_overflows", steps({"#7", "2", "1E30", "0", "0", "1E30", "#1", "@eigen"}),
+    {"eigen_characteristic_polynomial_overflows",
+     steps({"#7", "2", "1E30", "0", "0", "1E30", "#1", "@eigen"}),
      "eigen",
      {{3, 5, "   The eigenvalues of the matrix cannot be found: its characteristic"},
       {4, 5, "   polynomial does not fit 32-bit reals (the elements are too large)."},
       continue_row(6)},
-     8, 29},
+     8,
+     29},
 
     // [SECTION] ... the larger orders, paged
     {"eigen_order_5_entry_goes_on_on_a_fresh_page",
-     join({steps({"#7", "5"}), steps({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13",
-                                      "14", "15", "16", "@page2"})}),
+     join({steps({"#7", "5"}), steps({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12",
+                                      "13", "14", "15", "16", "@page2"})}),
      "page2",
-     {{3, 5, "   Calculate the eigenvalues of a square nxn matrix"}, {9, 5, "          A( 4 , 2 ) ="}},
-     10, 29},
+     {{3, 5, "   Calculate the eigenvalues of a square nxn matrix"},
+      {9, 5, "          A( 4 , 2 ) ="}},
+     10,
+     29},
     {"eigen_order_5_check_page_1",
-     join({steps({"#7", "5"}), steps({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13",
-                                      "14", "15", "16", "17", "18", "19", "20", "21", "22", "23", "24",
-                                      "25", "@check1"})}),
+     join({steps({"#7", "5"}), steps({"1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",      "9",
+                                      "10", "11", "12", "13", "14", "15", "16", "17",     "18",
+                                      "19", "20", "21", "22", "23", "24", "25", "@check1"})}),
      "check1",
      {{3, 5, "   Check the elements of the A matrix"},
       {5, 5, "          A( 1 , 1 ) =  1"},
       {24, 5, "          A( 4 , 5 ) =  20"},
       continue_row(27)}},
     {"eigen_order_5_check_page_2",
-     join({steps({"#7", "5"}), steps({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13",
-                                      "14", "15", "16", "17", "18", "19", "20", "21", "22", "23", "24",
-                                      "25", "#1", "@check2"})}),
+     join({steps({"#7", "5"}), steps({"1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",
+                                      "10", "11", "12", "13", "14", "15", "16", "17", "18",
+                                      "19", "20", "21", "22", "23", "24", "25", "#1", "@check2"})}),
      "check2",
      {{3, 5, "   Check the elements of the A matrix"},
       {5, 5, "          A( 5 , 1 ) =  21"},
@@ -556,16 +668,18 @@ const std::vector<ScreenCase> screen_cases = {
       {11, 5, "   Want to correct them?"},
       yes_no_row(13, "No", "Yes")}},
     {"invert_order_5_entry_goes_on_under_its_heading",
-     join({steps({"#5", "5"}), steps({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13",
-                                      "14", "15", "16", "@page2"})}),
+     join({steps({"#5", "5"}), steps({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12",
+                                      "13", "14", "15", "16", "@page2"})}),
      "page2",
      {{7, 5, "   Input the elements of the matrix to be inverted in row order"},
       {9, 5, "          A( 4 , 2 ) ="}},
-     2, 6},
+     2,
+     6},
     // diag(1, 2, 4, 5, 10): the inverse listed on two pages, the last Continue two rows below.
     {"invert_order_5_result_page_2",
-     join({steps({"#5", "5"}), steps({"1", "0", "0", "0", "0", "0", "2", "0", "0", "0", "0", "0", "4", "0",
-                                      "0", "0", "0", "0", "5", "0", "0", "0", "0", "0", "10"}),
+     join({steps({"#5", "5"}),
+           steps({"1", "0", "0", "0", "0", "0", "2", "0", "0", "0", "0", "0", "4",
+                  "0", "0", "0", "0", "0", "5", "0", "0", "0", "0", "0", "10"}),
            steps({"#1", "#1", "#1", "@result2"})}),
      "result2",
      {{3, 5, "   The elements of the inverted matrix are"},
@@ -574,7 +688,8 @@ const std::vector<ScreenCase> screen_cases = {
       continue_row(11)}},
     {"filter_order_10_numerator_checked_on_a_second_page",
      join({steps({"#6", "10"}), steps({"1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1"}),
-           steps({"2", "2", "2", "2", "2", "2", "2", "2", "2", "2", "2", "@check1", "#1", "@check2"})}),
+           steps({"2", "2", "2", "2", "2", "2", "2", "2", "2", "2", "2", "@check1", "#1",
+                  "@check2"})}),
      "check2",
      {{3, 5, "   Check the numerator coefficients"},
       {5, 5, "          b( 0 )= 2"},
@@ -622,91 +737,138 @@ const std::string eight_real_roots =
     steps({"#3", "0", "8", "0", "-.1", "-.2", "-.3", "-.4", "-.5", "-.6", "-.7", "-.8"});
 
 const std::vector<RefusalCase> refusal_cases = {
-    {"product_first_degree_above_9", steps({"#1", "10"}),
+    {"product_first_degree_above_9",
+     steps({"#1", "10"}),
      {{7, 5, "   Input the first polynomial degree n"},
       {9, 5, "   The degree n can be at most 9, so that n + m is at most 10."}}},
-    {"product_degree_not_whole", steps({"#1", "2.5"}),
+    {"product_degree_not_whole",
+     steps({"#1", "2.5"}),
      {{7, 5, "   Input the first polynomial degree n"}, {9, 5, whole_reason}}},
-    {"product_degree_zero_without_a_word", steps({"#1", "0"}),
-     {{7, 5, "   Input the first polynomial degree n"}}, 8, 29},
-    {"product_second_degree_beyond_the_product_store", steps({"#1", "2", "1", "1", "1", "9"}),
+    {"product_degree_zero_without_a_word",
+     steps({"#1", "0"}),
+     {{7, 5, "   Input the first polynomial degree n"}},
+     8,
+     29},
+    {"product_second_degree_beyond_the_product_store",
+     steps({"#1", "2", "1", "1", "1", "9"}),
      {{7, 5, "   Input the second polynomial degree m"},
       {9, 5, "   The degree m can be at most 8 here, so that n + m is at most 10."}}},
-    {"product_reason_wiped_by_a_valid_degree", steps({"#1", "10", "1"}),
+    {"product_reason_wiped_by_a_valid_degree",
+     steps({"#1", "10", "1"}),
      {{7, 5, "   Input the first polynomial degree n 1"},
       {9, 5, "   Input the first polynomial coefficients"},
       {11, 5, "     c( 0 )="}}},
-    {"product_text_that_is_no_number", steps({"#1", "two"}),
+    {"product_text_that_is_no_number",
+     steps({"#1", "two"}),
      {{7, 5, "   Input the first polynomial degree n two"}, {8, 1, "Redo from start"}}},
 
-    {"roots_degree_above_10", steps({"#2", "11"}),
+    {"roots_degree_above_10",
+     steps({"#2", "11"}),
      {{6, 5, "   Input the polynomial degree n"}, {8, 5, "   The degree can be at most 10."}}},
     {"roots_degree_not_whole", steps({"#2", "1.5"}), {{8, 5, whole_reason}}},
-    {"roots_negative_degree_without_a_word", steps({"#2", "-1"}),
-     {{6, 5, "   Input the polynomial degree n"}}, 7, 29},
-    {"roots_zero_leading_coefficient", steps({"#2", "2", "1", "0", "0"}),
+    {"roots_negative_degree_without_a_word",
+     steps({"#2", "-1"}),
+     {{6, 5, "   Input the polynomial degree n"}},
+     7,
+     29},
+    {"roots_zero_leading_coefficient",
+     steps({"#2", "2", "1", "0", "0"}),
      {{16, 5, "     a( 2 )="}, {18, 5, "   The highest degree coefficient cannot be zero."}}},
-    {"roots_zero_leading_message_stays", steps({"#2", "2", "1", "0", "0", "1", "@roots"}),
+    {"roots_zero_leading_message_stays",
+     steps({"#2", "2", "1", "0", "0", "1", "@roots"}),
      {{3, 5, "   The roots are"}}},
-    {"roots_degree_10_fits", steps({"#2", "10", "1", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}),
+    {"roots_degree_10_fits",
+     steps({"#2", "10", "1", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}),
      {{24, 5, "     a( 10 )="}, {26, 5, "   The highest degree coefficient cannot be zero."}}},
 
-    {"inverse_five_roots_at_one", steps({"#3", "5"}),
+    {"inverse_five_roots_at_one",
+     steps({"#3", "5"}),
      {{20, 5, "   No. of roots at z=1, n0 ="},
       {26, 5, "   At most 4 roots at z = 1 can be expanded (terms 1, k, k^2, k^3)."}}},
-    {"inverse_negative_count_without_a_word", steps({"#3", "-1"}),
-     {{20, 5, "   No. of roots at z=1, n0 ="}}, 21, 29},
-    {"inverse_count_not_whole", steps({"#3", "1.5"}),
+    {"inverse_negative_count_without_a_word",
+     steps({"#3", "-1"}),
+     {{20, 5, "   No. of roots at z=1, n0 ="}},
+     21,
+     29},
+    {"inverse_count_not_whole",
+     steps({"#3", "1.5"}),
      {{20, 5, "   No. of roots at z=1, n0 ="}, {26, 5, whole_reason}}},
-    {"inverse_real_roots_beyond_the_store", steps({"#3", "2", "7"}),
+    {"inverse_real_roots_beyond_the_store",
+     steps({"#3", "2", "7"}),
      {{20, 5, "   No. of roots at z=1, n0 = 2"},
       {22, 5, "   No. of other real roots n1 ="},
       {26, 5, "   At most 8 coefficients: n1 can be at most 6 here."}}},
-    {"inverse_quadratics_beyond_the_store", steps({"#3", "2", "2", "3"}),
+    {"inverse_quadratics_beyond_the_store",
+     steps({"#3", "2", "2", "3"}),
      {{24, 5, "   No. of quadratic factors n2 ="},
       {26, 5, "   At most 8 coefficients: n2 can be at most 2 here."}}},
-    {"inverse_root_at_a_sample_point", steps({"#3", "0", "1", "0", "1.1"}),
-     {{5, 5, "          b( 1 )="}, {6, 5, "   b( 1 ) cannot be a sample point of F(z): z = 1.1 or 1.2"}}},
-    {"inverse_root_at_the_last_sample_point", steps({"#3", "2", "2", "0", "0", "1.5"}),
+    {"inverse_root_at_a_sample_point",
+     steps({"#3", "0", "1", "0", "1.1"}),
+     {{5, 5, "          b( 1 )="},
+      {6, 5, "   b( 1 ) cannot be a sample point of F(z): z = 1.1 or 1.2"}}},
+    {"inverse_root_at_the_last_sample_point",
+     steps({"#3", "2", "2", "0", "0", "1.5"}),
      {{6, 5, "          b( 2 )="},
       {7, 5, "   b( 2 ) cannot be a sample point of F(z): z = 1.1, 1.2, ..., 1.5"}}},
-    {"inverse_no_complex_pair", steps({"#3", "0", "0", "1", "2", "1"}),
+    {"inverse_no_complex_pair",
+     steps({"#3", "0", "0", "1", "2", "1"}),
      {{8, 5, "          c( 1 )="},
       {11, 5, "   c( 1 )^2 must be below 4*d( 1 ) for a complex pair: enter both again."}},
-     9, 10},
+     9,
+     10},
     // 3.00000048^2 < 4 * 2.25000095 in 32-bit reals, yet z^2 - c z + d is exactly 0 at 1.5.
-    {"inverse_quadratic_zero_at_a_sample_point", steps({"#3", "2", "1", "1", ".3", "3.00000048", "2.25000095"}),
+    {"inverse_quadratic_zero_at_a_sample_point",
+     steps({"#3", "2", "1", "1", ".3", "3.00000048", "2.25000095"}),
      {{9, 5, "          c( 1 )="},
       {12, 5, "   The factor is zero at the sample point z = 1.5: enter both again."}},
-     10, 11},
-    {"inverse_non_positive_d_without_a_word", steps({"#3", "0", "0", "1", "0", "-1"}),
-     {{8, 5, "          c( 1 )= 0"}, {9, 5, "          d( 1 )="}}, 10, 29},
-    {"inverse_zero_function", steps({"#3", "0", "0", "0", "0"}),
+     10,
+     11},
+    {"inverse_non_positive_d_without_a_word",
+     steps({"#3", "0", "0", "1", "0", "-1"}),
+     {{8, 5, "          c( 1 )= 0"}, {9, 5, "          d( 1 )="}},
+     10,
+     29},
+    {"inverse_zero_function",
+     steps({"#3", "0", "0", "0", "0"}),
      {{9, 5, "          h( 0 )="}, {11, 5, "   F(z) = h(0) with no roots: h(0) cannot be zero."}}},
-    {"inverse_delta_term_beyond_the_store", eight_real_roots + steps({"1"}),
+    {"inverse_delta_term_beyond_the_store",
+     eight_real_roots + steps({"1"}),
      {{9, 5, "          h( 0 )="},
       {19, 5, "   With M = 8, h(0) must be 0: a delta term would be a ninth term."}}},
-    {"inverse_eight_coefficients_fit", eight_real_roots + steps({"0", "0", "0", "0", "0", "0", "0", "0", "1",
-                                                                 "#1", "@equation"}),
+    {"inverse_eight_coefficients_fit",
+     eight_real_roots + steps({"0", "0", "0", "0", "0", "0", "0", "0", "1", "#1", "@equation"}),
      {{3, 5, "   The inverse transform sequence is"}}},
 
-    {"linear_nine_equations", steps({"#4", "9"}),
-     {{8, 5, "   Input the number of equations"}, {10, 5, "   At most 8 equations can be solved here."}}},
-    {"linear_zero_equations_without_a_word", steps({"#4", "0"}),
-     {{8, 5, "   Input the number of equations"}}, 9, 29},
-    {"invert_order_9", steps({"#5", "9"}),
+    {"linear_nine_equations",
+     steps({"#4", "9"}),
+     {{8, 5, "   Input the number of equations"},
+      {10, 5, "   At most 8 equations can be solved here."}}},
+    {"linear_zero_equations_without_a_word",
+     steps({"#4", "0"}),
+     {{8, 5, "   Input the number of equations"}},
+     9,
+     29},
+    {"invert_order_9",
+     steps({"#5", "9"}),
      {{5, 5, "   Input the order of the matrix n"}, {7, 5, "   The order can be at most 8."}}},
     {"invert_order_not_whole", steps({"#5", "2.5"}), {{7, 5, whole_reason}}},
-    {"eigen_order_9", steps({"#7", "9"}),
+    {"eigen_order_9",
+     steps({"#7", "9"}),
      {{5, 5, "   Input the order of the matrix n"}, {7, 5, "   The order can be at most 8."}}},
-    {"filter_order_11", steps({"#6", "11"}),
+    {"filter_order_11",
+     steps({"#6", "11"}),
      {{12, 5, "   Input the system order n"}, {14, 5, "   The order can be at most 10."}}},
-    {"filter_sampling_interval_not_positive", steps({"#6", "1", "0", "1", "0", "1", "#1", "0"}),
-     {{3, 5, "   Input the sampling interval T in sec."}}, 4, 29},
-    {"filter_start_frequency_not_positive", steps({"#6", "1", "0", "1", "0", "1", "#1", ".1", "-1"}),
+    {"filter_sampling_interval_not_positive",
+     steps({"#6", "1", "0", "1", "0", "1", "#1", "0"}),
+     {{3, 5, "   Input the sampling interval T in sec."}},
+     4,
+     29},
+    {"filter_start_frequency_not_positive",
+     steps({"#6", "1", "0", "1", "0", "1", "#1", ".1", "-1"}),
      {{3, 5, "   Input the sampling interval T in sec. .1"},
       {5, 5, "   Input the start of the first decade in rad/sec"}},
-     6, 29},
+     6,
+     29},
 };
 
 INSTANTIATE_TEST_SUITE_P(Utility, Refusals, testing::ValuesIn(refusal_cases),
@@ -737,7 +899,8 @@ const std::vector<WayOut> ways_out = {
     {"roots_with_factors", steps({"#2", "1", "1", "1", "#2", "#1"})},
     {"inverse_singular", steps({"#3", "0", "2", "0", "0.5", "0.5", "0", "1", "0", "#1"})},
     {"inverse_no_plot", steps({"#3", "0", "1", "0", "0.5", "0", "1", "#1", "#2"})},
-    {"inverse_after_the_plot", steps({"#3", "0", "1", "0", "0.5", "0", "1", "#2", "#1", "#3", "1", "#1"})},
+    {"inverse_after_the_plot",
+     steps({"#3", "0", "1", "0", "0.5", "0", "1", "#2", "#1", "#3", "1", "#1"})},
     {"linear", steps({"#4", "1", "2", "#1", "4", "#1", "#1"})},
     {"linear_singular", steps({"#4", "1", "0", "#1", "4", "#1", "#1"})},
     {"invert", steps({"#5", "1", "2", "#1", "#1"})},
@@ -748,7 +911,8 @@ const std::vector<WayOut> ways_out = {
     {"filter_after_plot", h_equals_1 + steps({"#1", "#1", "#5"})},
     {"filter_after_data_file", h_equals_1 + steps({"#3", "out", "#1", "#5"})},
     {"filter_new_decades_then_quit", h_equals_1 + steps({"#2", "#1", "#3", "2", "3", "#4"})},
-    {"filter_plot_from_the_listing_menu", h_equals_1 + steps({"#2", "#1", "#1", "#1", "#2", "#1", "#4"})},
+    {"filter_plot_from_the_listing_menu",
+     h_equals_1 + steps({"#2", "#1", "#1", "#1", "#2", "#1", "#4"})},
 };
 
 INSTANTIATE_TEST_SUITE_P(Utility, WaysOut, testing::ValuesIn(ways_out),
@@ -816,8 +980,8 @@ struct MarkerCase {
   const char* b1;
   const char* mag_field;
   const char* dB_field;
-  const char* mag_and_dB;    // the listing's two cells after the frequency (an overflow form
-                             // replaces its cell's digit positions, moving what follows)
+  const char* mag_and_dB;  // the listing's two cells after the frequency (an overflow form
+                           // replaces its cell's digit positions, moving what follows)
   const char* note;
 };
 
@@ -835,7 +999,8 @@ TEST_P(Markers, ListingFileAndNoteShowTheLimits) {
   for (int row = 9; row <= 23; ++row) {
     std::string line = inside(page1, row);
     ASSERT_GE(line.size(), 50u) << "row " << row;
-    EXPECT_EQ(line.substr(12 + 13, std::string(c.mag_and_dB).size()), c.mag_and_dB) << "row " << row;
+    EXPECT_EQ(line.substr(12 + 13, std::string(c.mag_and_dB).size()), c.mag_and_dB)
+        << "row " << row;
   }
   std::vector<std::string> lines = lines_of(r.file("marks.txt"));
   ASSERT_EQ(lines.size(), 57u);
@@ -852,12 +1017,12 @@ TEST_P(Markers, ListingFileAndNoteShowTheLimits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Utility, Markers,
-    testing::Values(MarkerCase{"zero_numerator", "0", "1", "0", "0", "0", "-600",
-                               "     0.0000    -600.0000  ",
-                               "   Where the magnitude is zero the results show 0 and -600 dB."},
-                    MarkerCase{"zero_denominator", "0", "0", "0", "1", "1E+30", "600",
-                               "  %1E+30     600.0000  ",
-                               "   Where a pole lies on the unit circle they show 1E+30 and +600 dB."}),
+    testing::Values(
+        MarkerCase{"zero_numerator", "0", "1", "0", "0", "0", "-600", "     0.0000    -600.0000  ",
+                   "   Where the magnitude is zero the results show 0 and -600 dB."},
+        MarkerCase{"zero_denominator", "0", "0", "0", "1", "1E+30", "600",
+                   "  %1E+30     600.0000  ",
+                   "   Where a pole lies on the unit circle they show 1E+30 and +600 dB."}),
     [](const testing::TestParamInfo<MarkerCase>& info) { return std::string(info.param.name); });
 
 // [SECTION] Agreement with double-precision references
@@ -939,7 +1104,8 @@ TEST_P(ReferenceRoots, RootsOnTheScreenMatchTheReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Utility, ReferenceRoots,
-                         testing::Values("degree 5, two complex pairs", "degree 10, closed-loop poles"),
+                         testing::Values("degree 5, two complex pairs",
+                                         "degree 10, closed-loop poles"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            return std::string(info.index == 0 ? "degree_5" : "degree_10");
                          });
@@ -993,7 +1159,8 @@ TEST(UtilityReference, SecondOrderFilterResponseInTheDataFile) {
     ph_error = std::max(ph_error, std::fabs(d));
   }
   double s_mag = score(mag_error, mag_scale), s_ph = score(ph_error, 180.0);
-  double s_dB = score(dB_error, 20.0 * std::log10(mag_scale) > 1 ? 20.0 * std::log10(mag_scale) : 1.0);
+  double s_dB =
+      score(dB_error, 20.0 * std::log10(mag_scale) > 1 ? 20.0 * std::log10(mag_scale) : 1.0);
   RecordProperty("score_mag", std::to_string(s_mag));
   RecordProperty("score_phase", std::to_string(s_ph));
   RecordProperty("score_dB", std::to_string(s_dB));
@@ -1042,7 +1209,8 @@ class ReferenceInverseZ : public testing::TestWithParam<reference::InverseZCase>
 TEST_P(ReferenceInverseZ, SequenceMatchesTheDirectExpansion) {
   const reference::InverseZCase& c = GetParam();
   int M = c.n0 + c.n1 + 2 * c.n2;
-  std::vector<std::string> s = {"#3", std::to_string(c.n0), std::to_string(c.n1), std::to_string(c.n2)};
+  std::vector<std::string> s = {"#3", std::to_string(c.n0), std::to_string(c.n1),
+                                std::to_string(c.n2)};
   for (int i = 0; i < c.n1; ++i) s.push_back(typed(c.b[i]));
   for (int i = 0; i < c.n2; ++i) {
     s.push_back(typed(c.c[i]));
@@ -1092,8 +1260,8 @@ namespace {
 // where each lies and the final value f(P).
 struct SequenceCase {
   const char* name;
-  std::string factors_and_numerator;   // from the Utility menu to the equation question
-  const char* points_key;              // "1", "2", "3": 30, 60, 90 points
+  std::string factors_and_numerator;  // from the Utility menu to the equation question
+  const char* points_key;             // "1", "2", "3": 30, 60, 90 points
   double max_value;
   int max_at;
   double min_value;
@@ -1107,8 +1275,9 @@ class InverseSequences : public testing::TestWithParam<SequenceCase> {};
 
 TEST_P(InverseSequences, PlotHeaderShowsTheSequence) {
   const SequenceCase& c = GetParam();
-  Result r = session::run("vlm33", c.factors_and_numerator +
-                                       steps({"#2", "#1", std::string("#") + c.points_key, "1", "@plot"}));
+  Result r =
+      session::run("vlm33", c.factors_and_numerator +
+                                steps({"#2", "#1", std::string("#") + c.points_key, "1", "@plot"}));
   ASSERT_EQ(r.status, 3) << r.err;
   std::string plot = r.snap("plot");
   EXPECT_DOUBLE_EQ(number_after(plot, "Max Value="), c.max_value);
@@ -1135,7 +1304,7 @@ struct AngleCase {
   const char* name;
   const char* c;
   const char* d;
-  const char* cosine_term;   // what follows the coefficient on the first term's row
+  const char* cosine_term;  // what follows the coefficient on the first term's row
 };
 
 void PrintTo(const AngleCase& c, std::ostream* os) { *os << c.name; }
@@ -1144,7 +1313,8 @@ class QuadraticAngles : public testing::TestWithParam<AngleCase> {};
 
 TEST_P(QuadraticAngles, CosineTermShowsRadiusAndAngle) {
   const AngleCase& c = GetParam();
-  Result r = session::run("vlm33", steps({"#3", "0", "0", "1", c.c, c.d, "0", "1", "0", "#1", "@equation"}));
+  Result r = session::run("vlm33",
+                          steps({"#3", "0", "0", "1", c.c, c.d, "0", "1", "0", "#1", "@equation"}));
   ASSERT_EQ(r.status, 3) << r.err;
   std::string row = inside(r.snap("equation"), 5);
   size_t at = row.find("*(");
@@ -1154,7 +1324,8 @@ TEST_P(QuadraticAngles, CosineTermShowsRadiusAndAngle) {
 
 INSTANTIATE_TEST_SUITE_P(
     Utility, QuadraticAngles,
-    testing::Values(AngleCase{"on_the_circle_at_a_quarter_turn", "0", "1", "*( 1 ^k)*cos( 1.570796 *k) +"},
+    testing::Values(AngleCase{"on_the_circle_at_a_quarter_turn", "0", "1",
+                              "*( 1 ^k)*cos( 1.570796 *k) +"},
                     AngleCase{"c_negative_gives_an_angle_above_half_pi", "-1", "1",
                               "*( 1 ^k)*cos( 2.094395 *k) +"},
                     AngleCase{"inside_the_circle", "0.5", "0.25", "*( .5 ^k)*cos( 1.047198 *k) +"}),
