@@ -40,6 +40,9 @@ Input& input();
 // Key events as they arrive: a one-character key, or an extended key (0, scan code).
 void push_key(char c);
 void push_extended_key(int scan);
+// Called with each key (as in keys[]) when the program takes it from the queue; null unless
+// the window back end records the session.
+extern void (*key_taken)(uint16_t code);
 // Mouse events as they arrive, in screen pixels; clamped to the confinement here.
 void mouse_moved(int x, int y);
 void mouse_button(int button_index, bool down);  // 0 left, 1 right, 2 middle

@@ -36,6 +36,8 @@ const Backend* backend = nullptr;
 
 Input& input() { return the_input; }
 
+void (*key_taken)(uint16_t code) = nullptr;
+
 // [SECTION] Key queue: a full queue drops the new key, as a keyboard buffer does.
 
 namespace {
@@ -122,6 +124,7 @@ std::string pop_key() {
   const uint16_t code = in.keys[in.key_head];
   in.key_head = (in.key_head + 1) % detail::key_queue_size;
   --in.key_count;
+  if (detail::key_taken != nullptr) detail::key_taken(code);
   if (code < 256) return std::string(1, static_cast<char>(code));
   std::string key(2, '\0');
   key[1] = static_cast<char>(code - 256);
