@@ -15,33 +15,6 @@ float read_system_order(int row, int reason_row) {
                                                  reason_row, "   At most 8 is possible here."}));
 }
 
-float ask_number(int row, const char* question, const char* (*refuse)(float), int reason_row) {
-  bool reason_shown = false;
-  for (;;) {
-    display::print_at(row, 5, question);
-    int answer_col = display::cursor_col();
-    float v = display::input_number(" ");
-    const char* reason = refuse(v);
-    int last = display::cursor_row() - 1;
-    if (reason == nullptr) {
-      if (reason_shown) display::blank_rows(reason_row, reason_row);
-      return v;
-    }
-    // "Redo from start" starts at column 1, in the frame's band: wipe those rows from column 1
-    // and draw the frame again so the question comes back alone on an intact screen.
-    if (answer_col <= 78) display::blank_row(row, answer_col, 79 - answer_col);
-    for (int r = row + 1; r <= last; ++r) display::blank_row(r, 1, 78);
-    if (last > row) display::draw_frame();
-    if (reason[0] != 0 && reason_row > 0) {
-      display::blank_rows(reason_row, reason_row);
-      display::print_at(reason_row, 5, reason);
-      reason_shown = true;
-    }
-  }
-}
-
-const char* refuse_not_positive(float v) { return v > 0 ? nullptr : ""; }
-
 std::string element_label(const char* prefix, int i, const char* close) {
   return prefix + display::free_format(static_cast<float>(i)) + close;
 }

@@ -12,19 +12,13 @@ namespace sv {
 
 namespace {
 
-const char* refuse_zero(float v) { return v == 0 ? "" : nullptr; }
-
 // A state number is taken when it lies in (0, n] and names a state once rounded (0.5 rounds
 // to the even neighbour 0, which is no state).
 bool state_number_ok(float v, int n) {
   return v > 0 && v <= static_cast<float>(n) && display::round_index(v) >= 1;
 }
 
-int sim_order;  // n of the run, for the state number check
-const char* refuse_state_number(float v) {
-  return state_number_ok(v, sim_order) ? nullptr
-                                       : "   The state number must name a state from 1 to n.";
-}
+const char* const state_number_reason = "   The state number must name a state from 1 to n.";
 
 // "   Is there a constant reference input?" and the value of the reference.
 void ask_reference(SimState& m, const char* default_answer, const char* prompt, bool zero_allowed) {
@@ -33,7 +27,7 @@ void ask_reference(SimState& m, const char* default_answer, const char* prompt, 
       display::print_at(7, 5, prompt);
       m.r = display::input_number(" ");
     } else {
-      m.r = ask_number(7, prompt, refuse_zero);
+      m.r = display::ask_number(7, 5, prompt, display::refuse_zero);
     }
     m.reference_on = 1;
   } else {
@@ -143,8 +137,9 @@ void simulate_plant(SvState& s) {
       m.output_label = "y(kT)";
     } else {
       m.output_mode = 1;
-      sim_order = n;
-      m.shown_state = ask_number(n + 16, "   Input state number", refuse_state_number, n + 17);
+      m.shown_state = display::ask_number(
+          n + 16, 5, "   Input state number",
+          [n](float v) { return state_number_ok(v, n) ? nullptr : state_number_reason; }, n + 17);
       shown = display::round_index(m.shown_state);
       m.y[0] = m.x[shown];
       m.output_label = "x" + number_text(m.shown_state) + "(kT)";
@@ -231,9 +226,7 @@ void simulate_estimator(SvState& s, bool from_run_setup) {
         break;
       }
       display::print_line_at(n + 17, 5, "   What state and estimate do you want to compare?");
-      display::print_at(n + 19, 5, "   Input state number");
-      m.shown_state = display::input_number(" ");
-      int last = display::cursor_row() - 1;
+      m.shown_state = display::read_number_at(n + 19, 5, "   Input state number");
       if (state_number_ok(m.shown_state, n)) {
         m.output_mode = 1;
         shown = display::round_index(m.shown_state);
@@ -241,13 +234,10 @@ void simulate_estimator(SvState& s, bool from_run_setup) {
         m.yhat[0] = m.x[shown + n];
         break;
       }
-      // Back to the output question on the same screen: the refused answer goes, with any
-      // "Redo from start" rows (they start in the frame's band, which is drawn again), and a
+      // Back to the output question on the same screen: the refused answer goes, and a
       // reason stays on the row below the entry.
       display::blank_rows(n + 17, n + 19);
-      for (int r = n + 20; r <= last; ++r) display::blank_row(r, 1, 78);
-      if (last > n + 19) display::draw_frame();
-      display::print_at(n + 20, 5, "   The state number must name a state from 1 to n.");
+      display::print_at(n + 20, 5, state_number_reason);
     }
     ask_point_count(s, n);
 

@@ -90,12 +90,6 @@ int order(const SvState& s);
 // The system order prompt at (row, 5), asked again there until it is a whole number from 1 to
 // 8; a larger order is refused with its reason on reason_row.
 float read_system_order(int row, int reason_row);
-// The question at (row, 5), then numeric entry; asked again at the same place, the refused
-// answer and any "Redo from start" rows wiped, until refuse(value) is null. refuse returns ""
-// to ask again without a word, or a one-line reason shown at (reason_row, 5) until a value is
-// taken (then that row is wiped).
-float ask_number(int row, const char* question, const char* (*refuse)(float), int reason_row = 0);
-const char* refuse_not_positive(float v);
 // An element line's label: prefix, the index as a free-format number and the close, or
 // prefix, i, "," and j for two indices, e.g. "          A(" " 1 " "," " 2 " ") = ".
 std::string element_label(const char* prefix, int i, const char* close);

@@ -92,13 +92,4 @@ int sampling_interval_base(int question_row, int blank_count, void (*header)());
 // v(first..8) = 0.
 void clear_above(Poly& v, int first);
 
-// [SECTION] Questions asked again at the same place (ask.cpp).
-
-// The question at (row, col), then numeric entry after the prompt text; repeated at the same
-// place until ok(value) holds. A refused answer is wiped before the question comes back.
-float ask_number(int row, int col, const char* question, bool (*ok)(float),
-                 const char* prompt = " ");
-bool nonzero(float v);
-bool positive(float v);
-
 }  // namespace tf

@@ -1,5 +1,5 @@
-// entry.cpp - what the utility dialogues share: counts read with their refusals, reals asked
-// again at their place, reason lines, copies between the 9 x 9 store and the work matrices.
+// entry.cpp - what the utility dialogues share: counts read with their refusals, reason
+// lines, listing rows, copies between the 9 x 9 store and the work matrices.
 #include <string>
 
 #include "display/display.h"
@@ -15,16 +15,6 @@ namespace {
 const char* const not_whole_reason = "   The number must be a whole number.";
 }
 
-float read_real(int row, int col, std::string_view question, std::string_view prompt) {
-  display::blank_rows(row, row);
-  display::print_at(row, col, question);
-  float v = display::input_number(prompt);
-  // "Redo from start" and its new tries stand on the rows below; the cursor is now at
-  // column 1 of the row after the last of them.
-  for (int r = row + 1; r < display::cursor_row() && r <= 30; ++r) display::blank_row(r, 3, 76);
-  return v;
-}
-
 void show_reason(int row, std::string_view text) {
   display::blank_rows(row, row);
   display::print_at(row, 5, text);
@@ -32,18 +22,9 @@ void show_reason(int row, std::string_view text) {
 
 int read_count(int row, int col, std::string_view question, int lo, int hi, int reason_row,
                std::string_view too_big, std::string_view prompt) {
-  bool reason_shown = false;
-  for (;;) {
-    float v = read_real(row, col, question, prompt);
-    bool whole = display::is_whole(v);
-    if (v >= static_cast<float>(lo) && whole && v <= static_cast<float>(hi)) {
-      if (reason_shown) display::blank_rows(reason_row, reason_row);
-      return static_cast<int>(v);
-    }
-    if (v < static_cast<float>(lo)) continue;
-    show_reason(reason_row, whole ? too_big : std::string_view(not_whole_reason));
-    reason_shown = true;
-  }
+  std::string question_text(question), too_big_text(too_big), prompt_text(prompt);
+  return display::read_order({row, question_text.c_str(), lo, hi, reason_row, too_big_text.c_str(),
+                              col, prompt_text.c_str(), not_whole_reason});
 }
 
 std::string picture_row(int col, std::string_view pic, const float* values, int count) {

@@ -71,7 +71,7 @@ void read_factors(UtilState& s, int M) {
     bool reason_shown = false;
     for (int i = 1; i <= s.n1; ++i) {
       for (;;) {
-        s.pf.b[i] = read_real(4 + i, 5, "          b(" + ff(i) + ")=");
+        s.pf.b[i] = display::read_number_at(4 + i, 5, "          b(" + ff(i) + ")=");
         if (sample_point_at_root(s, last_point, s.pf.b[i]) == 0) break;
         show_reason(reason_row, "   b(" + ff(i) + ") cannot be a sample point of F(z): " + points);
         reason_shown = true;
@@ -90,9 +90,8 @@ void read_factors(UtilState& s, int M) {
     for (int i = 1; i <= s.n2; ++i) {
       int c_row = 6 + s.n1 + 2 * i;
       for (;;) {
-        float c = read_real(c_row, 5, "          c(" + ff(i) + ")=");
-        float d = read_value(c_row + 1, 5,
-                             "          d(" + ff(i) + ")=", [](float v) { return v > 0.0f; });
+        float c = display::read_number_at(c_row, 5, "          c(" + ff(i) + ")=");
+        float d = display::ask_number(c_row + 1, 5, "          d(" + ff(i) + ")=", display::refuse_not_positive);
         s.pf.c[i] = c;
         s.pf.d[i] = d;
         if (!(c * c < 4.0f * d)) {
@@ -127,7 +126,7 @@ void read_numerator(UtilState& s, int M) {
   const int reason_row = 11 + M;
   bool reason_shown = false;
   for (;;) {
-    s.pf.h[0] = read_real(9, 5, "          h( 0 )=");
+    s.pf.h[0] = display::read_number_at(9, 5, "          h( 0 )=");
     if (M == 0 && s.pf.h[0] == 0.0f) {
       show_reason(reason_row, "   F(z) = h(0) with no roots: h(0) cannot be zero.");
     } else if (M == max_pf_coefficients && s.pf.h[0] != 0.0f) {
@@ -263,7 +262,7 @@ void inverse_z_transform(UtilState& s) {
       display::choose(s.menu, {{5, 12, "30 Points"}, {5, 27, "60 Points"}, {5, 42, "90 Points"}});
   int P = 30 * choice;
   for (int k = 0; k <= P; ++k) s.f[k] = 0.0f;
-  s.T = read_real(7, 5, "   Input the sampling interval T (use 1 if it doesn't matter)");
+  s.T = display::read_number_at(7, 5, "   Input the sampling interval T (use 1 if it doesn't matter)");
   print_at(9, 5, "   Don't be impatient I'm calculating!!");
   compute_sequence(s, N, P);
   display::plot_time_response(s.f, 0.0f, "f(kT)", s.T, 0.0f, 1.0f, static_cast<float>(P));

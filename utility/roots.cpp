@@ -30,7 +30,7 @@ void roots_and_factors(UtilState& s) {
   // The leading coefficient: refused while it is zero, the message stays once shown.
   std::string label = "     a(" + nf + ")=";
   for (;;) {
-    s.a[n] = read_real(14 + n, 5, label);
+    s.a[n] = display::read_number_at(14 + n, 5, label);
     if (s.a[n] != 0.0f) break;
     display::blank_row(14 + n, 5, 45);
     print_at(16 + n, 5, "   The highest degree coefficient cannot be zero.");

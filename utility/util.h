@@ -72,28 +72,13 @@ void eigenvalues_dialogue(UtilState& s);    // item 7
 
 // [SECTION] Entry helpers shared by the dialogues (entry.cpp)
 
-// A count (degree, order, number of roots) read at (row, col): the question, then a numeric
-// entry after prompt, asked again at the same place until the value is whole and lo..hi.
+// A count (degree, order, number of roots) read at (row, col): the library's order prompt
+// with the question, prompt and reasons of these dialogues, asked again until whole and lo..hi.
 // Below lo: asked again without a word, as the dialogues always do. Not whole, or above hi: a
 // one-line reason at (reason_row, 5) (too_big for a value above hi), which stays while the
 // count is asked again and is wiped when a count is accepted.
 int read_count(int row, int col, std::string_view question, int lo, int hi, int reason_row,
                std::string_view too_big, std::string_view prompt = " ");
-
-// One reading at a fixed place, as the order prompt of the library does it: the row wiped,
-// the question at (row, col), a numeric entry after prompt, then the rows that "Redo from
-// start" and its new tries used below the row wiped again.
-float read_real(int row, int col, std::string_view question, std::string_view prompt = " ");
-
-// A real asked again at its place until accept(value) holds; no message.
-template <class Accept>
-float read_value(int row, int col, std::string_view question, Accept&& accept,
-                 std::string_view prompt = " ") {
-  for (;;) {
-    float v = read_real(row, col, question, prompt);
-    if (accept(v)) return v;
-  }
-}
 
 // The reason line of a refusal: the row wiped, then the text at (row, 5).
 void show_reason(int row, std::string_view text);

@@ -72,7 +72,30 @@ void draw_frame() {
   paint(5, 5, 9, text_colour);
 }
 
-void clear_inside() { platform::clear_rect_px(12, 12, 627, 467, 0); }
+void clear_inside() {
+  platform::clear_rect_px(12, 12, 627, 467, 0);
+  repair_frame();
+}
+
+// The pixels outside the cleared inside are those of a frame just drawn and cleared: outer box
+// and inner box edges in the text colour, the band between them blue, the two pixel columns
+// inside the side edges white. Text that ran into the band (a "Redo from start" at column 1,
+// a key box on row 29) is gone after the next clear_inside.
+void repair_frame() {
+  for (int y = 0; y < platform::screen_h_px; ++y) {
+    for (int x = 0; x < platform::screen_w_px; ++x) {
+      if (x >= 12 && x <= 627 && y >= 12 && y <= 467) {
+        x = 627;
+        continue;
+      }
+      bool outer_edge = x == 0 || x == 639 || y == 0 || y == 479;
+      bool inside_inner = x >= 10 && x <= 629 && y >= 12 && y <= 467;
+      bool inner_edge = inside_inner && (x == 10 || x == 629 || y == 12 || y == 467);
+      int colour = outer_edge || inner_edge ? text_colour : (inside_inner ? 0 : 9);
+      platform::set_pixel(x, y, colour);
+    }
+  }
+}
 
 // [SECTION] Logical window
 

@@ -16,7 +16,8 @@ void startup_sequence();
 void select_graphics_mode();
 void clear_screen();             // the whole screen to attribute 0, cursor to (1, 1)
 void draw_frame();               // outer box, inner box, blue band between them
-void clear_inside();             // pixels (12, 12)-(627, 467) to attribute 0
+void clear_inside();             // pixels (12, 12)-(627, 467) to attribute 0, frame repaired
+void repair_frame();             // band, outer box and side edges as drawn, inside untouched
 bool mouse_present();            // what mouse_init answered at start-up
 
 // The key label table: slot i (1..10) holds the last digit of i, slot 0 is empty.

@@ -42,9 +42,14 @@ void blank_rows(int first, int last) {
 namespace {
 
 // Rows that numeric entry used for "Redo from start" and its new tries, below the prompt
-// row: wiped from column 3 once the value is taken.
+// row: wiped once the value is taken. They start at column 1, in the frame's band.
 void wipe_retry_rows(int prompt_row) {
-  for (int r = prompt_row + 1; r < cursor_row() && r <= 30; ++r) blank_row(r, 3, 76);
+  bool wiped = false;
+  for (int r = prompt_row + 1; r < cursor_row() && r <= 30; ++r) {
+    blank_row(r, 1, 78);
+    wiped = true;
+  }
+  if (wiped) repair_frame();
 }
 
 std::string element_label(const ElementList& l, int i, int j) {
@@ -88,30 +93,51 @@ int walk_list(const ElementList& l, const ListPaging& p, Write&& write) {
 
 }  // namespace
 
-int read_order(const OrderPrompt& p) {
+float read_number_at(int row, int col, std::string_view question, std::string_view prompt) {
+  blank_rows(row, row);
+  print_at(row, col, question);
+  float v = input_number(prompt);
+  wipe_retry_rows(row);
+  return v;
+}
+
+float ask_number(int row, int col, std::string_view question, Refusal refuse, void* context,
+                 int reason_row, std::string_view prompt) {
   bool reason_shown = false;
   for (;;) {
-    blank_rows(p.row, p.row);
-    print_at(p.row, 5, p.prompt);
-    float v = input_number(" ");
-    wipe_retry_rows(p.row);
-    bool whole = is_whole(v);
-    if (whole && v >= static_cast<float>(p.min_order) && v <= static_cast<float>(p.max_order)) {
-      if (reason_shown) blank_rows(p.reason_row, p.reason_row);
-      return static_cast<int>(v);
+    float v = read_number_at(row, col, question, prompt);
+    const char* reason = refuse(context, v);
+    if (reason == nullptr) {
+      if (reason_shown) blank_rows(reason_row, reason_row);
+      return v;
     }
-    if (whole && v > static_cast<float>(p.max_order)) {
-      blank_rows(p.reason_row, p.reason_row);
-      if (p.reason != nullptr) {
-        print_at(p.reason_row, 5, p.reason);
-      } else {
-        print_at(p.reason_row, 5,
-                 "   At most" + free_format(static_cast<float>(p.max_order)) +
-                     "is possible here.");
-      }
+    if (reason[0] != 0 && reason_row > 0) {
+      blank_rows(reason_row, reason_row);
+      print_at(reason_row, 5, reason);
       reason_shown = true;
     }
   }
+}
+
+const char* refuse_not_positive(float v) { return v > 0 ? nullptr : ""; }
+
+const char* refuse_zero(float v) { return v == 0 ? "" : nullptr; }
+
+int read_order(const OrderPrompt& p) {
+  std::string at_most =
+      "   At most" + free_format(static_cast<float>(p.max_order)) + "is possible here.";
+  float v = ask_number(
+      p.row, p.col, p.prompt,
+      [&](float value) -> const char* {
+        if (value < static_cast<float>(p.min_order)) return "";
+        if (!is_whole(value)) return p.not_whole != nullptr ? p.not_whole : "";
+        if (value > static_cast<float>(p.max_order)) {
+          return p.reason != nullptr ? p.reason : at_most.c_str();
+        }
+        return nullptr;
+      },
+      p.reason_row, p.entry_prompt);
+  return static_cast<int>(v);
 }
 
 int enter_elements(const ElementList& list, const ListPaging& paging) {

@@ -64,11 +64,46 @@ void blank_rows(int first, int last);
 //     enter_elements(q, {5, 10, 26, 10, 27, nullptr, 0});
 //   utility coefficient lists a(0..n), b(0..n): ElementList{"          a(", ")=", a, 0, n, 0, 0}.
 
-// The order prompt: at (row, 5) the prompt, then numeric entry. Asked again at the same row
-// (the row and the rows of any "Redo from start" wiped first) while the value is not a whole
-// number from min_order to max_order. Below min_order or not whole: no message. Above
-// max_order: the reason at (reason_row, 5) ("   At most 6 is possible here." when reason is
-// null) stays until a value is accepted, then that row is wiped.
+// Numbers read at a fixed place.
+// read_number_at: one reading. The row wiped (70 blanks at column 4), the question at
+// (row, col), numeric entry after prompt; then the rows that "Redo from start" and its new
+// tries used below the row are wiped again (from column 1, and the frame's band that they
+// ran into is repaired).
+float read_number_at(int row, int col, std::string_view question, std::string_view prompt = " ");
+
+// ask_number: read_number_at until refuse(value) returns null. A refusal returns "" to ask
+// again without a word, or a one-line reason, which is shown at (reason_row, 5) (when that
+// is not 0) until a value is accepted, then wiped.
+//   T of the transfer-function program:
+//     T = ask_number(row, 5, "   Input the sampling interval T in sec.",
+//                    [](float v) { return v > 0 ? nullptr : ""; });
+using Refusal = const char* (*)(void* context, float value);
+float ask_number(int row, int col, std::string_view question, Refusal refuse, void* context,
+                 int reason_row, std::string_view prompt);
+
+template <class Refuse>
+float ask_number(int row, int col, std::string_view question, Refuse&& refuse, int reason_row = 0,
+                 std::string_view prompt = " ") {
+  using R = std::remove_reference_t<Refuse>;
+  return ask_number(
+      row, col, question,
+      [](void* c, float v) -> const char* { return (*static_cast<R*>(c))(v); },
+      const_cast<void*>(static_cast<const void*>(&refuse)), reason_row, prompt);
+}
+
+// A refusal as a plain function, and the two refusals every program needs.
+inline float ask_number(int row, int col, std::string_view question, const char* (*refuse)(float),
+                        int reason_row = 0, std::string_view prompt = " ") {
+  return ask_number(row, col, question, [refuse](float v) { return refuse(v); }, reason_row,
+                    prompt);
+}
+const char* refuse_not_positive(float v);   // T, w0, heights: asked again while v <= 0
+const char* refuse_zero(float v);           // gains: asked again while v = 0
+
+// The order prompt: ask_number with the order's rules. Asked again while the value is not a
+// whole number from min_order to max_order. Below min_order: no message. Not whole: no
+// message unless not_whole is given. Above max_order: the reason ("   At most 6 is possible
+// here." when reason is null). A reason stays at (reason_row, 5) until a value is accepted.
 struct OrderPrompt {
   int row;               // e.g. 10
   const char* prompt;    // e.g. "   Input the plant order n"
@@ -76,6 +111,9 @@ struct OrderPrompt {
   int max_order;         // what the store and the screen can hold
   int reason_row;        // a free row, e.g. row + 1
   const char* reason;    // null: the default text above
+  int col = 5;                        // column of the prompt
+  const char* entry_prompt = " ";     // the prompt text of the numeric entry
+  const char* not_whole = nullptr;    // the reason for a value that is not whole
 };
 int read_order(const OrderPrompt& p);
 
