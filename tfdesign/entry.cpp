@@ -1,6 +1,5 @@
 // entry.cpp - Design menu items 2 and 3: the plant G(z) and the cascade controller D(z) typed
-// coefficient by coefficient, and the polynomial entry-and-check dialogue they share with
-// item 1, built from the library's entry blocks.
+// coefficient by coefficient through the library's entry-and-check dialogue.
 //
 // [SECTION] Polynomial entry and check
 // [SECTION] Plant G(z)
@@ -24,61 +23,6 @@ void new_page(void (*header)()) {
 }
 
 }  // namespace
-
-int polynomial_entry(const display::EntryCheckForm& f, void (*header)(), int& question_row) {
-  using display::print_line_at;
-  const display::ElementGroup& g1 = f.group[0];
-  const display::ElementGroup& g2 = f.group[1];
-  for (;;) {
-    int n = display::read_order(f.order);
-    int size1 = n + g1.extra;
-    int size2 = n + g2.extra;
-    display::ElementList list1{g1.prefix, f.close, g1.values, 0, size1 - 1, 0, 0};
-    display::ElementList list2{g2.prefix, f.close, g2.values, 0, size2 - 1, 0, 0};
-    const display::ListPaging under_heading{f.col, f.heading_row + 1, 0, 0, 0, nullptr, 0};
-    int last = 0;
-    if (n <= 6) {
-      // Both groups on the form's own page, the second heading right after the first group.
-      int row2 = f.heading_row + 1 + size1;
-      const display::ListPaging second{f.col, row2 + 1, 0, 0, 0, nullptr, 0};
-      print_line_at(f.heading_row, 5, g1.heading);
-      display::enter_elements(list1, under_heading);
-      print_line_at(row2, 5, g2.heading);
-      display::enter_elements(list2, second);
-      // The check listing over the same rows, each wiped first so that no part of a long
-      // typed answer stays beside its value.
-      display::blank_rows(f.heading_row, row2 - 1);
-      print_line_at(f.heading_row, 5, g1.check_heading);
-      display::check_elements(list1, under_heading);
-      display::blank_rows(row2, row2 + size2);
-      print_line_at(row2, 5, g2.check_heading);
-      last = display::check_elements(list2, second);
-    } else {
-      // Orders 7 and 8 would run past the last row: one group per page under the form
-      // header, a Continue between the pages, the question under the second group.
-      print_line_at(f.heading_row, 5, g1.heading);
-      display::enter_elements(list1, under_heading);
-      display::menu_continue(28);
-      new_page(header);
-      print_line_at(f.heading_row, 5, g2.heading);
-      display::enter_elements(list2, under_heading);
-      new_page(header);
-      print_line_at(f.heading_row, 5, g1.check_heading);
-      display::check_elements(list1, under_heading);
-      display::menu_continue(28);
-      new_page(header);
-      print_line_at(f.heading_row, 5, g2.check_heading);
-      last = display::check_elements(list2, under_heading);
-    }
-    question_row = last + 1;
-    if (!display::want_to_correct(question_row, question_row + 2, f.default_answer)) return n;
-    if (n <= 6) {
-      display::blank_rows(f.order.row, f.blank_last_row);
-    } else {
-      new_page(header);
-    }
-  }
-}
 
 int sampling_interval_base(int question_row, int blank_count, void (*header)()) {
   // The closing line two rows under the T question must stay above the Continue at row 28,
@@ -132,9 +76,10 @@ void enter_plant(TfState& s) {
         "          c(", s.c, 0}},
       2,
       "n",
-      28};
+      28,
+      plant_header};
   int question_row = 0;
-  int n = polynomial_entry(form, plant_header, question_row);
+  int n = display::entry_and_check(form, &question_row);
   s.n = static_cast<float>(n);
   clear_above(s.d, n + 1);
   clear_above(s.c, n);
@@ -185,9 +130,10 @@ void enter_controller(TfState& s) {
         "          p(", s.p, 1}},
       2,
       "N",
-      28};
+      28,
+      controller_header};
   int question_row = 0;
-  int m = polynomial_entry(form, controller_header, question_row);
+  int m = display::entry_and_check(form, &question_row);
   s.m = static_cast<float>(m);
   clear_above(s.q, m + 1);
   clear_above(s.p, m + 1);

@@ -49,9 +49,10 @@ void plant_from_gs(TfState& s) {
         "          a(", s.a, 0}},
       2,
       "n",
-      28};
+      28,
+      gs_header};
   int question_row = 0;
-  int n = polynomial_entry(form, gs_header, question_row);
+  int n = display::entry_and_check(form, &question_row);
   s.n = static_cast<float>(n);
   clear_above(s.b, n);
   clear_above(s.a, n);

@@ -78,12 +78,8 @@ void form_open_loop_controller(TfState& s);
 // fills kn, cl, r(0..L), y(0..L) and overflow_at.
 void closed_loop_response(TfState& s);
 
-// [SECTION] Polynomial entry and check (entry.cpp)
+// [SECTION] After the polynomial entry (entry.cpp)
 
-// The entry-and-check dialogue of the polynomial screens for orders up to the store: the
-// form's own rows up to order 6; for 7 and 8 one group per page under header(), with a
-// Continue between. Returns the accepted order and the row of "Want to correct them?".
-int polynomial_entry(const display::EntryCheckForm& f, void (*header)(), int& question_row);
 // Where the T question goes after "No": base + 2, the closing line at base + 4. Under the
 // check listing (rows question_row + 1.. + blank_count wiped) while the closing line stays
 // above the Continue at row 28; for orders 5 and 6 and longer lists (they would meet it), on

@@ -162,31 +162,51 @@ bool want_to_correct(int question_row, int yes_no_row, const std::string& defaul
   return yes_left ? answer == "1" : answer == "2";
 }
 
-int entry_and_check(const EntryCheckForm& form) {
+int entry_and_check(const EntryCheckForm& form, int* question_row) {
   int groups = std::clamp(form.group_count, 1, 2);
+  auto new_page = [&] {
+    clear_inside();
+    form.header();
+  };
   for (;;) {
     int n = read_order(form.order);
+    bool paged = form.header != nullptr && n > form.paged_above;
     int heading_row[2] = {0, 0};
     ElementList list[2];
     int row = form.heading_row;
     for (int g = 0; g < groups; ++g) {
       const ElementGroup& group = form.group[g];
+      if (paged && g > 0) {
+        menu_continue(28);
+        new_page();
+        row = form.heading_row;
+      }
       heading_row[g] = row;
       print_line_at(row, 5, group.heading);
       list[g] = ElementList{group.prefix, form.close, group.values, 0, n - 1 + group.extra, 0, 0};
       enter_elements(list[g], ListPaging{form.col, row + 1, 0, 0, 0, nullptr, 0});
       row += 1 + (n + group.extra);
     }
-    // The check listing over the same rows: each row wiped first, so that no part of a long
-    // typed answer stays beside the value.
+    // The check listing over the same rows (or pages): each row wiped first, so that no part
+    // of a long typed answer stays beside the value.
+    int last_row = row - 1;
     for (int g = 0; g < groups; ++g) {
-      blank_rows(heading_row[g], heading_row[g]);
-      print_line_at(heading_row[g], 5, form.group[g].check_heading);
-      blank_rows(heading_row[g] + 1, heading_row[g] + n + form.group[g].extra);
-      check_elements(list[g], ListPaging{form.col, heading_row[g] + 1, 0, 0, 0, nullptr, 0});
+      if (paged) {
+        if (g > 0) menu_continue(28);
+        new_page();
+      }
+      const ElementGroup& group = form.group[g];
+      blank_rows(heading_row[g], heading_row[g] + n + group.extra);
+      print_line_at(heading_row[g], 5, group.check_heading);
+      last_row = check_elements(list[g], ListPaging{form.col, heading_row[g] + 1, 0, 0, 0, nullptr, 0});
     }
-    if (!want_to_correct(row, row + 2, form.default_answer)) return n;
-    blank_rows(form.order.row, form.blank_last_row);
+    if (question_row != nullptr) *question_row = last_row + 1;
+    if (!want_to_correct(last_row + 1, last_row + 3, form.default_answer)) return n;
+    if (paged) {
+      new_page();
+    } else {
+      blank_rows(form.order.row, form.blank_last_row);
+    }
   }
 }
 

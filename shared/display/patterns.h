@@ -180,8 +180,15 @@ struct EntryCheckForm {
   int group_count;            // 1 or 2
   const char* default_answer; // "n"
   int blank_last_row;         // 28
+  // Orders above paged_above would run past the last row: then each group is entered on a
+  // page of its own under the form header (header() draws it after clear_inside), with a
+  // Continue at row 28 between the pages; the check listing likewise, the question under the
+  // last group; Yes starts again on a fresh page. Without a header the lists are never paged.
+  void (*header)() = nullptr;
+  int paged_above = 6;
 };
-int entry_and_check(const EntryCheckForm& form);
+// question_row, when given, receives the row of "Want to correct them?" of the last showing.
+int entry_and_check(const EntryCheckForm& form, int* question_row = nullptr);
 
 // [SECTION] Results menu
 // The question at (question_row, question_col), then the items through menu_select with the
