@@ -37,7 +37,7 @@ FILE* fuzz_script_err = nullptr;
 #undef write_text_dump
 #undef write_png
 #undef platform_exit
-#undef stderr   // the harness's own messages go to the real standard error
+#undef stderr  // the harness's own messages go to the real standard error
 
 namespace {
 
@@ -174,7 +174,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
   const std::string script(reinterpret_cast<const char*>(data), size);
-  if (ftruncate(script_fd, 0) != 0 || pwrite(script_fd, data, size, 0) != static_cast<ssize_t>(size) ||
+  if (ftruncate(script_fd, 0) != 0 ||
+      pwrite(script_fd, data, size, 0) != static_cast<ssize_t>(size) ||
       lseek(script_fd, 0, SEEK_SET) != 0) {
     std::abort();
   }
@@ -191,7 +192,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rewind(fuzz_script_err);
   if (setjmp(exit_jump) == 0) drive(seed);
 
-  const fuzz_ref::ScriptVerdict want = fuzz_ref::reference_script(script, platform::cp437_of_unicode);
+  const fuzz_ref::ScriptVerdict want =
+      fuzz_ref::reference_script(script, platform::cp437_of_unicode);
   std::string detail;
   const size_t n = seen.size() > want.seen.size() ? seen.size() : want.seen.size();
   for (size_t i = 0; i < n; ++i) {
@@ -205,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!detail.empty()) fail_run("the events differ", detail);
   if (exit_status != want.status) {
     fail_run("the exit status differs", "back end " + std::to_string(exit_status) + ", reference " +
-                                             std::to_string(want.status) + ": " + err_text);
+                                            std::to_string(want.status) + ": " + err_text);
   }
   if (want.status == 3 && std::strcmp(err_text, "input script ended\n") != 0) {
     fail_run("the end of the script is not reported as such", err_text);

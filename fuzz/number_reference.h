@@ -18,7 +18,7 @@ namespace fuzz_ref {
 
 struct NumberVerdict {
   bool accepted;
-  float value;   // valid when accepted
+  float value;  // valid when accepted
 };
 
 // The exact decimal digits of the largest float, 3.40282346638528859811704183484516925440E38,
@@ -39,7 +39,7 @@ inline NumberVerdict reference_number(const char* s, size_t n, bool exact_range 
   if (s[i] == '+' || s[i] == '-') negative = s[i++] == '-';
   // Significant digits without leading zeros, and the power of ten of the first of them.
   std::string digits;
-  long point_exp = 0;   // 0.digits * 10^point_exp, before the written exponent
+  long point_exp = 0;  // 0.digits * 10^point_exp, before the written exponent
   int digit_count = 0;
   while (i < n && is_digit(s[i])) {
     ++digit_count;
@@ -53,8 +53,10 @@ inline NumberVerdict reference_number(const char* s, size_t n, bool exact_range 
     ++i;
     while (i < n && is_digit(s[i])) {
       ++digit_count;
-      if (!digits.empty() || s[i] != '0') digits += s[i];
-      else --point_exp;
+      if (!digits.empty() || s[i] != '0')
+        digits += s[i];
+      else
+        --point_exp;
       ++i;
     }
   }
@@ -66,7 +68,7 @@ inline NumberVerdict reference_number(const char* s, size_t n, bool exact_range 
     if (i < n && (s[i] == '+' || s[i] == '-')) exp_negative = s[i++] == '-';
     int exp_digits = 0;
     while (i < n && is_digit(s[i])) {
-      if (exp10 < 100000000) exp10 = exp10 * 10 + (s[i] - '0');   // saturates far past any float
+      if (exp10 < 100000000) exp10 = exp10 * 10 + (s[i] - '0');  // saturates far past any float
       ++exp_digits;
       ++i;
     }

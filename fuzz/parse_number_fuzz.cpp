@@ -18,8 +18,10 @@ void report(const char* what, const uint8_t* data, size_t size, float got, float
   std::fprintf(stderr, "parse_number: %s for \"", what);
   for (size_t i = 0; i < size; ++i) {
     const unsigned c = data[i];
-    if (c >= 32 && c < 127 && c != '"' && c != '\\') std::fputc(static_cast<int>(c), stderr);
-    else std::fprintf(stderr, "\\x%02x", c);
+    if (c >= 32 && c < 127 && c != '"' && c != '\\')
+      std::fputc(static_cast<int>(c), stderr);
+    else
+      std::fprintf(stderr, "\\x%02x", c);
   }
   std::fprintf(stderr, "\": parser %.9g (%a), reference %.9g (%a)\n", got, got, want, want);
   std::abort();

@@ -35,7 +35,7 @@ struct Seen {
 
 struct ScriptVerdict {
   std::vector<Seen> seen;
-  int status;    // 3: the script was used up; 2: refused at line bad_line
+  int status;  // 3: the script was used up; 2: refused at line bad_line
   int bad_line;
 };
 
@@ -115,13 +115,13 @@ struct KeyName {
 // The contract's key names and the codes a program reads for them (extended keys: 256 + the
 // PC scan code).
 constexpr KeyName key_names[] = {
-    {"enter", 13},      {"escape", 27},     {"backspace", 8},   {"tab", 9},
-    {"space", 32},      {"up", 256 + 72},   {"down", 256 + 80}, {"left", 256 + 75},
+    {"enter", 13},       {"escape", 27},     {"backspace", 8},   {"tab", 9},
+    {"space", 32},       {"up", 256 + 72},   {"down", 256 + 80}, {"left", 256 + 75},
     {"right", 256 + 77}, {"home", 256 + 71}, {"end", 256 + 79},  {"pgup", 256 + 73},
-    {"pgdn", 256 + 81}, {"ins", 256 + 82},  {"del", 256 + 83},  {"f1", 256 + 59},
-    {"f2", 256 + 60},   {"f3", 256 + 61},   {"f4", 256 + 62},   {"f5", 256 + 63},
-    {"f6", 256 + 64},   {"f7", 256 + 65},   {"f8", 256 + 66},   {"f9", 256 + 67},
-    {"f10", 256 + 68},  {"f11", 256 + 133}, {"f12", 256 + 134},
+    {"pgdn", 256 + 81},  {"ins", 256 + 82},  {"del", 256 + 83},  {"f1", 256 + 59},
+    {"f2", 256 + 60},    {"f3", 256 + 61},   {"f4", 256 + 62},   {"f5", 256 + 63},
+    {"f6", 256 + 64},    {"f7", 256 + 65},   {"f8", 256 + 66},   {"f9", 256 + 67},
+    {"f10", 256 + 68},   {"f11", 256 + 133}, {"f12", 256 + 134},
 };
 
 }  // namespace detail_ref

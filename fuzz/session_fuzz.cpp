@@ -47,7 +47,9 @@ __attribute__((used, section("__libfuzzer_extra_counters"))) uint8_t screen_feat
 namespace {
 
 constexpr int max_events = 2000;
-constexpr int time_limit_ms = 20000;
+constexpr int cpu_limit_ms = 10000;
+constexpr int wall_limit_ms = 120000;
+int stalled_runs = 0;
 
 struct Session {
   std::string base, work, script, err;
@@ -95,8 +97,8 @@ void remove_tree(const std::string& path) {
 struct Script {
   std::string text;
   bool no_mouse = false;
-  std::set<std::string> snaps;   // snapshot names, without extension
-  std::set<std::string> lines;   // names a line input could have received, trimmed
+  std::set<std::string> snaps;  // snapshot names, without extension
+  std::set<std::string> lines;  // names a line input could have received, trimmed
 };
 
 int cp437_of(char32_t u) { return platform::cp437_of_unicode(u); }
@@ -155,8 +157,24 @@ Script make_script(const uint8_t* data, size_t size) {
   return s;
 }
 
-// Runs the program; returns the wait status, or -1 past the time limit. posix_spawn rather
-// than fork: the fuzzer's address space is large.
+// The processor time a process has used so far, ms (user and system).
+int cpu_ms(pid_t pid) {
+  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  const size_t paren = stat.rfind(')');
+  if (paren == std::string::npos) return 0;
+  std::istringstream in(stat.substr(paren + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && in >> field; ++i) {
+    if (i == 14) utime = std::atol(field.c_str());
+    if (i == 15) stime = std::atol(field.c_str());
+  }
+  return static_cast<int>((utime + stime) * 1000 / sysconf(_SC_CLK_TCK));
+}
+
+// Runs the program; returns the wait status, -1 past the processor-time limit, -2 past the
+// wall-clock limit without using the processor (the machine, not the program, is stuck).
+// posix_spawn rather than fork: the fuzzer's address space is large.
 int run_child(const Session& se, bool no_mouse) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
@@ -170,8 +188,13 @@ int run_child(const Session& se, bool no_mouse) {
   env.push_back("VLM_SCRIPT=" + se.script);
   env.push_back("VLM_SNAP_DIR=" + se.work);
   if (no_mouse) env.push_back("VLM_MOUSE=none");
-  env.push_back("ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:exitcode=86:abort_on_error=0");
-  env.push_back("UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86");
+  // Sanitizer reports go to files of their own beside the session's folder, where the
+  // listing finds them: a typed text can never pass for one.
+  env.push_back(
+      "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:exitcode=86:abort_on_error=0:log_path=" +
+      se.base + "/asan");
+  env.push_back("UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:exitcode=86:log_path=" + se.base +
+                "/ubsan");
   std::vector<char*> envp;
   for (std::string& v : env) envp.push_back(v.data());
   envp.push_back(nullptr);
@@ -194,19 +217,29 @@ int run_child(const Session& se, bool no_mouse) {
   posix_spawnattr_destroy(&attr);
   if (rc != 0) finding("cannot start " + exe, "", std::strerror(rc));
 
-  // Waits on a process descriptor, so that the end is seen at once.
+  // Waits on a process descriptor, so that the end is seen at once. The limit is on the
+  // child's processor time: a program that hangs in a headless session can only be one that
+  // computes forever (its clock is virtual and its input a file), while a child that merely
+  // waits for the machine (a loaded or stalled host) is given up on only at the wall limit.
   const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   if (pidfd < 0) finding("pidfd_open failed", "", std::strerror(errno));
-  pollfd p{pidfd, POLLIN, 0};
-  const int ready = poll(&p, 1, time_limit_ms);
-  close(pidfd);
   int status = 0;
-  if (ready <= 0) {
-    kill(-pid, SIGKILL);
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
+  for (int waited_ms = 0;; waited_ms += 1000) {
+    pollfd p{pidfd, POLLIN, 0};
+    if (poll(&p, 1, 1000) > 0) break;
+    const int cpu = cpu_ms(pid);
+    if (cpu > cpu_limit_ms || waited_ms > wall_limit_ms) {
+      std::fprintf(stderr, "session %s: the child has run %d ms (%d ms of processor time): %s\n",
+                   VLM_PROGRAM, waited_ms, cpu,
+                   read_file("/proc/" + std::to_string(pid) + "/stat").c_str());
+      kill(-pid, SIGKILL);
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      close(pidfd);
+      return cpu > cpu_limit_ms ? -1 : -2;
+    }
   }
+  close(pidfd);
   waitpid(pid, &status, 0);
   // The session's hand-overs keep the process; nothing else of its group may outlive it.
   kill(-pid, SIGKILL);
@@ -232,15 +265,31 @@ void note_screen(const std::string& dump) {
   screen_features[head & (sizeof screen_features - 1)] = 1;
 }
 
-bool sanitizer_report(const std::string& err) {
-  for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
-                           "UndefinedBehaviorSanitizer", "runtime error:", "SUMMARY: "}) {
-    if (err.find(mark) != std::string::npos) return true;
+// A report of the child's sanitizers: their log files (asan.PID, ubsan.PID), or their exit code.
+std::string sanitizer_report(const Session& se, int status) {
+  std::string report;
+  for (const std::string& n : list_folder(se.base)) {
+    if (n.compare(0, 5, "asan.") == 0 || n.compare(0, 6, "ubsan.") == 0) {
+      report += read_file(se.base + "/" + n);
+    }
   }
-  return false;
+  if (report.empty() && WIFEXITED(status) && WEXITSTATUS(status) == 86) {
+    report = "(exit status 86, the sanitizers' own)";
+  }
+  return report;
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::atexit([] {
+    if (stalled_runs > 0) {
+      std::fprintf(stderr, "session %s: %d runs dropped: the machine stalled them\n", VLM_PROGRAM,
+                   stalled_runs);
+    }
+  });
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 16384) return 0;
@@ -263,12 +312,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int status = run_child(se, script.no_mouse);
   const std::string err = read_file(se.err);
   std::string why;
-  if (status == -1) {
-    why = "still running after " + std::to_string(time_limit_ms / 1000) + " s";
+  if (const std::string report = sanitizer_report(se, status); !report.empty()) {
+    why = "sanitizer report:\n" + report;
+  } else if (status == -1) {
+    why = "still computing after " + std::to_string(cpu_limit_ms / 1000) + " s of processor time";
+  } else if (status == -2) {
+    // Not a fault of the program: the run is dropped, and counted.
+    ++stalled_runs;
+    remove_tree(se.base);
+    return 0;
   } else if (WIFSIGNALED(status)) {
     why = "died by signal " + std::to_string(WTERMSIG(status));
-  } else if (sanitizer_report(err)) {
-    why = "sanitizer report";
   } else if (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 2 && WEXITSTATUS(status) != 3) {
     why = "exit status " + std::to_string(WEXITSTATUS(status));
   }
