@@ -339,9 +339,13 @@ void geometry_to_environment() {
   if (w.window == nullptr) return;
   const bool full = is_full_screen();
   if (!full) remember_windowed_place();
+  // Without a window manager the window can be made smaller than the picture; it opens again
+  // at the picture's size.
+  const int width = w.windowed.width < screen_w_px ? screen_w_px : w.windowed.width;
+  const int height = w.windowed.height < screen_h_px ? screen_h_px : w.windowed.height;
   char value[80];
-  std::snprintf(value, sizeof value, "%d %d %d %d %d", w.windowed.x, w.windowed.y,
-                w.windowed.width, w.windowed.height, full ? 1 : 0);
+  std::snprintf(value, sizeof value, "%d %d %d %d %d", w.windowed.x, w.windowed.y, width, height,
+                full ? 1 : 0);
   setenv(geometry_var, value, 1);
 }
 

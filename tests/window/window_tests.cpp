@@ -1,0 +1,423 @@
+// window_tests.cpp - the window back end on a virtual X server (Xvfb), driven by xdotool as a
+// user would drive it: a recorded session replays headless to the same screens and data file;
+// the screenshot keys; the window's place, size and full-screen state across the hand-over.
+// Each test starts its own server on a free display; without Xvfb or xdotool the tests skip.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef VLM_BIN_DIR
+#error "VLM_BIN_DIR must name the folder of the programs"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// [SECTION] Helpers
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool on_path(const char* tool) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::string temp_dir() {
+  char name[] = "/tmp/window_tests_XXXXXX";
+  return mkdtemp(name);
+}
+
+// The virtual X server of one test, on the first free display (-displayfd).
+class XServer {
+ public:
+  bool start() {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const int null_fd = open("/dev/null", O_RDWR);
+      dup2(null_fd, 1);
+      dup2(null_fd, 2);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+             "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    pollfd p{fds[0], POLLIN, 0};
+    char number[16] = {};
+    const bool ready = poll(&p, 1, 10000) == 1 && read(fds[0], number, sizeof number - 1) > 0;
+    close(fds[0]);
+    if (!ready) return false;
+    display_ = ":" + std::to_string(std::atoi(number));
+    return true;
+  }
+  void stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// A program started in a window, with its own working folder and standard error.
+struct Program {
+  pid_t pid = -1;
+  std::string dir;
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!on_path("Xvfb") || !on_path("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+    ASSERT_TRUE(x_.start()) << "Xvfb did not start";
+    root_ = temp_dir();
+  }
+  void TearDown() override {
+    if (running_.pid > 0) {
+      kill(running_.pid, SIGKILL);
+      waitpid(running_.pid, nullptr, 0);
+    }
+    x_.stop();
+    if (!root_.empty() && !HasFailure()) fs::remove_all(root_);
+  }
+
+  // Starts vlm30 in a window in the folder root_/name; record: VLM_RECORD's file, or "".
+  Program start(const std::string& name, const std::string& record) {
+    Program p;
+    p.dir = root_ + "/" + name;
+    fs::create_directories(p.dir);
+    std::fflush(nullptr);
+    p.pid = fork();
+    if (p.pid == 0) {
+      if (chdir(p.dir.c_str()) != 0) _exit(127);
+      setenv("DISPLAY", x_.display().c_str(), 1);
+      unsetenv("VLM_DISPLAY");
+      unsetenv("VLM_MOUSE");
+      unsetenv("VLM_WINDOW_GEOMETRY");
+      unsetenv("SDL_VIDEODRIVER");
+      if (record.empty()) {
+        unsetenv("VLM_RECORD");
+      } else {
+        setenv("VLM_RECORD", record.c_str(), 1);
+      }
+      const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(err, 2);
+      const std::string exe = std::string(VLM_BIN_DIR) + "/vlm30";
+      execl(exe.c_str(), "vlm30", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    running_ = p;
+    return p;
+  }
+
+  // Waits for the program to end; its exit status, or -1 (killed after the time-out).
+  int wait_exit(Program& p, int timeout_ms = 10000) {
+    for (int t = 0; t < timeout_ms; t += 20) {
+      int wstatus = 0;
+      if (waitpid(p.pid, &wstatus, WNOHANG) == p.pid) {
+        running_.pid = p.pid = -1;
+        return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+      }
+      pause_ms(20);
+    }
+    return -1;
+  }
+
+  // Runs xdotool with the arguments on this test's display; its standard output.
+  std::string xdo(const std::string& args) {
+    const std::string command =
+        "DISPLAY=" + x_.display() + " timeout 10 xdotool " + args + " 2>/dev/null";
+    FILE* f = popen(command.c_str(), "r");
+    std::string out;
+    char buf[256];
+    while (f != nullptr && std::fgets(buf, sizeof buf, f) != nullptr) out += buf;
+    if (f != nullptr) pclose(f);
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }
+
+  // The id of the visible window whose title is exactly the program's name, once it is shown.
+  std::string window_of(const std::string& program) {
+    const std::string id = xdo("search --sync --onlyvisible --name '^" + program + "$'");
+    return id.substr(0, id.find('\n'));
+  }
+
+  // "X Y W H" of a window as the X server has it.
+  std::string geometry(const std::string& id) {
+    return xdo("getwindowgeometry --shell " + id + " | tr '\\n' ' '");
+  }
+
+  // The value of a variable in the environment the running process was started with.
+  static std::string start_environment(pid_t pid, const std::string& name) {
+    const std::string env = read_file("/proc/" + std::to_string(pid) + "/environ");
+    const std::string key = name + "=";
+    for (size_t at = 0; at < env.size();) {
+      const size_t end = env.find('\0', at);
+      const std::string entry = env.substr(at, end - at);
+      if (entry.compare(0, key.size(), key) == 0) return entry.substr(key.size());
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+    return "(unset)";
+  }
+
+  // Files of the folder whose names match the pattern, sorted.
+  static std::vector<std::string> files_matching(const std::string& dir, const std::regex& re) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      const std::string n = e.path().filename().string();
+      if (std::regex_match(n, re)) names.push_back(n);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Waits until the folder holds count files matching the pattern.
+  static std::vector<std::string> wait_for_files(const std::string& dir, const std::regex& re,
+                                                 size_t count) {
+    std::vector<std::string> names;
+    for (int t = 0; t < 10000; t += 20) {
+      names = files_matching(dir, re);
+      if (names.size() >= count) break;
+      pause_ms(20);
+    }
+    return names;
+  }
+
+  XServer x_;
+  std::string root_;
+  Program running_;
+};
+
+// Runs vlm30 headless on the script in a new folder root/name; its exit status.
+int replay(const std::string& dir, const std::string& script) {
+  fs::create_directories(dir);
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    setenv("VLM_DISPLAY", "headless", 1);
+    setenv("VLM_SCRIPT", script.c_str(), 1);
+    setenv("VLM_SNAP_DIR", dir.c_str(), 1);
+    unsetenv("VLM_MOUSE");
+    unsetenv("VLM_RECORD");
+    const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(err, 2);
+    const std::string exe = std::string(VLM_BIN_DIR) + "/vlm30";
+    execl(exe.c_str(), "vlm30", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+}
+
+const std::regex shot_name(R"(vlm33-\d{8}-\d{6}(-\d+)?\.png)");
+
+// [SECTION] Recording and replay
+
+// Through the title screen by key, into the utility program by a click on the General main
+// menu, a filter response with a typing slip corrected, a data file, two screenshots (F12 and
+// Print Screen), then Quit all the way out.
+TEST_F(WindowTest, ARecordedSessionReplaysHeadlessToTheSameScreensAndDataFile) {
+  const std::string script = root_ + "/session.script";
+  Program p = start("window", script);
+  std::string id = window_of("vlm30");
+  ASSERT_FALSE(id.empty()) << read_file(p.dir + "/stderr.txt");
+  xdo("mousemove --window " + id + " 320 400");
+  xdo("type 1");
+  // A click must not reach the title screen's menu: wait for its flash to end.
+  pause_ms(1000);
+  xdo("mousemove --window " + id + " 91 216 click 1");
+  id = window_of("vlm33");
+  ASSERT_FALSE(id.empty()) << read_file(p.dir + "/stderr.txt");
+  xdo("type 61");
+  xdo("key Return Return");
+  xdo("type 22");
+  xdo("key BackSpace Return");
+  xdo("type -- -.5");
+  xdo("key Return");
+  xdo("type 1");
+  xdo("key Return");
+  xdo("type 1.1");
+  xdo("key Return");
+  xdo("type 1");
+  xdo("key Return Up");
+  xdo("type 3out");
+  xdo("key Return");
+  for (int t = 0; t < 10000 && !fs::exists(p.dir + "/out.txt"); t += 20) pause_ms(20);
+  ASSERT_TRUE(fs::exists(p.dir + "/out.txt")) << read_file(p.dir + "/stderr.txt");
+  pause_ms(500);
+  xdo("key F12");
+  const std::vector<std::string> first = wait_for_files(p.dir, shot_name, 1);
+  ASSERT_EQ(first.size(), 1u);
+  pause_ms(300);
+  xdo("key Print");
+  std::vector<std::string> shots = wait_for_files(p.dir, shot_name, 2);
+  ASSERT_EQ(shots.size(), 2u);
+  if (shots[0] != first[0]) std::swap(shots[0], shots[1]);
+  EXPECT_EQ(xdo("getwindowname " + id), "vlm33 - saved " + shots[1]);
+  xdo("type 1584");
+  ASSERT_EQ(wait_exit(p), 0) << read_file(p.dir + "/stderr.txt");
+
+  // The recording: every event the programs took, in order, Up included (the results menu
+  // read it and ignored it), F12 and Print Screen as snaps, the mouse only where it clicked.
+  const std::vector<std::string> recorded = lines_of(read_file(script));
+  const std::string snap1 = "snap " + shots[0].substr(0, shots[0].size() - 4);
+  const std::string snap2 = "snap " + shots[1].substr(0, shots[1].size() - 4);
+  const std::vector<std::string> expected = {
+      "# replay: VLM_DISPLAY=headless VLM_SCRIPT=" + script + " vlm30",
+      "type 1",
+      "move 91 216",
+      "press",
+      "release",
+      "# vlm33 starts",
+      "type 61",
+      "enter",
+      "enter",
+      "type 22",
+      "key backspace",
+      "enter",
+      "type -.5",
+      "enter",
+      "type 1",
+      "enter",
+      "type 1.1",
+      "enter",
+      "type 1",
+      "enter",
+      "key up",
+      "type 3out",
+      "enter",
+      snap1,
+      snap2,
+      "type 1584",
+  };
+  ASSERT_FALSE(recorded.empty());
+  EXPECT_TRUE(std::regex_match(recorded[0], std::regex(R"(# VELMORAN session recorded by vlm30 on \d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")))
+      << recorded[0];
+  EXPECT_EQ(std::vector<std::string>(recorded.begin() + 1, recorded.end()), expected);
+
+  // Nothing on the screen changed between the two shots.
+  EXPECT_EQ(read_file(p.dir + "/" + shots[0]), read_file(p.dir + "/" + shots[1]));
+
+  // The replay: same status, same data file, the snaps are the window's screenshots.
+  const std::string again = root_ + "/replay";
+  ASSERT_EQ(replay(again, script), 0) << read_file(again + "/stderr.txt");
+  const std::string data = read_file(p.dir + "/out.txt");
+  EXPECT_EQ(std::count(data.begin(), data.end(), '\n'), 57);
+  EXPECT_EQ(read_file(again + "/out.txt"), data);
+  for (const std::string& shot : shots) {
+    EXPECT_EQ(read_file(again + "/" + shot), read_file(p.dir + "/" + shot)) << shot;
+  }
+  const std::vector<std::string> screen =
+      lines_of(read_file(again + "/" + shots[0].substr(0, shots[0].size() - 4) + ".txt"));
+  ASSERT_EQ(screen.size(), 30u);
+  EXPECT_NE(screen[2].find("For this data file a .txt extension will be assigned automatically."),
+            std::string::npos)
+      << screen[2];
+  EXPECT_NE(screen[8].find("out"), std::string::npos) << screen[8];
+}
+
+// [SECTION] The window across the hand-over
+
+struct PlaceCase {
+  const char* name;
+  int x, y, width, height;  // where the user puts the launcher's window
+  bool full_screen;         // Alt+Enter before the hand-over
+  const char* passed;       // VLM_WINDOW_GEOMETRY as the started program receives it
+  const char* shown;        // the started program's window: "X Y W H"
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class HandOver : public WindowTest, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(HandOver, TheStartedProgramsWindowOpensWhereTheLastOneWas) {
+  const PlaceCase& c = GetParam();
+  Program p = start("window", "");
+  const std::string id = window_of("vlm30");
+  ASSERT_FALSE(id.empty()) << read_file(p.dir + "/stderr.txt");
+  xdo("windowmove " + id + " " + std::to_string(c.x) + " " + std::to_string(c.y));
+  xdo("windowsize " + id + " " + std::to_string(c.width) + " " + std::to_string(c.height));
+  xdo("mousemove --window " + id + " 300 300");
+  pause_ms(300);
+  if (c.full_screen) xdo("key alt+Return");
+  xdo("type 1");
+  pause_ms(500);
+  xdo("type 3");
+  const std::string next = window_of("vlm33");
+  ASSERT_FALSE(next.empty()) << read_file(p.dir + "/stderr.txt");
+  EXPECT_EQ(start_environment(p.pid, "VLM_WINDOW_GEOMETRY"), c.passed);
+  const std::string g = geometry(next);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(g, m, std::regex(R"(X=(-?\d+) Y=(-?\d+) WIDTH=(\d+) HEIGHT=(\d+))")))
+      << g;
+  EXPECT_EQ(m[1].str() + " " + m[2].str() + " " + m[3].str() + " " + m[4].str(), c.shown);
+  // Full screen off again in the utility program: the next hand-over passes the window as it
+  // was before full screen.
+  if (c.full_screen) {
+    xdo("key alt+Return");
+    pause_ms(300);
+    xdo("type 8");
+    pause_ms(500);
+    xdo("type 1");
+    ASSERT_FALSE(window_of("vlm37").empty());
+    std::string passed = c.passed;
+    passed.back() = '0';
+    EXPECT_EQ(start_environment(p.pid, "VLM_WINDOW_GEOMETRY"), passed);
+  }
+}
+
+// Xvfb runs no window manager, so full screen shows only in what the hand-over passes on.
+const PlaceCase place_cases[] = {
+    {"moved_and_resized", 37, 41, 700, 520, false, "37 41 700 520 0", "37 41 700 520"},
+    {"small_size_is_raised_to_the_picture", 5, 6, 320, 200, false, "5 6 640 480 0", "5 6 640 480"},
+    {"full_screen", 100, 90, 800, 600, true, "100 90 800 600 1", "100 90 800 600"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Window, HandOver, ::testing::ValuesIn(place_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
