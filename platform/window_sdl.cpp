@@ -304,19 +304,24 @@ bool is_full_screen() {
   return (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
+// The place is that of the window's frame, where a window manager puts a new window that asks
+// for a position; the size is that of the picture area.
 void remember_windowed_place() {
+  int top = 0, left = 0;
+  if (SDL_GetWindowBordersSize(w.window, &top, &left, nullptr, nullptr) != 0) top = left = 0;
   SDL_GetWindowPosition(w.window, &w.windowed.x, &w.windowed.y);
+  w.windowed.x -= left;
+  w.windowed.y -= top;
   SDL_GetWindowSize(w.window, &w.windowed.width, &w.windowed.height);
 }
 
+// SDL puts the window back where it was before full screen; its size is set again, since a
+// window that opened in full screen would otherwise keep the size of the display.
 void toggle_full_screen() {
   const bool full = is_full_screen();
   if (!full) remember_windowed_place();
   SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  if (full) {
-    SDL_SetWindowSize(w.window, w.windowed.width, w.windowed.height);
-    SDL_SetWindowPosition(w.window, w.windowed.x, w.windowed.y);
-  }
+  if (full) SDL_SetWindowSize(w.window, w.windowed.width, w.windowed.height);
   render();
 }
 
