@@ -144,7 +144,9 @@ int next_cp437(const char* s, int len, int& i) {
     if (i >= len || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return -1;
     u = (u << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
   }
-  if (u == 0) return -1;
+  // An overlong form (a longer spelling of a shorter character) is malformed.
+  const char32_t shortest[3] = {0, 0x80, 0x800};
+  if (u == 0 || u < shortest[extra]) return -1;
   return u < 0x80 ? static_cast<int>(u) : cp437_of_unicode(u);
 }
 

@@ -295,10 +295,12 @@ bool parse_number(std::string_view text, float& value) {
   }
   skip_blanks();
   if (i != n) return false;
-  double d = std::strtod(clean.c_str(), nullptr);
-  if (!std::isfinite(d) || std::fabs(d) > 3.4028234663852886e38) return false;
-  value = static_cast<float>(d);
-  return std::isfinite(value);
+  // Rounded once, straight to a 32-bit real: a value that rounds beyond the largest real is
+  // out of range, one that rounds to it (3.4028235E38) is not.
+  float f = std::strtof(clean.c_str(), nullptr);
+  if (!std::isfinite(f)) return false;
+  value = f;
+  return true;
 }
 
 // [SECTION] Typed input
