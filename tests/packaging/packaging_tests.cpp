@@ -1,0 +1,303 @@
+// packaging_tests.cpp - what a user meets before the first screen: the command line, the
+// documentation of the environment, `cmake --install` and the Debian package, each ending in a
+// headless session run from the installed folder.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#if !defined(VLM_BIN_DIR) || !defined(VLM_BUILD_DIR) || !defined(VLM_SOURCE_DIR) || \
+    !defined(VLM_VERSION) || !defined(VLM_CMAKE) || !defined(VLM_CPACK)
+#error "the build must give the folders, the version and the CMake tools"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// [SECTION] Helpers
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+bool on_path(const char* tool) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+// Folders for the tests' files; removed when the suite ends.
+std::vector<std::string> temp_dirs;
+
+std::string temp_dir() {
+  char name[] = "/tmp/packaging_tests_XXXXXX";
+  temp_dirs.push_back(mkdtemp(name));
+  return temp_dirs.back();
+}
+
+class RemoveTempDirs : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    for (const std::string& dir : temp_dirs) fs::remove_all(dir);
+  }
+};
+const auto* const remove_temp_dirs = ::testing::AddGlobalTestEnvironment(new RemoveTempDirs);
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs a shell command line; its status and what it wrote on each stream.
+Outcome shell(const std::string& command) {
+  const std::string dir = temp_dir();
+  const std::string line =
+      "( " + command + " ) >" + dir + "/out 2>" + dir + "/err </dev/null";
+  Outcome r;
+  const int raw = std::system(line.c_str());
+  r.status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = read_file(dir + "/out");
+  r.err = read_file(dir + "/err");
+  return r;
+}
+
+std::string sh_quote(const std::string& s) { return "'" + s + "'"; }
+
+// Runs PROGRAM headless in a new folder on the script; the folder holds its snapshots.
+Outcome headless(const std::string& program, const std::string& script, std::string& dir) {
+  dir = temp_dir();
+  std::ofstream(dir + "/session.script") << script;
+  return shell("cd " + sh_quote(dir) + " && env -u VLM_MOUSE -u VLM_RECORD VLM_DISPLAY=headless " +
+               "VLM_SCRIPT=session.script VLM_SNAP_DIR=. " + sh_quote(program));
+}
+
+// Through the General main menu into the utility program, a snap of its menu, Quit twice.
+const char* const tour = "type 1\ntype 3\nsnap utility\ntype 8\ntype 4\n";
+
+// The tour ends with status 0 and its snap shows the utility program's menu: the launcher
+// started vlm33 from its own folder.
+void expect_tour_from(const std::string& bin) {
+  std::string dir;
+  const Outcome r = headless(bin + "/vlm30", tour, dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string screen = read_file(dir + "/utility.txt");
+  EXPECT_NE(screen.find("UTILITY PROGRAM MENU"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Calculate digital filter frequency response"), std::string::npos);
+}
+
+// Width and height from a PNG file's header, or 0 x 0.
+void png_size(const std::string& path, int& width, int& height) {
+  const std::string s = read_file(path);
+  width = height = 0;
+  if (s.size() < 24 || s.compare(1, 3, "PNG") != 0 || s.compare(12, 4, "IHDR") != 0) return;
+  auto be32 = [&](size_t at) {
+    return (static_cast<unsigned char>(s[at]) << 24) | (static_cast<unsigned char>(s[at + 1]) << 16) |
+           (static_cast<unsigned char>(s[at + 2]) << 8) | static_cast<unsigned char>(s[at + 3]);
+  };
+  width = static_cast<int>(be32(16));
+  height = static_cast<int>(be32(20));
+}
+
+// [SECTION] The command line
+
+struct ArgCase {
+  const char* name;
+  const char* args;      // as typed after the program name
+  int status;
+  const char* out;       // a regular expression for all of standard output
+  const char* err;       // and for all of standard error
+};
+
+void PrintTo(const ArgCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandLine : public ::testing::TestWithParam<ArgCase> {};
+
+// No display and the window back end asked for: an answer proves that the arguments are read
+// before the back end opens.
+TEST_P(CommandLine, AnswersBeforeAnyWindowOpens) {
+  const ArgCase& c = GetParam();
+  const Outcome r = shell("env -u DISPLAY -u WAYLAND_DISPLAY -u VLM_DISPLAY -u SDL_VIDEODRIVER " +
+                      sh_quote(std::string(VLM_BIN_DIR) + "/vlm30") + " " + c.args);
+  EXPECT_EQ(r.status, c.status);
+  EXPECT_TRUE(std::regex_match(r.out, std::regex(c.out))) << r.out;
+  EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err))) << r.err;
+}
+
+const ArgCase arg_cases[] = {
+    {"help", "--help", 0,
+     "Usage: vlm30 \\[--help \\| --version\\]\n\nThe launcher of VELMORAN[\\s\\S]*"
+     "Exit status:\n  0  [^\n]*\n  2  [^\n]*\n  3  the event script ran out\n",
+     ""},
+    {"version", "--version", 0, "vlm30 \\(VELMORAN\\) " VLM_VERSION "\n", ""},
+    {"unknown_option", "-x", 2, "",
+     "vlm30: unknown option '-x'\nUsage: vlm30 \\[--help \\| --version\\]\n"},
+    {"long_unknown_option", "--helpme", 2, "", "vlm30: unknown option '--helpme'\n[\\s\\S]*"},
+    {"plain_word", "help", 2, "", "vlm30: unexpected argument 'help'\n[\\s\\S]*"},
+    {"two_options", "--help --version", 2, "", "vlm30: too many arguments\n[\\s\\S]*"},
+    {"empty_argument", "''", 2, "", "vlm30: unexpected argument ''\n[\\s\\S]*"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Packaging, CommandLine, ::testing::ValuesIn(arg_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLineNone, WithoutArgumentsTheProgramRunsAsBefore) {
+  expect_tour_from(VLM_BIN_DIR);
+}
+
+// Every variable the platform reads for the user (the *_RESUME ones carry a hand-over) is
+// explained by --help, the man page and the README.
+TEST(Documentation, EveryVariableThePlatformReadsIsExplained) {
+  std::set<std::string> names;
+  const std::regex getenv_call(R"(getenv\(\"(VLM_[A-Z_]+)\"\)|\"(VLM_[A-Z_]+)\";)");
+  for (const auto& e : fs::directory_iterator(std::string(VLM_SOURCE_DIR) + "/platform")) {
+    const std::string text = read_file(e.path().string());
+    for (std::sregex_iterator m(text.begin(), text.end(), getenv_call), end; m != end; ++m) {
+      const std::string name = (*m)[1].matched ? (*m)[1].str() : (*m)[2].str();
+      if (name.size() < 7 || name.compare(name.size() - 7, 7, "_RESUME") != 0) names.insert(name);
+    }
+  }
+  ASSERT_GE(names.size(), 6u) << "the platform's variables were not found";
+  const std::string help = shell(sh_quote(std::string(VLM_BIN_DIR) + "/vlm30") + " --help").out;
+  const std::string man = read_file(std::string(VLM_SOURCE_DIR) + "/docs/man/vlm30.1");
+  const std::string readme = read_file(std::string(VLM_SOURCE_DIR) + "/README.md");
+  for (const std::string& name : names) {
+    EXPECT_NE(help.find(name), std::string::npos) << name << " is not in --help";
+    EXPECT_NE(man.find(".B " + name + "\n"), std::string::npos) << name << " is not in vlm30.1";
+    EXPECT_NE(readme.find("`" + name + "`"), std::string::npos) << name << " is not in README.md";
+  }
+}
+
+// [SECTION] Installing
+
+struct InstalledFile {
+  const char* path;  // under the prefix
+  int png_size;      // an icon's width and height, or 0
+};
+
+const InstalledFile installed_files[] = {
+    {"bin/vlm30", 0},
+    {"bin/vlm37", 0},
+    {"bin/vlm36", 0},
+    {"bin/vlm33", 0},
+    {"share/man/man1/vlm30.1.gz", 0},
+    {"share/man/man1/vlm37.1.gz", 0},
+    {"share/man/man1/vlm36.1.gz", 0},
+    {"share/man/man1/vlm33.1.gz", 0},
+    {"share/applications/vlm30.desktop", 0},
+    {"share/icons/hicolor/48x48/apps/vlm30.png", 48},
+    {"share/icons/hicolor/128x128/apps/vlm30.png", 128},
+    {"share/doc/velmoran/README.md", 0},
+    {"share/doc/velmoran/copyright", 0},
+    {"share/doc/velmoran/docs/title.png", 0},
+};
+
+// The files of the package under prefix, icons at the size their folder names, man pages that
+// render without a warning, a desktop entry that validates and names the program and icon.
+void expect_installed_tree(const std::string& prefix) {
+  for (const InstalledFile& f : installed_files) {
+    const std::string path = prefix + "/" + f.path;
+    EXPECT_TRUE(fs::is_regular_file(path)) << path;
+    if (f.png_size > 0) {
+      int width = 0, height = 0;
+      png_size(path, width, height);
+      EXPECT_EQ(width, f.png_size) << path;
+      EXPECT_EQ(height, f.png_size) << path;
+    }
+  }
+  for (const char* program : {"vlm30", "vlm37", "vlm36", "vlm33"}) {
+    EXPECT_EQ(access((prefix + "/bin/" + program).c_str(), X_OK), 0) << program;
+    if (!on_path("man")) continue;
+    const Outcome page = shell("MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l " +
+                           sh_quote(prefix + "/share/man/man1/" + program + ".1.gz"));
+    EXPECT_EQ(page.status, 0) << program;
+    EXPECT_EQ(page.err, "") << program;
+    EXPECT_TRUE(std::regex_search(page.out, std::regex("NAME\n +" + std::string(program) +
+                                                       " +- +VELMORAN +[a-z]")))
+        << page.out.substr(0, 300);
+  }
+  const std::string desktop = prefix + "/share/applications/vlm30.desktop";
+  const std::string entry = read_file(desktop);
+  EXPECT_NE(entry.find("\nExec=vlm30\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nIcon=vlm30\n"), std::string::npos) << entry;
+  if (on_path("desktop-file-validate")) {
+    const Outcome v = shell("desktop-file-validate " + sh_quote(desktop));
+    EXPECT_EQ(v.status, 0) << v.out << v.err;
+    EXPECT_EQ(v.out + v.err, "");
+  }
+}
+
+TEST(Install, CmakeInstallPutsTheProgramsManPagesEntryAndIconInPlace) {
+  const std::string prefix = temp_dir() + "/prefix";
+  const Outcome r = shell(sh_quote(VLM_CMAKE) + " --install " + sh_quote(VLM_BUILD_DIR) + " --prefix " +
+                      sh_quote(prefix));
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  expect_installed_tree(prefix);
+  expect_tour_from(prefix + "/bin");
+}
+
+// [SECTION] The Debian package
+
+TEST(DebianPackage, InstallsIntoAFreshRootRunsFromThereAndPurgesClean) {
+  if (!on_path("dpkg") || !on_path("dpkg-deb") || !on_path("dpkg-shlibdeps")) {
+    GTEST_SKIP() << "needs dpkg and dpkg-dev";
+  }
+  const std::string out = temp_dir();
+  const Outcome pack = shell(sh_quote(VLM_CPACK) + " --config " +
+                         sh_quote(std::string(VLM_BUILD_DIR) + "/CPackConfig.cmake") + " -B " +
+                         sh_quote(out));
+  ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
+  const std::string arch = shell("dpkg --print-architecture").out;
+  const std::string deb =
+      out + "/velmoran_" VLM_VERSION "_" + arch.substr(0, arch.find('\n')) + ".deb";
+  ASSERT_TRUE(fs::is_regular_file(deb)) << pack.out;
+
+  const Outcome fields = shell("dpkg-deb -f " + sh_quote(deb) + " Package Version Section Depends");
+  EXPECT_TRUE(std::regex_search(fields.out, std::regex("Package: velmoran\nVersion: " VLM_VERSION
+                                                       "\nSection: science\n")))
+      << fields.out;
+  EXPECT_TRUE(std::regex_search(fields.out, std::regex("Depends: .*libsdl2-2\\.0-0")))
+      << fields.out;
+  EXPECT_TRUE(std::regex_search(fields.out, std::regex("Depends: .*libpng16-16"))) << fields.out;
+
+  // A root of its own with an empty package database; the libraries come from this machine.
+  const std::string root = temp_dir() + "/root";
+  fs::create_directories(root + "/var/lib/dpkg/info");
+  fs::create_directories(root + "/var/lib/dpkg/updates");
+  std::ofstream(root + "/var/lib/dpkg/status");
+  const std::string dpkg = "dpkg --root=" + sh_quote(root) + " --log=/dev/null --force-depends " +
+                           "--force-not-root --force-script-chrootless ";
+  const Outcome install = shell(dpkg + "--install " + sh_quote(deb));
+  ASSERT_EQ(install.status, 0) << install.out << install.err;
+  const Outcome listed = shell(dpkg + "--listfiles velmoran");
+  EXPECT_NE(listed.out.find("/usr/bin/vlm30\n"), std::string::npos) << listed.out;
+  expect_installed_tree(root + "/usr");
+  expect_tour_from(root + "/usr/bin");
+
+  const Outcome purge = shell(dpkg + "--purge velmoran");
+  ASSERT_EQ(purge.status, 0) << purge.out << purge.err;
+  std::vector<std::string> left;
+  if (fs::exists(root + "/usr")) {
+    for (const auto& e : fs::recursive_directory_iterator(root + "/usr")) {
+      if (!e.is_directory()) left.push_back(e.path().string());
+    }
+  }
+  EXPECT_TRUE(left.empty()) << left.front();
+}
+
+}  // namespace
