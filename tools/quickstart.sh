@@ -9,7 +9,7 @@ build=${VLM_BUILD_DIR:-$here/build}
 
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libsdl2-dev)
 if [ "$mode" = test ]; then
-  packages+=(clang libclang-rt-14-dev clang-format xvfb xauth)
+  packages+=(clang libclang-rt-14-dev clang-format xvfb xauth xdotool desktop-file-utils dpkg-dev man-db)
 fi
 
 missing=()
