@@ -42,18 +42,18 @@ namespace {
 // [SECTION] State
 
 constexpr int block_ms = 500;
-constexpr Uint64 title_note_ms = 4000;   // how long the title names a saved screenshot
-constexpr int max_type_run = 200;        // characters of one recorded "type" line
+constexpr Uint64 title_note_ms = 4000;  // how long the title names a saved screenshot
+constexpr int max_type_run = 200;       // characters of one recorded "type" line
 constexpr const char* geometry_var = "VLM_WINDOW_GEOMETRY";
 constexpr const char* record_resume_var = "VLM_RECORD_RESUME";
 
 struct Recorder {
-  FILE* file;       // null when not recording
+  FILE* file;                      // null when not recording
   char run[max_type_run * 3 + 1];  // printable keys not yet written, UTF-8
-  int run_len;      // bytes in run
-  int run_chars;    // characters in run
-  bool have_pos;    // a "move" has been written in this process
-  int x, y;         // the pointer position last written
+  int run_len;                     // bytes in run
+  int run_chars;                   // characters in run
+  bool have_pos;                   // a "move" has been written in this process
+  int x, y;                        // the pointer position last written
 };
 
 struct Geometry {
@@ -71,9 +71,9 @@ struct Window {
   bool has_held;
   int held_age;  // other input calls that have passed it by
   uint32_t last_tick;
-  char title[64];        // the program's name
-  Uint64 title_until;    // when the title goes back to the name; 0 while it shows the name
-  Geometry windowed;     // where the window goes back to from full screen
+  char title[64];      // the program's name
+  Uint64 title_until;  // when the title goes back to the name; 0 while it shows the name
+  Geometry windowed;   // where the window goes back to from full screen
   Recorder rec;
 };
 
@@ -126,15 +126,15 @@ struct KeyLine {
   const char* line;
 };
 const KeyLine key_lines[] = {
-    {'\r', "enter"},          {'\b', "key backspace"},  {27, "key escape"},
-    {'\t', "key tab"},        {256 + 72, "key up"},      {256 + 80, "key down"},
-    {256 + 75, "key left"},   {256 + 77, "key right"},   {256 + 71, "key home"},
-    {256 + 79, "key end"},    {256 + 73, "key pgup"},    {256 + 81, "key pgdn"},
-    {256 + 82, "key ins"},    {256 + 83, "key del"},     {256 + 59, "key f1"},
-    {256 + 60, "key f2"},     {256 + 61, "key f3"},      {256 + 62, "key f4"},
-    {256 + 63, "key f5"},     {256 + 64, "key f6"},      {256 + 65, "key f7"},
-    {256 + 66, "key f8"},     {256 + 67, "key f9"},      {256 + 68, "key f10"},
-    {256 + 133, "key f11"},   {256 + 134, "key f12"},
+    {'\r', "enter"},        {'\b', "key backspace"}, {27, "key escape"},
+    {'\t', "key tab"},      {256 + 72, "key up"},    {256 + 80, "key down"},
+    {256 + 75, "key left"}, {256 + 77, "key right"}, {256 + 71, "key home"},
+    {256 + 79, "key end"},  {256 + 73, "key pgup"},  {256 + 81, "key pgdn"},
+    {256 + 82, "key ins"},  {256 + 83, "key del"},   {256 + 59, "key f1"},
+    {256 + 60, "key f2"},   {256 + 61, "key f3"},    {256 + 62, "key f4"},
+    {256 + 63, "key f5"},   {256 + 64, "key f6"},    {256 + 65, "key f7"},
+    {256 + 66, "key f8"},   {256 + 67, "key f9"},    {256 + 68, "key f10"},
+    {256 + 133, "key f11"}, {256 + 134, "key f12"},
 };
 
 void record_write(const char* text) {
@@ -300,9 +300,7 @@ void screenshot() {
 
 // [SECTION] Full screen and the window's place
 
-bool is_full_screen() {
-  return (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN) != 0;
-}
+bool is_full_screen() { return (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN) != 0; }
 
 // The place is that of the window's frame, where a window manager puts a new window that asks
 // for a position; the size is that of the picture area.
@@ -556,9 +554,9 @@ void window_open() {
     g = Geometry{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
                  screen_w_px * factor, screen_h_px * factor, false};
   }
-  w.window = SDL_CreateWindow(w.title, g.x, g.y, g.width, g.height,
-                              SDL_WINDOW_RESIZABLE |
-                                  (g.full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+  w.window =
+      SDL_CreateWindow(w.title, g.x, g.y, g.width, g.height,
+                       SDL_WINDOW_RESIZABLE | (g.full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (w.window == nullptr) no_window("the window");
   if (g.full_screen) {
     w.windowed = g;

@@ -67,8 +67,7 @@ struct Outcome {
 // Runs a shell command line; its status and what it wrote on each stream.
 Outcome shell(const std::string& command) {
   const std::string dir = temp_dir();
-  const std::string line =
-      "( " + command + " ) >" + dir + "/out 2>" + dir + "/err </dev/null";
+  const std::string line = "( " + command + " ) >" + dir + "/out 2>" + dir + "/err </dev/null";
   Outcome r;
   const int raw = std::system(line.c_str());
   r.status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -107,7 +106,8 @@ void png_size(const std::string& path, int& width, int& height) {
   width = height = 0;
   if (s.size() < 24 || s.compare(1, 3, "PNG") != 0 || s.compare(12, 4, "IHDR") != 0) return;
   auto be32 = [&](size_t at) {
-    return (static_cast<unsigned char>(s[at]) << 24) | (static_cast<unsigned char>(s[at + 1]) << 16) |
+    return (static_cast<unsigned char>(s[at]) << 24) |
+           (static_cast<unsigned char>(s[at + 1]) << 16) |
            (static_cast<unsigned char>(s[at + 2]) << 8) | static_cast<unsigned char>(s[at + 3]);
   };
   width = static_cast<int>(be32(16));
@@ -118,10 +118,10 @@ void png_size(const std::string& path, int& width, int& height) {
 
 struct ArgCase {
   const char* name;
-  const char* args;      // as typed after the program name
+  const char* args;  // as typed after the program name
   int status;
-  const char* out;       // a regular expression for all of standard output
-  const char* err;       // and for all of standard error
+  const char* out;  // a regular expression for all of standard output
+  const char* err;  // and for all of standard error
 };
 
 void PrintTo(const ArgCase& c, std::ostream* os) { *os << c.name; }
@@ -133,7 +133,7 @@ class CommandLine : public ::testing::TestWithParam<ArgCase> {};
 TEST_P(CommandLine, AnswersBeforeAnyWindowOpens) {
   const ArgCase& c = GetParam();
   const Outcome r = shell("env -u DISPLAY -u WAYLAND_DISPLAY -u VLM_DISPLAY -u SDL_VIDEODRIVER " +
-                      sh_quote(std::string(VLM_BIN_DIR) + "/vlm30") + " " + c.args);
+                          sh_quote(std::string(VLM_BIN_DIR) + "/vlm30") + " " + c.args);
   EXPECT_EQ(r.status, c.status);
   EXPECT_TRUE(std::regex_match(r.out, std::regex(c.out))) << r.out;
   EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err))) << r.err;
@@ -156,9 +156,7 @@ const ArgCase arg_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Packaging, CommandLine, ::testing::ValuesIn(arg_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CommandLineNone, WithoutArgumentsTheProgramRunsAsBefore) {
-  expect_tour_from(VLM_BIN_DIR);
-}
+TEST(CommandLineNone, WithoutArgumentsTheProgramRunsAsBefore) { expect_tour_from(VLM_BIN_DIR); }
 
 // Every variable the platform reads for the user (the *_RESUME ones carry a hand-over) is
 // explained by --help, the man page and the README.
@@ -224,11 +222,11 @@ void expect_installed_tree(const std::string& prefix) {
     EXPECT_EQ(access((prefix + "/bin/" + program).c_str(), X_OK), 0) << program;
     if (!on_path("man")) continue;
     const Outcome page = shell("MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l " +
-                           sh_quote(prefix + "/share/man/man1/" + program + ".1.gz"));
+                               sh_quote(prefix + "/share/man/man1/" + program + ".1.gz"));
     EXPECT_EQ(page.status, 0) << program;
     EXPECT_EQ(page.err, "") << program;
-    EXPECT_TRUE(std::regex_search(page.out, std::regex("NAME\n +" + std::string(program) +
-                                                       " +- +VELMORAN +[a-z]")))
+    EXPECT_TRUE(std::regex_search(
+        page.out, std::regex("NAME\n +" + std::string(program) + " +- +VELMORAN +[a-z]")))
         << page.out.substr(0, 300);
   }
   const std::string desktop = prefix + "/share/applications/vlm30.desktop";
@@ -244,8 +242,8 @@ void expect_installed_tree(const std::string& prefix) {
 
 TEST(Install, CmakeInstallPutsTheProgramsManPagesEntryAndIconInPlace) {
   const std::string prefix = temp_dir() + "/prefix";
-  const Outcome r = shell(sh_quote(VLM_CMAKE) + " --install " + sh_quote(VLM_BUILD_DIR) + " --prefix " +
-                      sh_quote(prefix));
+  const Outcome r = shell(sh_quote(VLM_CMAKE) + " --install " + sh_quote(VLM_BUILD_DIR) +
+                          " --prefix " + sh_quote(prefix));
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   expect_installed_tree(prefix);
   expect_tour_from(prefix + "/bin");
@@ -258,9 +256,9 @@ TEST(DebianPackage, InstallsIntoAFreshRootRunsFromThereAndPurgesClean) {
     GTEST_SKIP() << "needs dpkg and dpkg-dev";
   }
   const std::string out = temp_dir();
-  const Outcome pack = shell(sh_quote(VLM_CPACK) + " --config " +
-                         sh_quote(std::string(VLM_BUILD_DIR) + "/CPackConfig.cmake") + " -B " +
-                         sh_quote(out));
+  const Outcome pack =
+      shell(sh_quote(VLM_CPACK) + " --config " +
+            sh_quote(std::string(VLM_BUILD_DIR) + "/CPackConfig.cmake") + " -B " + sh_quote(out));
   ASSERT_EQ(pack.status, 0) << pack.out << pack.err;
   const std::string arch = shell("dpkg --print-architecture").out;
   const std::string deb =
@@ -268,8 +266,8 @@ TEST(DebianPackage, InstallsIntoAFreshRootRunsFromThereAndPurgesClean) {
   ASSERT_TRUE(fs::is_regular_file(deb)) << pack.out;
 
   const Outcome fields = shell("dpkg-deb -f " + sh_quote(deb) + " Package Version Section Depends");
-  EXPECT_TRUE(std::regex_search(fields.out, std::regex("Package: velmoran\nVersion: " VLM_VERSION
-                                                       "\nSection: science\n")))
+  EXPECT_TRUE(std::regex_search(
+      fields.out, std::regex("Package: velmoran\nVersion: " VLM_VERSION "\nSection: science\n")))
       << fields.out;
   EXPECT_TRUE(std::regex_search(fields.out, std::regex("Depends: .*libsdl2-2\\.0-0")))
       << fields.out;

@@ -74,8 +74,8 @@ class XServer {
       dup2(null_fd, 1);
       dup2(null_fd, 2);
       const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-             "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+             "tcp", "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
@@ -335,7 +335,9 @@ TEST_F(WindowTest, ARecordedSessionReplaysHeadlessToTheSameScreensAndDataFile) {
       "type 1584",
   };
   ASSERT_FALSE(recorded.empty());
-  EXPECT_TRUE(std::regex_match(recorded[0], std::regex(R"(# VELMORAN session recorded by vlm30 on \d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")))
+  EXPECT_TRUE(std::regex_match(
+      recorded[0],
+      std::regex(R"(# VELMORAN session recorded by vlm30 on \d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")))
       << recorded[0];
   EXPECT_EQ(std::vector<std::string>(recorded.begin() + 1, recorded.end()), expected);
 
@@ -392,7 +394,8 @@ TEST_P(HandOver, TheStartedProgramsWindowOpensWhereTheLastOneWas) {
   EXPECT_EQ(start_environment(p.pid, "VLM_WINDOW_GEOMETRY"), c.passed);
   const std::string g = geometry(next);
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(g, m, std::regex(R"(X=(-?\d+) Y=(-?\d+) WIDTH=(\d+) HEIGHT=(\d+))")))
+  ASSERT_TRUE(
+      std::regex_search(g, m, std::regex(R"(X=(-?\d+) Y=(-?\d+) WIDTH=(\d+) HEIGHT=(\d+))")))
       << g;
   EXPECT_EQ(m[1].str() + " " + m[2].str() + " " + m[3].str() + " " + m[4].str(), c.shown);
   // Full screen off again in the utility program: the next hand-over passes the window as it
