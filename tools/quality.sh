@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # quality.sh - the quality gates that CI runs after the normal build and test suite:
 #   asan     the whole tree again with clang, AddressSanitizer and UndefinedBehaviorSanitizer
-#            (build-asan/), and the whole test suite there; any sanitizer report fails, also
-#            one from a program that a session test ran as a child (reports are also logged
-#            to build-asan/sanitizer-logs/, and any file there fails the gate)
+#            (build-asan/), and the whole test suite there, area by area; any sanitizer report
+#            fails, also one from a program that a session test ran as a child (reports are
+#            logged to build-asan/sanitizer-logs/, and any file there fails the gate). Leak
+#            checking is on everywhere but in the window back end's tests (SDL2's libraries).
 #   fuzz     the libFuzzer targets (build-fuzz/), each for VLM_FUZZ_SECONDS (default 60) from
 #            its seed corpus in fuzz/corpus/; any crash, hang, leak or report fails
 #   layers   tools/check_layers.sh: the include direction between the layers
@@ -51,8 +52,18 @@ if wants asan; then
   [ $status -eq 0 ] && { cmake --build build-asan -j"$jobs" || status=1; }
   if [ $status -eq 0 ]; then
     rm -rf "$logs" && mkdir -p "$logs"
-    ASAN_OPTIONS="$ASAN_OPTIONS:log_path=$logs/asan" UBSAN_OPTIONS="$UBSAN_OPTIONS:log_path=$logs/ubsan" \
-      ctest --test-dir build-asan --output-on-failure -j"$jobs" || status=1
+    # One test area at a time. The window back end's tests run the programs on SDL2, whose
+    # system libraries (D-Bus, the X and GL drivers it loads and unloads) leave allocations
+    # that are not the program's: leak checking is off for that area only; memory errors and
+    # undefined behaviour still stop it.
+    for area in build-asan/tests/*/; do
+      [ -f "$area/CTestTestfile.cmake" ] || continue
+      leaks=1
+      [ "$(basename "$area")" = window ] && leaks=0
+      ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=$leaks:log_path=$logs/asan" \
+        UBSAN_OPTIONS="$UBSAN_OPTIONS:log_path=$logs/ubsan" \
+        ctest --test-dir "$area" --output-on-failure -j"$jobs" || status=1
+    done
     if [ -n "$(ls -A "$logs")" ]; then
       echo "quality: sanitizer reports during the test suite:" >&2
       for f in "$logs"/*; do echo "--- $f" >&2; head -n 60 "$f" >&2; done
