@@ -3,6 +3,7 @@
 #include "display/display.h"
 #include "display/menu.h"
 #include "general_menu.h"
+#include "platform.h"
 #include "tf.h"
 
 namespace tf {
@@ -138,7 +139,8 @@ void design_menu(TfState& s) {
 
 }  // namespace tf
 
-int main() {
+int main(int argc, char** argv) {
+  platform::command_line(argc, argv, "vlm37");
   static tf::TfState s;
   display::startup_sequence();
   tf::loop_diagram(s);
