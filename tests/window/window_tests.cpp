@@ -64,27 +64,35 @@ std::string temp_dir() {
 // The virtual X server of one test, on the first free display (-displayfd).
 class XServer {
  public:
-  bool start() {
+  // log: the file for what the server prints.
+  bool start(const std::string& log) {
+    log_ = log;
     int fds[2];
     if (pipe(fds) != 0) return false;
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
-      const int null_fd = open("/dev/null", O_RDWR);
-      dup2(null_fd, 1);
-      dup2(null_fd, 2);
+      const int log_fd = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(log_fd, 1);
+      dup2(log_fd, 2);
       const std::string fd = std::to_string(fds[1]);
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
              "tcp", "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
-    pollfd p{fds[0], POLLIN, 0};
-    char number[16] = {};
-    const bool ready = poll(&p, 1, 10000) == 1 && read(fds[0], number, sizeof number - 1) > 0;
+    // The server writes the number and then a line feed; closing the pipe before the line feed
+    // has come would make its second write fail, and the server end.
+    std::string number;
+    for (;;) {
+      pollfd p{fds[0], POLLIN, 0};
+      char c = 0;
+      if (poll(&p, 1, 10000) != 1 || read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
     close(fds[0]);
-    if (!ready) return false;
-    display_ = ":" + std::to_string(std::atoi(number));
+    if (number.empty()) return false;
+    display_ = ":" + number;
     return true;
   }
   void stop() {
@@ -94,10 +102,19 @@ class XServer {
     pid_ = -1;
   }
   const std::string& display() const { return display_; }
+  // For a failure message: the display and whether its server still runs.
+  std::string state() const {
+    const bool running = pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0;
+    std::ifstream in(log_);
+    std::ostringstream said;
+    said << in.rdbuf();
+    return display_ + (running ? " (running)" : " (gone)") + "\n" + said.str();
+  }
 
  private:
   pid_t pid_ = -1;
   std::string display_;
+  std::string log_;
 };
 
 // A program started in a window, with its own working folder and standard error.
@@ -110,8 +127,8 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!on_path("Xvfb") || !on_path("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
-    ASSERT_TRUE(x_.start()) << "Xvfb did not start";
     root_ = temp_dir();
+    ASSERT_TRUE(x_.start(root_ + "/xvfb.log")) << "Xvfb did not start";
   }
   void TearDown() override {
     if (running_.pid > 0) {
@@ -264,14 +281,14 @@ TEST_F(WindowTest, ARecordedSessionReplaysHeadlessToTheSameScreensAndDataFile) {
   const std::string script = root_ + "/session.script";
   Program p = start("window", script);
   std::string id = window_of("vlm30");
-  ASSERT_FALSE(id.empty()) << read_file(p.dir + "/stderr.txt");
+  ASSERT_FALSE(id.empty()) << x_.state() << "\n" << read_file(p.dir + "/stderr.txt");
   xdo("mousemove --window " + id + " 320 400");
   xdo("type 1");
   // A click must not reach the title screen's menu: wait for its flash to end.
   pause_ms(1000);
   xdo("mousemove --window " + id + " 91 216 click 1");
   id = window_of("vlm33");
-  ASSERT_FALSE(id.empty()) << read_file(p.dir + "/stderr.txt");
+  ASSERT_FALSE(id.empty()) << x_.state() << "\n" << read_file(p.dir + "/stderr.txt");
   xdo("type 61");
   xdo("key Return Return");
   xdo("type 22");
@@ -380,7 +397,7 @@ TEST_P(HandOver, TheStartedProgramsWindowOpensWhereTheLastOneWas) {
   const PlaceCase& c = GetParam();
   Program p = start("window", "");
   const std::string id = window_of("vlm30");
-  ASSERT_FALSE(id.empty()) << read_file(p.dir + "/stderr.txt");
+  ASSERT_FALSE(id.empty()) << x_.state() << "\n" << read_file(p.dir + "/stderr.txt");
   xdo("windowmove " + id + " " + std::to_string(c.x) + " " + std::to_string(c.y));
   xdo("windowsize " + id + " " + std::to_string(c.width) + " " + std::to_string(c.height));
   xdo("mousemove --window " + id + " 300 300");
