@@ -131,8 +131,12 @@ void add_typed_lines(const std::vector<int>& keys, std::set<std::string>& lines)
 Script make_script(const uint8_t* data, size_t size) {
   Script s;
   std::string raw(reinterpret_cast<const char*>(data), size);
-  for (char& c : raw) {
-    if (c == '/' || c == '\\') c = '_';
+  // Folder separators, also as overlong UTF-8 forms (C0/C1 leads, E0 with a short second byte)
+  // in case the back end takes those as characters, become "_".
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(raw[i]);
+    const unsigned char next = i + 1 < raw.size() ? static_cast<unsigned char>(raw[i + 1]) : 0;
+    if (c == '/' || c == '\\' || c == 0xC0 || c == 0xC1 || (c == 0xE0 && next < 0xA0)) raw[i] = '_';
   }
   if (raw.compare(0, 10, "# no mouse") == 0) s.no_mouse = true;
   int events = 0;

@@ -20,13 +20,13 @@ cmake --build build-fuzz -j"$jobs" >/dev/null
 harvest=$(mktemp -d)
 stamp=$harvest/stamp
 touch "$stamp"
-for t in "$build"/tests/sessions/*_sessions; do
+for t in "$build"/bin/*_sessions; do
   [ -x "$t" ] && "$t" >/dev/null 2>&1 || true
 done
 mkdir -p "$harvest/scripts" "$harvest/numbers"
 find /tmp -maxdepth 2 -path '/tmp/vlm-session-*/session.script' -newer "$stamp" |
   while read -r f; do cp "$f" "$harvest/scripts/$(sha1sum <"$f" | cut -c1-16)"; done
-cat "$harvest/scripts/"* 2>/dev/null | sed -n 's/^type //p' | sort -u | while IFS= read -r line; do
+find "$harvest/scripts" -type f -exec cat {} + | sed -n 's/^type //p' | sort -u | while IFS= read -r line; do
   printf '%s' "$line" >"$harvest/numbers/$(printf '%s' "$line" | sha1sum | cut -c1-16)"
 done
 echo "harvested $(ls "$harvest/scripts" | wc -l) scripts, $(ls "$harvest/numbers" | wc -l) typed lines"
