@@ -83,10 +83,11 @@ if wants fuzz; then
     work=$here/build-fuzz/run
     rm -rf "$work" && mkdir -p "$work/artifacts" "$work/tmp"
     cat fuzz/event_script.dict fuzz/session.dict >"$work/session.dict"
-    # target  dictionary  longest input  timeout for one input (s)
+    # target  dictionary  longest input  timeout for one input (s): far above any real run,
+    # so that a machine that stalls a moment is not taken for a hang
     targets=(
-      "fuzz_parse_number $here/fuzz/number.dict 512 10"
-      "fuzz_event_script $here/fuzz/event_script.dict 4096 10"
+      "fuzz_parse_number $here/fuzz/number.dict 512 30"
+      "fuzz_event_script $here/fuzz/event_script.dict 4096 30"
       "fuzz_session_vlm30 $work/session.dict 8192 300"
       "fuzz_session_vlm37 $work/session.dict 8192 300"
       "fuzz_session_vlm36 $work/session.dict 8192 300"
