@@ -156,6 +156,45 @@ const ArgCase arg_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Packaging, CommandLine, ::testing::ValuesIn(arg_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct ProgramCase {
+  const char* program;
+  const char* what;  // how its --help begins to describe it
+};
+
+void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.program; }
+
+class EveryProgram : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(EveryProgram, AnswersHelpAndVersionAndRefusesOtherArguments) {
+  const ProgramCase& c = GetParam();
+  const std::string exe = sh_quote(std::string(VLM_BIN_DIR) + "/" + c.program);
+  const std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY -u VLM_DISPLAY ";
+  const Outcome help = shell(env + exe + " --help");
+  EXPECT_EQ(help.status, 0);
+  const std::string head =
+      "Usage: " + std::string(c.program) + " [--help | --version]\n\n" + c.what;
+  EXPECT_EQ(help.out.compare(0, head.size(), head), 0) << help.out.substr(0, 200);
+  const Outcome version = shell(env + exe + " --version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string(c.program) + " (VELMORAN) " VLM_VERSION "\n");
+  const Outcome bad = shell(env + exe + " -v");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err.compare(0, std::string(c.program).size() + 18,
+                            std::string(c.program) + ": unknown option '"),
+            0)
+      << bad.err;
+}
+
+const ProgramCase program_cases[] = {
+    {"vlm30", "The launcher of VELMORAN"},
+    {"vlm37", "The transfer-function program of VELMORAN"},
+    {"vlm36", "The state-variable program of VELMORAN"},
+    {"vlm33", "The utility program of VELMORAN"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Packaging, EveryProgram, ::testing::ValuesIn(program_cases),
+                         [](const auto& info) { return std::string(info.param.program); });
+
 TEST(CommandLineNone, WithoutArgumentsTheProgramRunsAsBefore) { expect_tour_from(VLM_BIN_DIR); }
 
 // Every variable the platform reads for the user (the *_RESUME ones carry a hand-over) is
