@@ -16,7 +16,8 @@
 #include <vector>
 
 #if !defined(VLM_BIN_DIR) || !defined(VLM_BUILD_DIR) || !defined(VLM_SOURCE_DIR) || \
-    !defined(VLM_VERSION) || !defined(VLM_CMAKE) || !defined(VLM_CPACK)
+    !defined(VLM_VERSION) || !defined(VLM_CMAKE) || !defined(VLM_CPACK) ||          \
+    !defined(VLM_WITH_WINDOW)
 #error "the build must give the folders, the version and the CMake tools"
 #endif
 
@@ -308,7 +309,9 @@ TEST(DebianPackage, InstallsIntoAFreshRootRunsFromThereAndPurgesClean) {
   EXPECT_TRUE(std::regex_search(
       fields.out, std::regex("Package: velmoran\nVersion: " VLM_VERSION "\nSection: science\n")))
       << fields.out;
-  EXPECT_TRUE(std::regex_search(fields.out, std::regex("Depends: .*libsdl2-2\\.0-0")))
+  // A build without the window has no SDL2 to depend on.
+  EXPECT_EQ(std::regex_search(fields.out, std::regex("Depends: .*libsdl2-2\\.0-0")),
+            VLM_WITH_WINDOW == 1)
       << fields.out;
   EXPECT_TRUE(std::regex_search(fields.out, std::regex("Depends: .*libpng16-16"))) << fields.out;
 
