@@ -1,11 +1,12 @@
 // event_script_fuzz.cpp - libFuzzer target: the event-script reader of the headless back end,
 // in process, against the reference reading in script_reference.h. The fuzz input is a whole
 // script. A small driver polls keys and the mouse in turn as a menu does, and notes each key,
-// each change of the mouse and each snapshot; that record, the exit status (3 at the end, 2 for
-// a refused line) and the message naming the line must match the reference. At points chosen
-// from the input, the driver hands the script over as a program start does (the reader's
-// position through VLM_SCRIPT_RESUME into a fresh reader, from a file or from standard input):
-// the record must not change.
+// each change of the mouse and each snapshot (or, for half of the inputs, waits for each key as
+// line input does, and notes it with the mouse as it stands then); that record, the exit status (3
+// at the end, 2 for a refused line) and the message naming the line must match the reference. At
+// points chosen from the input, the driver hands the script over as a program start does (the
+// reader's position through VLM_SCRIPT_RESUME into a fresh reader, from a file or from standard
+// input): the record must not change.
 //
 // The reader has no entry point of its own, so this file compiles the back end's source into
 // itself, with the process end, the snapshot writers and standard error redirected into the
@@ -58,7 +59,10 @@ void fail_run(const char* what, const std::string& detail) {
 std::string describe(const Seen& s) {
   char b[96];
   switch (s.kind) {
-    case Seen::a_key: std::snprintf(b, sizeof b, "key %d", s.key); break;
+    case Seen::a_key:
+      std::snprintf(b, sizeof b, "key %d (mouse %d %d buttons %d presses %d)", s.key, s.x, s.y,
+                    s.buttons, s.presses);
+      break;
     case Seen::a_mouse_change:
       std::snprintf(b, sizeof b, "mouse %d %d buttons %d presses %d", s.x, s.y, s.buttons,
                     s.presses);
@@ -110,14 +114,18 @@ void poll_mouse(int& x, int& y, int& b) {
   }
 }
 
-void drive(uint32_t seed) {
+// A hand-over after some of the events, chosen from the input.
+void maybe_hand_over(uint32_t seed, uint32_t& taken) {
+  ++taken;
+  const uint32_t mix = (seed ^ (taken * 0x9E3779B9u)) * 0x85EBCA6Bu;
+  if ((mix >> 27) == 0) hand_over((mix >> 20) & 1);
+}
+
+// A menu: polls keys and the mouse in turn, noting every change.
+void drive_menu(uint32_t seed) {
   int x = 0, y = 0, b = 0;
   uint32_t taken = 0;
-  auto after_event = [&] {
-    ++taken;
-    const uint32_t mix = (seed ^ (taken * 0x9E3779B9u)) * 0x85EBCA6Bu;
-    if ((mix >> 27) == 0) hand_over((mix >> 20) & 1);
-  };
+  auto after_event = [&] { maybe_hand_over(seed, taken); };
   // Each round takes at least one event, and a script of 4096 bytes holds fewer than 5000.
   for (int round = 0; round < 20000; ++round) {
     pd::headless_pump(pd::InputCall::key_read);
@@ -133,6 +141,45 @@ void drive(uint32_t seed) {
     if (pd::h.idle_polls == 0) after_event();
   }
   fail_run("the script never ended", "");
+}
+
+// Line input: waits for each key, the mouse events before it applied on the way; notes each key
+// with the mouse as it stands then and the presses counted since the last key.
+void drive_line_input(uint32_t seed) {
+  uint32_t taken = 0;
+  for (int round = 0; round < 20000; ++round) {
+    pd::headless_pump(pd::InputCall::key_wait);
+    pd::Input& in = pd::input();
+    if (in.key_count == 0) fail_run("a key wait came back without a key", "");
+    const uint16_t code = in.keys[in.key_head];
+    in.key_head = (in.key_head + 1) % pd::key_queue_size;
+    --in.key_count;
+    seen.push_back(Seen{Seen::a_key, code, in.x, in.y, in.buttons & 7, in.press_count[0], ""});
+    in.press_count[0] = 0;
+    maybe_hand_over(seed, taken);
+  }
+  fail_run("the script never ended", "");
+}
+
+// The reference's record as line input sees it, ending with the mouse as the run left it.
+std::vector<Seen> as_line_input(const std::vector<Seen>& all) {
+  std::vector<Seen> out;
+  int x = 0, y = 0, b = 0, presses = 0;
+  for (const Seen& e : all) {
+    if (e.kind == Seen::a_mouse_change) {
+      x = e.x;
+      y = e.y;
+      b = e.buttons;
+      presses += e.presses;
+    } else if (e.kind == Seen::a_key) {
+      out.push_back(Seen{Seen::a_key, e.key, x, y, b, presses, ""});
+      presses = 0;
+    } else {
+      out.push_back(e);
+    }
+  }
+  out.push_back(Seen{Seen::a_mouse_change, 0, x, y, b, presses, ""});
+  return out;
 }
 
 }  // namespace
@@ -190,10 +237,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   exit_status = -1;
   std::memset(err_text, 0, sizeof err_text);
   rewind(fuzz_script_err);
-  if (setjmp(exit_jump) == 0) drive(seed);
+  const bool line_input = (seed >> 1) & 1;
+  if (setjmp(exit_jump) == 0) {
+    if (line_input)
+      drive_line_input(seed);
+    else
+      drive_menu(seed);
+  }
 
-  const fuzz_ref::ScriptVerdict want =
-      fuzz_ref::reference_script(script, platform::cp437_of_unicode);
+  fuzz_ref::ScriptVerdict want = fuzz_ref::reference_script(script, platform::cp437_of_unicode);
+  if (line_input) {
+    const pd::Input& in = pd::input();
+    seen.push_back(
+        Seen{Seen::a_mouse_change, 0, in.x, in.y, in.buttons & 7, in.press_count[0], ""});
+    want.seen = as_line_input(want.seen);
+  }
   std::string detail;
   const size_t n = seen.size() > want.seen.size() ? seen.size() : want.seen.size();
   for (size_t i = 0; i < n; ++i) {
