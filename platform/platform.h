@@ -29,15 +29,15 @@ void command_line(int argc, char** argv, const char* program);
 
 // [SECTION] Frame buffer: 640 x 480 cells of 4-bit attributes, pixel coordinates, (0, 0) top left.
 // Drawing outside the screen is clipped; colours are taken modulo 16.
-void set_palette(int attr, int r6, int g6, int b6);     // 6-bit levels 0..63
+void set_palette(int attr, int r6, int g6, int b6);  // 6-bit levels 0..63
 void get_palette(int attr, int& r6, int& g6, int& b6);
-void reset_palette();                                    // the standard VGA colours
+void reset_palette();  // the standard VGA colours
 void set_pixel(int x, int y, int colour);
-int get_pixel(int x, int y);                             // 0 outside the screen
-void draw_line_px(int x1, int y1, int x2, int y2, int colour);   // both end points included
+int get_pixel(int x, int y);                                    // 0 outside the screen
+void draw_line_px(int x1, int y1, int x2, int y2, int colour);  // both end points included
 void fill_box_px(int x1, int y1, int x2, int y2, int colour);
 void box_outline_px(int x1, int y1, int x2, int y2, int colour);
-void clear_rect_px(int x1, int y1, int x2, int y2, int colour);   // same as fill, any corner order
+void clear_rect_px(int x1, int y1, int x2, int y2, int colour);  // same as fill, any corner order
 void ellipse_px(int cx, int cy, int rx, int ry, int colour);
 // Arc of the ellipse from angle a0 to a1 (radians, counter-clockwise from the positive x axis,
 // y up on the screen as a user sees it), a0 < a1.
@@ -66,10 +66,10 @@ std::string key_read();
 std::string key_wait();
 
 // [SECTION] Mouse (the names are the system's). Without a mouse every call returns zeros.
-void mouse_init(int& result);                  // -1 = mouse present, 0 = none (VLM_MOUSE=none)
+void mouse_init(int& result);  // -1 = mouse present, 0 = none (VLM_MOUSE=none)
 void mouse_show();
 void mouse_hide();
-void mouse_confine(int top, int left, int bottom, int right);   // half text rows, text columns
+void mouse_confine(int top, int left, int bottom, int right);  // half text rows, text columns
 void mouse_read_presses(int button, int& status, int& count, int& x, int& y);
 void mouse_read_state(int& x, int& y, int& buttons);
 
@@ -84,6 +84,6 @@ void start_program(const std::string& name, std::string& reason);
 // [SECTION] Snapshots: the PNG and the text dump of the screen as it is now.
 bool write_png(const std::string& path);
 bool write_text_dump(const std::string& path);
-std::string text_dump();   // 30 lines of 80 characters, UTF-8, each ended by '\n'
+std::string text_dump();  // 30 lines of 80 characters, UTF-8, each ended by '\n'
 
 }  // namespace platform

@@ -48,7 +48,8 @@ void print_A_heading(const SvState& s) {
 // "Want a different number of terms?": 1 No, 2 Yes, 3 Quit.
 int discrete_model(SvState& s, int n) {
   display::clear_inside();
-  s.T = display::ask_number(4, 5, "   Input the sampling interval T in sec.", display::refuse_not_positive);
+  s.T = display::ask_number(4, 5, "   Input the sampling interval T in sec.",
+                            display::refuse_not_positive);
   display::print_at(6, 5, "   The matrix exponential series is truncated after P terms, input P");
   s.P = display::input_number(" ");
 

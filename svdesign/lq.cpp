@@ -38,7 +38,8 @@ void enter_horizon_and_Q(Penalties& p, int n) {
     display::clear_inside();
     display::print_line_at(3, 5, "   This segment finds state feedback gains by quadratic");
     display::print_line_at(4, 5, "   optimal control for single input systems");
-    p.N = display::ask_number(6, 5, "   Input the no. of steps in the planning horizon", refuse_horizon, 7);
+    p.N = display::ask_number(6, 5, "   Input the no. of steps in the planning horizon",
+                              refuse_horizon, 7);
     display::print_line_at(8, 5, "   Input the elements of the state penalty matrix Q");
     // Pages of 17 lines at rows 10..26, Continue at 27; later pages have no heading.
     last = display::enter_elements(q, {5, 10, 26, 10, 27, nullptr, 0});

@@ -88,7 +88,8 @@ void enter_plant(TfState& s) {
   int base = sampling_interval_base(question_row, 3, plant_header);
   form_open_loop_plant(s);
   s.plant_ready = 1;
-  s.T = display::ask_number(base + 2, 5, "   Input the sampling interval T in sec.", display::refuse_not_positive);
+  s.T = display::ask_number(base + 2, 5, "   Input the sampling interval T in sec.",
+                            display::refuse_not_positive);
   display::print_line_at(base + 4, 5, "   The plant is now specified until you change it.");
   display::menu_continue(28);
 }

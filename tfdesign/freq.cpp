@@ -120,7 +120,8 @@ void loop_frequency_response(TfState& s, bool closed) {
     print_line_at(6, 5, "   The frequency response is calculated over two decades in frequency.");
     f.K = display::ask_number(8, 10, "   Input the controller gain K ", display::refuse_zero);
     print_line_at(10, 5, "   Input the lower end of the first decade in rad/sec");
-    f.w0 = display::ask_number(12, 10, "   For example 1,10,100,etc.", display::refuse_not_positive, 0, "   ");
+    f.w0 = display::ask_number(12, 10, "   For example 1,10,100,etc.", display::refuse_not_positive,
+                               0, "   ");
     f.grid[0] = f.w0;
     int N = display::round_index(s.open_order);
     numeric::Poly num{}, den{};

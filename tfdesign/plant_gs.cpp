@@ -58,7 +58,8 @@ void plant_from_gs(TfState& s) {
   clear_above(s.a, n);
 
   int base = sampling_interval_base(question_row, 4, gs_header);
-  s.T = display::ask_number(base + 2, 5, "   Input the sampling interval T in sec.", display::refuse_not_positive);
+  s.T = display::ask_number(base + 2, 5, "   Input the sampling interval T in sec.",
+                            display::refuse_not_positive);
   display::print_line_at(base + 4, 5, "   The plant is now specified until you change it.");
   display::menu_continue(28);
   display::clear_inside();

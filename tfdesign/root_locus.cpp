@@ -3,8 +3,8 @@
 #include <string>
 
 #include "display/display.h"
-#include "display/patterns.h"
 #include "display/menu.h"
+#include "display/patterns.h"
 #include "numeric/numeric.h"
 #include "tf.h"
 
@@ -15,7 +15,8 @@ void root_locus(TfState& s) {
   for (;;) {
     display::clear_inside();
     display::print_line_at(3, 5, "   This segment evaluates points on the root locus for gain K");
-    float K = display::ask_number(5, 9, "   Input the  controller gain parameter K", display::refuse_zero);
+    float K = display::ask_number(5, 9, "   Input the  controller gain parameter K",
+                                  display::refuse_zero);
     display::print_line_at(7, 5, "   Please wait, I'm calculating the roots.");
 
     int N = display::round_index(s.open_order);

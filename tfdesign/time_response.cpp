@@ -83,7 +83,9 @@ void time_response(TfState& s) {
   print_line_at(8, 5, "   Specify the type of reference input");
   t.input_type =
       static_cast<float>(display::choose(s.menu, {{10, 10, "Step input"}, {10, 30, "Ramp input"}}));
-  t.h = display::ask_number(12, 5, t.input_type == 1 ? "   Input height of step" : "   Input slope of ramp", display::refuse_zero);
+  t.h = display::ask_number(
+      12, 5, t.input_type == 1 ? "   Input height of step" : "   Input slope of ramp",
+      display::refuse_zero);
   print_at(14, 5, "   Select the number of points in the time response");
   int points = display::choose(
       s.menu, {{16, 10, "30 points"}, {16, 30, "60 points"}, {16, 50, "90 points"}});

@@ -1,16 +1,15 @@
 #!/usr/bin/env bash
 # check_format.sh - the project's C++ files against .clang-format (clang-format --dry-run).
-#   VLM_FORMAT_CHECK=enforce   a file that differs fails the check (exit 1)
-#   VLM_FORMAT_CHECK=report    (the default until the tree has had its one formatting pass)
-#                              lists the files that differ and exits 0, except that the
+#   VLM_FORMAT_CHECK=enforce   (the default) a file that differs fails the check (exit 1)
+#   VLM_FORMAT_CHECK=report    lists the files that differ and exits 0, except that the
 #                              folders in always_enforced below fail in either mode.
-# Generated data (the font table) is not checked. Never rewrites a file: to format one, run
+# Generated data (the font table, the reference fixtures) is not checked. Never rewrites a file: to format one, run
 # clang-format -i FILE yourself.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-mode=${VLM_FORMAT_CHECK:-report}
-generated='^platform/font_cp437\.cpp$'
+mode=${VLM_FORMAT_CHECK:-enforce}
+generated='^(platform/font_cp437\.cpp|tests/numeric/reference_data\.h|tests/sessions/utility/inverse_z_reference\.h)$'
 always_enforced='^(fuzz|tests/fuzz_regressions)/'
 
 if ! command -v clang-format >/dev/null; then

@@ -8,7 +8,7 @@
 #   fuzz     the libFuzzer targets (build-fuzz/), each for VLM_FUZZ_SECONDS (default 60) from
 #            its seed corpus in fuzz/corpus/; any crash, hang, leak or report fails
 #   layers   tools/check_layers.sh: the include direction between the layers
-#   format   tools/check_format.sh: report only unless VLM_FORMAT_CHECK=enforce
+#   format   tools/check_format.sh: every C++ file follows .clang-format
 # Usage: bash tools/quality.sh [all|asan|fuzz|layers|format]...   (default: all)
 # Every part runs even when an earlier one failed; the exit status is 1 if any failed.
 # Findings of the fuzzers are kept in build-fuzz/artifacts/ (reproduce: TARGET FILE).
@@ -18,9 +18,8 @@ cd "$here"
 
 jobs=$(nproc)
 fuzz_seconds=${VLM_FUZZ_SECONDS:-60}
-# Until the tree has had its one formatting pass the format check only reports; after it,
-# change "report" to "enforce" here (or run with VLM_FORMAT_CHECK=enforce).
-format_mode=${VLM_FORMAT_CHECK:-report}
+# The tree follows .clang-format: a file that differs fails (VLM_FORMAT_CHECK=report only lists).
+format_mode=${VLM_FORMAT_CHECK:-enforce}
 
 parts=("$@")
 [ ${#parts[@]} -eq 0 ] && parts=(all)

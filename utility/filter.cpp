@@ -54,8 +54,10 @@ void enter_filter(UtilState& s, int n) {
 // T and w0, then the 57 points. Returns the status bits of frequency_response.
 int calculate(UtilState& s) {
   display::clear_inside();
-  s.T = display::ask_number(3, 5, "   Input the sampling interval T in sec. ", display::refuse_not_positive, 0, "");
-  s.w0 = display::ask_number(5, 5, "   Input the start of the first decade in rad/sec", display::refuse_not_positive);
+  s.T = display::ask_number(3, 5, "   Input the sampling interval T in sec. ",
+                            display::refuse_not_positive, 0, "");
+  s.w0 = display::ask_number(5, 5, "   Input the start of the first decade in rad/sec",
+                             display::refuse_not_positive);
   s.g[0] = s.w0;
   print_at(7, 5, "   Please wait, the frequency response is being calculated.");
   numeric::Poly b{}, a{};

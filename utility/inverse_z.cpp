@@ -91,7 +91,8 @@ void read_factors(UtilState& s, int M) {
       int c_row = 6 + s.n1 + 2 * i;
       for (;;) {
         float c = display::read_number_at(c_row, 5, "          c(" + ff(i) + ")=");
-        float d = display::ask_number(c_row + 1, 5, "          d(" + ff(i) + ")=", display::refuse_not_positive);
+        float d = display::ask_number(c_row + 1, 5,
+                                      "          d(" + ff(i) + ")=", display::refuse_not_positive);
         s.pf.c[i] = c;
         s.pf.d[i] = d;
         if (!(c * c < 4.0f * d)) {
@@ -262,7 +263,8 @@ void inverse_z_transform(UtilState& s) {
       display::choose(s.menu, {{5, 12, "30 Points"}, {5, 27, "60 Points"}, {5, 42, "90 Points"}});
   int P = 30 * choice;
   for (int k = 0; k <= P; ++k) s.f[k] = 0.0f;
-  s.T = display::read_number_at(7, 5, "   Input the sampling interval T (use 1 if it doesn't matter)");
+  s.T = display::read_number_at(7, 5,
+                                "   Input the sampling interval T (use 1 if it doesn't matter)");
   print_at(9, 5, "   Don't be impatient I'm calculating!!");
   compute_sequence(s, N, P);
   display::plot_time_response(s.f, 0.0f, "f(kT)", s.T, 0.0f, 1.0f, static_cast<float>(P));

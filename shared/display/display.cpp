@@ -29,7 +29,7 @@ struct DisplayState {
 
 DisplayState state;
 
-constexpr int text_pair = (0 << 8) | text_colour;   // attribute 7 on attribute 0
+constexpr int text_pair = (0 << 8) | text_colour;  // attribute 7 on attribute 0
 constexpr size_t max_line_chars = 160;             // longest typed line that is kept
 
 }  // namespace

@@ -14,24 +14,24 @@ namespace display {
 void startup_sequence();
 // Selecting the mode again (as the plots do) keeps palette and mode; it clears nothing.
 void select_graphics_mode();
-void clear_screen();             // the whole screen to attribute 0, cursor to (1, 1)
-void draw_frame();               // outer box, inner box, blue band between them
-void clear_inside();             // pixels (12, 12)-(627, 467) to attribute 0, frame repaired
-void repair_frame();             // band, outer box and side edges as drawn, inside untouched
-bool mouse_present();            // what mouse_init answered at start-up
+void clear_screen();   // the whole screen to attribute 0, cursor to (1, 1)
+void draw_frame();     // outer box, inner box, blue band between them
+void clear_inside();   // pixels (12, 12)-(627, 467) to attribute 0, frame repaired
+void repair_frame();   // band, outer box and side edges as drawn, inside untouched
+bool mouse_present();  // what mouse_init answered at start-up
 
 // The key label table: slot i (1..10) holds the last digit of i, slot 0 is empty.
-const std::string* key_labels();   // 11 slots
+const std::string* key_labels();  // 11 slots
 
 // [SECTION] Logical window for drawing: standard 640 x 350 (y scaled by 479/349 and rounded)
 // or the 640 x 480 one of the time plots. y grows downward in both.
 enum class Window { standard, full };
 void set_window(Window w);
 Window current_window();
-int px_x(float x);               // logical to pixel column
-int px_y(float y);               // logical to pixel row
+int px_x(float x);  // logical to pixel column
+int px_y(float y);  // logical to pixel row
 void line(float x1, float y1, float x2, float y2, int colour = 7);
-void box(float x1, float y1, float x2, float y2, int colour = 7);        // outline
+void box(float x1, float y1, float x2, float y2, int colour = 7);  // outline
 void filled_box(float x1, float y1, float x2, float y2, int colour = 7);
 void pset(float x, float y, int colour = 7);
 // Circle and arc of radius r in x units (a round circle on the screen); angles in radians
@@ -45,11 +45,11 @@ constexpr int text_colour = 7;
 void locate(int row, int col);
 int cursor_row();
 int cursor_col();
-void print(std::string_view text);            // no line end
-void print_line(std::string_view text);       // then column 1 of the next row
-void print_at(int row, int col, std::string_view text);        // no line end
-void print_line_at(int row, int col, std::string_view text);   // with a line end
-void blank_row(int row, int col, int count);  // count blanks at (row, col)
+void print(std::string_view text);                            // no line end
+void print_line(std::string_view text);                       // then column 1 of the next row
+void print_at(int row, int col, std::string_view text);       // no line end
+void print_line_at(int row, int col, std::string_view text);  // with a line end
+void blank_row(int row, int col, int count);                  // count blanks at (row, col)
 
 // [SECTION] Numbers
 // Free format: " .25 ", "-3 ", " 1E+08 ", " 1.234568E+07 ", " inf ", "-inf ", " nan ".
@@ -66,7 +66,7 @@ bool parse_number(std::string_view text, float& value);
 
 // [SECTION] Typed input: the question is printed by the caller; these print the prompt text,
 // echo the typed line (Backspace edits), and move to column 1 of the next row on Enter.
-float input_number(std::string_view prompt = " ");   // "Redo from start" until valid
+float input_number(std::string_view prompt = " ");  // "Redo from start" until valid
 std::string input_text(std::string_view prompt = " ");
 // A real used as an index: rounded to the nearest whole number, halves to the even one.
 int round_index(float v);

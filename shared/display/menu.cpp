@@ -12,7 +12,7 @@ namespace display {
 
 namespace {
 
-constexpr int key_pair = (9 << 8) | 0;   // white digit on the blue box
+constexpr int key_pair = (9 << 8) | 0;  // white digit on the blue box
 
 bool in_mouse_area(int row, int col, int x, int y) {
   return x >= 8 * col - 15 && x <= 8 * col + 5 && y >= 16 * row - 17 && y <= 16 * row + 5;

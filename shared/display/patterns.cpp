@@ -198,7 +198,8 @@ int entry_and_check(const EntryCheckForm& form, int* question_row) {
       const ElementGroup& group = form.group[g];
       blank_rows(heading_row[g], heading_row[g] + n + group.extra);
       print_line_at(heading_row[g], 5, group.check_heading);
-      last_row = check_elements(list[g], ListPaging{form.col, heading_row[g] + 1, 0, 0, 0, nullptr, 0});
+      last_row =
+          check_elements(list[g], ListPaging{form.col, heading_row[g] + 1, 0, 0, 0, nullptr, 0});
     }
     if (question_row != nullptr) *question_row = last_row + 1;
     if (!want_to_correct(last_row + 1, last_row + 3, form.default_answer)) return n;
@@ -322,10 +323,11 @@ bool data_file_path(std::string_view typed, std::string& path, std::string& reas
   return true;
 }
 
-int write_data_file(const std::string& path, const DataFile& f, DataRecord record,
-                    void* context, std::string& reason) {
+int write_data_file(const std::string& path, const DataFile& f, DataRecord record, void* context,
+                    std::string& reason) {
   size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
 
   mode_t mask = ::umask(0);

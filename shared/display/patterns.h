@@ -55,8 +55,8 @@ void blank_rows(int first, int last);
 //       clear_inside(); print_at(4, 5, "   Input the elements of the A matrix");
 //       enter_elements(a, {5, 6, 24, 6, 0, "   Input the elements of the A matrix", 4});
 //       clear_inside(); print_at(4, 5, "   Check the elements of the A matrix");
-//       int last = check_elements(a, {5, 6, 24, 6, 27, "   Check the elements of the A matrix", 4});
-//       menu_continue(27);
+//       int last = check_elements(a, {5, 6, 24, 6, 27, "   Check the elements of the A matrix",
+//       4}); menu_continue(27);
 //     } while (want_to_correct(last + 2, last + 4, "n", "   Want to correct them?"));
 //   a vector checked below its entry (g, b, c, y): enter_elements at rows 5 + i, then the check
 //     heading and check_elements at the rows that screen gives, one page each.
@@ -86,34 +86,33 @@ float ask_number(int row, int col, std::string_view question, Refuse&& refuse, i
                  std::string_view prompt = " ") {
   using R = std::remove_reference_t<Refuse>;
   return ask_number(
-      row, col, question,
-      [](void* c, float v) -> const char* { return (*static_cast<R*>(c))(v); },
+      row, col, question, [](void* c, float v) -> const char* { return (*static_cast<R*>(c))(v); },
       const_cast<void*>(static_cast<const void*>(&refuse)), reason_row, prompt);
 }
 
 // A refusal as a plain function, and the two refusals every program needs.
 inline float ask_number(int row, int col, std::string_view question, const char* (*refuse)(float),
                         int reason_row = 0, std::string_view prompt = " ") {
-  return ask_number(row, col, question, [refuse](float v) { return refuse(v); }, reason_row,
-                    prompt);
+  return ask_number(
+      row, col, question, [refuse](float v) { return refuse(v); }, reason_row, prompt);
 }
-const char* refuse_not_positive(float v);   // T, w0, heights: asked again while v <= 0
-const char* refuse_zero(float v);           // gains: asked again while v = 0
+const char* refuse_not_positive(float v);  // T, w0, heights: asked again while v <= 0
+const char* refuse_zero(float v);          // gains: asked again while v = 0
 
 // The order prompt: ask_number with the order's rules. Asked again while the value is not a
 // whole number from min_order to max_order. Below min_order: no message. Not whole: no
 // message unless not_whole is given. Above max_order: the reason ("   At most 6 is possible
 // here." when reason is null). A reason stays at (reason_row, 5) until a value is accepted.
 struct OrderPrompt {
-  int row;               // e.g. 10
-  const char* prompt;    // e.g. "   Input the plant order n"
-  int min_order;         // usually 1 (an order must be > 0)
-  int max_order;         // what the store and the screen can hold
-  int reason_row;        // a free row, e.g. row + 1
-  const char* reason;    // null: the default text above
-  int col = 5;                        // column of the prompt
-  const char* entry_prompt = " ";     // the prompt text of the numeric entry
-  const char* not_whole = nullptr;    // the reason for a value that is not whole
+  int row;                          // e.g. 10
+  const char* prompt;               // e.g. "   Input the plant order n"
+  int min_order;                    // usually 1 (an order must be > 0)
+  int max_order;                    // what the store and the screen can hold
+  int reason_row;                   // a free row, e.g. row + 1
+  const char* reason;               // null: the default text above
+  int col = 5;                      // column of the prompt
+  const char* entry_prompt = " ";   // the prompt text of the numeric entry
+  const char* not_whole = nullptr;  // the reason for a value that is not whole
 };
 int read_order(const OrderPrompt& p);
 
@@ -123,13 +122,13 @@ int read_order(const OrderPrompt& p);
 // The line of an element: prefix, the index (or i, "," and j) as free-format numbers, close;
 // e.g. "          d(" " 0 " ") = " or "          A(" " 1 " "," " 2 " ") = ".
 struct ElementList {
-  const char* prefix;    // "          d(", "          A(", "          x"
-  const char* close;     // ") = ", ")=", "(0) = "
+  const char* prefix;  // "          d(", "          A(", "          x"
+  const char* close;   // ") = ", ")=", "(0) = "
   float* values;
   int first;
   int last;
-  int columns;           // 0 for a vector
-  int stride;            // row length of the store (two indices only)
+  int columns;  // 0 for a vector
+  int stride;   // row length of the store (two indices only)
 };
 
 // Where the lines of a list go. The first line is on first_row; the line after one on
@@ -138,7 +137,7 @@ struct ElementList {
 // next_first_row. A line on page_last_row that is the last of the list still ends its page
 // (so the question that follows stands on the fresh page). page_last_row 0: never a new page.
 struct ListPaging {
-  int col;               // column of the lines: 12 on the polynomial screens, else 5
+  int col;  // column of the lines: 12 on the polynomial screens, else 5
   int first_row;
   int page_last_row;
   int next_first_row;
@@ -169,17 +168,17 @@ struct ElementGroup {
   const char* check_heading;  // "   Check the denominator coefficients"
   const char* prefix;         // "          d("
   float* values;
-  int extra;                  // elements 0..order - 1 + extra (1 for a numerator p(0..m))
+  int extra;  // elements 0..order - 1 + extra (1 for a numerator p(0..m))
 };
 struct EntryCheckForm {
   OrderPrompt order;
-  int heading_row;            // 12
-  int col;                    // 12
-  const char* close;          // ") = "
+  int heading_row;    // 12
+  int col;            // 12
+  const char* close;  // ") = "
   ElementGroup group[2];
-  int group_count;            // 1 or 2
-  const char* default_answer; // "n"
-  int blank_last_row;         // 28
+  int group_count;             // 1 or 2
+  const char* default_answer;  // "n"
+  int blank_last_row;          // 28
   // Orders above paged_above would run past the last row: then each group is entered on a
   // page of its own under the form header (header() draws it after clear_inside), with a
   // Continue at row 28 between the pages; the check listing likewise, the question under the
@@ -213,7 +212,7 @@ struct ResultsMenu {
   int question_row;
   int question_col;
   const char* question;
-  MenuItem items[9];          // row, column, text of each item
+  MenuItem items[9];  // row, column, text of each item
   int item_count;
   bool clear_first;
 };
@@ -249,9 +248,9 @@ struct Listing {
   int first;
   int last;
   int step;
-  int page_lines;             // 21 for the time responses, 15 for the frequency responses
+  int page_lines;  // 21 for the time responses, 15 for the frequency responses
   int first_row;
-  int continue_row;           // 28
+  int continue_row;  // 28
   bool continue_after_last;
 };
 int listing_pages(const Listing& l);
@@ -268,8 +267,7 @@ void numeric_listing(const Listing& l, Heading&& heading, Line&& line) {
   } context{heading, line};
   numeric_listing(
       l, [](void* c, int page) { static_cast<Context*>(c)->heading(page); },
-      [](void* c, int index, int row) { static_cast<Context*>(c)->line(index, row); },
-      &context);
+      [](void* c, int index, int row) { static_cast<Context*>(c)->line(index, row); }, &context);
 }
 
 // [SECTION] Data file
@@ -291,10 +289,10 @@ void numeric_listing(const Listing& l, Heading&& heading, Line&& line) {
 // f[1] = y[k]; }; the state-variable program writes 13 blanks.
 constexpr int max_fields = 8;
 struct DataFile {
-  int name_blanks;            // 18, 13, ...
+  int name_blanks;  // 18, 13, ...
   int first_record;
   int last_record;
-  int field_count;            // 1..max_fields
+  int field_count;  // 1..max_fields
 };
 
 using DataRecord = void (*)(void* context, int index, float* fields);
@@ -305,8 +303,8 @@ using DataRecord = void (*)(void* context, int index, float* fields);
 bool data_file_path(std::string_view typed, std::string& path, std::string& reason);
 // Writes the records to path (temporary file, then rename). Returns 0 or the errno of the
 // failure; reason receives the system's text for it.
-int write_data_file(const std::string& path, const DataFile& f, DataRecord record,
-                    void* context, std::string& reason);
+int write_data_file(const std::string& path, const DataFile& f, DataRecord record, void* context,
+                    std::string& reason);
 bool data_file_dialogue(const DataFile& f, DataRecord record, void* context);
 
 template <class Record>

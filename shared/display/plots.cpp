@@ -19,9 +19,9 @@ namespace {
 
 // [SECTION] Scales shared by the two time plots
 
-constexpr float top_row = 70;        // row of the largest value
-constexpr float bottom_row = 370;    // row of the smallest value
-constexpr float span = 300;          // rows for the whole range
+constexpr float top_row = 70;      // row of the largest value
+constexpr float bottom_row = 370;  // row of the smallest value
+constexpr float span = 300;        // rows for the whole range
 
 struct Extremes {
   float ymax = -INFINITY;
@@ -41,15 +41,15 @@ void take_max(Extremes& x, float v, int k) {
 }
 
 void settle(Extremes& x) {
-  if (x.ymax < x.ymin) x = Extremes{0, 0, 0, 0};   // no finite sample at all
+  if (x.ymax < x.ymin) x = Extremes{0, 0, 0, 0};  // no finite sample at all
 }
 
 // The vertical scale by the signs of the extremes.
 struct TimeScale {
   enum Case { a, b, c } kind = a;
-  float Z = bottom_row;        // pixel row of the value 0
-  float range = 1;             // ymax (A), ymin (B) or R (C)
-  bool halved = false;         // C only: R formed from halved values
+  float Z = bottom_row;  // pixel row of the value 0
+  float range = 1;       // ymax (A), ymin (B) or R (C)
+  bool halved = false;   // C only: R formed from halved values
   float box_top = 67;
   float box_bottom = 373;
   int label_row = 25;
@@ -99,12 +99,9 @@ TimeScale time_scale(const Extremes& x, bool move_top_in_case_b) {
 // The pixel row of a value; only called for finite values.
 float time_row(const TimeScale& s, float v) {
   switch (s.kind) {
-    case TimeScale::a:
-      return s.range == 0 ? bottom_row : bottom_row - scaled(v, s.range);
-    case TimeScale::b:
-      return top_row + scaled(v, s.range);
-    case TimeScale::c:
-      return s.Z - scaled(s.halved ? v * 0.5f : v, s.range);
+    case TimeScale::a: return s.range == 0 ? bottom_row : bottom_row - scaled(v, s.range);
+    case TimeScale::b: return top_row + scaled(v, s.range);
+    case TimeScale::c: return s.Z - scaled(s.halved ? v * 0.5f : v, s.range);
   }
   return s.Z;
 }
@@ -242,8 +239,8 @@ struct Curve {
   float vmax = -INFINITY;
   float vmin = INFINITY;
   float R = 0;
-  bool halved = false;        // R formed from halved values
-  float flat_level = 180;     // where a flat curve is drawn
+  bool halved = false;     // R formed from halved values
+  float flat_level = 180;  // where a flat curve is drawn
 };
 
 // Strict comparisons; values that are not finite take no part.

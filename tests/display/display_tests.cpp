@@ -111,11 +111,11 @@ std::vector<std::string> screen_rows(const std::string& dump) {
 }
 
 struct ScreenRun {
-  int status = -1;                 // exit status of the child
-  std::string dir;                 // its folder: script, snapshots, note
-  std::vector<unsigned char> px;   // 640 x 480 attributes when the screen code returned
-  std::vector<std::string> rows;   // and its text dump
-  std::string note;                // what the child wrote with note()
+  int status = -1;                // exit status of the child
+  std::string dir;                // its folder: script, snapshots, note
+  std::vector<unsigned char> px;  // 640 x 480 attributes when the screen code returned
+  std::vector<std::string> rows;  // and its text dump
+  std::string note;               // what the child wrote with note()
 
   int pixel(int x, int y) const { return px.at(static_cast<size_t>(y) * 640 + x); }
   // The text of row r (1..30) from column c (1..80), n characters.
@@ -134,7 +134,7 @@ void note(const std::string& text) {
 
 // Runs body in a child on the headless back end with the given event script.
 ScreenRun run_screen(const std::string& script, const std::function<void()>& body,
-               const std::string& dir = fresh_folder()) {
+                     const std::string& dir = fresh_folder()) {
   ScreenRun run;
   run.dir = dir;
   write_file(dir + "/script", script);
@@ -174,7 +174,7 @@ const char* continue_script = "snap plot\nkey 1\n";
 constexpr int N30 = 30;
 constexpr float T01 = 0.1f;
 
-float sample_x(int k) { return 40.0f + 18.0f * static_cast<float>(k); }   // N = 30
+float sample_x(int k) { return 40.0f + 18.0f * static_cast<float>(k); }  // N = 30
 
 struct Seq {
   float v[91] = {};
@@ -200,16 +200,17 @@ TEST(TimePlot, StepResponseIsCaseAWithTheBoxBottomOnTheZeroLevel) {
   for (int k = 0; k <= N30; ++k) s.v[k] = 1.0f - std::pow(0.5f, static_cast<float>(k));
   ScreenRun r = time_plot(s);
   ASSERT_EQ(r.status, 0);
-  EXPECT_EQ(r.pixel(200, 370), 7);   // box bottom = zero level
+  EXPECT_EQ(r.pixel(200, 370), 7);  // box bottom = zero level
   EXPECT_EQ(r.pixel(200, 373), 0);
-  EXPECT_EQ(r.pixel(200, 67), 7);    // box top stays
-  EXPECT_EQ(r.pixel(583, 200), 7);   // right edge
+  EXPECT_EQ(r.pixel(200, 67), 7);   // box top stays
+  EXPECT_EQ(r.pixel(583, 200), 7);  // right edge
   EXPECT_EQ(r.pixel(39, 200), 0);
   // The middle tick points up from 370 to 360.
-  EXPECT_EQ(lit_rows(r, 310, 300, 369), (std::vector<int>{360, 361, 362, 363, 364, 365, 366, 367,
-                                                          368, 369}));
+  EXPECT_EQ(lit_rows(r, 310, 300, 369),
+            (std::vector<int>{360, 361, 362, 363, 364, 365, 366, 367, 368, 369}));
   // y(1) = 0.5 at row 220: a block 3 wide, 5 high around (58, 220), nothing beside it.
-  for (int x = 57; x <= 59; ++x) EXPECT_EQ(lit_rows(r, x, 200, 240), (std::vector<int>{218, 219, 220, 221, 222}));
+  for (int x = 57; x <= 59; ++x)
+    EXPECT_EQ(lit_rows(r, x, 200, 240), (std::vector<int>{218, 219, 220, 221, 222}));
   EXPECT_EQ(lit_rows(r, 56, 200, 240), std::vector<int>{});
   EXPECT_EQ(lit_rows(r, 60, 200, 240), std::vector<int>{});
   // Labels on row 25: 0, 1.5 and 3 for N = 30, T = 0.1.
@@ -254,11 +255,13 @@ TEST(TimePlot, BothSignsIsCaseCWithAZeroLineAndLabelsBelowIt) {
   EXPECT_EQ(r.pixel(583 - 1, 270), 7);
   EXPECT_EQ(r.pixel(100, 269), 0);
   EXPECT_EQ(r.text(19, 55, 4), "Time");
-  EXPECT_EQ(r.pixel(310, 260), 7);   // tick up
+  EXPECT_EQ(r.pixel(310, 260), 7);  // tick up
   EXPECT_EQ(r.pixel(310, 259), 0);
-  EXPECT_EQ(lit_rows(r, static_cast<int>(sample_x(5)), 60, 80), (std::vector<int>{67, 68, 69, 70, 71, 72}));
-  EXPECT_EQ(lit_rows(r, static_cast<int>(sample_x(10)), 360, 380), (std::vector<int>{368, 369, 370, 371, 372, 373}));
-  EXPECT_EQ(r.pixel(100, 373), 7);   // box bottom stays at 373
+  EXPECT_EQ(lit_rows(r, static_cast<int>(sample_x(5)), 60, 80),
+            (std::vector<int>{67, 68, 69, 70, 71, 72}));
+  EXPECT_EQ(lit_rows(r, static_cast<int>(sample_x(10)), 360, 380),
+            (std::vector<int>{368, 369, 370, 371, 372, 373}));
+  EXPECT_EQ(r.pixel(100, 373), 7);  // box bottom stays at 373
 }
 
 TEST(TimePlot, EqualExtremesTakeTheLastSample) {
@@ -284,9 +287,9 @@ TEST(TimePlot, CaptionOnlyInModeZero) {
 struct DegenerateCase {
   const char* name;
   std::function<void(Seq&)> fill;
-  int tick_top;                  // the tick runs from here to tick_top + 10
-  std::vector<std::pair<int, int>> block_centres;   // (sample, pixel row) of drawn points
-  std::vector<int> missing;      // samples with no point
+  int tick_top;                                    // the tick runs from here to tick_top + 10
+  std::vector<std::pair<int, int>> block_centres;  // (sample, pixel row) of drawn points
+  std::vector<int> missing;                        // samples with no point
   const char* max_text;
   const char* final_text;
 };
@@ -296,7 +299,12 @@ TEST(TimePlot, DegenerateSequencesDrawASensiblePicture) {
   const float nan = NAN;
   const DegenerateCase cases[] = {
       {"all zero: points on the zero level at the box bottom",
-       [](Seq&) {}, 360, {{0, 370}, {15, 370}, {30, 370}}, {}, "Max Value= 0 ", "Final Value= 0 "},
+       [](Seq&) {},
+       360,
+       {{0, 370}, {15, 370}, {30, 370}},
+       {},
+       "Max Value= 0 ",
+       "Final Value= 0 "},
       {"not finite: left out, the rest scaled by the finite extremes (1 at row 163.1)",
        [&](Seq& s) {
          for (int k = 0; k <= N30; ++k) s.v[k] = static_cast<float>(k) / 20.0f;
@@ -305,19 +313,30 @@ TEST(TimePlot, DegenerateSequencesDrawASensiblePicture) {
          s.v[25] = 1.0f;
          s.v[30] = nan;
        },
-       360, {{0, 370}, {29, 70}, {25, 163}}, {10, 20, 30}, "Max Value= 1.45 ",
+       360,
+       {{0, 370}, {29, 70}, {25, 163}},
+       {10, 20, 30},
+       "Max Value= 1.45 ",
        "Final Value= nan "},
       {"only values that are not finite: nothing drawn, extremes 0",
        [&](Seq& s) {
          for (int k = 0; k <= N30; ++k) s.v[k] = nan;
        },
-       360, {}, {0, 1, 15, 29, 30}, "Max Value= 0 ", "Final Value= nan "},
+       360,
+       {},
+       {0, 1, 15, 29, 30},
+       "Max Value= 0 ",
+       "Final Value= nan "},
       {"range beyond 32-bit reals: formed from halves, points at rows 70 and 370",
        [](Seq& s) {
          s.v[0] = 3e38f;
          s.v[1] = -3e38f;
        },
-       210, {{0, 70}, {1, 370}, {2, 220}}, {}, "Max Value= 3E+38 ", "Final Value= 0 "},
+       210,
+       {{0, 70}, {1, 370}, {2, 220}},
+       {},
+       "Max Value= 3E+38 ",
+       "Final Value= 0 "},
   };
   for (const DegenerateCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -343,8 +362,9 @@ TEST(TimePlot, DegenerateSequencesDrawASensiblePicture) {
 // [SECTION] State and estimate plot
 
 ScreenRun state_plot(const Seq& y, const Seq& e, float state) {
-  return run_screen(continue_script,
-                    [&] { display::plot_state_estimate(y.v, e.v, state, T01, static_cast<float>(N30)); });
+  return run_screen(continue_script, [&] {
+    display::plot_state_estimate(y.v, e.v, state, T01, static_cast<float>(N30));
+  });
 }
 
 TEST(StatePlot, LegendTextsForOutputAndForAState) {
@@ -368,17 +388,19 @@ TEST(StatePlot, LegendTextsForOutputAndForAState) {
     SCOPED_TRACE(c.title);
     ScreenRun r = state_plot(y, e, c.state);
     ASSERT_EQ(r.status, 0);
-    EXPECT_EQ(r.text(c.title_row, c.title_col, static_cast<int>(std::string(c.title).size())), c.title);
+    EXPECT_EQ(r.text(c.title_row, c.title_col, static_cast<int>(std::string(c.title).size())),
+              c.title);
     EXPECT_EQ(r.text(11, 52, static_cast<int>(std::string(c.first).size())), c.first);
     EXPECT_EQ(r.text(12, 52, static_cast<int>(std::string(c.second).size())), c.second);
     // The legend marks: a block at (399..401, 166..170) and a cross in (398..403, 181..186).
-    for (int x = 399; x <= 401; ++x) EXPECT_EQ(lit_rows(r, x, 160, 175), (std::vector<int>{166, 167, 168, 169, 170}));
+    for (int x = 399; x <= 401; ++x)
+      EXPECT_EQ(lit_rows(r, x, 160, 175), (std::vector<int>{166, 167, 168, 169, 170}));
     EXPECT_EQ(lit_rows(r, 398, 176, 191), (std::vector<int>{181, 186}));
     EXPECT_EQ(lit_rows(r, 400, 176, 191), (std::vector<int>{183, 184}));
     EXPECT_EQ(lit_rows(r, 404, 176, 191), std::vector<int>{});
     EXPECT_EQ(r.text(2, 54, 22), "Sampling Interval= .1 ");
-    EXPECT_EQ(r.text(3, 54, 12), "            ");   // no final value
-    EXPECT_EQ(r.text(4, 10, 11), "           ");    // no gain
+    EXPECT_EQ(r.text(3, 54, 12), "            ");  // no final value
+    EXPECT_EQ(r.text(4, 10, 11), "           ");   // no gain
   }
 }
 
@@ -391,9 +413,10 @@ TEST(StatePlot, NegativeOnlyKeepsTheBoxTopAt67) {
   ScreenRun r = state_plot(y, e, 1);
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.pixel(200, 67), 7);
-  EXPECT_EQ(r.pixel(200, 70), 0);    // zero level 70, but no line there in case B
+  EXPECT_EQ(r.pixel(200, 70), 0);  // zero level 70, but no line there in case B
   EXPECT_EQ(r.pixel(200, 373), 7);
-  EXPECT_EQ(lit_rows(r, 310, 60, 79), (std::vector<int>{67, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79}));
+  EXPECT_EQ(lit_rows(r, 310, 60, 79),
+            (std::vector<int>{67, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79}));
   EXPECT_EQ(r.text(6, 55, 4), "Time");
 }
 
@@ -401,20 +424,20 @@ TEST(StatePlot, CrossOverBlockAndTheCommonExtremes) {
   Seq y, e;
   y.v[4] = 2.0f;
   e.v[4] = 1.0f;
-  e.v[6] = 2.0f;    // the estimate reaches the same maximum later
+  e.v[6] = 2.0f;  // the estimate reaches the same maximum later
   y.v[8] = -1.0f;
-  e.v[8] = -1.0f;   // both reach the minimum at the same sample
+  e.v[8] = -1.0f;  // both reach the minimum at the same sample
   y.v[1] = 1.0f;
-  e.v[1] = 1.0f;    // equal at sample 1: the cross is drawn over the block
+  e.v[1] = 1.0f;  // equal at sample 1: the cross is drawn over the block
   ScreenRun r = state_plot(y, e, 1);
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.text(2, 38, 10), "Tmx= 6 *T ");
   EXPECT_EQ(r.text(3, 38, 10), "Tmn= 8 *T ");
   // Sample 1 at x = 58; R = 3, Z = 70 + 2 * 300 / 3 = 270, y = 1 at row 170.
-  EXPECT_EQ(lit_rows(r, 56, 160, 180), (std::vector<int>{168, 172}));   // cross arms
+  EXPECT_EQ(lit_rows(r, 56, 160, 180), (std::vector<int>{168, 172}));  // cross arms
   EXPECT_EQ(lit_rows(r, 58, 160, 180), (std::vector<int>{168, 169, 170, 171, 172}));
   EXPECT_EQ(lit_rows(r, 60, 160, 180), (std::vector<int>{168, 172}));
-  EXPECT_EQ(r.pixel(100, 270), 7);   // case C: zero line
+  EXPECT_EQ(r.pixel(100, 270), 7);  // case C: zero line
 }
 
 // [SECTION] Bode plot
@@ -433,7 +456,8 @@ Bode bode_grid(float w_start, float w0) {
 }
 
 ScreenRun bode_plot(const Bode& b, const char* title = "Filter Response") {
-  return run_screen(continue_script, [&] { display::plot_bode(b.dB, b.ph, b.w, b.grid, 1, title); });
+  return run_screen(continue_script,
+                    [&] { display::plot_bode(b.dB, b.ph, b.w, b.grid, 1, title); });
 }
 
 // Logical y of the standard window to the pixel row (y * 479 / 349, rounded).
@@ -443,8 +467,8 @@ TEST(BodePlot, ZeroDbLineAndCurveNames) {
   Bode b = bode_grid(1, 1);
   for (int k = 1; k <= 57; ++k) {
     float t = static_cast<float>(k - 1) / 56.0f;
-    b.dB[k] = 20.0f - 60.0f * t;     // +20 dB down to -40 dB
-    b.ph[k] = -90.0f * t * t;        // stays between 0 and -90 degrees
+    b.dB[k] = 20.0f - 60.0f * t;  // +20 dB down to -40 dB
+    b.ph[k] = -90.0f * t * t;     // stays between 0 and -90 degrees
   }
   ScreenRun r = bode_plot(b);
   ASSERT_EQ(r.status, 0);
@@ -458,7 +482,8 @@ TEST(BodePlot, ZeroDbLineAndCurveNames) {
   EXPECT_EQ(r.pixel(300, 96), 7);
   EXPECT_EQ(r.pixel(300, 398), 7);
   EXPECT_EQ(r.pixel(630, 250), 7);
-  EXPECT_EQ(lit_rows(r, 129, 380, 397), (std::vector<int>{388, 389, 390, 391, 392, 393, 394, 395, 396, 397}));
+  EXPECT_EQ(lit_rows(r, 129, 380, 397),
+            (std::vector<int>{388, 389, 390, 391, 392, 393, 394, 395, 396, 397}));
   EXPECT_EQ(lit_rows(r, 541, 380, 397).front(), 388);
   EXPECT_EQ(r.pixel(335, 120), 7);
   // Point 15 (w = 3, x = 40 + 128 ln 3 = 180.6): dB 5, level 290 - 45 * 220 / 60 = 125.
@@ -482,7 +507,7 @@ TEST(BodePlot, ZeroDbLineAndCurveNames) {
 TEST(BodePlot, MinusOneEightyLineOnlyForAStrictCrossing) {
   struct Case {
     float ph_first, ph_last, dB_first, dB_last;
-    int text_row, text_col;   // of "180 deg"; row 0: no line
+    int text_row, text_col;  // of "180 deg"; row 0: no line
   };
   // -90 .. -270: level of -180 = 290 - 90 * 220 / 180 = 180, row 15, pixel row 247. With a
   // magnitude from +10 to -10 dB the 0 dB line is at 180 too: the names stand side by side.
@@ -512,7 +537,8 @@ TEST(BodePlot, MinusOneEightyLineOnlyForAStrictCrossing) {
       EXPECT_EQ(r.pixel(600, 247), 7);
     }
     bool zero_db = false;
-    for (const std::string& row : r.rows) zero_db = zero_db || row.find("Zero dB") != std::string::npos;
+    for (const std::string& row : r.rows)
+      zero_db = zero_db || row.find("Zero dB") != std::string::npos;
     EXPECT_EQ(zero_db, c.dB_first > 0);
     if (c.dB_first > 0) {
       EXPECT_EQ(r.text(15, 10, 7), "Zero dB");
@@ -537,7 +563,8 @@ TEST(BodePlot, AxisLabelsComeFromGridZeroWhateverTheFrequencies) {
     ScreenRun r = bode_plot(b);
     ASSERT_EQ(r.status, 0);
     for (int i = 0; i < 7; ++i) {
-      EXPECT_EQ(r.text(26, cols[i], static_cast<int>(std::string(c.labels[i]).size())), c.labels[i]);
+      EXPECT_EQ(r.text(26, cols[i], static_cast<int>(std::string(c.labels[i]).size())),
+                c.labels[i]);
     }
     // The picture depends on w / w(1) only: point 15 (3 w(1)) at x 180.6, level of -15 is
     // 290 - 42 * 220 / 56 = 125.
@@ -553,7 +580,7 @@ TEST(BodePlot, FlatCurvesAndValuesThatAreNotFinite) {
   for (int x : {60, 250, 500}) {
     EXPECT_EQ(r.pixel(x, std_row(125)), 7) << x;
     EXPECT_EQ(r.pixel(x, std_row(235)), 7) << x;
-    EXPECT_EQ(lit_rows(r, x, 97, 397).size(), 2u) << x;   // nothing else inside the box
+    EXPECT_EQ(lit_rows(r, x, 97, 397).size(), 2u) << x;  // nothing else inside the box
   }
   EXPECT_EQ(r.text(10, 44, 3), "Mag");
   EXPECT_EQ(r.text(20, 44, 5), "Phase");
@@ -591,24 +618,30 @@ TEST(EntryAndCheck, PlantOrderIsAskedAgainInPlaceThenTheCheckListing) {
   ScreenRun r = run_screen(script, [] {
     float d[9] = {}, c[9] = {};
     display::print_at(3, 5, "   The plant pulse transfer function is of the form");
-    display::EntryCheckForm form{{10, "   Input the plant order n", 1, 6, 11, nullptr}, 12, 12, ") = ",
+    display::EntryCheckForm form{{10, "   Input the plant order n", 1, 6, 11, nullptr},
+                                 12,
+                                 12,
+                                 ") = ",
                                  {{"   Input the denominator coefficients",
                                    "   Check the denominator coefficients", "          d(", d, 0},
                                   {"   Input the numerator coefficients",
                                    "   Check the numerator coefficients", "          c(", c, 0}},
-                                 2, "n", 28};
+                                 2,
+                                 "n",
+                                 28};
     int n = display::entry_and_check(form);
     note(std::to_string(n) + " " + display::free_format(d[0]) + display::free_format(c[0]));
   });
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.note, "1 -.5  1 ");
   auto not_whole = r.snap("not_whole");
-  EXPECT_EQ(not_whole[9].substr(2, 76), "  " + std::string("   Input the plant order n") + std::string(48, ' '));
+  EXPECT_EQ(not_whole[9].substr(2, 76),
+            "  " + std::string("   Input the plant order n") + std::string(48, ' '));
   EXPECT_EQ(not_whole[10].substr(2, 76), std::string(76, ' '));
   auto too_large = r.snap("too_large");
   EXPECT_EQ(too_large[10].substr(4, 31), "   At most 6 is possible here. ");
   auto accepted = r.snap("accepted");
-  EXPECT_EQ(accepted[10].substr(2, 76), std::string(76, ' '));   // the reason is wiped
+  EXPECT_EQ(accepted[10].substr(2, 76), std::string(76, ' '));  // the reason is wiped
   EXPECT_EQ(accepted[11].substr(4, 37), "   Input the denominator coefficients");
   EXPECT_EQ(accepted[12].substr(11, 19), "          d( 0 ) = ");
   // n = 2: d at rows 13, 14; numerator heading 15; c at 16, 17; question 18; Yes/No 20.
@@ -619,7 +652,7 @@ TEST(EntryAndCheck, PlantOrderIsAskedAgainInPlaceThenTheCheckListing) {
   EXPECT_EQ(check[14].substr(4, 35), "   Check the numerator coefficients");
   EXPECT_EQ(check[15].substr(11, 22), "          c( 0 ) =  1 ");
   EXPECT_EQ(check[16].substr(11, 50), "          c( 1 ) =  1.234568E+29                  ");
-  EXPECT_EQ(check[16].substr(44, 34), std::string(34, ' '));   // the long typed text is gone
+  EXPECT_EQ(check[16].substr(44, 34), std::string(34, ' '));  // the long typed text is gone
   EXPECT_EQ(check[17].substr(4, 25), "   Want to correct them? ");
   EXPECT_EQ(check[19].substr(12, 2), "No");
   EXPECT_EQ(check[19].substr(32, 3), "Yes");
@@ -627,20 +660,26 @@ TEST(EntryAndCheck, PlantOrderIsAskedAgainInPlaceThenTheCheckListing) {
   auto again = r.snap("again");
   EXPECT_EQ(again[2].substr(4, 20), "   The plant pulse t");
   EXPECT_EQ(again[9].substr(4, 26), "   Input the plant order n");
-  for (int row = 11; row <= 28; ++row) EXPECT_EQ(again[row - 1].substr(3, 70), std::string(70, ' ')) << row;
+  for (int row = 11; row <= 28; ++row)
+    EXPECT_EQ(again[row - 1].substr(3, 70), std::string(70, ' ')) << row;
 }
 
 TEST(EntryAndCheck, ControllerNumeratorHasOneMoreElement) {
-  std::string script = "type 1\nenter\ntype -1\nenter\ntype -0.5\nenter\ntype 1\nenter\nsnap check\nkey 1\n";
+  std::string script =
+      "type 1\nenter\ntype -1\nenter\ntype -0.5\nenter\ntype 1\nenter\nsnap check\nkey 1\n";
   ScreenRun r = run_screen(script, [] {
     float q[9] = {}, p[9] = {};
-    display::EntryCheckForm form{{10, "   Input the controller order m", 1, 6, 11, nullptr}, 12, 12,
+    display::EntryCheckForm form{{10, "   Input the controller order m", 1, 6, 11, nullptr},
+                                 12,
+                                 12,
                                  ") = ",
                                  {{"   Input the denominator coefficients",
                                    "   Check the denominator coefficients", "          q(", q, 0},
                                   {"   Input the numerator coefficients",
                                    "   Check the numerator coefficients", "          p(", p, 1}},
-                                 2, "N", 28};
+                                 2,
+                                 "N",
+                                 28};
     int m = display::entry_and_check(form);
     note(std::to_string(m) + display::free_format(q[0]) + display::free_format(p[0]) +
          display::free_format(p[1]));
@@ -669,10 +708,12 @@ TEST(EntryAndCheck, MatrixEntryAndCheckPageAfterRow24) {
     display::ElementList list{"          A(", ") = ", &A[0][0], 1, 5, 5, 9};
     display::clear_inside();
     display::print_at(4, 5, "   Input the elements of the A matrix");
-    int entered = display::enter_elements(list, {5, 6, 24, 6, 0, "   Input the elements of the A matrix", 4});
+    int entered =
+        display::enter_elements(list, {5, 6, 24, 6, 0, "   Input the elements of the A matrix", 4});
     display::clear_inside();
     display::print_at(4, 5, "   Check the elements of the A matrix");
-    int checked = display::check_elements(list, {5, 6, 24, 6, 27, "   Check the elements of the A matrix", 4});
+    int checked = display::check_elements(
+        list, {5, 6, 24, 6, 27, "   Check the elements of the A matrix", 4});
     display::menu_continue(27);
     note(std::to_string(entered) + " " + std::to_string(checked) + display::free_format(A[4][5]) +
          display::free_format(A[5][5]));
@@ -682,7 +723,8 @@ TEST(EntryAndCheck, MatrixEntryAndCheckPageAfterRow24) {
   auto entry2 = r.snap("entry_page2");
   EXPECT_EQ(entry2[3].substr(4, 37), "   Input the elements of the A matrix");
   EXPECT_EQ(entry2[5].substr(4, 23), "          A( 4 , 5 ) = ");
-  for (int row = 7; row <= 26; ++row) EXPECT_EQ(entry2[row - 1].substr(3, 70), std::string(70, ' ')) << row;
+  for (int row = 7; row <= 26; ++row)
+    EXPECT_EQ(entry2[row - 1].substr(3, 70), std::string(70, ' ')) << row;
   auto check1 = r.snap("check_page1");
   EXPECT_EQ(check1[5].substr(4, 26), "          A( 1 , 1 ) =  1 ");
   EXPECT_EQ(check1[23].substr(4, 27), "          A( 4 , 4 ) =  19 ");
@@ -695,12 +737,13 @@ TEST(EntryAndCheck, MatrixEntryAndCheckPageAfterRow24) {
 
 TEST(EntryAndCheck, WantToCorrectReadsTheAnswerAgainstTheDefault) {
   ScreenRun r = run_screen("key 1\nkey 2\nkey 1\nkey 2\n", [] {
-    for (const char* def : {"n", "n", "y", "Y"}) note(display::want_to_correct(20, 22, def) ? "Y" : "N");
+    for (const char* def : {"n", "n", "y", "Y"})
+      note(display::want_to_correct(20, 22, def) ? "Y" : "N");
   });
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.note, "NYYN");
   EXPECT_EQ(r.rows[19].substr(4, 25), "   Want to correct them? ");
-  EXPECT_EQ(r.rows[21].substr(12, 3), "Yes");   // default Y: Yes on the left
+  EXPECT_EQ(r.rows[21].substr(12, 3), "Yes");  // default Y: Yes on the left
 }
 
 // [SECTION] Results menu and numeric listing
@@ -708,10 +751,15 @@ TEST(EntryAndCheck, WantToCorrectReadsTheAnswerAgainstTheDefault) {
 TEST(ResultsMenu, EveryActionButQuitReturnsToTheSameMenu) {
   ScreenRun r = run_screen("key 2\nsnap after_listing\nkey 3\nkey 1\nkey 4\n", [] {
     display::MenuTables t;
-    display::ResultsMenu m{20, 5, "   Do you want to see a plot, numerical data or quit?",
-                           {{22, 10, "See Plot"}, {22, 25, "Numerical Data"},
-                            {22, 46, "Write Data File"}, {22, 68, "Quit"}},
-                           4, false};
+    display::ResultsMenu m{20,
+                           5,
+                           "   Do you want to see a plot, numerical data or quit?",
+                           {{22, 10, "See Plot"},
+                            {22, 25, "Numerical Data"},
+                            {22, 46, "Write Data File"},
+                            {22, 68, "Quit"}},
+                           4,
+                           false};
     int left = display::results_menu(t, m, [&](int item) {
       note(std::to_string(item));
       display::print_at(5, 5, "ACTION");
@@ -722,7 +770,7 @@ TEST(ResultsMenu, EveryActionButQuitReturnsToTheSameMenu) {
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.note, "2314=44");
   auto after = r.snap("after_listing");
-  EXPECT_EQ(after[4].substr(4, 6), "      ");   // the inside was cleared
+  EXPECT_EQ(after[4].substr(4, 6), "      ");  // the inside was cleared
   EXPECT_EQ(after[19].substr(4, 53), "   Do you want to see a plot, numerical data or quit?");
   EXPECT_EQ(after[21].substr(27, 14), "Numerical Data");
   EXPECT_EQ(after[21].substr(70, 4), "Quit");
@@ -732,7 +780,7 @@ TEST(ResultsMenu, EveryActionButQuitReturnsToTheSameMenu) {
 TEST(NumericListing, PagesOfTheTimeResponseFor30_60_90Points) {
   struct Case {
     int L;
-    std::vector<std::pair<int, int>> pages;   // first k and number of lines
+    std::vector<std::pair<int, int>> pages;  // first k and number of lines
   };
   const Case cases[] = {
       {30, {{0, 21}, {20, 11}}},
@@ -742,7 +790,8 @@ TEST(NumericListing, PagesOfTheTimeResponseFor30_60_90Points) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.L);
     std::string script;
-    for (size_t p = 1; p <= c.pages.size(); ++p) script += "snap page" + std::to_string(p) + "\nkey 1\n";
+    for (size_t p = 1; p <= c.pages.size(); ++p)
+      script += "snap page" + std::to_string(p) + "\nkey 1\n";
     ScreenRun r = run_screen(script, [&] {
       float y[91];
       for (int k = 0; k <= 90; ++k) y[k] = static_cast<float>(k) / 10.0f;
@@ -752,7 +801,8 @@ TEST(NumericListing, PagesOfTheTimeResponseFor30_60_90Points) {
           l, [&](int) { display::print_at(4, 10, " k          k*T             y(k)"); },
           [&](int k, int row) {
             display::print_at(row, 10, display::picture("##  ", static_cast<float>(k)));
-            display::print_at(row, 14, display::picture("      ##.###  ", static_cast<float>(k) * T01));
+            display::print_at(row, 14,
+                              display::picture("      ##.###  ", static_cast<float>(k) * T01));
             display::print_at(row, 28, display::picture("        ####.####", y[k]));
           });
     });
@@ -779,19 +829,25 @@ TEST(NumericListing, PagesOfTheTimeResponseFor30_60_90Points) {
         display::Listing{0, 30, 1, 21, 5, 28, true}, [](int) {},
         [](int k, int row) {
           display::print_at(row, 10, display::picture("##  ", static_cast<float>(k)));
-          display::print_at(row, 14, display::picture("      ##.###  ", static_cast<float>(k) * T01));
-          display::print_at(row, 28, display::picture("        ####.####", static_cast<float>(k) / 10));
+          display::print_at(row, 14,
+                            display::picture("      ##.###  ", static_cast<float>(k) * T01));
+          display::print_at(row, 28,
+                            display::picture("        ####.####", static_cast<float>(k) / 10));
         });
   });
   ASSERT_EQ(r.status, 0);
-  EXPECT_EQ(r.snap("page2")[4].substr(9, 35), std::string("20  ") + "       2.000  " + "           2.0000");
+  EXPECT_EQ(r.snap("page2")[4].substr(9, 35),
+            std::string("20  ") + "       2.000  " + "           2.0000");
 }
 
 TEST(NumericListing, OddFrequencyPointsOnTwoPagesWithPoint29OnBoth) {
   ScreenRun r = run_screen("snap page1\nkey 1\n", [] {
-    display::numeric_listing(display::Listing{1, 57, 2, 15, 9, 28, false},
-                             [](int page) { display::print_at(4, 20, page == 1 ? "ONE" : "TWO"); },
-                             [](int i, int row) { display::print_at(row, 15, display::picture("##  ", static_cast<float>(i))); });
+    display::numeric_listing(
+        display::Listing{1, 57, 2, 15, 9, 28, false},
+        [](int page) { display::print_at(4, 20, page == 1 ? "ONE" : "TWO"); },
+        [](int i, int row) {
+          display::print_at(row, 15, display::picture("##  ", static_cast<float>(i)));
+        });
   });
   ASSERT_EQ(r.status, 0);
   auto page1 = r.snap("page1");
@@ -803,7 +859,7 @@ TEST(NumericListing, OddFrequencyPointsOnTwoPagesWithPoint29OnBoth) {
   EXPECT_EQ(r.text(9, 15, 2), "29");
   EXPECT_EQ(r.text(10, 15, 2), "31");
   EXPECT_EQ(r.text(23, 15, 2), "57");
-  EXPECT_EQ(r.text(28, 13, 8), "        ");   // the caller's menu follows page 2
+  EXPECT_EQ(r.text(28, 13, 8), "        ");  // the caller's menu follows page 2
 }
 
 // [SECTION] Data file
@@ -843,7 +899,7 @@ TEST(DataFile, ExactBytesOfTheRecords) {
     EXPECT_EQ(err, 0);
     EXPECT_EQ(read_file(dir + "/r.txt"), c.bytes);
   }
-  EXPECT_EQ(folder_entries(dir), (std::set<std::string>{"r.txt"}));   // no temporary left
+  EXPECT_EQ(folder_entries(dir), (std::set<std::string>{"r.txt"}));  // no temporary left
 }
 
 TEST(DataFile, StepResponseOf30PointsHas31LinesAndNoBlankLine) {
@@ -852,7 +908,7 @@ TEST(DataFile, StepResponseOf30PointsHas31LinesAndNoBlankLine) {
   float y = 0;
   for (int k = 0; k <= 30; ++k) {
     recs.rows.push_back({static_cast<float>(k) * T01, y});
-    y = -0.5f * y + 1.0f;   // unit step through the closed loop of 1/(z - 0.5)
+    y = -0.5f * y + 1.0f;  // unit step through the closed loop of 1/(z - 0.5)
   }
   int err = -1;
   write_records(dir + "/step.txt", recs, 2, err);
@@ -886,7 +942,7 @@ TEST(DataFile, TypedNamesAndThePathsTheyStandFor) {
   struct Case {
     const char* typed;
     bool valid;
-    const char* path;        // valid: the path; otherwise the start of the reason
+    const char* path;  // valid: the path; otherwise the start of the reason
   };
   const Case cases[] = {
       {"data.out", true, "data.out.txt"},
@@ -916,33 +972,46 @@ TEST(DataFile, TypedNamesAndThePathsTheyStandFor) {
 // The dialogue: a drive letter first, then a name that works.
 TEST(DataFileDialogue, ErrorLineThenTheNameAskedAgainThenWritten) {
   std::string dir = fresh_folder();
-  std::string script = "type A:\\RESULT\nenter\nsnap error\ntype " + dir + "\\out\nenter\nsnap done\nkey 1\n";
-  ScreenRun r = run_screen(script, [] {
-    Records recs{{{0.5f, -0.25f}, {3.0f, 1e-8f}}};
-    note(display::data_file_dialogue(display::DataFile{18, 0, 1, 2}, record_of, &recs) ? "written" : "cancelled");
-  }, dir);
+  std::string script =
+      "type A:\\RESULT\nenter\nsnap error\ntype " + dir + "\\out\nenter\nsnap done\nkey 1\n";
+  ScreenRun r = run_screen(
+      script,
+      [] {
+        Records recs{{{0.5f, -0.25f}, {3.0f, 1e-8f}}};
+        note(display::data_file_dialogue(display::DataFile{18, 0, 1, 2}, record_of, &recs)
+                 ? "written"
+                 : "cancelled");
+      },
+      dir);
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.note, "written");
   EXPECT_EQ(read_file(dir + "/out.txt"), ".5,-.25\r\n3,1E-08\r\n");
   auto error = r.snap("error");
-  EXPECT_EQ(error[2].substr(4, 67), "For this data file a .txt extension will be assigned automatically.");
+  EXPECT_EQ(error[2].substr(4, 67),
+            "For this data file a .txt extension will be assigned automatically.");
   EXPECT_EQ(error[4].substr(4, 56), "Input the drive:\\directory\\filename without an extension");
-  EXPECT_EQ(error[6].substr(4, 72), "The \\directory may be omitted if you want to write to the root directory");
-  EXPECT_EQ(error[8].substr(9, 20), std::string(20, ' '));   // the earlier answer is wiped
+  EXPECT_EQ(error[6].substr(4, 72),
+            "The \\directory may be omitted if you want to write to the root directory");
+  EXPECT_EQ(error[8].substr(9, 20), std::string(20, ' '));  // the earlier answer is wiped
   EXPECT_EQ(error[10].substr(4, 51), "Incorrect drive specified or no disk in the drive. ");
   EXPECT_EQ(error[11].substr(4, 17), "A: names no drive");
   auto done = r.snap("done");
   EXPECT_EQ(done[12].substr(12, 8), "Continue");
   EXPECT_EQ(done[8].substr(9, 2 + dir.size()), " " + dir + "\\");
-  EXPECT_EQ(r.text(13, 13, 8), "        ");   // cleared after Continue
+  EXPECT_EQ(r.text(13, 13, 8), "        ");  // cleared after Continue
 }
 
 TEST(DataFileDialogue, EmptyNameCancelsWithoutWriting) {
   std::string dir = fresh_folder();
-  ScreenRun r = run_screen("enter\n", [] {
-    Records recs{{{1.0f}}};
-    note(display::data_file_dialogue(display::DataFile{13, 0, 0, 1}, record_of, &recs) ? "written" : "cancelled");
-  }, dir);
+  ScreenRun r = run_screen(
+      "enter\n",
+      [] {
+        Records recs{{{1.0f}}};
+        note(display::data_file_dialogue(display::DataFile{13, 0, 0, 1}, record_of, &recs)
+                 ? "written"
+                 : "cancelled");
+      },
+      dir);
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.note, "cancelled");
   EXPECT_EQ(folder_entries(dir), (std::set<std::string>{"note", "pixels", "screen.txt", "script"}));
@@ -953,10 +1022,10 @@ TEST(DataFileDialogue, EmptyNameCancelsWithoutWriting) {
 TEST(DataFileDialogue, EveryFailureShowsTheReasonAndLosesNothing) {
   struct Case {
     const char* kind;
-    const char* name;        // typed, relative to the test folder
+    const char* name;  // typed, relative to the test folder
     const char* reason;
-    bool drop_rights;        // write as an ordinary user (root writes anywhere)
-    long size_limit;         // > 0: files may not grow beyond this (the disk is full)
+    bool drop_rights;  // write as an ordinary user (root writes anywhere)
+    long size_limit;   // > 0: files may not grow beyond this (the disk is full)
   };
   const Case cases[] = {
       {"missing folder", "nowhere\\x", "No such file or directory", false, 0},
@@ -975,24 +1044,30 @@ TEST(DataFileDialogue, EveryFailureShowsTheReasonAndLosesNothing) {
     write_file(dir + "/kept.txt", "old\r\n");
     std::set<std::string> before = folder_entries(dir);
     std::string script = "type " + dir + "/" + c.name + "\nenter\nsnap failed\nenter\n";
-    ScreenRun r = run_screen(script, [&] {
-      Records recs;
-      // 10000 records, about 200 kB: beyond the size limit, which the snapshots stay within.
-      for (int k = 0; k < 10000; ++k) recs.rows.push_back({static_cast<float>(k) * 1.37f, -static_cast<float>(k) * 2.71f});
-      if (c.drop_rights && geteuid() == 0 && seteuid(65534) != 0) note("seteuid failed ");
-      rlimit old{};
-      getrlimit(RLIMIT_FSIZE, &old);
-      if (c.size_limit > 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit small = old;
-        small.rlim_cur = static_cast<rlim_t>(c.size_limit);
-        setrlimit(RLIMIT_FSIZE, &small);
-      }
-      bool written = display::data_file_dialogue(display::DataFile{18, 0, 9999, 2}, record_of, &recs);
-      setrlimit(RLIMIT_FSIZE, &old);
-      if (c.drop_rights && geteuid() != getuid() && seteuid(0) != 0) note("seteuid back failed ");
-      note(written ? "written" : "cancelled");
-    }, dir);
+    ScreenRun r = run_screen(
+        script,
+        [&] {
+          Records recs;
+          // 10000 records, about 200 kB: beyond the size limit, which the snapshots stay within.
+          for (int k = 0; k < 10000; ++k)
+            recs.rows.push_back({static_cast<float>(k) * 1.37f, -static_cast<float>(k) * 2.71f});
+          if (c.drop_rights && geteuid() == 0 && seteuid(65534) != 0) note("seteuid failed ");
+          rlimit old{};
+          getrlimit(RLIMIT_FSIZE, &old);
+          if (c.size_limit > 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit small = old;
+            small.rlim_cur = static_cast<rlim_t>(c.size_limit);
+            setrlimit(RLIMIT_FSIZE, &small);
+          }
+          bool written =
+              display::data_file_dialogue(display::DataFile{18, 0, 9999, 2}, record_of, &recs);
+          setrlimit(RLIMIT_FSIZE, &old);
+          if (c.drop_rights && geteuid() != getuid() && seteuid(0) != 0)
+            note("seteuid back failed ");
+          note(written ? "written" : "cancelled");
+        },
+        dir);
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.note, "cancelled");
     auto failed = r.snap("failed");
@@ -1000,7 +1075,8 @@ TEST(DataFileDialogue, EveryFailureShowsTheReasonAndLosesNothing) {
     EXPECT_EQ(failed[11].substr(4, std::string(c.reason).size()), c.reason);
     EXPECT_EQ(failed[8].substr(9, 1), " ");
     std::set<std::string> after = folder_entries(dir);
-    for (const char* made : {"note", "pixels", "screen.txt", "script", "failed.txt", "failed.png"}) after.erase(made);
+    for (const char* made : {"note", "pixels", "screen.txt", "script", "failed.txt", "failed.png"})
+      after.erase(made);
     before.erase("script");
     EXPECT_EQ(after, before);
     EXPECT_EQ(read_file(dir + "/kept.txt"), "old\r\n");

@@ -26,12 +26,12 @@ class Screen : public testing::Test {
 };
 
 TEST_F(Screen, FrameBandAndEdges) {
-  EXPECT_EQ(px(0, 0), 7);       // outer box along the border
+  EXPECT_EQ(px(0, 0), 7);  // outer box along the border
   EXPECT_EQ(px(639, 479), 7);
-  EXPECT_EQ(px(5, 240), 9);     // the band: 10 pixels at the sides, 12 at top and bottom
+  EXPECT_EQ(px(5, 240), 9);  // the band: 10 pixels at the sides, 12 at top and bottom
   EXPECT_EQ(px(320, 6), 9);
   EXPECT_EQ(px(320, 473), 9);
-  EXPECT_EQ(px(10, 240), 7);    // inner box from (10, 12) to (629, 467)
+  EXPECT_EQ(px(10, 240), 7);  // inner box from (10, 12) to (629, 467)
   EXPECT_EQ(px(629, 240), 7);
   EXPECT_EQ(px(320, 12), 7);
   EXPECT_EQ(px(320, 467), 7);
@@ -46,15 +46,15 @@ TEST_F(Screen, ClearInsideKeepsBandOuterBoxAndSideEdges) {
   EXPECT_EQ(px(0, 0), 7);
   EXPECT_EQ(px(10, 240), 7);
   EXPECT_EQ(px(629, 240), 7);
-  EXPECT_EQ(px(320, 12), 0);    // top and bottom edges of the inner box are gone
+  EXPECT_EQ(px(320, 12), 0);  // top and bottom edges of the inner box are gone
   EXPECT_EQ(px(320, 467), 0);
   EXPECT_EQ(px(150, 180), 0);
   EXPECT_EQ(px(11, 11), 9);
 }
 
 TEST_F(Screen, TextReplacesTheWholeCellOverADrawing) {
-  display::filled_box(0, 100, 639, 200, 7);   // pixel rows 137..275
-  display::print_at(10, 20, "A");             // cell rows 144..159, columns 152..159
+  display::filled_box(0, 100, 639, 200, 7);  // pixel rows 137..275
+  display::print_at(10, 20, "A");            // cell rows 144..159, columns 152..159
   int glyph_pixels = 0;
   for (int y = 144; y < 160; ++y) {
     for (int x = 152; x < 160; ++x) {
@@ -65,12 +65,15 @@ TEST_F(Screen, TextReplacesTheWholeCellOverADrawing) {
   }
   EXPECT_GT(glyph_pixels, 10);
   EXPECT_LT(glyph_pixels, 64);
-  EXPECT_EQ(px(151, 150), 7);   // the drawing around the cell stays
+  EXPECT_EQ(px(151, 150), 7);  // the drawing around the cell stays
   EXPECT_EQ(Screen::px(160, 150), 7);
 }
 
 TEST_F(Screen, StandardWindowScalesYBy479Over349) {
-  struct Case { float y; int row; };
+  struct Case {
+    float y;
+    int row;
+  };
   for (Case c : {Case{0, 0}, Case{9, 12}, Case{340, 467}, Case{349, 479}, Case{150, 206}}) {
     EXPECT_EQ(display::px_y(c.y), c.row) << c.y;
   }
@@ -86,9 +89,9 @@ TEST_F(Screen, NormalKeyBox) {
   display::draw_menu_item(item_row, item_col, "3", "Text", -1);
   EXPECT_EQ(px(bx, by), 9);
   EXPECT_EQ(px(bx + 20, by + 22), 9);
-  EXPECT_EQ(px(bx + 21, by + 23), 0);   // white rings at distance 1 and 2
+  EXPECT_EQ(px(bx + 21, by + 23), 0);  // white rings at distance 1 and 2
   EXPECT_EQ(px(bx - 1, by - 1), 0);
-  EXPECT_EQ(px(bx - 3, by - 3), 14);    // black outline at distance 3
+  EXPECT_EQ(px(bx - 3, by - 3), 14);  // black outline at distance 3
   EXPECT_EQ(px(bx + 23, by + 25), 14);
   // The digit: white glyph pixels on the blue cell, and the text at column 23.
   int white = 0;
@@ -105,10 +108,10 @@ TEST_F(Screen, NormalKeyBox) {
 
 TEST_F(Screen, PressedKeyBoxAndTheWayBack) {
   display::draw_menu_item(item_row, item_col, "3", "Text", 0);
-  EXPECT_EQ(px(bx + 21, by + 23), 9);   // the larger box, inside the second outline
-  EXPECT_EQ(px(bx - 1, by - 1), 8);     // grey shadow top and left
+  EXPECT_EQ(px(bx + 21, by + 23), 9);  // the larger box, inside the second outline
+  EXPECT_EQ(px(bx - 1, by - 1), 8);    // grey shadow top and left
   EXPECT_EQ(px(bx - 1, by + 10), 8);
-  EXPECT_EQ(px(bx - 2, by + 10), 14);   // double outline
+  EXPECT_EQ(px(bx - 2, by + 10), 14);  // double outline
   EXPECT_EQ(px(bx + 22, by + 24), 14);
   EXPECT_EQ(px(bx - 3, by - 3), 14);
   display::draw_menu_item(item_row, item_col, "3", "", -1);
@@ -128,12 +131,22 @@ struct FreeCase {
 
 TEST(Numbers, FreeFormat) {
   const FreeCase cases[] = {
-      {0.25f, " .25 "},        {-3.0f, "-3 "},          {3.0f, " 3 "},
-      {1e8f, " 1E+08 "},       {12345678.0f, " 1.234568E+07 "},
-      {1e-8f, " 1E-08 "},      {1e-7f, " .0000001 "},   {0.5f, " .5 "},
-      {0.0f, " 0 "},           {1234567.0f, " 1234567 "}, {1e7f, " 1E+07 "},
-      {-0.001234f, "-.001234 "}, {1.5f, " 1.5 "},        {123.456f, " 123.456 "},
-      {1.0f / 3.0f, " .3333333 "}, {-2e-20f, "-2E-20 "},
+      {0.25f, " .25 "},
+      {-3.0f, "-3 "},
+      {3.0f, " 3 "},
+      {1e8f, " 1E+08 "},
+      {12345678.0f, " 1.234568E+07 "},
+      {1e-8f, " 1E-08 "},
+      {1e-7f, " .0000001 "},
+      {0.5f, " .5 "},
+      {0.0f, " 0 "},
+      {1234567.0f, " 1234567 "},
+      {1e7f, " 1E+07 "},
+      {-0.001234f, "-.001234 "},
+      {1.5f, " 1.5 "},
+      {123.456f, " 123.456 "},
+      {1.0f / 3.0f, " .3333333 "},
+      {-2e-20f, "-2E-20 "},
   };
   for (const FreeCase& c : cases) EXPECT_EQ(display::free_format(c.value), c.text) << c.value;
 }
@@ -172,12 +185,11 @@ struct ParseCase {
 
 TEST(Numbers, ParseNumber) {
   const ParseCase cases[] = {
-      {"", true, 0},          {"   ", true, 0},        {"2", true, 2},
-      {" -3.5 ", true, -3.5f}, {"+.5", true, 0.5f},    {"1E3", true, 1000},
-      {"1d-2", true, 0.01f},  {"2.5e+1", true, 25},    {"5.", true, 5},
-      {"1,2", false, 0},      {"abc", false, 0},       {"1 2", false, 0},
-      {"1E", false, 0},       {".", false, 0},         {"-", false, 0},
-      {"1E39", false, 0},     {"--1", false, 0},       {"0x10", false, 0},
+      {"", true, 0},       {"   ", true, 0},    {"2", true, 2},        {" -3.5 ", true, -3.5f},
+      {"+.5", true, 0.5f}, {"1E3", true, 1000}, {"1d-2", true, 0.01f}, {"2.5e+1", true, 25},
+      {"5.", true, 5},     {"1,2", false, 0},   {"abc", false, 0},     {"1 2", false, 0},
+      {"1E", false, 0},    {".", false, 0},     {"-", false, 0},       {"1E39", false, 0},
+      {"--1", false, 0},   {"0x10", false, 0},
   };
   for (const ParseCase& c : cases) {
     float v = -99;

@@ -66,7 +66,8 @@ TEST_P(LauncherStarts, EntryStartsItsProgram) {
 INSTANTIATE_TEST_SUITE_P(
     Programs, LauncherStarts,
     testing::Values(StartCase{"1", 3, 5, "                    TRANSFER FUNCTION DESIGN"},
-                    StartCase{"2", 4, 5, "                   STATE VARIABLE ANALYSIS AND DESIGN MENU"},
+                    StartCase{"2", 4, 5,
+                              "                   STATE VARIABLE ANALYSIS AND DESIGN MENU"},
                     StartCase{"3", 3, 5, "                UTILITY PROGRAM MENU"}));
 
 // From each program's own menu to its General main menu: the own entry goes back in, the
@@ -74,18 +75,19 @@ INSTANTIATE_TEST_SUITE_P(
 struct HandOverCase {
   const char* name;
   const char* program;
-  const char* to_general_menu;   // keys from the program's first screen to its General menu
+  const char* to_general_menu;  // keys from the program's first screen to its General menu
   const char* key;
   int row;
   int col;
-  const char* text;   // what the next screen shows
+  const char* text;  // what the next screen shows
 };
 
 class HandOver : public testing::TestWithParam<HandOverCase> {};
 
 TEST_P(HandOver, GeneralMenuEntry) {
   const HandOverCase& c = GetParam();
-  Result r = session::run(c.program, std::string(c.to_general_menu) + "snap menu\ntype " + c.key + "\n");
+  Result r =
+      session::run(c.program, std::string(c.to_general_menu) + "snap menu\ntype " + c.key + "\n");
   ASSERT_EQ(r.status, 3) << r.err;
   expect_general_menu(r.snap("menu"));
   EXPECT_EQ(text_at(r.end_screen, c.row, c.col), c.text);
@@ -112,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<HandOverCase>& info) { return std::string(info.param.name); });
 
 TEST(HandOver, QuitInEveryProgramEndsTheWork) {
-  for (auto [program, keys] : {std::pair{"vlm37", tf_to_menu}, {"vlm36", sv_to_menu}, {"vlm33", util_to_menu}}) {
+  for (auto [program, keys] :
+       {std::pair{"vlm37", tf_to_menu}, {"vlm36", sv_to_menu}, {"vlm33", util_to_menu}}) {
     Result r = session::run(program, std::string(keys) + "type 4\n");
     EXPECT_EQ(r.status, 0) << program << ": " << r.err;
   }
@@ -137,7 +140,7 @@ struct GuardCase {
   const char* keys;
   int row;
   const char* text;
-  int continue_row;   // where the one-item menu stands
+  int continue_row;  // where the one-item menu stands
   const char* item;
 };
 
@@ -158,13 +161,20 @@ TEST_P(Guards, ShowsItsTextAndReturnsToTheMenu) {
 INSTANTIATE_TEST_SUITE_P(
     Programs, Guards,
     testing::Values(
-        GuardCase{"tf_root_locus", "vlm37", "type 1\ntype 4\n", 3, "   The plant transfer function has not been specified.", 8, "Continue"},
-        GuardCase{"tf_open_loop", "vlm37", "type 1\ntype 5\n", 5, "   The plant transfer function has not yet been specified", 8, "Continue"},
-        GuardCase{"tf_time", "vlm37", "type 1\ntype 6\n", 3, "   No transfer data has been entered", 6, "Return to main menu"},
-        GuardCase{"tf_closed_loop", "vlm37", "type 1\ntype 7\n", 5, "   The plant transfer function has not yet been specified", 8, "Continue"},
-        GuardCase{"sv_placement", "vlm36", "type 3\n", 3, "   The state model has not been calculated or input.", 5, "Continue"},
-        GuardCase{"sv_lq", "vlm36", "type 4\n", 3, "   You have not entered the state variable plant model.", 5, "Continue"},
-        GuardCase{"sv_simulate", "vlm36", "type 5\n", 3, "   You have not entered the state variable plant model.", 5, "Continue"}),
+        GuardCase{"tf_root_locus", "vlm37", "type 1\ntype 4\n", 3,
+                  "   The plant transfer function has not been specified.", 8, "Continue"},
+        GuardCase{"tf_open_loop", "vlm37", "type 1\ntype 5\n", 5,
+                  "   The plant transfer function has not yet been specified", 8, "Continue"},
+        GuardCase{"tf_time", "vlm37", "type 1\ntype 6\n", 3, "   No transfer data has been entered",
+                  6, "Return to main menu"},
+        GuardCase{"tf_closed_loop", "vlm37", "type 1\ntype 7\n", 5,
+                  "   The plant transfer function has not yet been specified", 8, "Continue"},
+        GuardCase{"sv_placement", "vlm36", "type 3\n", 3,
+                  "   The state model has not been calculated or input.", 5, "Continue"},
+        GuardCase{"sv_lq", "vlm36", "type 4\n", 3,
+                  "   You have not entered the state variable plant model.", 5, "Continue"},
+        GuardCase{"sv_simulate", "vlm36", "type 5\n", 3,
+                  "   You have not entered the state variable plant model.", 5, "Continue"}),
     [](const testing::TestParamInfo<GuardCase>& info) { return std::string(info.param.name); });
 
 TEST(Guards, SecondLineOfTheTimeGuardAndTheOtherTexts) {
@@ -184,7 +194,7 @@ TEST(Guards, LqGuardStandsOverTheMenuWhileTheSimulationGuardHasAClearedScreen) {
 struct MouseCase {
   const char* name;
   const char* events;
-  bool general_menu;   // true: Continue was chosen
+  bool general_menu;  // true: Continue was chosen
 };
 
 class MouseChoice : public testing::TestWithParam<MouseCase> {};
@@ -204,10 +214,14 @@ TEST_P(MouseChoice, OnTheTitleScreen) {
 INSTANTIATE_TEST_SUITE_P(
     Title, MouseChoice,
     testing::Values(MouseCase{"click_continue", "click 155 394\n", true},
-                    MouseCase{"press_drag_release_over_continue", "move 315 394\npress\nmove 155 394\nrelease\n", true},
-                    MouseCase{"release_between_items", "move 155 394\npress\nmove 240 394\nrelease\n", false},
-                    MouseCase{"press_outside_release_over_continue", "move 240 394\npress\nmove 150 390\nrelease\n", true},
-                    MouseCase{"digit_after_release_between_items", "move 240 394\npress\nrelease\ntype 1\n", true}),
+                    MouseCase{"press_drag_release_over_continue",
+                              "move 315 394\npress\nmove 155 394\nrelease\n", true},
+                    MouseCase{"release_between_items",
+                              "move 155 394\npress\nmove 240 394\nrelease\n", false},
+                    MouseCase{"press_outside_release_over_continue",
+                              "move 240 394\npress\nmove 150 390\nrelease\n", true},
+                    MouseCase{"digit_after_release_between_items",
+                              "move 240 394\npress\nrelease\ntype 1\n", true}),
     [](const testing::TestParamInfo<MouseCase>& info) { return std::string(info.param.name); });
 
 TEST(MouseChoice, DigitTypedWhileHeldIsNeverRead) {
@@ -226,7 +240,9 @@ TEST(MouseChoice, ClickOnAQuitItemEndsTheProgram) {
 TEST(NoMouse, EveryProgramWorksFromTheKeysAlone) {
   session::Options keys_only;
   keys_only.mouse = false;
-  std::string script = "type 1\ntype 3\nsnap util\ntype 8\ntype 2\nsnap sv\ntype 6\ntype 1\nsnap tf\ntype 1\ntype 8\ntype 4\n";
+  std::string script =
+      "type 1\ntype 3\nsnap util\ntype 8\ntype 2\nsnap sv\ntype 6\ntype 1\nsnap tf\ntype 1\ntype "
+      "8\ntype 4\n";
   Result r = session::run("vlm30", script, keys_only);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(text_at(r.snap("util"), 3, 5), util_title);

@@ -67,7 +67,9 @@ std::string text_at(const std::string& screen, int r, int col) {
   return end == std::string::npos ? "" : text.substr(0, end + 1);
 }
 
-std::string Result::snap(const std::string& name) const { return read_file(dir + "/" + name + ".txt"); }
+std::string Result::snap(const std::string& name) const {
+  return read_file(dir + "/" + name + ".txt");
+}
 
 std::string Result::file(const std::string& name) const { return read_file(dir + "/" + name); }
 

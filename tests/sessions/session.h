@@ -8,10 +8,10 @@
 namespace session {
 
 struct Result {
-  int status = -1;          // exit status, or -1 when the program died by a signal
-  std::string err;          // standard error
-  std::string dir;          // the folder the program ran in (snapshots and data files)
-  std::string end_screen;   // end.txt: 30 lines of 80 characters, or "" when not written
+  int status = -1;         // exit status, or -1 when the program died by a signal
+  std::string err;         // standard error
+  std::string dir;         // the folder the program ran in (snapshots and data files)
+  std::string end_screen;  // end.txt: 30 lines of 80 characters, or "" when not written
 
   // Row r (1..30) of a text dump, without its line feed; "" when out of range.
   static std::string row(const std::string& screen, int r);
@@ -22,7 +22,7 @@ struct Result {
 };
 
 struct Options {
-  bool mouse = true;        // false: VLM_MOUSE=none
+  bool mouse = true;  // false: VLM_MOUSE=none
   bool script_on_stdin = false;
 };
 
