@@ -21,7 +21,7 @@ differs=()
 enforced_differs=()
 while IFS= read -r f; do
   [ -f "$f" ] || continue
-  head -n 3 "$f" | grep -q "Do not edit" && continue
+  head -n 3 "$f" | grep -qi "do not edit" && continue
   if ! clang-format --dry-run -Werror "$f" >/dev/null 2>&1; then
     differs+=("$f")
     if [ "$mode" = enforce ] || [[ "$f" =~ $always_enforced ]]; then enforced_differs+=("$f"); fi
