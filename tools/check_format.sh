@@ -3,8 +3,9 @@
 #   VLM_FORMAT_CHECK=enforce   (the default) a file that differs fails the check (exit 1)
 #   VLM_FORMAT_CHECK=report    lists the files that differ and exits 0, except that the
 #                              folders in always_enforced below fail in either mode.
-# Generated data (the font table, the reference fixtures) is not checked. Never rewrites a file: to format one, run
-# clang-format -i FILE yourself.
+# Generated data is not checked: the files in $generated below, and any file whose first three
+# lines say "do not edit" (the reference fixtures made by the scripts in tools/). Never rewrites
+# a file: to format one, run clang-format -i FILE yourself.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
