@@ -33,7 +33,12 @@ FILE* fuzz_script_err = nullptr;
 #define write_png fuzz_write_png
 #define write_text_dump fuzz_write_text_dump
 #define headless_backend fuzz_headless_backend
+// glibc's setenv keeps every value it was ever given, and millions of hand-overs would pile them
+// up: the resume variable goes into one buffer of the harness instead.
+int fuzz_setenv(const char* name, const char* value, int overwrite);
+#define setenv fuzz_setenv
 #include "headless.cpp"
+#undef setenv
 #undef headless_backend
 #undef write_text_dump
 #undef write_png
@@ -183,6 +188,17 @@ std::vector<Seen> as_line_input(const std::vector<Seen>& all) {
 }
 
 }  // namespace
+
+int fuzz_setenv(const char* name, const char* value, int overwrite) {
+  static char resume[4096];
+  const std::string entry = std::string(name) + "=" + value;
+  if (std::strcmp(name, "VLM_SCRIPT_RESUME") != 0 || entry.size() >= sizeof resume) {
+    return setenv(name, value, overwrite);
+  }
+  unsetenv(name);
+  std::memcpy(resume, entry.c_str(), entry.size() + 1);
+  return putenv(resume);
+}
 
 namespace platform {
 
