@@ -74,6 +74,8 @@ struct Window {
   char title[64];      // the program's name
   Uint64 title_until;  // when the title goes back to the name; 0 while it shows the name
   Geometry windowed;   // where the window goes back to from full screen
+  bool full_screen;    // what was last asked for: SDL's flag can lag or be reset by a window
+                       // manager that does not confirm the state, so it is not asked back
   Recorder rec;
 };
 
@@ -300,7 +302,7 @@ void screenshot() {
 
 // [SECTION] Full screen and the window's place
 
-bool is_full_screen() { return (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN) != 0; }
+bool is_full_screen() { return w.full_screen; }
 
 // The place is that of the window's frame, where a window manager puts a new window that asks
 // for a position; the size is that of the picture area.
@@ -319,6 +321,7 @@ void toggle_full_screen() {
   const bool full = is_full_screen();
   if (!full) remember_windowed_place();
   SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  w.full_screen = !full;
   if (full) SDL_SetWindowSize(w.window, w.windowed.width, w.windowed.height);
   render();
 }
@@ -558,6 +561,7 @@ void window_open() {
       SDL_CreateWindow(w.title, g.x, g.y, g.width, g.height,
                        SDL_WINDOW_RESIZABLE | (g.full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (w.window == nullptr) no_window("the window");
+  w.full_screen = g.full_screen;
   if (g.full_screen) {
     w.windowed = g;
   } else {

@@ -406,18 +406,28 @@ TEST_P(HandOver, TheStartedProgramsWindowOpensWhereTheLastOneWas) {
   xdo("type 1");
   pause_ms(500);
   xdo("type 3");
-  const std::string next = window_of("vlm33");
+  std::string next = window_of("vlm33");
   ASSERT_FALSE(next.empty()) << read_file(p.dir + "/stderr.txt");
   EXPECT_EQ(start_environment(p.pid, "VLM_WINDOW_GEOMETRY"), c.passed);
-  const std::string g = geometry(next);
+  // A window that opens in full screen may be mapped again while it settles: ask until the
+  // server has a geometry for the program's window.
+  const std::regex place(R"(X=(-?\d+) Y=(-?\d+) WIDTH=(\d+) HEIGHT=(\d+))");
+  std::string g;
   std::smatch m;
-  ASSERT_TRUE(
-      std::regex_search(g, m, std::regex(R"(X=(-?\d+) Y=(-?\d+) WIDTH=(\d+) HEIGHT=(\d+))")))
-      << g;
+  for (int tries = 0; tries < 30; ++tries) {
+    g = geometry(next);
+    if (std::regex_search(g, m, place)) break;
+    pause_ms(100);
+    next = window_of("vlm33");
+  }
+  ASSERT_TRUE(std::regex_search(g, m, place)) << g;
   EXPECT_EQ(m[1].str() + " " + m[2].str() + " " + m[3].str() + " " + m[4].str(), c.shown);
   // Full screen off again in the utility program: the next hand-over passes the window as it
   // was before full screen.
   if (c.full_screen) {
+    // The new window takes the keys once it has the focus, not as soon as it is mapped.
+    xdo("windowfocus --sync " + next);
+    pause_ms(300);
     xdo("key alt+Return");
     pause_ms(300);
     xdo("type 8");
