@@ -1,7 +1,7 @@
 // entry.cpp - Design menu items 2 and 3: the plant G(z) and the cascade controller D(z) typed
 // coefficient by coefficient through the library's entry-and-check dialogue.
 //
-// [SECTION] Polynomial entry and check
+// [SECTION] The plant form and its sampling interval
 // [SECTION] Plant G(z)
 // [SECTION] Controller D(z)
 #include <string>
@@ -13,26 +13,40 @@
 
 namespace tf {
 
-// [SECTION] Polynomial entry and check
+// [SECTION] The plant form and its sampling interval
 
-namespace {
-
-void new_page(void (*header)()) {
-  display::clear_inside();
-  header();
+display::EntryCheckForm plant_form(float* den, const char* den_prefix, float* num,
+                                   const char* num_prefix, void (*header)()) {
+  return display::EntryCheckForm{
+      {10, "   Input the plant order n", 1, max_order, 11, "   The plant order can be at most 8."},
+      12,
+      12,
+      ") = ",
+      {{"   Input the denominator coefficients", "   Check the denominator coefficients",
+        den_prefix, den, 0},
+       {"   Input the numerator coefficients", "   Check the numerator coefficients", num_prefix,
+        num, 0}},
+      2,
+      "n",
+      28,
+      header};
 }
 
-}  // namespace
-
-int sampling_interval_base(int question_row, int blank_count, void (*header)()) {
+void ask_sampling_interval(TfState& s, int question_row, int blank_count, void (*header)()) {
   // The closing line two rows under the T question must stay above the Continue at row 28,
   // whose key box reaches into row 27.
+  int base = 8;
   if (question_row + 4 <= 26) {
     display::blank_rows(question_row + 1, question_row + blank_count);
-    return question_row;
+    base = question_row;
+  } else {
+    display::clear_inside();
+    header();
   }
-  new_page(header);
-  return 8;
+  s.T = display::ask_number(base + 2, 5, "   Input the sampling interval T in sec.",
+                            display::refuse_not_positive);
+  display::print_line_at(base + 4, 5, "   The plant is now specified until you change it.");
+  display::menu_continue(28);
 }
 
 // [SECTION] Plant G(z)
@@ -65,19 +79,8 @@ void clear_above(Poly& v, int first) {
 void enter_plant(TfState& s) {
   display::clear_inside();
   plant_header();
-  const display::EntryCheckForm form{
-      {10, "   Input the plant order n", 1, max_order, 11, "   The plant order can be at most 8."},
-      12,
-      12,
-      ") = ",
-      {{"   Input the denominator coefficients", "   Check the denominator coefficients",
-        "          d(", s.d, 0},
-       {"   Input the numerator coefficients", "   Check the numerator coefficients",
-        "          c(", s.c, 0}},
-      2,
-      "n",
-      28,
-      plant_header};
+  const display::EntryCheckForm form =
+      plant_form(s.d, "          d(", s.c, "          c(", plant_header);
   int question_row = 0;
   int n = display::entry_and_check(form, &question_row);
   s.n = static_cast<float>(n);
@@ -85,13 +88,9 @@ void enter_plant(TfState& s) {
   clear_above(s.c, n);
   s.d[n] = 1;
 
-  int base = sampling_interval_base(question_row, 3, plant_header);
   form_open_loop_plant(s);
   s.plant_ready = 1;
-  s.T = display::ask_number(base + 2, 5, "   Input the sampling interval T in sec.",
-                            display::refuse_not_positive);
-  display::print_line_at(base + 4, 5, "   The plant is now specified until you change it.");
-  display::menu_continue(28);
+  ask_sampling_interval(s, question_row, 3, plant_header);
 }
 
 // [SECTION] Controller D(z)

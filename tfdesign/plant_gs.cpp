@@ -38,30 +38,15 @@ void coefficient_line(int row, const char* prefix, int i, float v) {
 void plant_from_gs(TfState& s) {
   display::clear_inside();
   gs_header();
-  const display::EntryCheckForm form{
-      {10, "   Input the plant order n", 1, max_order, 11, "   The plant order can be at most 8."},
-      12,
-      12,
-      ") = ",
-      {{"   Input the denominator coefficients", "   Check the denominator coefficients",
-        "          b(", s.b, 0},
-       {"   Input the numerator coefficients", "   Check the numerator coefficients",
-        "          a(", s.a, 0}},
-      2,
-      "n",
-      28,
-      gs_header};
+  const display::EntryCheckForm form =
+      plant_form(s.b, "          b(", s.a, "          a(", gs_header);
   int question_row = 0;
   int n = display::entry_and_check(form, &question_row);
   s.n = static_cast<float>(n);
   clear_above(s.b, n);
   clear_above(s.a, n);
 
-  int base = sampling_interval_base(question_row, 4, gs_header);
-  s.T = display::ask_number(base + 2, 5, "   Input the sampling interval T in sec.",
-                            display::refuse_not_positive);
-  display::print_line_at(base + 4, 5, "   The plant is now specified until you change it.");
-  display::menu_continue(28);
+  ask_sampling_interval(s, question_row, 4, gs_header);
   display::clear_inside();
 
   clear_above(s.d, n + 1);

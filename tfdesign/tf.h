@@ -80,11 +80,15 @@ void closed_loop_response(TfState& s);
 
 // [SECTION] After the polynomial entry (entry.cpp)
 
-// Where the T question goes after "No": base + 2, the closing line at base + 4. Under the
-// check listing (rows question_row + 1.. + blank_count wiped) while the closing line stays
-// above the Continue at row 28; for orders 5 and 6 and longer lists (they would meet it), on
-// a fresh page under header() with base 8.
-int sampling_interval_base(int question_row, int blank_count, void (*header)());
+// The entry-and-check form of a plant (G(z) or G(s)): order n, denominator and numerator
+// coefficients 0..n-1 with the given labels; header() draws the form header on a new page.
+display::EntryCheckForm plant_form(float* den, const char* den_prefix, float* num,
+                                   const char* num_prefix, void (*header)());
+// After "No": T asked at base + 2 (again while not above 0), the closing line at base + 4 and
+// Continue at row 28. Under the check listing (rows question_row + 1.. + blank_count wiped,
+// base = question_row) while the closing line stays above the Continue; for orders 5 and 6
+// and longer lists (they would meet it), on a fresh page under header() with base 8.
+void ask_sampling_interval(TfState& s, int question_row, int blank_count, void (*header)());
 // v(first..8) = 0.
 void clear_above(Poly& v, int first);
 
