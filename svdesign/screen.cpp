@@ -15,15 +15,6 @@ float read_system_order(int row, int reason_row) {
                                                  reason_row, "   At most 8 is possible here."}));
 }
 
-std::string element_label(const char* prefix, int i, const char* close) {
-  return prefix + display::free_format(static_cast<float>(i)) + close;
-}
-
-std::string element_label(const char* prefix, int i, int j, const char* close) {
-  return prefix + display::free_format(static_cast<float>(i)) + "," +
-         display::free_format(static_cast<float>(j)) + close;
-}
-
 std::string number_text(float v) {
   std::string t = display::free_format(v);
   t.pop_back();

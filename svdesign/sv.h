@@ -6,6 +6,7 @@
 #include <string>
 
 #include "display/menu.h"
+#include "display/patterns.h"
 #include "numeric/numeric.h"
 
 namespace sv {
@@ -90,10 +91,8 @@ int order(const SvState& s);
 // The system order prompt at (row, 5), asked again there until it is a whole number from 1 to
 // 8; a larger order is refused with its reason on reason_row.
 float read_system_order(int row, int reason_row);
-// An element line's label: prefix, the index as a free-format number and the close, or
-// prefix, i, "," and j for two indices, e.g. "          A(" " 1 " "," " 2 " ") = ".
-std::string element_label(const char* prefix, int i, const char* close);
-std::string element_label(const char* prefix, int i, int j, const char* close);
+// An element line's label, as the library's element lists write it.
+using display::element_label;
 // A free-format number without its trailing blank (" 2", "-1.5").
 std::string number_text(float v);
 // One row of a pole list with the damping ratio where it is defined:

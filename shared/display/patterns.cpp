@@ -39,6 +39,15 @@ void blank_rows(int first, int last) {
 
 // [SECTION] Element entry and check
 
+std::string element_label(const char* prefix, int i, const char* close) {
+  return prefix + free_format(static_cast<float>(i)) + close;
+}
+
+std::string element_label(const char* prefix, int i, int j, const char* close) {
+  return prefix + free_format(static_cast<float>(i)) + "," + free_format(static_cast<float>(j)) +
+         close;
+}
+
 namespace {
 
 // Rows that numeric entry used for "Redo from start" and its new tries, below the prompt
@@ -53,14 +62,8 @@ void wipe_retry_rows(int prompt_row) {
 }
 
 std::string element_label(const ElementList& l, int i, int j) {
-  std::string text = l.prefix;
-  text += free_format(static_cast<float>(i));
-  if (l.columns > 0) {
-    text += ",";
-    text += free_format(static_cast<float>(j));
-  }
-  text += l.close;
-  return text;
+  return l.columns > 0 ? display::element_label(l.prefix, i, j, l.close)
+                       : display::element_label(l.prefix, i, l.close);
 }
 
 float& element(const ElementList& l, int i, int j) {

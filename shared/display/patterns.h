@@ -121,6 +121,11 @@ int read_order(const OrderPrompt& p);
 // values[i * stride + j]; for a store float A[9][9] pass &A[0][0] and stride 9.
 // The line of an element: prefix, the index (or i, "," and j) as free-format numbers, close;
 // e.g. "          d(" " 0 " ") = " or "          A(" " 1 " "," " 2 " ") = ".
+// The label of one element line, e.g. "          d(" " 0 " ") = ", "          A(" " 1 " "," " 2 "
+// ") = ".
+std::string element_label(const char* prefix, int i, const char* close);
+std::string element_label(const char* prefix, int i, int j, const char* close);
+
 struct ElementList {
   const char* prefix;  // "          d(", "          A(", "          x"
   const char* close;   // ") = ", ")=", "(0) = "
