@@ -21,7 +21,7 @@ harvest=$(mktemp -d)
 stamp=$harvest/stamp
 touch "$stamp"
 for t in "$build"/bin/*_sessions; do
-  [ -x "$t" ] && "$t" >/dev/null 2>&1 || true
+  [ -x "$t" ] && VLM_KEEP_SESSIONS=1 "$t" >/dev/null 2>&1 || true
 done
 mkdir -p "$harvest/scripts" "$harvest/numbers"
 find /tmp -maxdepth 2 -path '/tmp/vlm-session-*/session.script' -newer "$stamp" |

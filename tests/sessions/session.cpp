@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -77,6 +78,14 @@ Result run(const std::string& program, const std::string& script, const Options&
   Result result;
   char tmpl[] = "/tmp/vlm-session-XXXXXX";
   result.dir = mkdtemp(tmpl);
+  if (std::getenv("VLM_KEEP_SESSIONS") == nullptr) {
+    result.folder =
+        std::shared_ptr<const std::string>(new std::string(result.dir), [](const std::string* dir) {
+          std::error_code ignored;
+          std::filesystem::remove_all(*dir, ignored);
+          delete dir;
+        });
+  }
   std::string script_path = result.dir + "/session.script";
   std::ofstream(script_path, std::ios::binary) << script;
   std::string err_path = result.dir + "/stderr.txt";

@@ -2,6 +2,7 @@
 // and gives back what a user would have seen: exit status, screens, files written.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ struct Result {
   std::string err;         // standard error
   std::string dir;         // the folder the program ran in (snapshots and data files)
   std::string end_screen;  // end.txt: 30 lines of 80 characters, or "" when not written
+  // The folder is removed when the last copy of the result goes, unless VLM_KEEP_SESSIONS is
+  // set (tools/refresh_fuzz_corpus.sh keeps them to harvest the scripts).
+  std::shared_ptr<const std::string> folder;
 
   // Row r (1..30) of a text dump, without its line feed; "" when out of range.
   static std::string row(const std::string& screen, int r);
