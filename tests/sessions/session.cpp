@@ -68,6 +68,25 @@ std::string text_at(const std::string& screen, int r, int col) {
   return end == std::string::npos ? "" : text.substr(0, end + 1);
 }
 
+std::vector<std::string> data_lines(const std::string& file, std::string& rest) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end = file.find("\r\n"); end != std::string::npos; end = file.find("\r\n", start)) {
+    lines.push_back(file.substr(start, end - start));
+    start = end + 2;
+  }
+  rest = file.substr(start);
+  return lines;
+}
+
+std::vector<double> data_fields(const std::string& line) {
+  std::vector<double> fields;
+  std::stringstream in(line);
+  std::string field;
+  while (std::getline(in, field, ',')) fields.push_back(std::strtod(field.c_str(), nullptr));
+  return fields;
+}
+
 std::string Result::snap(const std::string& name) const {
   return read_file(dir + "/" + name + ".txt");
 }

@@ -35,6 +35,12 @@ std::string cells(const std::string& screen, int r, int first, int last);
 // What stands inside the frame from column col on (to column 78), trailing blanks dropped.
 std::string text_at(const std::string& screen, int r, int col);
 
+// The lines of a data file that end with CR LF, in order, without their line ends; rest
+// receives what follows the last CR LF ("" for a well-formed file).
+std::vector<std::string> data_lines(const std::string& file, std::string& rest);
+// The numbers of one record, its fields split at the commas.
+std::vector<double> data_fields(const std::string& line);
+
 // Runs build/bin/PROGRAM with VLM_DISPLAY=headless, the script in a file (or on standard
 // input), VLM_SNAP_DIR and the working folder set to a new temporary folder.
 Result run(const std::string& program, const std::string& script, const Options& options = {});

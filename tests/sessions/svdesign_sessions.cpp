@@ -120,21 +120,12 @@ std::string data_file(const std::string& name) {
 
 // The numbers of a data file, line by line; the lines must end with CR LF.
 std::vector<std::vector<double>> records(const std::string& text) {
+  std::string rest;
   std::vector<std::vector<double>> out;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      ADD_FAILURE() << "line without CR LF at byte " << start;
-      break;
-    }
-    std::vector<double> fields;
-    std::stringstream line(text.substr(start, end - start));
-    std::string field;
-    while (std::getline(line, field, ',')) fields.push_back(std::strtod(field.c_str(), nullptr));
-    out.push_back(fields);
-    start = end + 2;
+  for (const std::string& line : session::data_lines(text, rest)) {
+    out.push_back(session::data_fields(line));
   }
+  if (!rest.empty()) ADD_FAILURE() << "line without CR LF: " << rest;
   return out;
 }
 
@@ -849,17 +840,9 @@ std::ostream& operator<<(std::ostream& os, const FileCase& c) { return os << c.n
 class Files : public testing::TestWithParam<FileCase> {};
 
 std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      ADD_FAILURE() << "line without CR LF at byte " << start;
-      break;
-    }
-    out.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
+  std::string rest;
+  std::vector<std::string> out = session::data_lines(text, rest);
+  if (!rest.empty()) ADD_FAILURE() << "line without CR LF: " << rest;
   return out;
 }
 

@@ -88,18 +88,12 @@ std::vector<double> values_after_equals(const std::string& row) {
 
 // The records of a data file: lines ended by CR LF, fields separated by commas.
 std::vector<std::vector<double>> records(const std::string& file) {
+  std::string rest;
   std::vector<std::vector<double>> out;
-  size_t pos = 0;
-  while (pos < file.size()) {
-    size_t end = file.find("\r\n", pos);
-    if (end == std::string::npos) end = file.size();
-    std::vector<double> fields;
-    std::stringstream line(file.substr(pos, end - pos));
-    std::string field;
-    while (std::getline(line, field, ',')) fields.push_back(std::strtod(field.c_str(), nullptr));
-    out.push_back(fields);
-    pos = end + 2;
+  for (const std::string& line : session::data_lines(file, rest)) {
+    out.push_back(session::data_fields(line));
   }
+  if (!rest.empty()) out.push_back(session::data_fields(rest));
   return out;
 }
 

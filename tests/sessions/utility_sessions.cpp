@@ -948,17 +948,9 @@ std::vector<std::string> grid_texts() {
 }
 
 std::vector<std::string> lines_of(const std::string& file) {
-  std::vector<std::string> lines;
-  size_t at = 0;
-  while (at < file.size()) {
-    size_t end = file.find("\r\n", at);
-    if (end == std::string::npos) {
-      lines.push_back(file.substr(at) + "<no CR LF>");
-      break;
-    }
-    lines.push_back(file.substr(at, end - at));
-    at = end + 2;
-  }
+  std::string rest;
+  std::vector<std::string> lines = session::data_lines(file, rest);
+  if (!rest.empty()) lines.push_back(rest + "<no CR LF>");
   return lines;
 }
 
