@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "backend.h"
 
@@ -111,20 +112,51 @@ bool cut_segment(long long& x1, long long& y1, long long& x2, long long& y2) {
   return true;
 }
 
+// A run of one row, clipped to the screen: one bounds check for the whole run.
+void row_run(long long xa, long long xb, long long y, int colour) {
+  if (xa > xb) std::swap(xa, xb);
+  if (y < 0 || y >= screen_h_px || xb < 0 || xa >= screen_w_px) return;
+  if (xa < 0) xa = 0;
+  if (xb >= screen_w_px) xb = screen_w_px - 1;
+  std::memset(&screen().px[y][xa], colour & 15, static_cast<size_t>(xb - xa + 1));
+}
+
+// A run of one column, clipped to the screen.
+void column_run(long long x, long long ya, long long yb, int colour) {
+  if (ya > yb) std::swap(ya, yb);
+  if (x < 0 || x >= screen_w_px || yb < 0 || ya >= screen_h_px) return;
+  if (ya < 0) ya = 0;
+  if (yb >= screen_h_px) yb = screen_h_px - 1;
+  const uint8_t c = static_cast<uint8_t>(colour & 15);
+  for (long long y = ya; y <= yb; ++y) screen().px[y][x] = c;
+}
+
+bool on_screen(long long x, long long y) {
+  return x >= 0 && y >= 0 && x < screen_w_px && y < screen_h_px;
+}
+
 }  // namespace
 
-// Bresenham's line from the first end point to the second, both included.
+// Bresenham's line from the first end point to the second, both included. A level or upright
+// line is one run; a line whose end points are both on the screen lies on it throughout (the
+// screen is convex), so only a line that leaves it checks each pixel.
 void draw_line_px(int x1_in, int y1_in, int x2_in, int y2_in, int colour) {
   long long x1 = x1_in, y1 = y1_in, x2 = x2_in, y2 = y2_in;
   if (std::llabs(x1) > far_px || std::llabs(y1) > far_px || std::llabs(x2) > far_px ||
       std::llabs(y2) > far_px) {
     if (!cut_segment(x1, y1, x2, y2)) return;
   }
+  screen().dirty = true;
+  if (y1 == y2) return row_run(x1, x2, y1, colour);
+  if (x1 == x2) return column_run(x1, y1, y2, colour);
+  const uint8_t c = static_cast<uint8_t>(colour & 15);
+  const bool clipped = !on_screen(x1, y1) || !on_screen(x2, y2);
+  uint8_t(*px)[screen_w_px] = screen().px;
   const long long dx = std::llabs(x2 - x1), dy = -std::llabs(y2 - y1);
   const long long sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
   long long err = dx + dy;
   for (;;) {
-    set_pixel(static_cast<int>(x1), static_cast<int>(y1), colour);
+    if (!clipped || on_screen(x1, y1)) px[y1][x1] = c;
     if (x1 == x2 && y1 == y2) break;
     const long long e2 = 2 * err;
     if (e2 >= dy) {
@@ -152,11 +184,13 @@ void fill_box_px(int x1, int y1, int x2, int y2, int colour) {
   screen().dirty = true;
 }
 
+// The four edges as two row runs and two column runs: the pixels of the four lines.
 void box_outline_px(int x1, int y1, int x2, int y2, int colour) {
-  draw_line_px(x1, y1, x2, y1, colour);
-  draw_line_px(x2, y1, x2, y2, colour);
-  draw_line_px(x2, y2, x1, y2, colour);
-  draw_line_px(x1, y2, x1, y1, colour);
+  row_run(x1, x2, y1, colour);
+  row_run(x1, x2, y2, colour);
+  column_run(x1, y1, y2, colour);
+  column_run(x2, y1, y2, colour);
+  screen().dirty = true;
 }
 
 void clear_rect_px(int x1, int y1, int x2, int y2, int colour) {
@@ -247,67 +281,73 @@ void arc_px(int cx, int cy, int rx, int ry, float a0, float a1, int colour) {
 
 namespace {
 
-constexpr int screen_px = screen_w_px * screen_h_px;
+constexpr int fill_words = screen_w_px / 64;  // bit words of one row
 
-// Work storage of the fill: a pixel is seeded at most once, so the stack never overflows.
+// Work storage of the fill: a pixel is seeded at most once, so the stack never overflows. The
+// bits of the rows a fill reached are cleared when it ends, so the next starts from zeros.
 struct FillWork {
-  uint8_t done[screen_px / 8];    // painted by this fill
-  uint8_t seeded[screen_px / 8];  // pushed on the stack by this fill
-  int32_t stack[screen_px];
+  uint64_t done[screen_h_px][fill_words];     // painted by this fill
+  uint64_t seeded[screen_h_px][fill_words];   // pushed on the stack by this fill
+  uint32_t stack[screen_w_px * screen_h_px];  // y * screen_w_px + x
 };
 FillWork fill_work;
 
-inline bool bit(const uint8_t* bits, int i) { return (bits[i >> 3] >> (i & 7)) & 1; }
-inline void set_bit(uint8_t* bits, int i) {
-  bits[i >> 3] = static_cast<uint8_t>(bits[i >> 3] | (1 << (i & 7)));
-}
+inline bool bit(const uint64_t* row, int x) { return (row[x >> 6] >> (x & 63)) & 1; }
+inline void set_bit(uint64_t* row, int x) { row[x >> 6] |= uint64_t{1} << (x & 63); }
 
 }  // namespace
 
-// Scan-line fill over the 4-connected region of pixels that are not the border colour.
+// Scan-line fill over the 4-connected region of pixels that are not the border colour: each
+// seed grows to the run of its row, and every run of open pixels above and below it is seeded.
 void paint_px(int x, int y, int fill, int border) {
-  if (x < 0 || y < 0 || x >= screen_w_px || y >= screen_h_px) return;
+  if (!on_screen(x, y)) return;
   border &= 15;
   fill &= 15;
   uint8_t(*px)[screen_w_px] = screen().px;
   if (px[y][x] == border) return;
   FillWork& w = fill_work;
-  std::memset(w.done, 0, sizeof w.done);
-  std::memset(w.seeded, 0, sizeof w.seeded);
-  auto open = [&](int i) {
-    return !bit(w.done, i) && px[i / screen_w_px][i % screen_w_px] != border;
+  auto open = [border](const uint64_t* done, const uint8_t* row, int i) {
+    return !bit(done, i) && row[i] != border;
   };
+  int first_row = y, last_row = y;
   int top = 0;
-  w.stack[top++] = y * screen_w_px + x;
-  set_bit(w.seeded, y * screen_w_px + x);
+  w.stack[top++] = static_cast<uint32_t>(y * screen_w_px + x);
+  set_bit(w.seeded[y], x);
   while (top > 0) {
-    const int seed = w.stack[--top];
-    if (bit(w.done, seed)) continue;
-    const int sy = seed / screen_w_px, row = sy * screen_w_px;
-    int lx = seed % screen_w_px, rx = lx;
-    while (lx > 0 && open(row + lx - 1)) --lx;
-    while (rx < screen_w_px - 1 && open(row + rx + 1)) ++rx;
-    for (int i = lx; i <= rx; ++i) {
-      set_bit(w.done, row + i);
-      px[sy][i] = static_cast<uint8_t>(fill);
-    }
+    const uint32_t seed = w.stack[--top];
+    const int sy = static_cast<int>(seed / screen_w_px), sx = static_cast<int>(seed % screen_w_px);
+    uint64_t* done = w.done[sy];
+    if (bit(done, sx)) continue;
+    uint8_t* row = px[sy];
+    int lx = sx, rx = sx;
+    while (lx > 0 && open(done, row, lx - 1)) --lx;
+    while (rx < screen_w_px - 1 && open(done, row, rx + 1)) ++rx;
+    for (int i = lx; i <= rx; ++i) set_bit(done, i);
+    std::memset(row + lx, fill, static_cast<size_t>(rx - lx + 1));
     for (int ny = sy - 1; ny <= sy + 1; ny += 2) {
       if (ny < 0 || ny >= screen_h_px) continue;
+      if (ny < first_row) first_row = ny;
+      if (ny > last_row) last_row = ny;
+      const uint8_t* next = px[ny];
+      const uint64_t* next_done = w.done[ny];
+      uint64_t* next_seeded = w.seeded[ny];
       bool in_run = false;
       for (int i = lx; i <= rx; ++i) {
-        const int n = ny * screen_w_px + i;
-        if (!open(n)) {
+        if (!open(next_done, next, i)) {
           in_run = false;
           continue;
         }
-        if (!in_run && !bit(w.seeded, n)) {
-          set_bit(w.seeded, n);
-          w.stack[top++] = n;
+        if (!in_run && !bit(next_seeded, i)) {
+          set_bit(next_seeded, i);
+          w.stack[top++] = static_cast<uint32_t>(ny * screen_w_px + i);
         }
         in_run = true;
       }
     }
   }
+  const size_t rows = static_cast<size_t>(last_row - first_row + 1);
+  std::memset(w.done[first_row], 0, rows * sizeof w.done[0]);
+  std::memset(w.seeded[first_row], 0, rows * sizeof w.seeded[0]);
   screen().dirty = true;
 }
 
@@ -315,9 +355,30 @@ void paint_px(int x, int y, int fill, int border) {
 
 const uint8_t* glyph(unsigned char code) { return detail::font_cp437[code]; }
 
+namespace {
+
+// Each glyph row byte spread to its eight pixels: 0xFF where the pixel is lit, bit 7 leftmost.
+struct RowMasks {
+  uint8_t of[256][8];
+};
+
+constexpr RowMasks make_row_masks() {
+  RowMasks m{};
+  for (int bits = 0; bits < 256; ++bits) {
+    for (int b = 0; b < 8; ++b) m.of[bits][b] = (bits & (0x80 >> b)) ? 0xFF : 0x00;
+  }
+  return m;
+}
+
+constexpr RowMasks row_masks = make_row_masks();
+
+}  // namespace
+
+// A cell is 16 rows of eight pixels, each row written at once from its mask.
 void draw_cell_text(int row, int col, const std::string& text, int colour_pair) {
-  const uint8_t bg = static_cast<uint8_t>((colour_pair >> 8) & 15);
-  const uint8_t fg = static_cast<uint8_t>(colour_pair & 15);
+  const uint64_t every_byte = 0x0101010101010101u;
+  const uint64_t bg = every_byte * static_cast<uint64_t>((colour_pair >> 8) & 15);
+  const uint64_t fg = every_byte * static_cast<uint64_t>(colour_pair & 15);
   // Cells are numbered in reading order, so going past column 80 continues on the next row.
   long long cell = (static_cast<long long>(row) - 1) * 80 + (col - 1);
   for (const char ch : text) {
@@ -326,8 +387,10 @@ void draw_cell_text(int row, int col, const std::string& text, int colour_pair) 
       const int x0 = static_cast<int>(cell % 80) * 8, y0 = static_cast<int>(cell / 80) * 16;
       const uint8_t* g = detail::font_cp437[static_cast<unsigned char>(ch)];
       for (int r = 0; r < 16; ++r) {
-        uint8_t* p = &screen().px[y0 + r][x0];
-        for (int b = 0; b < 8; ++b) p[b] = (g[r] & (0x80 >> b)) ? fg : bg;
+        uint64_t lit;
+        std::memcpy(&lit, row_masks.of[g[r]], 8);
+        const uint64_t pixels = (fg & lit) | (bg & ~lit);
+        std::memcpy(&screen().px[y0 + r][x0], &pixels, 8);
       }
     }
     ++cell;
