@@ -281,19 +281,40 @@ void arc_px(int cx, int cy, int rx, int ry, float a0, float a1, int colour) {
 
 namespace {
 
-constexpr int fill_words = screen_w_px / 64;  // bit words of one row
+// A pixel painted by the fill holds this mark until the fill ends. No attribute has it, so
+// pixels of the region that had the fill colour before are told apart from those painted.
+constexpr uint8_t painted = 16;
 
-// Work storage of the fill: a pixel is seeded at most once, so the stack never overflows. The
-// bits of the rows a fill reached are cleared when it ends, so the next starts from zeros.
+// Work storage of the fill. Runs of a row never overlap, so a pixel is pushed at most once from
+// the run above it and once from the run below it: the stack never overflows.
+struct Run {
+  int16_t y, lx, rx;
+};
 struct FillWork {
-  uint64_t done[screen_h_px][fill_words];     // painted by this fill
-  uint64_t seeded[screen_h_px][fill_words];   // pushed on the stack by this fill
-  uint32_t stack[screen_w_px * screen_h_px];  // y * screen_w_px + x
+  uint32_t stack[2 * screen_w_px * screen_h_px];  // y * screen_w_px + x
+  Run runs[screen_w_px * screen_h_px];            // the runs painted, to be coloured at the end
 };
 FillWork fill_work;
 
-inline bool bit(const uint64_t* row, int x) { return (row[x >> 6] >> (x & 63)) & 1; }
-inline void set_bit(uint64_t* row, int x) { row[x >> 6] |= uint64_t{1} << (x & 63); }
+// Eight pixels at once, the leftmost in the lowest byte whatever the machine's byte order.
+inline uint64_t eight_px(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  v = __builtin_bswap64(v);
+#endif
+  return v;
+}
+
+constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu, every_byte = 0x0101010101010101u;
+
+// 0x80 in each byte that is zero, 0 in the others (no carry crosses a byte).
+inline uint64_t zero_bytes(uint64_t v) { return ~(((v & low7) + low7) | v | low7); }
+
+// The closed pixels among eight (the border colour or already painted), as zero_bytes marks.
+inline uint64_t closed_px(uint64_t eight, uint64_t edge8) {
+  return zero_bytes(eight ^ edge8) | zero_bytes(eight ^ (every_byte * painted));
+}
 
 }  // namespace
 
@@ -301,53 +322,70 @@ inline void set_bit(uint64_t* row, int x) { row[x >> 6] |= uint64_t{1} << (x & 6
 // seed grows to the run of its row, and every run of open pixels above and below it is seeded.
 void paint_px(int x, int y, int fill, int border) {
   if (!on_screen(x, y)) return;
-  border &= 15;
-  fill &= 15;
+  const uint8_t edge = static_cast<uint8_t>(border & 15);
   uint8_t(*px)[screen_w_px] = screen().px;
-  if (px[y][x] == border) return;
+  if (px[y][x] == edge) return;
   FillWork& w = fill_work;
-  auto open = [border](const uint64_t* done, const uint8_t* row, int i) {
-    return !bit(done, i) && row[i] != border;
-  };
-  int first_row = y, last_row = y;
-  int top = 0;
+  auto open = [edge](uint8_t p) { return p != edge && p != painted; };
+  const uint64_t edge8 = every_byte * edge;
+  int top = 0, runs = 0;
   w.stack[top++] = static_cast<uint32_t>(y * screen_w_px + x);
-  set_bit(w.seeded[y], x);
   while (top > 0) {
     const uint32_t seed = w.stack[--top];
     const int sy = static_cast<int>(seed / screen_w_px), sx = static_cast<int>(seed % screen_w_px);
-    uint64_t* done = w.done[sy];
-    if (bit(done, sx)) continue;
     uint8_t* row = px[sy];
+    if (!open(row[sx])) continue;
+    // Out to the first closed pixel on each side, eight pixels a step while they are open.
     int lx = sx, rx = sx;
-    while (lx > 0 && open(done, row, lx - 1)) --lx;
-    while (rx < screen_w_px - 1 && open(done, row, rx + 1)) ++rx;
-    for (int i = lx; i <= rx; ++i) set_bit(done, i);
-    std::memset(row + lx, fill, static_cast<size_t>(rx - lx + 1));
+    while (lx >= 8) {
+      const uint64_t closed = closed_px(eight_px(row + lx - 8), edge8);
+      if (closed != 0) {
+        lx -= (__builtin_clzll(closed) >> 3);
+        break;
+      }
+      lx -= 8;
+    }
+    while (lx > 0 && open(row[lx - 1])) --lx;
+    while (rx + 8 < screen_w_px) {
+      const uint64_t closed = closed_px(eight_px(row + rx + 1), edge8);
+      if (closed != 0) {
+        rx += __builtin_ctzll(closed) >> 3;
+        break;
+      }
+      rx += 8;
+    }
+    while (rx < screen_w_px - 1 && open(row[rx + 1])) ++rx;
+    std::memset(row + lx, painted, static_cast<size_t>(rx - lx + 1));
+    w.runs[runs++] =
+        Run{static_cast<int16_t>(sy), static_cast<int16_t>(lx), static_cast<int16_t>(rx)};
+    // A seed at the first pixel of every open run above and below; eight pixels all open or
+    // all closed are passed over at once.
     for (int ny = sy - 1; ny <= sy + 1; ny += 2) {
       if (ny < 0 || ny >= screen_h_px) continue;
-      if (ny < first_row) first_row = ny;
-      if (ny > last_row) last_row = ny;
       const uint8_t* next = px[ny];
-      const uint64_t* next_done = w.done[ny];
-      uint64_t* next_seeded = w.seeded[ny];
       bool in_run = false;
-      for (int i = lx; i <= rx; ++i) {
-        if (!open(next_done, next, i)) {
-          in_run = false;
-          continue;
+      for (int i = lx; i <= rx;) {
+        if (i + 7 <= rx) {
+          const uint64_t closed = closed_px(eight_px(next + i), edge8);
+          if (closed == 0 || closed == ~low7) {
+            if (closed == 0 && !in_run)
+              w.stack[top++] = static_cast<uint32_t>(ny * screen_w_px + i);
+            in_run = closed == 0;
+            i += 8;
+            continue;
+          }
         }
-        if (!in_run && !bit(next_seeded, i)) {
-          set_bit(next_seeded, i);
-          w.stack[top++] = static_cast<uint32_t>(ny * screen_w_px + i);
-        }
-        in_run = true;
+        const bool o = open(next[i]);
+        if (o && !in_run) w.stack[top++] = static_cast<uint32_t>(ny * screen_w_px + i);
+        in_run = o;
+        ++i;
       }
     }
   }
-  const size_t rows = static_cast<size_t>(last_row - first_row + 1);
-  std::memset(w.done[first_row], 0, rows * sizeof w.done[0]);
-  std::memset(w.seeded[first_row], 0, rows * sizeof w.seeded[0]);
+  for (int i = 0; i < runs; ++i) {
+    const Run& r = w.runs[i];
+    std::memset(&px[r.y][r.lx], fill & 15, static_cast<size_t>(r.rx - r.lx + 1));
+  }
   screen().dirty = true;
 }
 

@@ -499,13 +499,14 @@ TEST(DrawingByRows, BoxOutlinesAreTheirFourLines) {
       [&](std::mt19937& rng) { random_lines(rng, four_lines); });
 }
 
+// Walls of one colour, random lines through scattered colours, cut the screen into regions of
+// every shape; fills from seeds anywhere, the last in the border colour itself.
 TEST(DrawingByRows, FillsPaintTheRegionOfTheSeed) {
   auto fills = [](std::mt19937& rng, auto paint) {
     std::uniform_int_distribution<int> x(-5, 644), y(-5, 484), colour(0, 15);
-    for (int i = 0; i < 6; ++i) {
-      const int border = colour(rng);
-      paint(x(rng), y(rng), i == 5 ? border : colour(rng), border);
-    }
+    const int border = colour(rng);
+    for (int i = 0; i < 70; ++i) reference_line(x(rng), y(rng), x(rng), y(rng), border);
+    for (int i = 0; i < 8; ++i) paint(x(rng), y(rng), i == 7 ? border : colour(rng), border);
   };
   expect_same_pixels(
       "fills", [&](std::mt19937& rng) { fills(rng, paint_px); },
