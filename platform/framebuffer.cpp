@@ -25,14 +25,15 @@ const uint8_t vga_palette[16][3] = {
     {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
 };
 
-Screen make_screen() {
-  Screen s{};
-  std::memcpy(s.palette, vga_palette, sizeof s.palette);
-  s.dirty = true;
-  return s;
-}
+// Zeros until drawn on: the pixels lie in memory that no start-up code writes, so a process that
+// never draws (--help, --version) never touches them. Only the palette is set before main.
+Screen the_screen;
 
-Screen the_screen = make_screen();
+const bool palette_at_start = [] {
+  std::memcpy(the_screen.palette, vga_palette, sizeof the_screen.palette);
+  the_screen.dirty = true;
+  return true;
+}();
 
 }  // namespace
 
