@@ -17,6 +17,8 @@ struct Screen {
   bool dirty;                            // changed since the window last showed it
 };
 Screen& screen();
+// Makes the frame's memory ready before the first drawing (a hint: nothing changes without it).
+void prepare_screen();
 // The 8-bit value of a 6-bit level: round(v * 255 / 63).
 inline uint8_t level8(int v6) { return static_cast<uint8_t>((v6 * 255 + 31) / 63); }
 

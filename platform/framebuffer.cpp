@@ -4,6 +4,8 @@
 //
 // Index: [SECTION] Palette  [SECTION] Pixels and lines  [SECTION] Ellipse and arc
 //        [SECTION] Area fill  [SECTION] Text cells  [SECTION] Text dump
+#include <sys/mman.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +29,7 @@ const uint8_t vga_palette[16][3] = {
 
 // Zeros until drawn on: the pixels lie in memory that no start-up code writes, so a process that
 // never draws (--help, --version) never touches them. Only the palette is set before main.
-Screen the_screen;
+alignas(4096) Screen the_screen;
 
 const bool palette_at_start = [] {
   std::memcpy(the_screen.palette, vga_palette, sizeof the_screen.palette);
@@ -38,6 +40,15 @@ const bool palette_at_start = [] {
 }  // namespace
 
 Screen& screen() { return the_screen; }
+
+// One call in place of a page fault for each of the frame's 75 pages as the first drawing meets
+// them, which on a virtual machine is a good part of a whole headless run. Without the call
+// (before Linux 5.14) the pages come one by one, as they would anyway.
+void prepare_screen() {
+#ifdef MADV_POPULATE_WRITE
+  madvise(&the_screen, sizeof the_screen, MADV_POPULATE_WRITE);
+#endif
+}
 
 }  // namespace detail
 

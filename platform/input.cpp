@@ -102,6 +102,7 @@ void platform_open() {
   }
   const char* mouse = std::getenv("VLM_MOUSE");
   the_input.mouse_present = !(mouse != nullptr && std::strcmp(mouse, "none") == 0);
+  detail::prepare_screen();
   detail::backend->open();
 }
 
