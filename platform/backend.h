@@ -70,7 +70,14 @@ struct Backend {
 };
 
 extern const Backend headless_backend;  // headless.cpp
-extern const Backend window_backend;    // window_sdl.cpp (or window_none.cpp without SDL2)
+// window_loader.cpp, which loads window_sdl.cpp as a module (module.h); window_none.cpp in a
+// build without SDL2.
+extern const Backend window_backend;
+
+// The last line of every message that no window can be opened.
+inline constexpr char run_headless_hint[] =
+    "To run without a window, set VLM_DISPLAY=headless and give the input events in a script "
+    "file named by VLM_SCRIPT (or on standard input).\n";
 
 // [SECTION] Snapshots (png_write.cpp, framebuffer.cpp)
 // Writes the file through a temporary name beside it, renamed over it once complete.
