@@ -297,14 +297,22 @@ namespace {
 // pixels of the region that had the fill colour before are told apart from those painted.
 constexpr uint8_t painted = 16;
 
-// Work storage of the fill. Runs of a row never overlap, so a pixel is pushed at most once from
-// the run above it and once from the run below it: the stack never overflows.
 struct Run {
   int16_t y, lx, rx;
 };
+
+// A pixel to grow a run from, and the run it was found beside (its parent, on row y + back),
+// whose pixels are painted and need no second look.
+struct Seed {
+  int16_t x, y, parent_lx, parent_rx;
+  int8_t back;
+};
+
+// Work storage of the fill. Runs of a row never overlap, so a pixel is pushed at most once from
+// the run above it and once from the run below it: the stack never overflows.
 struct FillWork {
-  uint32_t stack[2 * screen_w_px * screen_h_px];  // y * screen_w_px + x
-  Run runs[screen_w_px * screen_h_px];            // the runs painted, to be coloured at the end
+  Seed stack[2 * screen_w_px * screen_h_px];
+  Run runs[screen_w_px * screen_h_px];  // the runs painted, to be coloured at the end
 };
 FillWork fill_work;
 
@@ -331,7 +339,9 @@ inline uint64_t closed_px(uint64_t eight, uint64_t edge8) {
 }  // namespace
 
 // Scan-line fill over the 4-connected region of pixels that are not the border colour: each
-// seed grows to the run of its row, and every run of open pixels above and below it is seeded.
+// seed grows to the run of its row, and every run of open pixels beside it is seeded: on the
+// row away from its parent over the whole run, on the parent's row only where the run reaches
+// past the parent.
 void paint_px(int x, int y, int fill, int border) {
   if (!on_screen(x, y)) return;
   const uint8_t edge = static_cast<uint8_t>(border & 15);
@@ -341,14 +351,42 @@ void paint_px(int x, int y, int fill, int border) {
   auto open = [edge](uint8_t p) { return p != edge && p != painted; };
   const uint64_t edge8 = every_byte * edge;
   int top = 0, runs = 0;
-  w.stack[top++] = static_cast<uint32_t>(y * screen_w_px + x);
+  // A seed at the first pixel of every open run of row ny from a to b; eight pixels all open or
+  // all closed are passed over at once.
+  auto seed_runs = [&](int ny, int a, int b, const Run& parent, int back) {
+    const uint8_t* next = px[ny];
+    bool in_run = false;
+    for (int i = a; i <= b;) {
+      if (i + 7 <= b) {
+        const uint64_t closed = closed_px(eight_px(next + i), edge8);
+        if (closed == 0 || closed == ~low7) {
+          if (closed == 0 && !in_run) {
+            w.stack[top++] = Seed{static_cast<int16_t>(i), static_cast<int16_t>(ny), parent.lx,
+                                  parent.rx, static_cast<int8_t>(back)};
+          }
+          in_run = closed == 0;
+          i += 8;
+          continue;
+        }
+      }
+      const bool o = open(next[i]);
+      if (o && !in_run) {
+        w.stack[top++] = Seed{static_cast<int16_t>(i), static_cast<int16_t>(ny), parent.lx,
+                              parent.rx, static_cast<int8_t>(back)};
+      }
+      in_run = o;
+      ++i;
+    }
+  };
+  // The first seed's parent is empty: both rows beside its run are looked at in full.
+  w.stack[top++] =
+      Seed{static_cast<int16_t>(x), static_cast<int16_t>(y), screen_w_px, screen_w_px - 1, -1};
   while (top > 0) {
-    const uint32_t seed = w.stack[--top];
-    const int sy = static_cast<int>(seed / screen_w_px), sx = static_cast<int>(seed % screen_w_px);
-    uint8_t* row = px[sy];
-    if (!open(row[sx])) continue;
+    const Seed s = w.stack[--top];
+    uint8_t* row = px[s.y];
+    if (!open(row[s.x])) continue;
     // Out to the first closed pixel on each side, eight pixels a step while they are open.
-    int lx = sx, rx = sx;
+    int lx = s.x, rx = s.x;
     while (lx >= 8) {
       const uint64_t closed = closed_px(eight_px(row + lx - 8), edge8);
       if (closed != 0) {
@@ -368,30 +406,15 @@ void paint_px(int x, int y, int fill, int border) {
     }
     while (rx < screen_w_px - 1 && open(row[rx + 1])) ++rx;
     std::memset(row + lx, painted, static_cast<size_t>(rx - lx + 1));
-    w.runs[runs++] =
-        Run{static_cast<int16_t>(sy), static_cast<int16_t>(lx), static_cast<int16_t>(rx)};
-    // A seed at the first pixel of every open run above and below; eight pixels all open or
-    // all closed are passed over at once.
-    for (int ny = sy - 1; ny <= sy + 1; ny += 2) {
-      if (ny < 0 || ny >= screen_h_px) continue;
-      const uint8_t* next = px[ny];
-      bool in_run = false;
-      for (int i = lx; i <= rx;) {
-        if (i + 7 <= rx) {
-          const uint64_t closed = closed_px(eight_px(next + i), edge8);
-          if (closed == 0 || closed == ~low7) {
-            if (closed == 0 && !in_run)
-              w.stack[top++] = static_cast<uint32_t>(ny * screen_w_px + i);
-            in_run = closed == 0;
-            i += 8;
-            continue;
-          }
-        }
-        const bool o = open(next[i]);
-        if (o && !in_run) w.stack[top++] = static_cast<uint32_t>(ny * screen_w_px + i);
-        in_run = o;
-        ++i;
-      }
+    const Run run{s.y, static_cast<int16_t>(lx), static_cast<int16_t>(rx)};
+    w.runs[runs++] = run;
+    const int ahead = s.y - s.back, behind = s.y + s.back;
+    if (ahead >= 0 && ahead < screen_h_px) seed_runs(ahead, lx, rx, run, s.back);
+    if (behind >= 0 && behind < screen_h_px) {
+      const int left_end = rx < s.parent_lx - 1 ? rx : s.parent_lx - 1;
+      const int right_start = lx > s.parent_rx + 1 ? lx : s.parent_rx + 1;
+      seed_runs(behind, lx, left_end, run, -s.back);
+      seed_runs(behind, right_start, rx, run, -s.back);
     }
   }
   for (int i = 0; i < runs; ++i) {
