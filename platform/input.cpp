@@ -20,7 +20,7 @@ namespace detail {
 
 namespace {
 
-Input make_input() {
+constexpr Input make_input() {
   Input in{};
   in.mouse_present = true;
   in.max_x = screen_w_px - 1;
