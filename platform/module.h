@@ -3,7 +3,7 @@
 //   window.so  the window back end and SDL2 (a process that opens a window)
 //   png.so     libpng (a process that writes a snapshot)
 // The folder is found from the executable's own folder (MODULE_DIR below it, set by the build:
-// ../lib/velmoran for the programs in bin), in the build tree as where they are installed.
+// ../lib/velmoran/modules from bin), in the build tree as where they are installed.
 // Between program and module only C types pass, through the tables below: each side may carry
 // its own copy of the C++ runtime. Included by platform/*.cpp only; never includes <SDL.h>.
 #pragma once

@@ -494,6 +494,12 @@ TEST(DebianPackage, InstallsIntoAFreshRootRunsFromThereAndPurgesClean) {
             VLM_WITH_WINDOW == 1)
       << fields.out;
   EXPECT_TRUE(std::regex_search(fields.out, std::regex("Depends: .*libpng16-16"))) << fields.out;
+  // The modules are private to the programs: no maintainer script runs ldconfig for them (it
+  // would list them in the system's library cache, and fails where dpkg runs without root).
+  for (const char* script : {"postinst", "postrm"}) {
+    const Outcome s = shell("dpkg-deb -I " + sh_quote(deb) + " " + script);
+    EXPECT_EQ(s.out.find("ldconfig"), std::string::npos) << script << ":\n" << s.out;
+  }
 
   // A root of its own with an empty package database; the libraries come from this machine.
   const std::string root = temp_dir() + "/root";
