@@ -455,6 +455,12 @@ void headless_before_exec() {
   std::string value(head);
   if (h.pending) value.append(h.raw, static_cast<size_t>(h.raw_len));
   setenv(resume_var, value.c_str(), 1);
+  // What was read ahead of the lines taken goes back, so that whatever reads on from this
+  // descriptor (this program again, if the start fails) meets the next line.
+  if (h.path != nullptr && h.block_at < h.block_len) {
+    lseek(h.fd, static_cast<off_t>(h.offset), SEEK_SET);
+    h.block_at = h.block_len = 0;
+  }
 }
 
 void headless_after_failed_exec() { unsetenv(resume_var); }
