@@ -96,6 +96,8 @@ void platform_open() {
     detail::backend = &detail::window_backend;
   } else if (std::strcmp(display, "headless") == 0) {
     detail::backend = &detail::headless_backend;
+  } else if (std::strcmp(display, "browser") == 0) {
+    detail::backend = &detail::browser_backend;
   } else {
     std::fprintf(stderr, "VLM_DISPLAY=%s is not a display: use window or headless\n", display);
     std::exit(2);
