@@ -15,7 +15,7 @@ jobs=${VLM_JOBS:-$(nproc)}
 
 # [SECTION] What the web build needs, from Debian's packages and the npm registry
 install_missing() {
-  local packages=(emscripten nodejs npm cmake make dpkg-dev)
+  local packages=(emscripten nodejs npm cmake make dpkg-dev newlib-source xz-utils)
   [ "$mode" = test ] && packages+=(chromium)
   local missing=() p
   for p in "${packages[@]}"; do
@@ -91,8 +91,9 @@ fetch_source() {
 
 build_deps() {
   local deps="$out/deps" prefix="$out/deps/prefix"
-  [ -f "$prefix/lib/libpng16.a" ] && [ -f "$prefix/lib/libz.a" ] && return 0
-  echo "Building zlib and libpng for WebAssembly"
+  [ -f "$prefix/lib/libpng16.a" ] && [ -f "$prefix/lib/libz.a" ] && [ -f "$prefix/lib/libvlm_mathf.a" ] &&
+    return 0
+  echo "Building zlib, libpng and the float routines for WebAssembly"
   prepare_source_list
   rm -rf "$deps/src" "$deps/obj"
   mkdir -p "$deps/src" "$deps/obj/zlib" "$deps/obj/png" "$prefix/include" "$prefix/lib"
@@ -108,11 +109,59 @@ build_deps() {
   local pfiles=(png pngerror pngget pngmem pngpread pngread pngrio pngrtran pngrutil pngset
     pngtrans pngwio pngwrite pngwtran pngwutil)
   cp "$psrc/scripts/pnglibconf.h.prebuilt" "$psrc/pnglibconf.h"
-  printf '%s\n' "${zfiles[@]}" | xargs -P "$jobs" -I{} emcc -O2 -c "$zsrc/{}.c" -o "$deps/obj/zlib/{}.o"
-  printf '%s\n' "${pfiles[@]}" | xargs -P "$jobs" -I{} emcc -O2 -I"$zsrc" -c "$psrc/{}.c" -o "$deps/obj/png/{}.o"
+  printf '%s\n' "${zfiles[@]}" | xargs -P "$jobs" -I{} emcc -O2 -w -c "$zsrc/{}.c" -o "$deps/obj/zlib/{}.o"
+  printf '%s\n' "${pfiles[@]}" | xargs -P "$jobs" -I{} emcc -O2 -w -I"$zsrc" -c "$psrc/{}.c" -o "$deps/obj/png/{}.o"
   emar rcs "$prefix/lib/libz.a" "$deps"/obj/zlib/*.o
   emar rcs "$prefix/lib/libpng16.a" "$deps"/obj/png/*.o
   cp "$zsrc/zlib.h" "$zsrc/zconf.h" "$psrc/png.h" "$psrc/pngconf.h" "$psrc/pnglibconf.h" "$prefix/include/"
+  build_float_routines
+  write_licences "$zsrc" "$psrc"
+}
+
+# The float sine, cosine and arctangents of the native C library (glibc) are those of newlib
+# (Arm's sinf, cosf and sincosf; the fdlibm atanf and atan2f), bit for bit; the WebAssembly C
+# library's (musl) differ in the last bit for about one argument in a hundred, which shows in
+# phases and plots. So the web build takes these five from Debian's newlib-source, with
+# web/mathf/ standing in for newlib's internal header.
+newlib_files=(common/sinf.c common/cosf.c common/sincosf.c common/sincosf.h common/sincosf_data.c
+  common/math_errf.c common/math_config.h math/sf_atan.c math/ef_atan2.c)
+build_float_routines() {
+  local deps="$out/deps" src="$out/deps/src/mathf" tarball f
+  tarball=$(ls /usr/src/newlib/newlib-*.tar.* | head -1)
+  mkdir -p "$src" "$deps/obj/mathf"
+  local members=()
+  for f in "${newlib_files[@]}"; do members+=("--wildcards" "*/newlib/libm/$f"); done
+  tar -xf "$tarball" -C "$src" --strip-components=4 "${members[@]}"
+  cp "$here/web/mathf/fdlibm.h" "$here/web/mathf/atan2f.c" "$src/"
+  local objects=()
+  for f in sinf cosf sincosf sincosf_data math_errf sf_atan ef_atan2 atan2f; do
+    emcc -O2 -ffp-contract=off -w -c "$src/$f.c" -o "$deps/obj/mathf/$f.o"
+    objects+=("$deps/obj/mathf/$f.o")
+  done
+  emar rcs "$deps/prefix/lib/libvlm_mathf.a" "${objects[@]}"
+}
+
+# The notices of the code compiled into the site's modules besides the package's own.
+write_licences() {
+  local zsrc=$1 psrc=$2 l="$out/deps/prefix/licences.txt"
+  {
+    echo "The programs of this site are compiled with code from these libraries:"
+    echo
+    echo "== zlib"
+    sed -n '/Copyright (C)/,/madler@alumni/p' "$zsrc/zlib.h"
+    echo
+    echo "== libpng"
+    cat "$psrc/LICENSE"
+    echo
+    echo "== newlib: sinf, cosf, sincosf (Arm)"
+    sed -n '1,/SUCH DAMAGE/p' "$out/deps/src/mathf/sinf.c"
+    echo
+    echo "== newlib: atanf, atan2f (fdlibm)"
+    sed -n '/Copyright (C) 1993/,/is preserved/p' "$out/deps/src/mathf/sf_atan.c"
+    echo
+    echo "== The screen font"
+    cat "$here/platform/FONT-LICENSE"
+  } >"$l"
 }
 
 # [SECTION] The site and the Node commands
@@ -123,6 +172,7 @@ build_site() {
     -DVLM_BENCHMARKS=OFF -DVLM_WINDOW=OFF \
     -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" \
     -DPNG_PNG_INCLUDE_DIR="$prefix/include" -DPNG_LIBRARY="$prefix/lib/libpng16.a" \
+    -DVLM_WEB_LIBM="$prefix/lib/libvlm_mathf.a" -DVLM_WEB_LICENCES="$prefix/licences.txt" \
     -DVLM_WEB_TOOLS="$here/tests/web/node_modules" >/dev/null
   cmake --build "$out" -j"$jobs"
   echo "The site: $out/site/ (serve it with: bash tools/web.sh serve)"
