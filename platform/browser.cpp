@@ -20,6 +20,7 @@
 // Index: [SECTION] State  [SECTION] Showing the picture  [SECTION] Screenshots
 //        [SECTION] Events  [SECTION] The back-end interface  [SECTION] Program start
 #include <emscripten.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,7 +41,8 @@ int vlm_browser_next_event(int* event);
 void vlm_browser_wait(int ms);
 double vlm_browser_now_ms();
 void vlm_browser_pointer(int visible);
-int vlm_hand_over(const char* path, char* const* envp);
+int vlm_hand_over(const char* path, char* const* envp, int umask_bits);
+int vlm_host_umask();
 extern char** environ;
 }
 
@@ -165,10 +167,13 @@ bool drain(InputCall call) {
   return any;
 }
 
-// Sleeps until the page has an event, then handles what is waiting.
+// Sleeps until the page has an event, then handles what is waiting. What arrived counts as
+// new for the polls that follow, so that none of them sleeps again before the program has
+// read it (a key taken in by a mouse poll is read by the key poll after it).
 void wait_for_event(InputCall call) {
   vlm_browser_wait(wait_for_page_event);
   drain(call);
+  b.idle_polls = 0;
 }
 
 // [SECTION] The back-end interface
@@ -242,13 +247,23 @@ const Backend browser_backend = {browser_open,    browser_pump,
 }  // namespace platform::detail
 
 // [SECTION] Program start
+// A process starts with the file-mode mask of the one that started it (the runner's, or the
+// page's 022); Emscripten's own start value masks every permission, so a data file would be
+// written unreadable.
+namespace {
+const mode_t inherited_umask = umask(static_cast<mode_t>(vlm_host_umask()));
+}  // namespace
+
 // The platform's program start calls execl(path, name, NULL) with the program's full path,
 // after it has checked that the file is there. Returns only when the runner has no such
 // program, with errno set as exec would set it.
 extern "C" int execl(const char* path, const char* arg0, ...) {
   (void)arg0;
+  (void)inherited_umask;
   std::fflush(nullptr);
-  vlm_hand_over(path, environ);
+  const mode_t mask = umask(0);
+  umask(mask);
+  vlm_hand_over(path, environ, static_cast<int>(mask));
   errno = ENOEXEC;
   return -1;
 }

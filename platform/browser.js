@@ -1,9 +1,9 @@
 // browser.js - the JavaScript side of the browser back end (browser.cpp), an Emscripten library
 // linked into every program. It only forwards: the page's runner (web/page.js) hands each
 // module it starts an object Module.vlmPage with the canvas, the event queue and the sleep,
-// and a function Module.vlmHandOver that starts another program. Under Node the runner
-// (web/vlm-node.js) gives only the hand-over, so the browser back end reports that it needs
-// the page and the headless back end runs as natively.
+// a function Module.vlmHandOver that starts another program and the file-mode mask
+// Module.vlmUmask. Under Node the runner (web/vlm-node.js) gives no page, so the browser back
+// end reports that it needs one and the headless back end runs as natively.
 mergeInto(LibraryManager.library, {
   // 1 when the module runs in the page.
   vlm_browser_attach: function () {
@@ -44,14 +44,20 @@ mergeInto(LibraryManager.library, {
     Module['vlmPage'].pointer(visible !== 0);
   },
 
+  // The file-mode mask this program starts with (Module.vlmUmask, else 022).
+  vlm_host_umask: function () {
+    var mask = Module['vlmUmask'];
+    return typeof mask === 'number' ? mask : 18;
+  },
+
   // The program start: the runner starts the program of that path with this environment and
-  // this module ends here, as a process does at exec. Returns (0) when the runner has no such
-  // program.
-  vlm_hand_over: function (path, envp) {
+  // file-mode mask, and this module ends here, as a process does at exec. Returns (0) when
+  // the runner has no such program.
+  vlm_hand_over: function (path, envp, umask) {
     var env = [];
     for (var p = envp; HEAP32[p >> 2] !== 0; p += 4) env.push(UTF8ToString(HEAP32[p >> 2]));
     var handOver = Module['vlmHandOver'];
-    if (!handOver || !handOver(UTF8ToString(path), env)) return 0;
+    if (!handOver || !handOver(UTF8ToString(path), env, umask)) return 0;
     throw 'unwind';
   },
 });

@@ -26,7 +26,7 @@
   const program_dir = '/vlm';
   const canvas = document.getElementById('screen');
   const area = document.getElementById('screen-area');
-  const context = canvas.getContext('2d');
+  const context = canvas.getContext('2d', { willReadFrequently: true });
   const picture = context.createImageData(640, 480);
   const status_line = document.getElementById('status');
   const restart_button = document.getElementById('restart');
@@ -197,7 +197,8 @@
     restart_button.hidden = false;
   }
 
-  function start(name, environment) {
+  // A program starts with the file-mode mask of the one that started it; the first with 022.
+  function start(name, environment, umask = 0o022) {
     const page = make_page();
     current = page;
     restart_button.hidden = true;
@@ -208,7 +209,8 @@
           arguments: [],
           thisProgram: name,
           vlmPage: page,
-          vlmHandOver: (file, env) => hand_over(page, file, env),
+          vlmUmask: umask,
+          vlmHandOver: (file, env, mask) => hand_over(page, file, env, mask),
           preRun: [
             (module) => {
               prepare_folders(module, name);
@@ -225,13 +227,13 @@
   }
 
   // The platform's program start: this module ends, the other one starts afresh.
-  function hand_over(page, file, env) {
+  function hand_over(page, file, env, umask) {
     const name = file.slice(file.lastIndexOf('/') + 1);
     if (page !== current || file !== program_dir + '/' + name || !programs.includes(name)) {
       return false;
     }
     current = null;
-    setTimeout(() => start(name, env), 0);
+    setTimeout(() => start(name, env, umask), 0);
     return true;
   }
 

@@ -3,7 +3,8 @@
 // the site (../site/PROGRAM.js and .wasm), so what runs here is what the page runs.
 //
 // What a process gives a native program, this runner gives the module: the machine's folders
-// (each top-level folder mounted at its own path, the current folder kept), the environment,
+// (each top-level folder mounted at its own path, the current folder kept), the environment
+// and the file-mode mask,
 // standard input read one byte at a time (nothing is read ahead, so a started program goes on
 // where the last one stopped), the exit status, and /proc/self/exe naming the command in bin/.
 // The program start of the platform hands over here: the other program's module starts
@@ -63,13 +64,14 @@ function set_environment(ENV, list) {
   }
 }
 
-function start(program, args, environment) {
+function start(program, args, environment, umask) {
   const factory = require(path.join(site_dir, program + '.js'));
   factory({
     arguments: args,
     thisProgram: program,
     wasmBinary: fs.readFileSync(path.join(site_dir, program + '.wasm')),
     stdin: read_stdin_byte,
+    vlmUmask: umask,
     preRun: [
       (module) => {
         mount_machine(module.FS);
@@ -77,10 +79,10 @@ function start(program, args, environment) {
         set_environment(module.ENV, environment);
       },
     ],
-    vlmHandOver: (file, env) => {
+    vlmHandOver: (file, env, mask) => {
       const next = path.basename(file);
       if (path.dirname(file) !== bin_dir || !programs.includes(next)) return false;
-      setImmediate(() => start(next, [], env));
+      setImmediate(() => start(next, [], env, mask));
       return true;
     },
     quit: (status) => process.exit(status),
@@ -96,4 +98,5 @@ start(
   program,
   process.argv.slice(3),
   Object.entries(process.env).map(([name, value]) => name + '=' + value),
+  process.umask(),
 );

@@ -1,7 +1,7 @@
 // sessions.test.mjs - the browser edition under Node against the native build: each session of
 // sessions/list.txt runs headless through build/bin/PROGRAM and build-web/bin/PROGRAM, each in
 // a fresh folder, and must give the same exit status, the same standard error and the same
-// files (snapshots .png and .txt, data files), byte for byte.
+// files (snapshots .png and .txt, data files), byte for byte and with the same permissions.
 //   node --test tests/web/sessions.test.mjs
 // VLM_NATIVE_BIN and VLM_WEB_BIN name other folders of the programs; VLM_WEB_SESSIONS another
 // list. A line of the list: PROGRAM SCRIPT [nomouse] [stdin] (SCRIPT beside the list; nomouse
@@ -86,8 +86,9 @@ test(`sessions of ${path.basename(list_file)}: native and web give the same byte
         const files = files_of(native.dir);
         assert.deepEqual(files_of(web.dir), files, 'files written');
         for (const f of files) {
-          const same = fs.readFileSync(path.join(web.dir, f)).equals(fs.readFileSync(path.join(native.dir, f)));
-          assert.ok(same, `${f} differs (native ${native.dir}, web ${web.dir})`);
+          const [w, n] = [path.join(web.dir, f), path.join(native.dir, f)];
+          assert.ok(fs.readFileSync(w).equals(fs.readFileSync(n)), `${f} differs`);
+          assert.equal(fs.statSync(w).mode, fs.statSync(n).mode, `the mode of ${f}`);
         }
         fs.rmSync(native.dir, { recursive: true });
         fs.rmSync(web.dir, { recursive: true });
