@@ -192,9 +192,13 @@ case "$mode" in
   test)
     install_missing
     build_site
-    native=${VLM_NATIVE_BIN:-$here/build/bin}
-    node "$here/tests/web/sessions.mjs" "$native" "$out/bin"
-    node --test "$here/tests/web/"
+    export VLM_NATIVE_BIN=${VLM_NATIVE_BIN:-$here/build/bin}
+    export VLM_WEB_BIN=$out/bin VLM_WEB_SITE=$out/site
+    if [ ! -x "$VLM_NATIVE_BIN/vlm30" ]; then
+      echo "web.sh test: no native build in $VLM_NATIVE_BIN (cmake -S . -B build && cmake --build build)" >&2
+      exit 1
+    fi
+    node --test "$here/tests/web/sessions.test.mjs" "$here/tests/web/browser.test.mjs"
     ;;
   *)
     echo "usage: bash tools/web.sh [build|serve|test]" >&2
