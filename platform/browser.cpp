@@ -63,8 +63,8 @@ struct PageEvent {
 
 struct Browser {
   uint32_t rgba[screen_h_px][screen_w_px];  // the canvas's bytes: R, G, B, A in memory
-  int idle_polls;   // polls in a row that found no event and nothing drawn
-  PageEvent held;   // a button change waiting for mouse_read_presses
+  int idle_polls;                           // polls in a row that found no event and nothing drawn
+  PageEvent held;                           // a button change waiting for mouse_read_presses
   bool has_held;
   int held_age;  // other input calls that have passed it by
   uint32_t last_tick;
@@ -239,10 +239,9 @@ void browser_nothing() {}
 
 }  // namespace
 
-const Backend browser_backend = {browser_open,    browser_pump,
-                                 browser_read_ticks, browser_set_pointer_visible,
-                                 browser_nothing, browser_nothing,
-                                 browser_nothing};
+const Backend browser_backend = {
+    browser_open,    browser_pump,    browser_read_ticks, browser_set_pointer_visible,
+    browser_nothing, browser_nothing, browser_nothing};
 
 }  // namespace platform::detail
 
