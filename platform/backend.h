@@ -69,7 +69,7 @@ struct Backend {
 
 extern const Backend headless_backend;  // headless.cpp
 extern const Backend window_backend;    // window_sdl.cpp (or window_none.cpp without SDL2)
-extern const Backend browser_backend;   // browser.cpp (or browser_none.cpp outside WebAssembly)
+extern const Backend browser_backend;   // browser.cpp, in a WebAssembly build only
 
 // [SECTION] Snapshots (png_write.cpp, framebuffer.cpp)
 // Writes the file through a temporary name beside it, renamed over it once complete.

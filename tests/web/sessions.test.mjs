@@ -100,3 +100,15 @@ test(`sessions of ${path.basename(list_file)}: native and web give the same byte
   }
   await Promise.all(runs);
 });
+
+test('the command line: --help, --version and a bad argument as natively', async () => {
+  const { spawnSync } = await import('node:child_process');
+  for (const args of [['--help'], ['--version'], ['--bogus'], ['a', 'b']]) {
+    for (const p of ['vlm30', 'vlm37', 'vlm36', 'vlm33']) {
+      const [n, w] = [native_bin, web_bin].map((bin) => spawnSync(path.join(bin, p), args, { encoding: 'utf8' }));
+      assert.equal(w.status, n.status, `${p} ${args.join(' ')}: status`);
+      assert.equal(w.stdout, n.stdout, `${p} ${args.join(' ')}: standard output`);
+      assert.equal(w.stderr, n.stderr, `${p} ${args.join(' ')}: standard error`);
+    }
+  }
+});
