@@ -167,8 +167,11 @@ write_licences() {
 # [SECTION] The site and the Node commands
 build_site() {
   build_deps
-  local prefix="$out/deps/prefix"
-  emcmake cmake -S "$here" -B "$out" -DCMAKE_BUILD_TYPE=Release -DVLM_TESTS=OFF \
+  local prefix="$out/deps/prefix" extra=()
+  # Emscripten's toolchain searches packages in its own sysroot only; header-only libraries of
+  # the machine (Eigen) are named to it.
+  [ -f /usr/share/eigen3/cmake/Eigen3Config.cmake ] && extra+=(-DEigen3_DIR=/usr/share/eigen3/cmake)
+  emcmake cmake -S "$here" -B "$out" -DCMAKE_BUILD_TYPE=Release -DVLM_TESTS=OFF "${extra[@]}" \
     -DVLM_BENCHMARKS=OFF -DVLM_WINDOW=OFF \
     -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" \
     -DPNG_PNG_INCLUDE_DIR="$prefix/include" -DPNG_LIBRARY="$prefix/lib/libpng16.a" \
