@@ -235,13 +235,16 @@ uint32_t browser_read_ticks() {
 
 void browser_set_pointer_visible(bool visible) { vlm_browser_pointer(visible ? 1 : 0); }
 
+// The page keeps showing the canvas after the end: the last picture drawn goes there.
+void browser_close() { present_if_changed(); }
+
 void browser_nothing() {}
 
 }  // namespace
 
 const Backend browser_backend = {
     browser_open,    browser_pump,    browser_read_ticks, browser_set_pointer_visible,
-    browser_nothing, browser_nothing, browser_nothing};
+    browser_nothing, browser_nothing, browser_close};
 
 }  // namespace platform::detail
 

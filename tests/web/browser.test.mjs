@@ -129,9 +129,14 @@ const page_steps = {
     const bytes = await downloaded(chrome.downloads, name);
     assert.ok(bytes.equals(fs.readFileSync(path.join(native, snap + '.png'))), `${name}: not the bytes of ${snap}.png`);
   },
-  async ended(page) {
+  // The page says so, and the canvas shows the last picture drawn (NAME: the native end.png).
+  async ended(page, snap, native) {
     await page.waitForFunction(() => document.getElementById('status').textContent.includes('has ended'));
     assert.equal(await page.evaluate(() => document.getElementById('restart').hidden), false);
+    if (snap) {
+      const want = png_rgb(path.join(native, snap + '.png'));
+      assert.ok((await canvas_rgb(page)).equals(want), `the canvas at the end differs from ${snap}.png`);
+    }
   },
 };
 
