@@ -35,14 +35,14 @@ after(async () => {
 });
 
 // The native build's snapshots and files for the script.
-function native_run(script, extra_env = {}) {
+function native_run(script, extra_env = {}, status = 0) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vlm-browser-native-'));
   const r = spawnSync(path.join(native_bin, 'vlm30'), [], {
     cwd: dir,
     env: { ...process.env, VLM_DISPLAY: 'headless', VLM_SCRIPT: script, VLM_SNAP_DIR: dir, ...extra_env },
     stdio: ['ignore', 'ignore', 'pipe'],
   });
-  assert.equal(r.status, 0, `native run of ${script}: ${r.stderr}`);
+  assert.equal(r.status, status, `native run of ${script}: ${r.stderr}`);
   return dir;
 }
 
@@ -84,7 +84,7 @@ async function play(page, lines, native, t) {
     } else if (word === 'enter') {
       await page.keyboard.press('Enter');
     } else if (word === 'key') {
-      await page.keyboard.press(key_names[text] || text);
+      await page.keyboard.press(key_names[text] || (/^f\d+$/.test(text) ? text.toUpperCase() : text));
     } else if (word === 'click' || word === 'move') {
       const [x, y] = await frame_point(page, Number(rest[0]), Number(rest[1]));
       if (word === 'click') await page.mouse.click(x, y);
@@ -172,13 +172,15 @@ test('the page: a canvas of 640 x 480 scaled by a whole factor, the help line, t
   await page.close();
 });
 
-test('without a mouse (?mouse=none) a click chooses nothing and the keys still work', async (t) => {
+test('without a mouse (?mouse=none) a click chooses nothing; keys as in the window', async (t) => {
   const script = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'vlm-browser-script-')), 'keys.script');
-  fs.writeFileSync(script, 'snap title\nclick 155 392\nsnap still_title\ntype 1\nsnap general\ntype 4\n');
-  const native = native_run(script, { VLM_MOUSE: 'none' });
+  // Extended keys and Escape in a menu choose nothing; Backspace corrects a typed line.
+  fs.writeFileSync(script, 'snap title\nclick 155 392\nkey up\nkey f1\nkey escape\nsnap still_title\n' +
+    'type 1\nsnap general\ntype 3\ntype 1\ntype 12\nkey backspace\nenter\nsnap degree\n');
+  const native = native_run(script, { VLM_MOUSE: 'none' }, 3);
   const { page } = await new_page('?mouse=none');
   const snaps = await play(page, fs.readFileSync(script, 'utf8').split('\n'), native, t);
-  assert.equal(snaps, 3);
+  assert.equal(snaps, 4);
   assert.ok(png_rgb(path.join(native, 'still_title.png')).equals(png_rgb(path.join(native, 'title.png'))),
     'the click chose an item without a mouse');
   await page.close();
