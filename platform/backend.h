@@ -73,6 +73,7 @@ extern const Backend headless_backend;  // headless.cpp
 // window_loader.cpp, which loads window_sdl.cpp as a module (module.h); window_none.cpp in a
 // build without SDL2.
 extern const Backend window_backend;
+extern const Backend browser_backend;  // browser.cpp, in a WebAssembly build only
 
 // The last line of every message that no window can be opened.
 inline constexpr char run_headless_hint[] =

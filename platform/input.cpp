@@ -96,6 +96,10 @@ void platform_open() {
     detail::backend = &detail::window_backend;
   } else if (std::strcmp(display, "headless") == 0) {
     detail::backend = &detail::headless_backend;
+#ifdef __EMSCRIPTEN__
+  } else if (std::strcmp(display, "browser") == 0) {
+    detail::backend = &detail::browser_backend;
+#endif
   } else {
     std::fprintf(stderr, "VLM_DISPLAY=%s is not a display: use window or headless\n", display);
     std::exit(2);

@@ -61,3 +61,7 @@ constexpr const char* png_module_file = "png.so";
 constexpr const char* png_module_entry = "vlm_png_write";
 
 }  // namespace platform::detail
+
+// The PNG module's entry point, png_module.cpp; linked into the programs themselves where there
+// are no shared objects (a WebAssembly build).
+extern "C" bool vlm_png_write(const char* path, const uint8_t* rgb, int width, int height);

@@ -19,6 +19,17 @@ std::string temp_name(const std::string& path) {
 
 uint8_t rgb_rows[screen_h_px][screen_w_px][3];
 
+// The PNG writer: png.so, loaded with the first snapshot; linked in where there are no shared
+// objects (WebAssembly).
+PngWriter png_writer(std::string& reason) {
+#ifdef __EMSCRIPTEN__
+  (void)reason;
+  return vlm_png_write;
+#else
+  return reinterpret_cast<PngWriter>(module_symbol(png_module_file, png_module_entry, reason));
+#endif
+}
+
 }  // namespace
 
 bool write_file_atomic(const std::string& path, const char* data, size_t size) {
@@ -39,8 +50,7 @@ bool write_png(const std::string& path) {
   static detail::PngWriter writer = nullptr;
   if (writer == nullptr) {
     std::string reason;
-    writer = reinterpret_cast<detail::PngWriter>(
-        detail::module_symbol(detail::png_module_file, detail::png_module_entry, reason));
+    writer = detail::png_writer(reason);
     if (writer == nullptr) {
       std::fprintf(stderr, "cannot write PNG files (the PNG module: %s)\n", reason.c_str());
       return false;

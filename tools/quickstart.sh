@@ -10,6 +10,8 @@ build=${VLM_BUILD_DIR:-$here/build}
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libsdl2-dev)
 if [ "$mode" = test ]; then
   packages+=(clang libclang-rt-14-dev clang-format xvfb xauth xdotool desktop-file-utils dpkg-dev man-db)
+  # The browser edition (tools/web.sh installs these itself too).
+  packages+=(emscripten nodejs chromium newlib-source xz-utils)
 fi
 
 missing=()
@@ -37,6 +39,8 @@ case "$mode" in
     if [ -x "$here/tools/quality.sh" ]; then
       bash "$here/tools/quality.sh"
     fi
+    # The browser edition: its sessions against this build, the page in headless Chromium.
+    VLM_NATIVE_BIN="$build/bin" VLM_JOBS="$jobs" bash "$here/tools/web.sh" test
     ;;
   *)
     echo "usage: bash tools/quickstart.sh [run|test]" >&2
