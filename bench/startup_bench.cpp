@@ -6,11 +6,11 @@
 //   typical      vlm30 headless on typical_session.txt: launcher, transfer-function program,
 //                G(z) from G(s), closed-loop step response, data file, quit
 // for every folder of programs named (say main's build and this one's), with the runs of all
-// commands interleaved so that the machine's load falls alike on each. With octave-cli on the
-// PATH also typical_session.m (the same job in GNU Octave) and the ratio to the session.
-// Then the shared libraries each mode maps, read from /proc/PID/maps: headless stopped at its
-// first prompt, headless after a snapshot, and (with DISPLAY set) a window at its first menu.
-// Never run by CI; a timing, not a test.
+// commands interleaved in a new order each turn, so that the machine's load falls alike on each.
+// With octave-cli on the PATH also typical_session.m (the same job in GNU Octave) and the ratio to
+// the session. Then the shared libraries each mode maps, read from /proc/PID/maps: headless stopped
+// at its first prompt, headless after a snapshot, and (with DISPLAY set) a window at its first
+// menu. Never run by CI; a timing, not a test.
 //   startup_bench [--runs N] [--octave-runs N] [BIN_DIR...]   (default: this program's folder)
 #include <fcntl.h>
 #include <signal.h>
@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -222,15 +223,20 @@ int main(int argc, char** argv) {
                         {"VLM_DISPLAY=headless", "VLM_SCRIPT=" + scripts + "/typical_session.txt"},
                         {}});
   }
-  // A few runs of each to warm the caches, then the timed runs in turns.
+  // A few runs of each to warm the caches, then the timed runs in turns, each turn in an order
+  // of its own: a command that always ran after a certain other one would share its traces.
   for (int r = 0; r < 5; ++r) {
     for (Command& c : commands) time_run(c);
   }
+  std::vector<size_t> order(commands.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::mt19937 shuffle(17);
   for (int r = 0; r < runs; ++r) {
-    for (Command& c : commands) c.ms.push_back(time_run(c));
+    std::shuffle(order.begin(), order.end(), shuffle);
+    for (const size_t i : order) commands[i].ms.push_back(time_run(commands[i]));
   }
   const double empty = median(commands[0].ms);
-  std::printf("Median wall time from start to exit, %d runs each, in turns:\n", runs);
+  std::printf("Median wall time from start to exit, %d runs each, in shuffled turns:\n", runs);
   for (const Command& c : commands) {
     const double m = median(c.ms);
     std::printf("  %-60s %8.3f ms  %6.2f x empty\n", c.label.c_str(), m, m / empty);
