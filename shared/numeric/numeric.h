@@ -21,6 +21,7 @@
 //   [SECTION] Zero-order-hold discretisation
 //   [SECTION] Frequency response
 //   [SECTION] Damping ratio of a z-plane pole
+//   [SECTION] Accuracy checks (double precision)
 #pragma once
 
 #include <array>
@@ -244,5 +245,146 @@ int frequency_response(const char* mode, float K, float w0, float T, int n, cons
 //   - |re| or |im| so large that re^2 + im^2 overflows: r is formed by scaling.
 // An argument that is not a number gives a result that is not a number.
 float pole_zeta(float re, float im);
+
+// [SECTION] Accuracy checks (double precision)
+
+// The 32-bit routines above are kept, with their digits, wherever their result is right.
+// These checks judge a 32-bit result independently, in double precision by a numerically
+// stable method (Eigen's LU with partial pivoting and Hessenberg QR), and give the values to
+// show: the 32-bit ones unchanged when they are right, else the accurate ones rounded to
+// 32-bit in the same places and forms. They take the data exactly as stored (the typed
+// 32-bit numbers), so "accurate" means accurate for those numbers. Like the routines above
+// they allocate nothing (Eigen objects of fixed largest size on the stack), keep no state
+// and throw nothing.
+//
+// The score. Every check scores a 32-bit result by one scale-free number: its error in
+// units of eps32 (2^-23, about 1.2E-7) times the problem's condition, and accepts it when
+// the score is at most check_threshold.
+//   - Roots: the componentwise backward error of each shown root z, |p(z)| / sum |a_i||z|^i
+//     (the smallest relative change of the coefficients that makes z an exact root), over
+//     eps32. For a simple root this is |z - root| / (eps32 * condition) to first order, with
+//     the root's condition sum |a_i||root|^i / |p'(root)|; unlike that ratio it stays
+//     meaningful for repeated and clustered roots, whose error grows as the m-th root.
+//   - Eigenvalues: the normwise backward error of each shown value z, sigma_min(B - zI) /
+//     ||B||_F, over eps32, where B is A balanced by a diagonal similarity of powers of 2
+//     (same eigenvalues; the balanced norm is the one the elements' own rounding sets). To
+//     first order again |z - lambda| / (eps32 * condition).
+//   - Each shown value is matched one to one with an accurate value (nearest first), and
+//     the segment between the two must keep the backward error within the threshold too:
+//     so a shown value counts only as the accurate value moved by a small change of the
+//     data, not as a second copy of a neighbour (a lost or doubled root fails).
+//   - Linear systems and inverses: max |x32 - x| / max |x| over eps32 times the 1-norm
+//     condition number ||A||_1 ||A^-1||_1 of the stored matrix.
+//
+// The threshold, 64: the result of the accurate values rounded to 32-bit scores at most n/2
+// (rounding moves a root by at most half an ulp), so any threshold above 10 accepts the
+// best 32-bit answer; the specified methods on well-conditioned problems (the examples of
+// the package, the unit and session tests and a sweep of random cases) score below 20,
+// from the root finder's stopping test and deflation; the plainly wrong results the checks
+// exist for score 1E+4 and far more (z^2 + 1000 z + .001 showing its root -1E-06 as 0
+// scores 8E+06). 64 lies between with a margin on each side.
+constexpr double check_threshold = 64.0;
+
+// Linear systems: above this 1-norm condition number the stored matrix is nearly singular:
+// 32-bit rounding of its elements alone may change the solution by more than 10 percent
+// (condition times eps32 above 0.1), so the double solution and the condition are shown.
+constexpr double nearly_singular_condition = 1E6;
+
+// Above this condition number even the refined double solution is not trustworthy: the
+// matrix is singular as far as double precision can tell.
+constexpr double singular_condition = 1E14;
+
+enum CheckVerdict : int {
+  check_fine = 0,             // the 32-bit result stands: show it unchanged, no note
+  check_recomputed = 1,       // it is wrong: the accurate values replaced it (note line)
+  check_nearly_singular = 2,  // linear: condition above 1E6: the double solution replaced
+                              // it (note line with the condition)
+  check_singular = 3,         // linear: singular also in double: no solution exists
+  check_overflow = 4,         // the accurate answer does not fit in 32-bit reals
+  check_bad_input = 5,        // order outside 1..10, a value not finite, or a[n] = 0
+};
+
+struct CheckResult {
+  CheckVerdict verdict = check_fine;
+  double score = 0.0;      // the 32-bit result's score (above); infinite when it is not
+                           // finite or a solver called a regular matrix singular
+  double condition = 0.0;  // linear checks: 1-norm condition number (infinite when
+                           // singular); 0 for roots and eigenvalues
+  double spread = 0.0;     // roots and eigenvalues: how far 32-bit rounding of the data
+                           // (a relative change of eps32) may move the least well determined
+                           // value, an absolute distance: a root's local Taylor estimate
+                           // (first order, or m-th root form for a cluster); an eigenvalue's
+                           // eps32 ||B||_F times its condition (infinite when defective).
+                           // A caller compares it with, e.g., the distance to the unit circle
+  int changed = 0;         // bit k set when the value at index k (a row for an inverse) was
+                           // replaced
+};
+
+// check_roots - are the shown roots those of a[n] z^n + ... + a[0]?
+//   a       [in]     Poly, the typed coefficients a[0..n] (find_roots destroys its copy).
+//   n       [in]     degree, 1..10, a[n] != 0.
+//   re, im  [in,out] Vector, [1..n]: the roots as find_roots left them. Unchanged unless the
+//                    verdict is check_recomputed; then the accurate roots rounded to 32-bit:
+//                    each where the shown root it matches stood, complex pairs in adjacent
+//                    places with equal real parts (the shown orientation of a pair, else +y
+//                    at the higher index), im exactly 0 for a real root.
+// Accurate roots: exact zeros for trailing zero coefficients; the others as eigenvalues of
+// the balanced companion matrix in double, then Newton steps in double on the typed
+// coefficients (a step only when it lowers |p|). Roots that double precision cannot
+// separate (joined by a path of backward error below 1E-13) are shown as their mean, real
+// when the group holds conjugates, since the mean of a cluster is well determined where its
+// members are not.
+// Verdicts: check_fine, check_recomputed, check_overflow (a root beyond the largest real;
+// re, im unchanged), check_bad_input.
+// Poles of a state model: check the eigenvalues of its matrix (check_eigenvalues), not the
+// roots of its 32-bit characteristic polynomial, whose rounding alone can move clustered
+// poles far (spread says how far).
+CheckResult check_roots(const Poly& a, int n, Vector& re, Vector& im);
+
+// check_eigenvalues - are the shown values the eigenvalues of A?
+//   A       [in]     Matrix, A[1..n][1..n] as stored; not changed.
+//   n       [in]     order, 1..10.
+//   re, im  [in,out] Vector, [1..n]: the values to judge, complex values in adjacent
+//                    conjugate pairs (the output of eigenvalues, or the poles a design asked
+//                    for, so that a placed closed loop A - b f can be checked against them).
+//                    Replaced as for check_roots when the verdict is check_recomputed.
+// Accurate values: Eigen's EigenSolver (Hessenberg reduction, shifted QR) in double on the
+// balanced A; values double cannot separate (a defective or derogatory eigenvalue) are shown
+// as their mean, as for roots.
+// Verdicts: check_fine, check_recomputed, check_overflow, check_bad_input.
+CheckResult check_eigenvalues(const Matrix& A, int n, Vector& re, Vector& im);
+
+// check_linear_system - is x the solution of A x = y?
+//   A, y  [in]     the stored system (solve_linear_system destroys its copies).
+//   n     [in]     order, 1..10.
+//   flag  [in]     the solver's singular flag (x is not read when it is 1).
+//   x     [in,out] Vector, x[1..n]: the 32-bit solution. On check_recomputed and
+//                  check_nearly_singular: the double solution rounded to 32-bit. Otherwise
+//                  unchanged.
+// Double solution: LU with partial pivoting of the stored matrix, refined with residuals
+// formed in twice double precision (fma), so it is the exact solution of the stored system
+// to double accuracy while the condition is below singular_condition.
+// Verdicts:
+//   check_fine             condition at most 1E6 and score at most check_threshold;
+//   check_nearly_singular  condition above 1E6 (also when the 32-bit solver found an exact
+//                          zero pivot that double does not): show x and the condition;
+//   check_recomputed       a well-conditioned system whose 32-bit solution is wrong (an
+//                          overflow or underflow inside the elimination, e.g. elements near
+//                          the largest real, or a zero pivot found by rounding);
+//   check_singular         an exact zero pivot in double, or condition above 1E14;
+//   check_overflow         the solution exists but an element exceeds the largest real;
+//   check_bad_input        n outside 1..10 or a value not finite.
+CheckResult check_linear_system(const Matrix& A, const Vector& y, int n, float flag, Vector& x);
+
+// check_inverse - is B the inverse of A? The same as check_linear_system for the n columns
+// of the identity.
+//   A     [in]     the stored matrix (invert_matrix destroys its copy).
+//   n     [in]     order, 1..10.
+//   flag  [in]     invert_matrix's singular flag (B is not read when it is 1).
+//   B     [in,out] Matrix, B[1..n][1..n]: the 32-bit inverse; replaced by the double inverse
+//                  rounded to 32-bit on check_recomputed and check_nearly_singular.
+// Score: the largest element error over the largest element, in units of eps32 times the
+// condition. Verdicts as for check_linear_system.
+CheckResult check_inverse(const Matrix& A, int n, float flag, Matrix& B);
 
 }  // namespace numeric
