@@ -1,7 +1,7 @@
 // accuracy_linear.cpp - check_linear_system and check_inverse: the stored 32-bit system
 // solved again in double by LU with partial pivoting (Eigen), refined with residuals formed
-// in twice double precision, its 1-norm condition number, and the verdict on the 32-bit
-// result.
+// in twice double precision, its componentwise condition number, and the verdict on the
+// 32-bit result.
 #include <Eigen/LU>
 #include <algorithm>
 
@@ -55,11 +55,13 @@ VecD refined_solve(const Eigen::PartialPivLU<MatD>& lu, const MatD& M, const Vec
   return x;
 }
 
-double norm_1(const MatD& M) { return M.cwiseAbs().colwise().sum().maxCoeff(); }
-
-// The stored matrix in double, its LU factors, its refined inverse and its 1-norm
-// condition number; false when A is singular as far as double precision can tell (an
-// exactly zero pivot, or a condition number above singular_condition).
+// The stored matrix in double, its LU factors, its refined inverse and its condition number
+// for a change of each element relative to itself (what 32-bit rounding of the typed
+// elements does), Skeel's || |A^-1| |A| || in the infinity norm: unlike the plain condition
+// number it does not call a well-posed system with rows of very different sizes nearly
+// singular (diag(1E-30, 1) has 1, not 1E+30), and it is at most the infinity-norm condition.
+// False when A is singular as far as double precision can tell (an exactly zero pivot, or a
+// condition number above singular_condition).
 struct Factored {
   MatD M;
   Eigen::PartialPivLU<MatD> lu;
@@ -79,7 +81,7 @@ bool factor(const Matrix& A, int n, Factored& f) {
   for (int j = 0; j < n; ++j) {
     f.inverse.col(j) = refined_solve(f.lu, f.M, VecD::Unit(n, j));
   }
-  f.condition = norm_1(f.M) * norm_1(f.inverse);
+  f.condition = (f.inverse.cwiseAbs() * f.M.cwiseAbs()).rowwise().sum().maxCoeff();
   return std::isfinite(f.condition) && f.condition <= singular_condition;
 }
 

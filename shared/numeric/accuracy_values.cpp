@@ -35,13 +35,14 @@ constexpr int slots = max_order + 1;
 // far below anything 32-bit rounding does (eps32 = 1.2E-7).
 constexpr double double_level = 1E-13;
 
-// The problem whose values are checked: a polynomial (coefficients in double, ascending) or
-// a balanced matrix. Its backward error of a value z is the smallest relative change of the
-// data that makes z an exact root or eigenvalue.
+// The problem whose values are checked: a polynomial (coefficients in double, ascending), or
+// a balanced matrix together with its characteristic polynomial formed in double from its
+// accurate eigenvalues (once they are known).
 struct Problem {
   bool is_matrix = false;
+  bool has_poly = false;
   int n = 0;
-  double a[slots] = {};  // polynomial
+  double a[slots] = {};  // the polynomial, or the matrix's characteristic polynomial
   MatD B;                // balanced matrix
   double norm = 0.0;     // Frobenius norm of B
 };
@@ -80,16 +81,19 @@ double poly_backward_error(const double* a, int n, cplx z) {
 // Smallest singular value of B - zI: the norm of the smallest perturbation E with z an exact
 // eigenvalue of B + E (it is of rank one, so 2-norm and Frobenius norm agree).
 double sigma_min(const MatD& B, cplx z) {
+  if (z.imag() == 0.0) {
+    MatD M = B;
+    M.diagonal().array() -= z.real();
+    const Eigen::JacobiSVD<MatD, Eigen::NoQRPreconditioner> svd(M);
+    return svd.singularValues()(B.rows() - 1);
+  }
   MatC M = B.cast<cplx>();
   M.diagonal().array() -= z;
-  Eigen::JacobiSVD<MatC, Eigen::NoQRPreconditioner> svd(M);
+  const Eigen::JacobiSVD<MatC, Eigen::NoQRPreconditioner> svd(M);
   return svd.singularValues()(B.rows() - 1);
 }
 
-double backward_error(const Problem& P, cplx z) {
-  if (!P.is_matrix) {
-    return poly_backward_error(P.a, P.n, z);
-  }
+double matrix_backward_error(const Problem& P, cplx z) {
   if (!std::isfinite(z.real()) || !std::isfinite(z.imag())) {
     return inf;
   }
@@ -99,12 +103,29 @@ double backward_error(const Problem& P, cplx z) {
   return sigma_min(P.B, z) / P.norm;
 }
 
-// Largest backward error at the points t = 1/(k+1) .. k/(k+1) of the segment from u to v.
-double path_backward_error(const Problem& P, cplx u, cplx v, int k) {
+// Largest backward error at the points t = 1/(k+1) .. k/(k+1) of the segment from u to v,
+// where v has the matrix backward error ev (negative: not known). For a matrix,
+// sigma_min(B - wI) changes by at most |dw|, so along the segment it stays below
+// sigma(v) + |v - u|; when that is within limit (a backward error), the singular values are
+// not sampled, else at every other point.
+double path_backward_error(const Problem& P, cplx u, cplx v, int k, double limit,
+                           double ev = -1.0) {
+  bool sample_matrix = P.is_matrix;
+  if (sample_matrix && P.norm > 0.0) {
+    if (ev < 0.0) {
+      ev = matrix_backward_error(P, v);
+    }
+    sample_matrix = ev + std::abs(v - u) / P.norm > limit;
+  }
   double worst = 0.0;
   for (int i = 1; i <= k; ++i) {
-    const double t = static_cast<double>(i) / (k + 1);
-    worst = std::max(worst, backward_error(P, u + t * (v - u)));
+    const cplx w = u + (static_cast<double>(i) / (k + 1)) * (v - u);
+    if (P.has_poly) {
+      worst = std::max(worst, poly_backward_error(P.a, P.n, w));
+    }
+    if (sample_matrix && i % 2 == 0) {
+      worst = std::max(worst, matrix_backward_error(P, w));
+    }
   }
   return worst;
 }
@@ -287,7 +308,7 @@ void merge_clusters(const Problem& P, Accurate& acc, const double* prefilter) {
           !(std::abs(acc.v[i] - acc.v[j]) <= prefilter[i] + prefilter[j])) {
         continue;
       }
-      if (path_backward_error(P, acc.v[i], acc.v[j], 3) <= double_level) {
+      if (path_backward_error(P, acc.v[i], acc.v[j], 7, double_level) <= double_level) {
         group[root_of(j)] = root_of(i);
         merged = true;
       }
@@ -430,6 +451,19 @@ bool accurate_eigenvalues(const Problem& P, Accurate& acc) {
   for (int j = 0; j < n; ++j) {
     prefilter[j] = 4.0 * double_level * P.norm * condition[j];
   }
+  // A value that double cannot tell from 0 (a singular matrix) is 0: the rounding noise of
+  // the QR iteration is no eigenvalue to show.
+  for (int j = 0; j < n; ++j) {
+    if (std::abs(acc.v[j]) <= prefilter[j] && matrix_backward_error(P, 0.0) <= double_level &&
+        path_backward_error(P, acc.v[j], 0.0, 7, double_level) <= double_level) {
+      if (acc.partner[j] >= 0) {
+        acc.v[acc.partner[j]] = 0.0;
+        acc.partner[acc.partner[j]] = -1;
+        acc.partner[j] = -1;
+      }
+      acc.v[j] = 0.0;
+    }
+  }
   merge_clusters(P, acc, prefilter);
   for (int j = 0; j < n; ++j) {
     acc.spread[j] = eps32 * P.norm * condition[j];
@@ -460,8 +494,11 @@ void match(const Accurate& acc, const Vector& re, const Vector& im, int* slot) {
       pairs[count++] = {d, j, k};
     }
   }
-  std::stable_sort(pairs.begin(), pairs.begin() + count,
-                   [](const Pair& x, const Pair& y) { return x.distance < y.distance; });
+  // A total order (std::sort allocates nothing, unlike std::stable_sort).
+  std::sort(pairs.begin(), pairs.begin() + count, [](const Pair& x, const Pair& y) {
+    if (x.distance != y.distance) return x.distance < y.distance;
+    return x.j != y.j ? x.j < y.j : x.k < y.k;
+  });
   bool used_j[slots] = {};
   bool used_k[slots] = {};
   for (int i = 0; i < count; ++i) {
@@ -478,25 +515,17 @@ void match(const Accurate& acc, const Vector& re, const Vector& im, int* slot) {
 // by a small change of the data, not a neighbour's twin). The largest is returned.
 double score_shown(const Problem& P, const Accurate& acc, const int* slot, const Vector& re,
                    const Vector& im) {
-  const int samples = P.is_matrix ? 3 : 7;
   double worst = 0.0;
   for (int j = 0; j < acc.n; ++j) {
     const cplx z = shown(re, im, slot[j]);
-    double s = backward_error(P, z) / eps32;
-    if (s <= check_threshold) {
-      const cplx u = acc.v[j];
-      bool needs_path = u != z;
-      if (needs_path && P.is_matrix && P.norm > 0.0) {
-        // sigma_min(B - wI) changes by at most |dw|, so along the segment it stays below
-        // (sigma(u) + sigma(z) + |z - u|) / 2; when that is within the threshold, so is
-        // the path.
-        const double bound =
-            (backward_error(P, u) * P.norm + s * eps32 * P.norm + std::abs(z - u)) / 2.0;
-        needs_path = bound > check_threshold * eps32 * P.norm;
-      }
-      if (needs_path) {
-        s = std::max(s, path_backward_error(P, u, z, samples) / eps32);
-      }
+    // For a matrix the larger of two views, that of the characteristic polynomial's
+    // coefficients and that of the matrix itself: each sees failures the other cannot.
+    const double ez = P.is_matrix ? matrix_backward_error(P, z) : 0.0;
+    const double ep = P.has_poly ? poly_backward_error(P.a, P.n, z) : 0.0;
+    double s = std::max(ez, ep) / eps32;
+    if (s <= check_threshold && acc.v[j] != z) {
+      const double limit = check_threshold * eps32;
+      s = std::max(s, path_backward_error(P, acc.v[j], z, 7, limit, ez) / eps32);
     }
     worst = std::max(worst, s);
   }
@@ -524,8 +553,8 @@ bool lay_out(const Accurate& acc, const int* slot, Vector& re, Vector& im, int& 
       units[count++] = {(slot[j] + slot[p]) / 2.0, std::min(slot[j], slot[p]), j, p};
     }
   }
-  std::stable_sort(units.begin(), units.begin() + count, [](const Unit& x, const Unit& y) {
-    return x.key < y.key || (x.key == y.key && x.low < y.low);
+  std::sort(units.begin(), units.begin() + count, [](const Unit& x, const Unit& y) {
+    return x.key != y.key ? x.key < y.key : x.low < y.low;
   });
   Vector out_re{};
   Vector out_im{};
@@ -568,10 +597,29 @@ bool lay_out(const Accurate& acc, const int* slot, Vector& re, Vector& im, int& 
 
 // [SECTION] The two checks
 
-CheckResult check_values(const Problem& P, Vector& re, Vector& im) {
+// det(zI - A) = prod (z - lambda_j) from the accurate eigenvalues: the polynomial that the
+// specified method forms in 32-bit, here with coefficients as accurate as the values.
+void characteristic_from_values(const Accurate& acc, Problem& P) {
+  cplx c[slots] = {1.0};
+  for (int j = 0; j < acc.n; ++j) {
+    for (int i = j + 1; i >= 1; --i) {
+      c[i] = c[i - 1] - acc.v[j] * c[i];
+    }
+    c[0] = -acc.v[j] * c[0];
+  }
+  for (int i = 0; i <= acc.n; ++i) {
+    P.a[i] = c[i].real();
+  }
+  P.has_poly = true;
+}
+
+CheckResult check_values(Problem& P, Vector& re, Vector& im) {
   CheckResult result{};
   Accurate acc;
   const bool ok = P.is_matrix ? accurate_eigenvalues(P, acc) : accurate_roots(P, acc);
+  if (ok && P.is_matrix) {
+    characteristic_from_values(acc, P);
+  }
   if (!ok) {
     // The double method did not converge (not seen in practice): nothing can be judged.
     result.verdict = check_fine;
@@ -612,6 +660,7 @@ CheckResult check_roots(const Poly& a, int n, Vector& re, Vector& im) {
   }
   Problem P;
   P.n = n;
+  P.has_poly = true;
   for (int i = 0; i <= n; ++i) {
     P.a[i] = a[i];
   }

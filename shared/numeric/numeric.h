@@ -249,45 +249,61 @@ float pole_zeta(float re, float im);
 // [SECTION] Accuracy checks (double precision)
 
 // The 32-bit routines above are kept, with their digits, wherever their result is right.
-// These checks judge a 32-bit result independently, in double precision by a numerically
-// stable method (Eigen's LU with partial pivoting and Hessenberg QR), and give the values to
+// These checks judge a 32-bit result independently, in double precision by numerically
+// stable methods (Eigen's LU with partial pivoting and Hessenberg QR), and give the values to
 // show: the 32-bit ones unchanged when they are right, else the accurate ones rounded to
-// 32-bit in the same places and forms. They take the data exactly as stored (the typed
-// 32-bit numbers), so "accurate" means accurate for those numbers. Like the routines above
-// they allocate nothing (Eigen objects of fixed largest size on the stack), keep no state
-// and throw nothing.
+// 32-bit in the same places and forms. They take the data exactly as stored (the typed 32-bit
+// numbers), so "accurate" means accurate for those numbers. Like the routines above they
+// allocate nothing (Eigen objects of fixed largest size, on the stack), keep no state and
+// throw nothing.
 //
-// The score. Every check scores a 32-bit result by one scale-free number: its error in
-// units of eps32 (2^-23, about 1.2E-7) times the problem's condition, and accepts it when
-// the score is at most check_threshold.
-//   - Roots: the componentwise backward error of each shown root z, |p(z)| / sum |a_i||z|^i
-//     (the smallest relative change of the coefficients that makes z an exact root), over
-//     eps32. For a simple root this is |z - root| / (eps32 * condition) to first order, with
-//     the root's condition sum |a_i||root|^i / |p'(root)|; unlike that ratio it stays
-//     meaningful for repeated and clustered roots, whose error grows as the m-th root.
-//   - Eigenvalues: the normwise backward error of each shown value z, sigma_min(B - zI) /
-//     ||B||_F, over eps32, where B is A balanced by a diagonal similarity of powers of 2
-//     (same eigenvalues; the balanced norm is the one the elements' own rounding sets). To
-//     first order again |z - lambda| / (eps32 * condition).
-//   - Each shown value is matched one to one with an accurate value (nearest first), and
-//     the segment between the two must keep the backward error within the threshold too:
-//     so a shown value counts only as the accurate value moved by a small change of the
-//     data, not as a second copy of a neighbour (a lost or doubled root fails).
-//   - Linear systems and inverses: max |x32 - x| / max |x| over eps32 times the 1-norm
-//     condition number ||A||_1 ||A^-1||_1 of the stored matrix.
+// The score. Every check scores a 32-bit result by one scale-free number, its error in units
+// of eps32 (2^-23, about 1.2E-7) times the problem's condition, and accepts the result when
+// the score is at most check_threshold. The score of a root or eigenvalue is a backward
+// error over eps32, which to first order is exactly that ratio and, unlike it, stays
+// meaningful for repeated and clustered values (whose error grows as an m-th root):
+//   - Roots: the componentwise backward error of each shown root z, |p(z)| / sum |a_i||z|^i,
+//     the smallest relative change of the coefficients that makes z an exact root. For a
+//     simple root it is |z - root| / (eps32 * condition), with the root's condition
+//     sum |a_i||root|^i / |p'(root)|.
+//   - Eigenvalues: the larger of two such backward errors, each of which sees failures the
+//     other cannot: that of the characteristic polynomial prod (z - lambda_j) formed in double
+//     from the accurate eigenvalues (the polynomial the 32-bit method means to form; this
+//     view catches the loss in the 32-bit coefficients, e.g. a stable matrix shown with
+//     unstable pairs), and the normwise one of the matrix, sigma_min(B - zI) / ||B||_F with B
+//     the matrix balanced by a diagonal similarity of powers of 2 (this view catches values
+//     of a nearly defective matrix, whose characteristic polynomial is so ill-conditioned
+//     that any value near the cluster is one of its roots).
+//   - Each shown value is matched one to one with an accurate value (nearest first), and the
+//     segment between the two must keep the backward error within the threshold as well: a
+//     shown value counts only as the accurate value moved by a small change of the data, not
+//     as a second copy of a neighbour (a lost or doubled root fails).
+//   - Linear systems and inverses: max |x32 - x| / max |x| over eps32 times the condition
+//     number || |A^-1| |A| || (infinity norm) of the stored matrix: the condition for a change
+//     of each element relative to itself, as rounding the typed elements makes. It does not
+//     call a well-posed system with rows of very different sizes nearly singular (diag(1E-30,
+//     1) has condition 1, its 1-norm condition number is 1E+30) and is at most the
+//     infinity-norm condition number.
 //
-// The threshold, 64: the result of the accurate values rounded to 32-bit scores at most n/2
-// (rounding moves a root by at most half an ulp), so any threshold above 10 accepts the
-// best 32-bit answer; the specified methods on well-conditioned problems (the examples of
-// the package, the unit and session tests and a sweep of random cases) score below 20,
-// from the root finder's stopping test and deflation; the plainly wrong results the checks
-// exist for score 1E+4 and far more (z^2 + 1000 z + .001 showing its root -1E-06 as 0
-// scores 8E+06). 64 lies between with a margin on each side.
-constexpr double check_threshold = 64.0;
+// The threshold, 8192 (2^13, a relative backward error of about 1E-3):
+//   - the accurate values rounded to 32-bit score at most n/2 (rounding moves a value by at
+//     most half a unit in the last place), so the best 32-bit answer always passes;
+//   - the specified root finder stops when a Newton step is below 1E-4 R and deflates with
+//     the estimate before that step, so by design it leaves backward errors of about 1E-4
+//     (840 units) and, through deflation, several times that: today's tests reach 1353 (the
+//     degree-10 closed-loop poles) and 5044 (z^8 - 0.5 z^7 + 1 of a root locus); such results
+//     are right to what the method promises and stand, with every digit;
+//   - the plainly wrong results the checks exist for score 1E+5 and far more: 8.4E+06 for
+//     z^2 + 1000 z + .001 showing its root -1E-06 as 0, 4E+06 to 8.4E+06 for stable
+//     matrices V D V^-1 of order 7 shown with unstable pairs, 4.8E+05 for eight identical
+//     lags shown with poles up to 1.15;
+//   - Gaussian elimination with partial pivoting scores below 1 on a well-conditioned system
+//     unless its arithmetic over- or underflows (then infinitely).
+constexpr double check_threshold = 8192.0;
 
-// Linear systems: above this 1-norm condition number the stored matrix is nearly singular:
-// 32-bit rounding of its elements alone may change the solution by more than 10 percent
-// (condition times eps32 above 0.1), so the double solution and the condition are shown.
+// Linear systems: above this condition number the stored matrix is nearly singular: 32-bit
+// rounding of its elements alone may change the solution by more than 10 percent (condition
+// times eps32 above 0.1), so the double solution and the condition are shown.
 constexpr double nearly_singular_condition = 1E6;
 
 // Above this condition number even the refined double solution is not trustworthy: the
@@ -307,17 +323,18 @@ enum CheckVerdict : int {
 struct CheckResult {
   CheckVerdict verdict = check_fine;
   double score = 0.0;      // the 32-bit result's score (above); infinite when it is not
-                           // finite or a solver called a regular matrix singular
-  double condition = 0.0;  // linear checks: 1-norm condition number (infinite when
-                           // singular); 0 for roots and eigenvalues
-  double spread = 0.0;     // roots and eigenvalues: how far 32-bit rounding of the data
-                           // (a relative change of eps32) may move the least well determined
-                           // value, an absolute distance: a root's local Taylor estimate
-                           // (first order, or m-th root form for a cluster); an eigenvalue's
-                           // eps32 ||B||_F times its condition (infinite when defective).
-                           // A caller compares it with, e.g., the distance to the unit circle
-  int changed = 0;         // bit k set when the value at index k (a row for an inverse) was
-                           // replaced
+                           // finite or the solver called a regular matrix singular
+  double condition = 0.0;  // linear checks: || |A^-1| |A| || (infinite when singular);
+                           // 0 for roots and eigenvalues
+  double spread = 0.0;     // roots and eigenvalues: how far a relative change of eps32 in
+                           // the data (its 32-bit rounding) may move the least well
+                           // determined value, an absolute distance. Roots: a local Taylor
+                           // estimate, first order for a simple root, m-th root form for an
+                           // m-fold cluster. Eigenvalues: first order, eps32 ||B||_F times the
+                           // condition (huge for a defective eigenvalue). A caller compares it
+                           // with, e.g., the distance of the poles to the unit circle.
+  int changed = 0;         // bit k set when the value at index k (a row, for an inverse)
+                           // was replaced
 };
 
 // check_roots - are the shown roots those of a[n] z^n + ... + a[0]?
@@ -325,15 +342,17 @@ struct CheckResult {
 //   n       [in]     degree, 1..10, a[n] != 0.
 //   re, im  [in,out] Vector, [1..n]: the roots as find_roots left them. Unchanged unless the
 //                    verdict is check_recomputed; then the accurate roots rounded to 32-bit:
-//                    each where the shown root it matches stood, complex pairs in adjacent
-//                    places with equal real parts (the shown orientation of a pair, else +y
-//                    at the higher index), im exactly 0 for a real root.
+//                    each where the shown root it matches stood (places whose matches do not
+//                    form such a list are filled in the order of their shown indices),
+//                    complex pairs in adjacent places with equal real parts (the shown
+//                    orientation of a pair, else +y at the higher index), im exactly 0 for a
+//                    real root.
 // Accurate roots: exact zeros for trailing zero coefficients; the others as eigenvalues of
 // the balanced companion matrix in double, then Newton steps in double on the typed
-// coefficients (a step only when it lowers |p|). Roots that double precision cannot
-// separate (joined by a path of backward error below 1E-13) are shown as their mean, real
-// when the group holds conjugates, since the mean of a cluster is well determined where its
-// members are not.
+// coefficients (a step only when it lowers |p| and stays closer to its root than to any
+// other). Roots that double precision cannot separate (joined by a path of backward error
+// below 1E-13) are shown as their mean, real when the group holds conjugates: the mean of a
+// cluster is well determined where its members are not.
 // Verdicts: check_fine, check_recomputed, check_overflow (a root beyond the largest real;
 // re, im unchanged), check_bad_input.
 // Poles of a state model: check the eigenvalues of its matrix (check_eigenvalues), not the
@@ -345,12 +364,13 @@ CheckResult check_roots(const Poly& a, int n, Vector& re, Vector& im);
 //   A       [in]     Matrix, A[1..n][1..n] as stored; not changed.
 //   n       [in]     order, 1..10.
 //   re, im  [in,out] Vector, [1..n]: the values to judge, complex values in adjacent
-//                    conjugate pairs (the output of eigenvalues, or the poles a design asked
-//                    for, so that a placed closed loop A - b f can be checked against them).
-//                    Replaced as for check_roots when the verdict is check_recomputed.
+//                    conjugate pairs, in any order: the output of eigenvalues, or the poles a
+//                    design asked for (so a placed closed loop A - b f can be checked against
+//                    them). Replaced as for check_roots when the verdict is check_recomputed.
 // Accurate values: Eigen's EigenSolver (Hessenberg reduction, shifted QR) in double on the
-// balanced A; values double cannot separate (a defective or derogatory eigenvalue) are shown
-// as their mean, as for roots.
+// balanced A; values double cannot separate from one another (a defective eigenvalue) are
+// shown as their mean as for roots, and values it cannot separate from 0 (a singular matrix)
+// as 0.
 // Verdicts: check_fine, check_recomputed, check_overflow, check_bad_input.
 CheckResult check_eigenvalues(const Matrix& A, int n, Vector& re, Vector& im);
 
@@ -368,9 +388,9 @@ CheckResult check_eigenvalues(const Matrix& A, int n, Vector& re, Vector& im);
 //   check_fine             condition at most 1E6 and score at most check_threshold;
 //   check_nearly_singular  condition above 1E6 (also when the 32-bit solver found an exact
 //                          zero pivot that double does not): show x and the condition;
-//   check_recomputed       a well-conditioned system whose 32-bit solution is wrong (an
-//                          overflow or underflow inside the elimination, e.g. elements near
-//                          the largest real, or a zero pivot found by rounding);
+//   check_recomputed       condition at most 1E6 but the 32-bit solution is wrong: an
+//                          overflow or underflow inside the elimination (elements near the
+//                          largest real), or a zero pivot found by rounding alone;
 //   check_singular         an exact zero pivot in double, or condition above 1E14;
 //   check_overflow         the solution exists but an element exceeds the largest real;
 //   check_bad_input        n outside 1..10 or a value not finite.
