@@ -96,130 +96,116 @@ bool finite_matrix(const Matrix& A, int n) {
   return true;
 }
 
-// Relative error of the 32-bit values (largest element) against the double ones, in units
-// of eps32 times the condition number.
-double relative_score(double error, double size, double condition) {
+// The 32-bit results (n x m, the columns of a solution or an inverse) against the double
+// ones: the score is the largest element error over the largest element, in units of eps32
+// times the condition. On any verdict but check_fine the shown values are replaced by the
+// double ones rounded to 32-bit; bit i of changed is set when row i changed.
+using MatF = Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, 0, max_order, max_order>;
+
+CheckResult judge(const Factored& f, float flag, const MatD& exact, MatF& shown) {
+  CheckResult result{};
+  result.condition = f.condition;
+  MatF rounded(exact.rows(), exact.cols());
+  double error = flag != 0.0f ? inf : 0.0;  // a regular matrix called singular
+  for (Eigen::Index i = 0; i < exact.rows(); ++i) {
+    for (Eigen::Index j = 0; j < exact.cols(); ++j) {
+      if (!detail::to_float(exact(i, j), rounded(i, j))) {
+        result.verdict = check_overflow;
+        result.score = inf;
+        return result;
+      }
+      if (flag == 0.0f) {
+        const double e = std::fabs(shown(i, j) - exact(i, j));
+        error = std::isfinite(e) ? std::max(error, e) : inf;
+      }
+    }
+  }
+  const double size = exact.cwiseAbs().maxCoeff();
   if (!std::isfinite(error)) {
-    return inf;
+    result.score = inf;
+  } else if (size == 0.0) {
+    result.score = error == 0.0 ? 0.0 : inf;
+  } else {
+    result.score = error / size / (eps32 * f.condition);
   }
-  if (size == 0.0) {
-    return error == 0.0 ? 0.0 : inf;
+  if (f.condition > nearly_singular_condition) {
+    result.verdict = check_nearly_singular;
+  } else {
+    result.verdict = result.score <= check_threshold ? check_fine : check_recomputed;
   }
-  return error / size / (eps32 * condition);
+  if (result.verdict != check_fine) {
+    for (Eigen::Index i = 0; i < exact.rows(); ++i) {
+      for (Eigen::Index j = 0; j < exact.cols(); ++j) {
+        if (shown(i, j) != rounded(i, j) ||
+            std::signbit(shown(i, j)) != std::signbit(rounded(i, j))) {
+          result.changed |= 1 << (i + 1);
+        }
+      }
+    }
+    shown = rounded;
+  }
+  return result;
 }
 
-// The verdict once the score is known: condition above nearly_singular_condition first, then
-// the threshold.
-CheckVerdict verdict_for(double condition, double score) {
-  if (condition > nearly_singular_condition) {
-    return check_nearly_singular;
-  }
-  return score <= check_threshold ? check_fine : check_recomputed;
+// Order in range and every element finite.
+bool usable(const Matrix& A, int n) { return n >= 1 && n <= max_order && finite_matrix(A, n); }
+
+CheckResult singular_result(const Factored& f, float flag) {
+  CheckResult result{};
+  result.verdict = check_singular;
+  result.condition = f.condition;
+  result.score = flag != 0.0f ? 0.0 : inf;
+  return result;
 }
 
 }  // namespace
 
 CheckResult check_linear_system(const Matrix& A, const Vector& y, int n, float flag, Vector& x) {
   CheckResult result{};
-  if (n < 1 || n > max_order || !finite_matrix(A, n)) {
-    result.verdict = check_bad_input;
+  result.verdict = check_bad_input;
+  if (!usable(A, n)) {
     return result;
   }
-  for (int i = 1; i <= n; ++i) {
-    if (!std::isfinite(y[i])) {
-      result.verdict = check_bad_input;
+  VecD yd(n);
+  MatF shown(n, 1);
+  for (int i = 0; i < n; ++i) {
+    if (!std::isfinite(y[i + 1])) {
       return result;
     }
+    yd(i) = y[i + 1];
+    shown(i, 0) = x[i + 1];
   }
   Factored f;
   if (!factor(A, n, f)) {
-    result.verdict = check_singular;
-    result.condition = f.condition;
-    result.score = flag != 0.0f ? 0.0 : inf;
-    return result;
+    return singular_result(f, flag);
   }
-  result.condition = f.condition;
-  VecD yd(n);
+  result = judge(f, flag, refined_solve(f.lu, f.M, yd), shown);
   for (int i = 0; i < n; ++i) {
-    yd(i) = y[i + 1];
-  }
-  const VecD xd = refined_solve(f.lu, f.M, yd);
-
-  Vector shown{};
-  for (int i = 1; i <= n; ++i) {
-    if (!detail::to_float(xd(i - 1), shown[i])) {
-      result.verdict = check_overflow;
-      result.score = inf;
-      return result;
-    }
-  }
-  double error = 0.0;
-  if (flag != 0.0f) {
-    error = inf;  // called singular, but it is not
-  } else {
-    for (int i = 1; i <= n; ++i) {
-      error = std::max(error, std::fabs(x[i] - xd(i - 1)));
-      if (!std::isfinite(x[i])) error = inf;
-    }
-  }
-  result.score = relative_score(error, xd.lpNorm<Eigen::Infinity>(), f.condition);
-  result.verdict = verdict_for(f.condition, result.score);
-  if (result.verdict != check_fine) {
-    for (int i = 1; i <= n; ++i) {
-      if (x[i] != shown[i] || std::signbit(x[i]) != std::signbit(shown[i])) {
-        result.changed |= 1 << i;
-      }
-      x[i] = shown[i];
-    }
+    x[i + 1] = shown(i, 0);
   }
   return result;
 }
 
 CheckResult check_inverse(const Matrix& A, int n, float flag, Matrix& B) {
   CheckResult result{};
-  if (n < 1 || n > max_order || !finite_matrix(A, n)) {
-    result.verdict = check_bad_input;
+  result.verdict = check_bad_input;
+  if (!usable(A, n)) {
     return result;
   }
   Factored f;
   if (!factor(A, n, f)) {
-    result.verdict = check_singular;
-    result.condition = f.condition;
-    result.score = flag != 0.0f ? 0.0 : inf;
-    return result;
+    return singular_result(f, flag);
   }
-  result.condition = f.condition;
-  Matrix shown{};
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) {
-      if (!detail::to_float(f.inverse(i - 1, j - 1), shown[i][j])) {
-        result.verdict = check_overflow;
-        result.score = inf;
-        return result;
-      }
+  MatF shown(n, n);
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      shown(i, j) = B[i + 1][j + 1];
     }
   }
-  double error = 0.0;
-  if (flag != 0.0f) {
-    error = inf;
-  } else {
-    for (int i = 1; i <= n; ++i) {
-      for (int j = 1; j <= n; ++j) {
-        error = std::max(error, std::fabs(B[i][j] - f.inverse(i - 1, j - 1)));
-        if (!std::isfinite(B[i][j])) error = inf;
-      }
-    }
-  }
-  result.score = relative_score(error, f.inverse.cwiseAbs().maxCoeff(), f.condition);
-  result.verdict = verdict_for(f.condition, result.score);
-  if (result.verdict != check_fine) {
-    for (int i = 1; i <= n; ++i) {
-      for (int j = 1; j <= n; ++j) {
-        if (B[i][j] != shown[i][j] || std::signbit(B[i][j]) != std::signbit(shown[i][j])) {
-          result.changed |= 1 << i;  // rows of the inverse that changed
-        }
-        B[i][j] = shown[i][j];
-      }
+  result = judge(f, flag, f.inverse, shown);
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      B[i + 1][j + 1] = shown(i, j);
     }
   }
   return result;
