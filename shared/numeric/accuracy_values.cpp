@@ -573,8 +573,8 @@ bool lay_out(const Accurate& acc, const int* slot, Vector& re, Vector& im, int& 
       place += 1;
     } else {
       // Keep the orientation of a shown pair that stood in these two places.
-      const bool flip = re[place] == re[place + 1] && im[place] > 0.0f &&
-                        im[place + 1] == -im[place];
+      const bool flip =
+          re[place] == re[place + 1] && im[place] > 0.0f && im[place + 1] == -im[place];
       out_re[place] = x;
       out_re[place + 1] = x;
       out_im[place + 1] = flip ? -y : y;
