@@ -1,6 +1,6 @@
 // accuracy_sweep.cpp - random cases for each accuracy check: roots of degree 1 to 10, the
 // eigenvalues of matrices of order 1 to 8, nearly singular linear systems and inverses. For
-// each case the error of the specified 32-bit routine and of what a screen shows after the
+// each case the error of the 32-bit routine and of what a screen shows after the
 // check, in units of eps32 times the condition, against a reference computed here in long
 // double by other means (Aberth iteration for roots; long double QR and LU for matrices).
 // Prints the distribution before and after and the verdicts. Built with the benchmarks,

@@ -599,7 +599,7 @@ bool lay_out(const Accurate& acc, const int* slot, Vector& re, Vector& im, int& 
 // [SECTION] The two checks
 
 // det(zI - A) = prod (z - lambda_j) from the accurate eigenvalues: the polynomial that the
-// specified method forms in 32-bit, here with coefficients as accurate as the values.
+// 32-bit method forms, here with coefficients as accurate as the values.
 void characteristic_from_values(const Accurate& acc, Problem& P) {
   cplx c[slots] = {1.0};
   for (int j = 0; j < acc.n; ++j) {

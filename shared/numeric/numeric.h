@@ -288,17 +288,18 @@ float pole_zeta(float re, float im);
 // The threshold, 8192 (2^13, a relative backward error of about 1E-3):
 //   - the accurate values rounded to 32-bit score at most n/2 (rounding moves a value by at
 //     most half a unit in the last place), so the best 32-bit answer always passes;
-//   - the specified root finder stops when a Newton step is below 1E-4 R and deflates with
+//   - the 32-bit root finder stops when a Newton step is below 1E-4 R and deflates with
 //     the estimate before that step, so by design it leaves backward errors of about 1E-4
-//     (840 units) and, through deflation, several times that: today's tests reach 1353 (the
+//     (840 units) and, through deflation, several times that: the package tests reach 1353 (the
 //     degree-10 closed-loop poles) and 5044 (z^8 - 0.5 z^7 + 1 of a root locus); such results
 //     are right to what the method promises and stand, with every digit;
-//   - the plainly wrong results the checks exist for score 1E+5 and far more: 8.4E+06 for
-//     z^2 + 1000 z + .001 showing its root -1E-06 as 0, 4E+06 to 8.4E+06 for stable
-//     matrices V D V^-1 of order 7 shown with unstable pairs, 4.8E+05 for eight identical
-//     lags shown with poles up to 1.15;
-//   - Gaussian elimination with partial pivoting scores below 1 on a well-conditioned system
-//     unless its arithmetic over- or underflows (then infinitely).
+//   - the plainly wrong results the checks exist for score several times the threshold and
+//     mostly far more: 4.9E+04 for roots of a wide-range polynomial of degree 6 off in their
+//     second digit, 8.4E+06 for z^2 + 1000 z + .001 showing its root -1E-06 as 0, 4E+06 to
+//     8.4E+06 for stable matrices V D V^-1 of order 7 shown with unstable pairs, 4.8E+05 for
+//     eight identical lags shown with poles up to 1.15;
+//   - Gaussian elimination with partial pivoting scores about 1 or less on a system that is
+//     not nearly singular, unless its arithmetic over- or underflows (then infinitely).
 constexpr double check_threshold = 8192.0;
 
 // Linear systems: above this condition number the stored matrix is nearly singular: 32-bit

@@ -302,7 +302,7 @@ TEST_P(ExactEigenvalues, RecomputedToTheExactValue) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ExactEigenvalues,
     testing::Values(
-        // Shown today with poles up to 1.15 and complex pairs.
+        // Shown by the 32-bit route with poles up to 1.15 and complex pairs.
         ExactEigenCase{"eight_identical_lags", 8, chain_of_lags(8, 0.05f), true,
                        chain_of_lags(8, 0.05f)[1][1]},
         // The iteration does not converge on (z - 1E4)^8 and leaves a ring of radius 5E4.
@@ -486,7 +486,7 @@ TEST(CheckInverse, NearlySingularInversesAreTheDoubleOnes) {
 }
 
 TEST(CheckLinearSystem, NoAnswerIn32BitReals) {
-  // Singular in double too: the specified message stands, x is not touched.
+  // Singular in double too: the singular message stands, x is not touched.
   Vector x = vec({7, 7});
   CheckResult r = numeric::check_linear_system(mat({{1, 2}, {2, 4}}), vec({1, 1}), 2, 1.0f, x);
   EXPECT_EQ(r.verdict, numeric::check_singular);
