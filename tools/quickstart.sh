@@ -7,7 +7,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 mode=${1:-run}
 build=${VLM_BUILD_DIR:-$here/build}
 
-packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libsdl2-dev)
+packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libsdl2-dev libeigen3-dev)
 if [ "$mode" = test ]; then
   packages+=(clang libclang-rt-14-dev clang-format xvfb xauth xdotool desktop-file-utils dpkg-dev man-db)
   # The browser edition (tools/web.sh installs these itself too).

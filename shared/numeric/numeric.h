@@ -21,6 +21,7 @@
 //   [SECTION] Zero-order-hold discretisation
 //   [SECTION] Frequency response
 //   [SECTION] Damping ratio of a z-plane pole
+//   [SECTION] Accuracy checks (double precision)
 #pragma once
 
 #include <array>
@@ -244,5 +245,167 @@ int frequency_response(const char* mode, float K, float w0, float T, int n, cons
 //   - |re| or |im| so large that re^2 + im^2 overflows: r is formed by scaling.
 // An argument that is not a number gives a result that is not a number.
 float pole_zeta(float re, float im);
+
+// [SECTION] Accuracy checks (double precision)
+
+// The 32-bit routines above are kept, with their digits, wherever their result is right.
+// These checks judge a 32-bit result independently, in double precision by numerically
+// stable methods (Eigen's LU with partial pivoting and Hessenberg QR), and give the values to
+// show: the 32-bit ones unchanged when they are right, else the accurate ones rounded to
+// 32-bit in the same places and forms. They take the data exactly as stored (the typed 32-bit
+// numbers), so "accurate" means accurate for those numbers. Like the routines above they
+// allocate nothing (Eigen objects of fixed largest size, on the stack), keep no state and
+// throw nothing.
+//
+// The score. Every check scores a 32-bit result by one scale-free number, its error in units
+// of eps32 (2^-23, about 1.2E-7) times the problem's condition, and accepts the result when
+// the score is at most check_threshold. The score of a root or eigenvalue is a backward
+// error over eps32, which to first order is exactly that ratio and, unlike it, stays
+// meaningful for repeated and clustered values (whose error grows as an m-th root):
+//   - Roots: the componentwise backward error of each shown root z, |p(z)| / sum |a_i||z|^i,
+//     the smallest relative change of the coefficients that makes z an exact root. For a
+//     simple root it is |z - root| / (eps32 * condition), with the root's condition
+//     sum |a_i||root|^i / |p'(root)|.
+//   - Eigenvalues: the larger of two such backward errors, each of which sees failures the
+//     other cannot: that of the characteristic polynomial prod (z - lambda_j) formed in double
+//     from the accurate eigenvalues (the polynomial the 32-bit method means to form; this
+//     view catches the loss in the 32-bit coefficients, e.g. a stable matrix shown with
+//     unstable pairs), and the normwise one of the matrix, sigma_min(B - zI) / ||B||_F with B
+//     the matrix balanced by a diagonal similarity of powers of 2 (this view catches values
+//     of a nearly defective matrix, whose characteristic polynomial is so ill-conditioned
+//     that any value near the cluster is one of its roots).
+//   - Each shown value is matched one to one with an accurate value (nearest first), and the
+//     segment between the two must keep the backward error within the threshold as well: a
+//     shown value counts only as the accurate value moved by a small change of the data, not
+//     as a second copy of a neighbour (a lost or doubled root fails).
+//   - Linear systems and inverses: max |x32 - x| / max |x| over eps32 times the condition
+//     number || |A^-1| |A| || (infinity norm) of the stored matrix: the condition for a change
+//     of each element relative to itself, as rounding the typed elements makes. It does not
+//     call a well-posed system with rows of very different sizes nearly singular (diag(1E-30,
+//     1) has condition 1, its 1-norm condition number is 1E+30) and is at most the
+//     infinity-norm condition number.
+//
+// The threshold, 8192 (2^13, a relative backward error of about 1E-3):
+//   - the accurate values rounded to 32-bit score at most n/2 (rounding moves a value by at
+//     most half a unit in the last place), so the best 32-bit answer always passes;
+//   - the 32-bit root finder stops when a Newton step is below 1E-4 R and deflates with
+//     the estimate before that step, so by design it leaves backward errors of about 1E-4
+//     (840 units) and, through deflation, several times that: the package tests reach 1353 (the
+//     degree-10 closed-loop poles) and 5044 (z^8 - 0.5 z^7 + 1 of a root locus); such results
+//     are right to what the method promises and stand, with every digit;
+//   - the plainly wrong results the checks exist for score several times the threshold and
+//     mostly far more: 4.9E+04 for roots of a wide-range polynomial of degree 6 off in their
+//     second digit, 8.4E+06 for z^2 + 1000 z + .001 showing its root -1E-06 as 0, 4E+06 to
+//     8.4E+06 for stable matrices V D V^-1 of order 7 shown with unstable pairs, 4.8E+05 for
+//     eight identical lags shown with poles up to 1.15;
+//   - Gaussian elimination with partial pivoting scores about 1 or less on a system that is
+//     not nearly singular, unless its arithmetic over- or underflows (then infinitely).
+constexpr double check_threshold = 8192.0;
+
+// Linear systems: above this condition number the stored matrix is nearly singular: 32-bit
+// rounding of its elements alone may change the solution by more than 10 percent (condition
+// times eps32 above 0.1), so the double solution and the condition are shown.
+constexpr double nearly_singular_condition = 1E6;
+
+// Above this condition number even the refined double solution is not trustworthy: the
+// matrix is singular as far as double precision can tell.
+constexpr double singular_condition = 1E14;
+
+enum CheckVerdict : int {
+  check_fine = 0,             // the 32-bit result stands: show it unchanged, no note
+  check_recomputed = 1,       // it is wrong: the accurate values replaced it (note line)
+  check_nearly_singular = 2,  // linear: condition above 1E6: the double solution replaced
+                              // it (note line with the condition)
+  check_singular = 3,         // linear: singular also in double: no solution exists
+  check_overflow = 4,         // the accurate answer does not fit in 32-bit reals
+  check_bad_input = 5,        // order outside 1..10, a value not finite, or a[n] = 0
+};
+
+struct CheckResult {
+  CheckVerdict verdict = check_fine;
+  double score = 0.0;      // the 32-bit result's score (above); infinite when it is not
+                           // finite or the solver called a regular matrix singular
+  double condition = 0.0;  // linear checks: || |A^-1| |A| || (infinite when singular);
+                           // 0 for roots and eigenvalues
+  double spread = 0.0;     // roots and eigenvalues: how far a relative change of eps32 in
+                           // the data (its 32-bit rounding) may move the least well
+                           // determined value, an absolute distance. Roots: a local Taylor
+                           // estimate, first order for a simple root, m-th root form for an
+                           // m-fold cluster. Eigenvalues: first order, eps32 ||B||_F times the
+                           // condition (huge for a defective eigenvalue). A caller compares it
+                           // with, e.g., the distance of the poles to the unit circle.
+  int changed = 0;         // bit k set when the value at index k (a row, for an inverse)
+                           // was replaced
+};
+
+// check_roots - are the shown roots those of a[n] z^n + ... + a[0]?
+//   a       [in]     Poly, the typed coefficients a[0..n] (find_roots destroys its copy).
+//   n       [in]     degree, 1..10, a[n] != 0.
+//   re, im  [in,out] Vector, [1..n]: the roots as find_roots left them. Unchanged unless the
+//                    verdict is check_recomputed; then the accurate roots rounded to 32-bit:
+//                    each where the shown root it matches stood (places whose matches do not
+//                    form such a list are filled in the order of their shown indices),
+//                    complex pairs in adjacent places with equal real parts (the shown
+//                    orientation of a pair, else +y at the higher index), im exactly 0 for a
+//                    real root.
+// Accurate roots: exact zeros for trailing zero coefficients; the others as eigenvalues of
+// the balanced companion matrix in double, then Newton steps in double on the typed
+// coefficients (a step only when it lowers |p| and stays closer to its root than to any
+// other). Roots that double precision cannot separate (joined by a path of backward error
+// below 1E-13) are shown as their mean, real when the group holds conjugates: the mean of a
+// cluster is well determined where its members are not.
+// Verdicts: check_fine, check_recomputed, check_overflow (a root beyond the largest real;
+// re, im unchanged), check_bad_input.
+// Poles of a state model: check the eigenvalues of its matrix (check_eigenvalues), not the
+// roots of its 32-bit characteristic polynomial, whose rounding alone can move clustered
+// poles far (spread says how far).
+CheckResult check_roots(const Poly& a, int n, Vector& re, Vector& im);
+
+// check_eigenvalues - are the shown values the eigenvalues of A?
+//   A       [in]     Matrix, A[1..n][1..n] as stored; not changed.
+//   n       [in]     order, 1..10.
+//   re, im  [in,out] Vector, [1..n]: the values to judge, complex values in adjacent
+//                    conjugate pairs, in any order: the output of eigenvalues, or the poles a
+//                    design asked for (so a placed closed loop A - b f can be checked against
+//                    them). Replaced as for check_roots when the verdict is check_recomputed.
+// Accurate values: Eigen's EigenSolver (Hessenberg reduction, shifted QR) in double on the
+// balanced A; values double cannot separate from one another (a defective eigenvalue) are
+// shown as their mean as for roots, and values it cannot separate from 0 (a singular matrix)
+// as 0.
+// Verdicts: check_fine, check_recomputed, check_overflow, check_bad_input.
+CheckResult check_eigenvalues(const Matrix& A, int n, Vector& re, Vector& im);
+
+// check_linear_system - is x the solution of A x = y?
+//   A, y  [in]     the stored system (solve_linear_system destroys its copies).
+//   n     [in]     order, 1..10.
+//   flag  [in]     the solver's singular flag (x is not read when it is 1).
+//   x     [in,out] Vector, x[1..n]: the 32-bit solution. On check_recomputed and
+//                  check_nearly_singular: the double solution rounded to 32-bit. Otherwise
+//                  unchanged.
+// Double solution: LU with partial pivoting of the stored matrix, refined with residuals
+// formed in twice double precision (fma), so it is the exact solution of the stored system
+// to double accuracy while the condition is below singular_condition.
+// Verdicts:
+//   check_fine             condition at most 1E6 and score at most check_threshold;
+//   check_nearly_singular  condition above 1E6 (also when the 32-bit solver found an exact
+//                          zero pivot that double does not): show x and the condition;
+//   check_recomputed       condition at most 1E6 but the 32-bit solution is wrong: an
+//                          overflow or underflow inside the elimination (elements near the
+//                          largest real), or a zero pivot found by rounding alone;
+//   check_singular         an exact zero pivot in double, or condition above 1E14;
+//   check_overflow         the solution exists but an element exceeds the largest real;
+//   check_bad_input        n outside 1..10 or a value not finite.
+CheckResult check_linear_system(const Matrix& A, const Vector& y, int n, float flag, Vector& x);
+
+// check_inverse - is B the inverse of A? The same as check_linear_system for the n columns
+// of the identity.
+//   A     [in]     the stored matrix (invert_matrix destroys its copy).
+//   n     [in]     order, 1..10.
+//   flag  [in]     invert_matrix's singular flag (B is not read when it is 1).
+//   B     [in,out] Matrix, B[1..n][1..n]: the 32-bit inverse; replaced by the double inverse
+//                  rounded to 32-bit on check_recomputed and check_nearly_singular.
+// Score: the largest element error over the largest element, in units of eps32 times the
+// condition. Verdicts as for check_linear_system.
+CheckResult check_inverse(const Matrix& A, int n, float flag, Matrix& B);
 
 }  // namespace numeric

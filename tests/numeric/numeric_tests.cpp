@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "numeric/numeric.h"
+#include "numeric_test_helpers.h"
 #include "reference_data.h"
 
 namespace {
@@ -33,54 +34,16 @@ using numeric::FreqTable;
 using numeric::Matrix;
 using numeric::Poly;
 using numeric::Vector;
+using numeric_test::mat;
+using numeric_test::mat_from;
+using numeric_test::poly;
+using numeric_test::vec;
 
 // [SECTION] Helpers
 
 constexpr double eps = std::numeric_limits<float>::epsilon();
 constexpr float nan_f = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf_f = std::numeric_limits<float>::infinity();
-
-Poly poly(std::initializer_list<float> coefficients) {
-  Poly a{};
-  int i = 0;
-  for (float c : coefficients) {
-    a[i++] = c;
-  }
-  return a;
-}
-
-Vector vec(std::initializer_list<float> values) {
-  Vector v{};
-  int i = 1;
-  for (float x : values) {
-    v[i++] = x;
-  }
-  return v;
-}
-
-Matrix mat(std::initializer_list<std::initializer_list<float>> rows) {
-  Matrix A{};
-  int i = 1;
-  for (auto row : rows) {
-    int j = 1;
-    for (float x : row) {
-      A[i][j++] = x;
-    }
-    ++i;
-  }
-  return A;
-}
-
-template <int N>
-Matrix mat_from(const float (&rows)[N][N], int n) {
-  Matrix A{};
-  for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < n; ++j) {
-      A[i + 1][j + 1] = rows[i][j];
-    }
-  }
-  return A;
-}
 
 // Normwise condition of a simple root z of p (ascending double coefficients): how far z
 // moves per unit relative change of the coefficients.

@@ -1,0 +1,44 @@
+// accuracy_detail.h - what the accuracy checks (accuracy_*.cpp) share: Eigen types of fixed
+// largest size (order 10, so no heap), the two machine epsilons, and rounding of a double
+// result to the 32-bit real that a screen shows. Private to shared/numeric: only the
+// accuracy files include it, and they are the only files that see Eigen.
+#pragma once
+
+#include <Eigen/Core>
+#include <cmath>
+#include <complex>
+#include <limits>
+
+#include "numeric/numeric.h"
+
+namespace numeric::detail {
+
+using cplx = std::complex<double>;
+
+// Dynamic sizes up to the library's largest order: Eigen keeps such objects on the stack.
+using MatD = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, max_order, max_order>;
+using VecD = Eigen::Matrix<double, Eigen::Dynamic, 1, 0, max_order, 1>;
+using MatC = Eigen::Matrix<cplx, Eigen::Dynamic, Eigen::Dynamic, 0, max_order, max_order>;
+using VecC = Eigen::Matrix<cplx, Eigen::Dynamic, 1, 0, max_order, 1>;
+
+constexpr double eps32 = std::numeric_limits<float>::epsilon();   // 2^-23
+constexpr double eps64 = std::numeric_limits<double>::epsilon();  // 2^-52
+
+// The nearest 32-bit real; false when the value does not fit (its rounding is infinite).
+inline bool to_float(double v, float& out) {
+  out = static_cast<float>(v);
+  return std::isfinite(out);
+}
+
+// A 1-based float matrix of order n in double.
+inline MatD to_double(const Matrix& A, int n) {
+  MatD M(n, n);
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      M(i, j) = A[i + 1][j + 1];
+    }
+  }
+  return M;
+}
+
+}  // namespace numeric::detail

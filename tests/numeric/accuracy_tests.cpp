@@ -1,0 +1,551 @@
+// accuracy_tests.cpp - the double-precision accuracy checks: results that the 32-bit routines
+// get plainly wrong are caught and replaced by the accurate values (against the fixture in
+// accuracy_reference.h, made by tools/make_accuracy_reference.m, or values exact by
+// construction), results they get right stand unchanged, nothing is allocated.
+//
+// [SECTION] Helpers
+// [SECTION] Roots
+// [SECTION] Eigenvalues
+// [SECTION] Linear systems and inverses
+// [SECTION] Bad input and allocation
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+#include <initializer_list>
+#include <limits>
+#include <new>
+#include <ostream>
+#include <vector>
+
+#include "accuracy_reference.h"
+#include "numeric/numeric.h"
+#include "numeric_test_helpers.h"
+#include "reference_data.h"
+
+// Allocation counter for the test that the checks allocate nothing.
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<int> allocations{0};
+}  // namespace
+
+// The replacements pair malloc with free, as the standard allows; GCC cannot see that.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  if (counting) ++allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+// Test names for the fixture's cases (found by argument-dependent lookup).
+namespace accuracy_reference {
+void PrintTo(const RootCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LinearCase& c, std::ostream* os) { *os << c.name; }
+}  // namespace accuracy_reference
+
+namespace {
+
+using numeric::CheckResult;
+using numeric::Matrix;
+using numeric::Poly;
+using numeric::Vector;
+using numeric_test::mat;
+using numeric_test::mat_from;
+using numeric_test::poly;
+using numeric_test::vec;
+
+// [SECTION] Helpers
+
+constexpr double eps = std::numeric_limits<float>::epsilon();
+constexpr float nan_f = std::numeric_limits<float>::quiet_NaN();
+
+// The form of a root list: complex values in adjacent pairs with equal real parts and
+// opposite imaginary parts, real values with im exactly 0, no -0.
+void expect_root_list_form(const Vector& re, const Vector& im, int n) {
+  for (int k = n; k >= 1; --k) {
+    EXPECT_FALSE(std::signbit(re[k]) && re[k] == 0.0f) << "re(" << k << ") is -0";
+    EXPECT_FALSE(std::signbit(im[k]) && im[k] == 0.0f) << "im(" << k << ") is -0";
+    if (im[k] != 0.0f) {
+      ASSERT_GE(k, 2) << "complex value without a partner at " << k;
+      EXPECT_EQ(re[k], re[k - 1]) << "pair at " << k;
+      EXPECT_EQ(im[k], -im[k - 1]) << "pair at " << k;
+      --k;
+    }
+  }
+}
+
+// Every fixture value has its own shown value within two units of the last place of a
+// 32-bit real (the shown ones are the accurate values rounded to 32-bit).
+void expect_matches_fixture(const Vector& re, const Vector& im, int n, const double* ref_re,
+                            const double* ref_im) {
+  std::vector<bool> used(n + 1, false);
+  for (int j = 0; j < n; ++j) {
+    const std::complex<double> z(ref_re[j], ref_im[j]);
+    int best = 0;
+    for (int k = 1; k <= n; ++k) {
+      if (!used[k] && (best == 0 || std::abs(std::complex<double>(re[k], im[k]) - z) <
+                                        std::abs(std::complex<double>(re[best], im[best]) - z))) {
+        best = k;
+      }
+    }
+    ASSERT_NE(best, 0);
+    used[best] = true;
+    EXPECT_LE(std::abs(std::complex<double>(re[best], im[best]) - z), 2.0 * eps * std::abs(z))
+        << "value " << z << " shown as " << re[best] << " + j " << im[best];
+  }
+}
+
+// [SECTION] Roots
+
+class RecomputedRoots : public testing::TestWithParam<accuracy_reference::RootCase> {};
+
+TEST_P(RecomputedRoots, AccurateRootsReplaceTheWrongOnes) {
+  const auto& c = GetParam();
+  Poly a{};
+  for (int i = 0; i <= 10; ++i) a[i] = c.a[i];
+  Poly work = a;
+  Vector re{}, im{};
+  numeric::find_roots(work, re, im, c.n);
+
+  const CheckResult r = numeric::check_roots(a, c.n, re, im);
+  EXPECT_EQ(r.verdict, numeric::check_recomputed);
+  EXPECT_GT(r.score, numeric::check_threshold);
+  EXPECT_NE(r.changed, 0);
+  expect_root_list_form(re, im, c.n);
+  expect_matches_fixture(re, im, c.n, c.re, c.im);
+
+  // The accurate values, rounded to 32-bit, pass their own check unchanged.
+  const Vector shown_re = re, shown_im = im;
+  const CheckResult again = numeric::check_roots(a, c.n, re, im);
+  EXPECT_EQ(again.verdict, numeric::check_fine);
+  EXPECT_LE(again.score, c.n);
+  EXPECT_EQ(re, shown_re);
+  EXPECT_EQ(im, shown_im);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixture, RecomputedRoots,
+                         testing::ValuesIn(accuracy_reference::recomputed_roots));
+
+TEST(CheckRoots, RootShownAsZeroIsMendedInItsPlace) {
+  // z^2 + 1000 z + .001: the quadratic formula cancels -1000 + 1000 into 0 at index 2.
+  const Poly a = poly({0.001f, 1000.0f, 1.0f});
+  Poly work = a;
+  Vector re{}, im{};
+  numeric::find_roots(work, re, im, 2);
+  ASSERT_EQ(re[2], 0.0f);
+  ASSERT_EQ(re[1], -1000.0f);
+  const CheckResult r = numeric::check_roots(a, 2, re, im);
+  EXPECT_EQ(r.verdict, numeric::check_recomputed);
+  EXPECT_EQ(r.changed, 1 << 2) << "only the wrong place changes";
+  EXPECT_EQ(re[1], -1000.0f);
+  EXPECT_EQ(re[2], static_cast<float>(-1.0000000484974514e-06));
+  EXPECT_EQ(im[1], 0.0f);
+  EXPECT_EQ(im[2], 0.0f);
+}
+
+struct StandingRoots {
+  const char* name;
+  int n;
+  Poly a;
+};
+void PrintTo(const StandingRoots& c, std::ostream* os) { *os << c.name; }
+
+std::vector<StandingRoots> standing_roots() {
+  std::vector<StandingRoots> cases = {
+      {"z3_minus_z", 3, poly({0, -1, 0, 1})},
+      {"only_a3", 3, poly({0, 0, 0, 2})},
+      {"degree_1", 1, poly({3, 2})},
+      {"quadratic_real", 2, poly({2, -3, 1})},
+      {"quadratic_negative_disc", 2, poly({5, 2, 1})},
+      {"quadratic_negative_disc_a2_negative", 2, poly({-5, -2, -1})},
+      {"imaginary_pair", 2, poly({4, 0, 1})},
+      {"two_zero_roots_then_linear", 3, poly({0, 0, 4, 2})},
+      {"cubic_pair_and_real_root_of_the_roots_screen", 3, poly({0, 2, 0, 2})},
+      {"root_locus_z8_minus_half_z7_plus_1", 8, poly({1, 0, 0, 0, 0, 0, 0, -0.5f, 1})},
+      {"double_root", 3, poly({0.075f, -0.05f, -0.7f, 1})},
+      {"triple_root", 4, poly({0.025f, -0.275f, 1.05f, -1.7f, 1})},
+  };
+  for (const auto& c : reference::root_cases) {
+    StandingRoots s{c.name, c.n, {}};
+    for (int i = 0; i <= 10; ++i) s.a[i] = c.a[i];
+    cases.push_back(s);
+  }
+  return cases;
+}
+
+class RootsThatStand : public testing::TestWithParam<StandingRoots> {};
+
+TEST_P(RootsThatStand, KeepEveryDigit) {
+  const auto& c = GetParam();
+  Poly work = c.a;
+  Vector re{}, im{};
+  numeric::find_roots(work, re, im, c.n);
+  const Vector re32 = re, im32 = im;
+  const CheckResult r = numeric::check_roots(c.a, c.n, re, im);
+  EXPECT_EQ(r.verdict, numeric::check_fine) << "score " << r.score;
+  EXPECT_LE(r.score, numeric::check_threshold);
+  EXPECT_EQ(r.changed, 0);
+  EXPECT_EQ(re, re32);
+  EXPECT_EQ(im, im32);
+  EXPECT_GE(r.spread, 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RootsThatStand, testing::ValuesIn(standing_roots()));
+
+TEST(CheckRoots, ALostRootIsCaughtEvenWhenEveryShownRootIsOne) {
+  // (z - 0.5)(z - 0.6) shown as 0.5 twice: each shown value is a root, the set is not.
+  const Poly a = poly({0.3f, -1.1f, 1});
+  Vector re = vec({0.5f, 0.5f}), im{};
+  const CheckResult r = numeric::check_roots(a, 2, re, im);
+  EXPECT_EQ(r.verdict, numeric::check_recomputed);
+  EXPECT_NEAR(std::fmin(re[1], re[2]), 0.5, 1E-7);
+  EXPECT_NEAR(std::fmax(re[1], re[2]), 0.6, 1E-7);
+}
+
+TEST(CheckRoots, SpreadTellsHowFarRoundingMovesAClusteredRoot) {
+  // A fourfold root at 0.5: a relative change of eps32 in the coefficients moves it by
+  // about eps32^(1/4), far more than the first-order eps32 of a simple root.
+  const Poly quadruple = poly({0.0625f, -0.5f, 1.5f, -2.0f, 1.0f});
+  Vector re{}, im{};
+  Poly work = quadruple;
+  numeric::find_roots(work, re, im, 4);
+  const CheckResult r4 = numeric::check_roots(quadruple, 4, re, im);
+  EXPECT_GT(r4.spread, 1E-3);
+  const Poly simple = poly({2, -3, 1});
+  work = simple;
+  numeric::find_roots(work, re, im, 2);
+  const CheckResult r1 = numeric::check_roots(simple, 2, re, im);
+  EXPECT_LT(r1.spread, 1E-5);
+}
+
+// [SECTION] Eigenvalues
+
+TEST(CheckEigenvalues, StableMatrixShownWithUnstablePairsIsMended) {
+  for (const auto& c : accuracy_reference::recomputed_eigenvalues) {
+    SCOPED_TRACE(c.name);
+    const Matrix A = mat_from(c.A, c.n);
+    Vector re{}, im{};
+    numeric::eigenvalues(A, c.n, re, im);
+    float largest = 0.0f;
+    for (int k = 1; k <= c.n; ++k) largest = std::fmax(largest, std::hypot(re[k], im[k]));
+    ASSERT_GE(largest, 1.0f) << "the 32-bit values show an unstable matrix";
+
+    const CheckResult r = numeric::check_eigenvalues(A, c.n, re, im);
+    EXPECT_EQ(r.verdict, numeric::check_recomputed);
+    expect_root_list_form(re, im, c.n);
+    expect_matches_fixture(re, im, c.n, c.re, c.im);
+    for (int k = 1; k <= c.n; ++k) EXPECT_LT(std::hypot(re[k], im[k]), 1.0f);
+
+    const Vector shown_re = re, shown_im = im;
+    EXPECT_EQ(numeric::check_eigenvalues(A, c.n, re, im).verdict, numeric::check_fine);
+    EXPECT_EQ(re, shown_re);
+    EXPECT_EQ(im, shown_im);
+  }
+}
+
+// Matrices whose eigenvalues are exact by construction, shown wrongly by the 32-bit route.
+struct ExactEigenCase {
+  const char* name;
+  int n;
+  Matrix A;
+  bool run_eigenvalues;  // else the shown values are all 0 (no 32-bit answer)
+  float value;           // every eigenvalue
+};
+void PrintTo(const ExactEigenCase& c, std::ostream* os) { *os << c.name; }
+
+Matrix chain_of_lags(int n, float T) {
+  // dx/dt = F x with a chain of n identical lags 1/(s+1): F is lower bidiagonal, so the
+  // discrete A is lower triangular and its eigenvalues are its diagonal, e^-T.
+  Matrix F{};
+  Vector g{};
+  for (int i = 1; i <= n; ++i) {
+    F[i][i] = -1.0f;
+    if (i > 1) F[i][i - 1] = 1.0f;
+  }
+  g[1] = 1.0f;
+  Matrix A{};
+  Vector b{};
+  numeric::zoh_discretize(F, g, T, n, 11.0f, A, b);
+  return A;
+}
+
+Matrix scaled_identity(int n, float v) {
+  Matrix A{};
+  for (int i = 1; i <= n; ++i) A[i][i] = v;
+  return A;
+}
+
+class ExactEigenvalues : public testing::TestWithParam<ExactEigenCase> {};
+
+TEST_P(ExactEigenvalues, RecomputedToTheExactValue) {
+  const auto& c = GetParam();
+  for (int i = 1; i <= c.n; ++i) {
+    ASSERT_EQ(c.A[i][i], c.value);
+    for (int j = i + 1; j <= c.n; ++j) ASSERT_EQ(c.A[i][j], 0.0f) << "lower triangular";
+  }
+  Vector re{}, im{};
+  if (c.run_eigenvalues) numeric::eigenvalues(c.A, c.n, re, im);
+  const CheckResult r = numeric::check_eigenvalues(c.A, c.n, re, im);
+  EXPECT_EQ(r.verdict, numeric::check_recomputed);
+  for (int k = 1; k <= c.n; ++k) {
+    EXPECT_EQ(re[k], c.value) << "lambda(" << k << ")";
+    EXPECT_EQ(im[k], 0.0f) << "lambda(" << k << ")";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExactEigenvalues,
+    testing::Values(
+        // Shown by the 32-bit route with poles up to 1.15 and complex pairs.
+        ExactEigenCase{"eight_identical_lags", 8, chain_of_lags(8, 0.05f), true,
+                       chain_of_lags(8, 0.05f)[1][1]},
+        // The iteration does not converge on (z - 1E4)^8 and leaves a ring of radius 5E4.
+        ExactEigenCase{"scaled_identity_1E4", 8, scaled_identity(8, 1E4f), true, 1E4f},
+        // The characteristic polynomial overflows: the 32-bit route gives no values at all.
+        ExactEigenCase{"diagonal_1E30", 2, scaled_identity(2, 1E30f), false, 1E30f}),
+    [](const testing::TestParamInfo<ExactEigenCase>& info) { return info.param.name; });
+
+struct StandingEigen {
+  const char* name;
+  int n;
+  Matrix A;
+};
+void PrintTo(const StandingEigen& c, std::ostream* os) { *os << c.name; }
+
+std::vector<StandingEigen> standing_eigen() {
+  std::vector<StandingEigen> cases = {
+      {"order_1", 1, mat({{3.5f}})},
+      {"companion_minus1_minus2", 2, mat({{0, 1}, {-2, -3}})},
+      {"rotation_plus_minus_j", 2, mat({{0, -1}, {1, 0}})},
+      {"zero_3x3", 3, mat({{0, 0, 0}, {0, 0, 0}, {0, 0, 0}})},
+      {"scaled_identity_order_1", 1, mat({{-0.5f}})},
+  };
+  for (const auto& c : reference::eigen_cases) cases.push_back({c.name, c.n, mat_from(c.A, c.n)});
+  return cases;
+}
+
+class EigenvaluesThatStand : public testing::TestWithParam<StandingEigen> {};
+
+TEST_P(EigenvaluesThatStand, KeepEveryDigit) {
+  const auto& c = GetParam();
+  Vector re{}, im{};
+  numeric::eigenvalues(c.A, c.n, re, im);
+  const Vector re32 = re, im32 = im;
+  const CheckResult r = numeric::check_eigenvalues(c.A, c.n, re, im);
+  EXPECT_EQ(r.verdict, numeric::check_fine) << "score " << r.score;
+  EXPECT_EQ(r.changed, 0);
+  EXPECT_EQ(re, re32);
+  EXPECT_EQ(im, im32);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EigenvaluesThatStand, testing::ValuesIn(standing_eigen()));
+
+TEST(CheckEigenvalues, JudgesRequestedPolesOfAClosedLoop) {
+  // A - b f for the plant z^2 - 1.5 z + 0.7 in companion form, with f placing the poles at
+  // 0.5 and 0.2: the requested values stand in either order; a wrong gain is caught and the
+  // true closed-loop poles are shown.
+  const Matrix A = mat({{0, 1}, {-0.7f, 1.5f}});
+  Matrix closed = A;
+  closed[2][1] = -0.1f;  // -0.7 - f1 with f1 = -0.6: z^2 - 0.7 z + 0.1 = (z - 0.5)(z - 0.2)
+  closed[2][2] = 0.7f;   // 1.5 - f2 with f2 = 0.8
+  Vector re = vec({0.2f, 0.5f}), im{};
+  EXPECT_EQ(numeric::check_eigenvalues(closed, 2, re, im).verdict, numeric::check_fine);
+  re = vec({0.5f, 0.2f});
+  EXPECT_EQ(numeric::check_eigenvalues(closed, 2, re, im).verdict, numeric::check_fine);
+  EXPECT_EQ(re, vec({0.5f, 0.2f}));
+
+  Vector asked = vec({0.5f, 0.2f}), asked_im{};
+  const CheckResult r = numeric::check_eigenvalues(A, 2, asked, asked_im);  // no feedback
+  EXPECT_EQ(r.verdict, numeric::check_recomputed);
+  EXPECT_EQ(asked[1], 0.75f);
+  EXPECT_EQ(asked[2], 0.75f);
+  EXPECT_FLOAT_EQ(std::fabs(asked_im[1]), std::sqrt(0.7f - 0.5625f));
+  expect_root_list_form(asked, asked_im, 2);
+}
+
+// [SECTION] Linear systems and inverses
+
+struct StandingSystem {
+  const char* name;
+  int n;
+  Matrix A;
+  Vector y;
+  double condition;  // || |A^-1| |A| ||, infinity norm; 0 when not asserted
+};
+void PrintTo(const StandingSystem& c, std::ostream* os) { *os << c.name; }
+
+std::vector<StandingSystem> standing_systems() {
+  std::vector<StandingSystem> cases = {
+      {"two_by_two", 2, mat({{2, 1}, {1, 3}}), vec({3, 5}), 2.6},
+      {"exchange", 2, mat({{0, 1}, {1, 0}}), vec({3, 7}), 1.0},
+      {"order_1", 1, mat({{4}}), vec({2}), 1.0},
+  };
+  for (const auto& c : reference::linear_cases)
+    cases.push_back({c.name, 3, mat_from(c.A, 3), vec({c.y[0], c.y[1], c.y[2]}), 0.0});
+  return cases;
+}
+
+class SystemsThatStand : public testing::TestWithParam<StandingSystem> {};
+
+TEST_P(SystemsThatStand, SolutionAndInverseKeepEveryDigit) {
+  const auto& c = GetParam();
+  Matrix A = c.A;
+  Vector y = c.y, x{};
+  float flag = -1.0f;
+  numeric::solve_linear_system(A, y, x, c.n, flag);
+  ASSERT_EQ(flag, 0.0f);
+  const Vector x32 = x;
+  const CheckResult r = numeric::check_linear_system(c.A, c.y, c.n, flag, x);
+  EXPECT_EQ(r.verdict, numeric::check_fine) << "score " << r.score;
+  EXPECT_EQ(x, x32);
+  if (c.condition > 0.0) {
+    EXPECT_NEAR(r.condition, c.condition, 1E-12 * c.condition);
+  }
+
+  Matrix Ai = c.A, B{};
+  numeric::invert_matrix(Ai, B, c.n, flag);
+  ASSERT_EQ(flag, 0.0f);
+  const Matrix B32 = B;
+  const CheckResult ri = numeric::check_inverse(c.A, c.n, flag, B);
+  EXPECT_EQ(ri.verdict, numeric::check_fine) << "score " << ri.score;
+  EXPECT_EQ(B, B32);
+  EXPECT_EQ(ri.condition, r.condition);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SystemsThatStand, testing::ValuesIn(standing_systems()));
+
+class SystemFixture : public testing::TestWithParam<accuracy_reference::LinearCase> {};
+
+TEST_P(SystemFixture, DoubleSolutionAndConditionAreShown) {
+  const auto& c = GetParam();
+  const Matrix A0 = mat_from(c.A, c.n);
+  Vector y0{};
+  for (int i = 0; i < c.n; ++i) y0[i + 1] = c.y[i];
+  Matrix A = A0;
+  Vector y = y0, x{};
+  float flag = -1.0f;
+  numeric::solve_linear_system(A, y, x, c.n, flag);
+  const CheckResult r = numeric::check_linear_system(A0, y0, c.n, flag, x);
+  // Above 1E6 the matrix is nearly singular, whatever the 32-bit solver made of it; below,
+  // the only fixture case is one whose 32-bit elimination overflows.
+  EXPECT_EQ(r.verdict, c.cond > numeric::nearly_singular_condition ? numeric::check_nearly_singular
+                                                                   : numeric::check_recomputed);
+  EXPECT_NEAR(r.condition, c.cond, 1E-6 * c.cond);
+  for (int i = 0; i < c.n; ++i) {
+    EXPECT_NEAR(x[i + 1], c.x[i], eps * std::fabs(c.x[i])) << "x(" << i + 1 << ")";
+  }
+}
+
+TEST(CheckLinearSystem, WhatTheFixtureCasesLookLikeIn32Bit) {
+  // The zero pivot: the 32-bit elimination calls a regular matrix singular.
+  const auto& pivot = accuracy_reference::linear_systems[2];
+  Matrix A = mat_from(pivot.A, 2);
+  Vector y = vec({pivot.y[0], pivot.y[1]}), x{};
+  float flag = -1.0f;
+  numeric::solve_linear_system(A, y, x, 2, flag);
+  EXPECT_EQ(flag, 1.0f);
+  // Elements near the largest real: the elimination overflows to -inf in A(2,2) and the
+  // back substitution turns it into the plainly wrong x = (1, 0).
+  const auto& big = accuracy_reference::linear_systems[3];
+  A = mat_from(big.A, 2);
+  y = vec({big.y[0], big.y[1]});
+  numeric::solve_linear_system(A, y, x, 2, flag);
+  EXPECT_EQ(flag, 0.0f);
+  EXPECT_EQ(x[1], 1.0f);
+  EXPECT_EQ(x[2], 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixture, SystemFixture,
+                         testing::ValuesIn(accuracy_reference::linear_systems));
+
+TEST(CheckInverse, NearlySingularInversesAreTheDoubleOnes) {
+  // The fixture cases whose inverse fits 32-bit reals in full (the last one's is
+  // subnormal).
+  for (int c = 0; c < 3; ++c) {
+    const auto& f = accuracy_reference::linear_systems[c];
+    SCOPED_TRACE(f.name);
+    const Matrix A0 = mat_from(f.A, f.n);
+    Matrix A = A0, B{};
+    float flag = -1.0f;
+    numeric::invert_matrix(A, B, f.n, flag);
+    const CheckResult r = numeric::check_inverse(A0, f.n, flag, B);
+    EXPECT_EQ(r.verdict, numeric::check_nearly_singular);
+    EXPECT_NEAR(r.condition, f.cond, 1E-6 * f.cond);
+    for (int i = 0; i < f.n; ++i) {
+      for (int j = 0; j < f.n; ++j) {
+        EXPECT_NEAR(B[i + 1][j + 1], f.inverse[i][j], eps * std::fabs(f.inverse[i][j]));
+      }
+    }
+  }
+}
+
+TEST(CheckLinearSystem, NoAnswerIn32BitReals) {
+  // Singular in double too: the singular message stands, x is not touched.
+  Vector x = vec({7, 7});
+  CheckResult r = numeric::check_linear_system(mat({{1, 2}, {2, 4}}), vec({1, 1}), 2, 1.0f, x);
+  EXPECT_EQ(r.verdict, numeric::check_singular);
+  EXPECT_EQ(x, vec({7, 7}));
+  // x(1) = 1E+40 exists but is no 32-bit real.
+  const Matrix tiny = mat({{1E-30f, 0}, {0, 1}});
+  Matrix A = tiny;
+  Vector y = vec({1E10f, 1}), out{};
+  float flag = -1.0f;
+  numeric::solve_linear_system(A, y, out, 2, flag);
+  EXPECT_TRUE(std::isinf(out[1]));
+  r = numeric::check_linear_system(tiny, vec({1E10f, 1}), 2, flag, out);
+  EXPECT_EQ(r.verdict, numeric::check_overflow);
+  EXPECT_EQ(r.condition, 1.0) << "badly scaled rows are not near singularity";
+  // An inverse with elements near 1E+40.
+  const Matrix small = mat({{1E-36f, 1E-36f}, {1E-36f, 1.0001E-36f}});
+  A = small;
+  Matrix B{};
+  numeric::invert_matrix(A, B, 2, flag);
+  r = numeric::check_inverse(small, 2, flag, B);
+  EXPECT_EQ(r.verdict, numeric::check_overflow);
+  EXPECT_LT(r.condition, numeric::nearly_singular_condition);
+}
+
+// [SECTION] Bad input and allocation
+
+TEST(Checks, RefuseBadInputWithoutTouchingTheValues) {
+  Vector re = vec({1, 2}), im{};
+  EXPECT_EQ(numeric::check_roots(poly({1, 1}), 0, re, im).verdict, numeric::check_bad_input);
+  EXPECT_EQ(numeric::check_roots(poly({1, 1}), 11, re, im).verdict, numeric::check_bad_input);
+  EXPECT_EQ(numeric::check_roots(poly({1, 2, 0}), 2, re, im).verdict, numeric::check_bad_input);
+  EXPECT_EQ(numeric::check_roots(poly({nan_f, 1, 1}), 2, re, im).verdict, numeric::check_bad_input);
+  Matrix A = mat({{1, nan_f}, {0, 1}});
+  EXPECT_EQ(numeric::check_eigenvalues(A, 2, re, im).verdict, numeric::check_bad_input);
+  EXPECT_EQ(numeric::check_eigenvalues(A, 0, re, im).verdict, numeric::check_bad_input);
+  EXPECT_EQ(numeric::check_linear_system(A, vec({1, 1}), 2, 0.0f, re).verdict,
+            numeric::check_bad_input);
+  Matrix B{};
+  EXPECT_EQ(numeric::check_inverse(A, 11, 0.0f, B).verdict, numeric::check_bad_input);
+  EXPECT_EQ(re, vec({1, 2}));
+}
+
+TEST(Checks, AllocateNothing) {
+  const auto& e = accuracy_reference::recomputed_eigenvalues[0];
+  const Matrix A = mat_from(e.A, e.n);
+  const Poly a = poly({0.001f, 1000.0f, 1.0f});
+  const auto& s = accuracy_reference::linear_systems[0];
+  const Matrix H = mat_from(s.A, s.n);
+  Vector y{};
+  for (int i = 1; i <= s.n; ++i) y[i] = 1.0f;
+  Vector re{}, im{}, x{};
+  Matrix B{};
+  counting = true;
+  numeric::check_roots(a, 2, re, im);
+  numeric::check_eigenvalues(A, e.n, re, im);
+  numeric::check_linear_system(H, y, s.n, 0.0f, x);
+  numeric::check_inverse(H, s.n, 0.0f, B);
+  counting = false;
+  EXPECT_EQ(allocations.load(), 0);
+}
+
+}  // namespace
