@@ -1,7 +1,7 @@
 // main.cpp - the launcher vlm30: start-up, the title screen, then the General main menu.
 #include "display/display.h"
+#include "display/general_menu.h"
 #include "display/menu.h"
-#include "general_menu.h"
 #include "platform.h"
 
 namespace {
@@ -38,6 +38,6 @@ int main(int argc, char** argv) {
     platform::platform_exit(0);
   }
   // The launcher's own entry is never offered back to it: every entry starts a program.
-  launcher::general_main_menu(menu, launcher::Program::launcher);
+  display::general_main_menu(menu, display::Program::launcher);
   platform::platform_exit(0);
 }

@@ -22,7 +22,8 @@ void enter_F(SvState& s, int n) {
     display::clear_inside();
     display::print_line_at(4, 5, check);
     last = display::check_elements(list, {5, 6, 24, 6, 27, check, 4});
-  } while (display::want_to_correct(last + 2, last + 4, "n", "   Want to correct them?"));
+  } while (
+      display::ask_yes_no(last + 2, last + 4, "   Want to correct them?", display::Answer::no));
 }
 
 void enter_g(SvState& s, int n) {
@@ -33,7 +34,8 @@ void enter_g(SvState& s, int n) {
     display::enter_elements(list, {5, 6, 0, 0, 0, nullptr, 0});
     display::print_line_at(n + 7, 5, "   Check the elements of the g vector");
     display::check_elements(list, {5, n + 9, 0, 0, 0, nullptr, 0});
-  } while (display::want_to_correct(2 * n + 10, 2 * n + 12, "N", "   Want to correct them?"));
+  } while (
+      display::ask_yes_no(2 * n + 10, 2 * n + 12, "   Want to correct them?", display::Answer::no));
 }
 
 // The headings of the A pages: T and P as free-format numbers.

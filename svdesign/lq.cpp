@@ -48,7 +48,8 @@ void enter_horizon_and_Q(Penalties& p, int n) {
     display::print_line_at(3, 5, check);
     last = display::check_elements(q, {5, 5, 28, 5, check_continue_row, check, 3});
     if (n * n > check_page_lines) display::draw_frame();
-  } while (display::want_to_correct(last + 2, last + 5, "n", "   Want to correct them?"));
+  } while (
+      display::ask_yes_no(last + 2, last + 5, "   Want to correct them?", display::Answer::no));
 }
 
 void enter_R(Penalties& p) {
@@ -60,13 +61,15 @@ void enter_R(Penalties& p) {
     if (!(p.R > 0)) continue;
     display::print_line_at(7, 5, "   Check the control penalty");
     display::print_line_at(9, 5, "          R = " + display::free_format(p.R));
-    if (!display::want_to_correct(11, 13, "n", "   Want to correct the penalty R?")) return;
+    if (!display::ask_yes_no(11, 13, "   Want to correct the penalty R?", display::Answer::no))
+      return;
   }
 }
 
 void enter_H(Penalties& p, int n) {
   display::clear_inside();
-  if (display::want_to_correct(3, 5, "y", "   Is the terminal state penalty H matrix zero?")) {
+  if (display::ask_yes_no(3, 5, "   Is the terminal state penalty H matrix zero?",
+                          display::Answer::yes)) {
     p.H = Mat{};
     return;
   }
@@ -82,7 +85,8 @@ void enter_H(Penalties& p, int n) {
     display::print_line_at(3, 5, check);
     last = display::check_elements(h, {5, 5, 28, 5, check_continue_row, check, 3});
     if (n * n > check_page_lines) display::draw_frame();
-  } while (display::want_to_correct(last + 2, last + 4, "n", "   Want to correct them?"));
+  } while (
+      display::ask_yes_no(last + 2, last + 4, "   Want to correct them?", display::Answer::no));
 }
 
 // The backward sweep for s = N - 1 down to 0; the blocks of s not above 1 are shown.
@@ -204,7 +208,8 @@ void lq_gains(SvState& s) {
     enter_H(p, n);
     riccati_sweep(s, p, Ainv_t, n);
     closed_loop_poles(s, n);
-  } while (display::want_to_correct(n + 6, n + 8, "n", "   Want to change the performance index?"));
+  } while (display::ask_yes_no(n + 6, n + 8, "   Want to change the performance index?",
+                               display::Answer::no));
 }
 
 }  // namespace sv

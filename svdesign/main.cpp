@@ -1,8 +1,8 @@
 // main.cpp - the state-variable program vlm36: start-up and the State variable design menu
 // with its dispatch and model guard.
 #include "display/display.h"
+#include "display/general_menu.h"
 #include "display/menu.h"
-#include "general_menu.h"
 #include "platform.h"
 #include "sv.h"
 
@@ -49,7 +49,7 @@ void design_menu(SvState& s) {
           model_guard();
         }
         break;
-      default: launcher::general_main_menu(s.menu, launcher::Program::svdesign); break;
+      default: display::general_main_menu(s.menu, display::Program::svdesign); break;
     }
   }
 }

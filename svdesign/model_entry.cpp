@@ -33,7 +33,8 @@ void enter_model(SvState& s) {
     last = display::check_elements(a, {5, 6, 24, 6, 27, check, 4});
     display::menu_continue(27);
     s.A = A_entry;
-  } while (display::want_to_correct(last + 2, last + 4, "n", "   Want to correct them?"));
+  } while (
+      display::ask_yes_no(last + 2, last + 4, "   Want to correct them?", display::Answer::no));
 
   display::ElementList b{"          b(", ") = ", &b_entry[0], 1, n, 0, 0};
   do {
@@ -42,7 +43,8 @@ void enter_model(SvState& s) {
     display::enter_elements(b, {5, 6, 0, 0, 0, nullptr, 0});
     display::print_line_at(n + 7, 5, "   Check the elements of the b vector");
     display::check_elements(b, {5, n + 9, 0, 0, 0, nullptr, 0});
-  } while (display::want_to_correct(2 * n + 10, 2 * n + 12, "n", "   Want to correct them?"));
+  } while (
+      display::ask_yes_no(2 * n + 10, 2 * n + 12, "   Want to correct them?", display::Answer::no));
   s.b = b_entry;
   s.model_ready = 1;
   open_loop_poles(s);

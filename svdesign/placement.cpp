@@ -20,8 +20,8 @@ void enter_output_row(SvState& s, int n, int type) {
     display::enter_elements(list, {5, 5, 0, 0, 0, nullptr, 0});
     display::print_line_at(n + 6, 5, "   Check c vector data");
     display::check_elements(list, {5, n + 8, 0, 0, 0, nullptr, 0});
-  } while (
-      display::want_to_correct(2 * n + 9, 2 * n + 11, "n", "  Want to correct these elements?"));
+  } while (display::ask_yes_no(2 * n + 9, 2 * n + 11, "  Want to correct these elements?",
+                               display::Answer::no));
 }
 
 // The coefficients d(0..n-1) of the desired characteristic equation, d(n) = 1.
@@ -57,7 +57,8 @@ void enter_characteristic_equation(SvState& s, int n, int type) {
       display::check_elements(list, {5, 5, 0, 0, 0, nullptr, 0});
       question = n + 7;
     }
-    bool again = display::want_to_correct(question, question + 2, "n", "   Want to correct them?");
+    bool again = display::ask_yes_no(question, question + 2, "   Want to correct them?",
+                                     display::Answer::no);
     // A key box at row 29 reaches into the frame's band.
     if (question + 2 >= 29) display::draw_frame();
     if (!again) return;
@@ -144,7 +145,7 @@ bool design(SvState& s, int n, int type) {
           4 + i, 5, element_label("          k(", i, ") = ") + display::free_format(s.k[i]));
     }
   }
-  return display::want_to_correct(n + 6, n + 8, "n", "   Want a different design?");
+  return display::ask_yes_no(n + 6, n + 8, "   Want a different design?", display::Answer::no);
 }
 
 }  // namespace

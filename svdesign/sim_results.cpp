@@ -18,8 +18,7 @@ const display::ResultsMenu menu_form{3,
                                       {5, 43, "Write Data File"},
                                       {5, 64, "New State"},
                                       {7, 64, "Quit"}},
-                                     5,
-                                     false};
+                                     5};
 
 void plot(const SvState& s) {
   const SimState& m = s.sim;
@@ -88,7 +87,7 @@ int results_menu(SvState& s) {
                              "   The response overflowed the range of reals from sample k =" +
                                  display::free_format(static_cast<float>(m.overflow_at)) + "on.");
     }
-    int item = display::show_results_menu(s.menu, menu_form);
+    int item = display::results_menu(s.menu, menu_form);
     if (item == 4 || item == 5) return item;
     if (item == 2) {
       listing(s);

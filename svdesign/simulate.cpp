@@ -21,8 +21,8 @@ bool state_number_ok(float v, int n) {
 const char* const state_number_reason = "   The state number must name a state from 1 to n.";
 
 // "   Is there a constant reference input?" and the value of the reference.
-void ask_reference(SimState& m, const char* default_answer, const char* prompt, bool zero_allowed) {
-  if (display::want_to_correct(3, 5, default_answer, "   Is there a constant reference input?")) {
+void ask_reference(SimState& m, const char* prompt, bool zero_allowed) {
+  if (display::ask_yes_no(3, 5, "   Is there a constant reference input?", display::Answer::yes)) {
     if (zero_allowed) {
       display::print_at(7, 5, prompt);
       m.r = display::input_number(" ");
@@ -108,7 +108,7 @@ void simulate_plant(SvState& s) {
     for (int i = 1; i <= n; ++i) {
       for (int j = 1; j <= n; ++j) m.closed_loop_matrix[i][j] = s.A[i][j] - s.b[i] * m.sim_gain[j];
     }
-    ask_reference(m, "Y", "   Input the value of the reference input", false);
+    ask_reference(m, "   Input the value of the reference input", false);
     enter_initial_state(m, n);
     for (int i = 1; i <= n; ++i) m.x[i] = m.x0[i];
 
@@ -195,7 +195,7 @@ void simulate_estimator(SvState& s, bool from_run_setup) {
       }
     }
     display::clear_inside();
-    ask_reference(m, "y", "   Input the value of the reference input ", true);
+    ask_reference(m, "   Input the value of the reference input ", true);
     enter_initial_state(m, n);
   }
 

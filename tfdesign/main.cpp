@@ -1,8 +1,8 @@
 // main.cpp - the transfer-function program vlm37: start-up, the loop diagram screen, the Design
 // menu with its dispatch and the guards of the analyses.
 #include "display/display.h"
+#include "display/general_menu.h"
 #include "display/menu.h"
-#include "general_menu.h"
 #include "platform.h"
 #include "tf.h"
 
@@ -28,7 +28,7 @@ void labels(std::initializer_list<Label> list) {
 // Items 4 to 7 need a plant; true when the guard screen was shown instead.
 bool plant_missing(TfState& s, int item) {
   display::clear_inside();
-  if (s.plant_ready == 1) return false;
+  if (s.plant_ready) return false;
   if (item == 4) {
     display::print_line_at(3, 5, "   The plant transfer function has not been specified.");
     display::print_line_at(5, 5, "   You must specify the plant before continuing.   ");
@@ -46,7 +46,7 @@ bool plant_missing(TfState& s, int item) {
 
 }  // namespace
 
-void loop_diagram(TfState&) {
+void loop_diagram() {
   using display::line;
   display::clear_inside();
   display::print_line_at(3, 5, "                    TRANSFER FUNCTION DESIGN");
@@ -129,8 +129,8 @@ void design_menu(TfState& s) {
         if (!plant_missing(s, 7)) loop_frequency_response(s, true);
         break;
       case 8:
-        launcher::general_main_menu(s.menu, launcher::Program::tfdesign);
-        loop_diagram(s);
+        display::general_main_menu(s.menu, display::Program::tfdesign);
+        loop_diagram();
         break;
       default: plant_from_gs(s); break;
     }
@@ -143,6 +143,6 @@ int main(int argc, char** argv) {
   platform::command_line(argc, argv, "vlm37");
   static tf::TfState s;
   display::startup_sequence();
-  tf::loop_diagram(s);
+  tf::loop_diagram();
   tf::design_menu(s);
 }

@@ -41,8 +41,8 @@ void plant_from_gs(TfState& s) {
   const display::EntryCheckForm form =
       plant_form(s.b, "          b(", s.a, "          a(", gs_header);
   int question_row = 0;
-  int n = display::entry_and_check(form, &question_row);
-  s.n = static_cast<float>(n);
+  const int n = display::entry_and_check(form, &question_row);
+  s.n = n;
   clear_above(s.b, n);
   clear_above(s.a, n);
 
@@ -51,17 +51,18 @@ void plant_from_gs(TfState& s) {
 
   clear_above(s.d, n + 1);
   clear_above(s.c, n);
-  pulse_transfer_function(s);
+  pulse_transfer_function(s.a, s.b, n, s.T, s.c, s.d);
 
   gz_header();
   int last_row = 0;
-  if (n <= 6) {
+  // The closing line and its Continue two rows below; for orders 7 and 8 they would run past
+  // the last row: c on a second page under the same header.
+  if (display::fits(2 * n + 16)) {
     for (int i = 0; i < n; ++i) coefficient_line(12 + i, "          d(", i, s.d[i]);
     display::print_line_at(12 + n, 5, "   and");
     for (int i = 0; i < n; ++i) coefficient_line(13 + n + i, "          c(", i, s.c[i]);
     last_row = 2 * n + 14;
   } else {
-    // Orders 7 and 8 would run past the last row: c on a second page under the same header.
     for (int i = 0; i < n; ++i) coefficient_line(12 + i, "          d(", i, s.d[i]);
     display::menu_continue(28);
     display::clear_inside();
@@ -71,9 +72,9 @@ void plant_from_gs(TfState& s) {
     last_row = n + 14;
   }
   display::print_line_at(last_row, 5, "   The plant is now specified until you change it");
-  form_open_loop_plant(s);
-  s.plant_ready = 1;
-  display::menu_continue(last_row + 2);
+  use_plant_alone(s);
+  s.plant_ready = true;
+  display::menu_continue(static_cast<float>(last_row + 2));
 }
 
 }  // namespace tf

@@ -29,7 +29,8 @@ void eigenvalues_dialogue(UtilState& s) {
     display::clear_inside();
     print_at(3, 5, check_heading);
     int last = display::check_elements(elements, {5, 5, 24, 5, 27, check_heading, 3});
-    if (!display::want_to_correct(last + 2, last + 4, "n", "   Want to correct them?")) break;
+    if (!display::ask_yes_no(last + 2, last + 4, "   Want to correct them?", display::Answer::no))
+      break;
   }
 
   numeric::Matrix M;

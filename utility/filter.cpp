@@ -46,7 +46,8 @@ void enter_filter(UtilState& s, int n) {
       display::check_elements(b, {5, 5, 0, 0, 0, nullptr, 0});
       question_row = n + 7;
     }
-    if (!display::want_to_correct(question_row, question_row + 2, "n", "   Want to correct them?"))
+    if (!display::ask_yes_no(question_row, question_row + 2, "   Want to correct them?",
+                             display::Answer::no))
       return;
   }
 }
@@ -126,8 +127,7 @@ void filter_response(UtilState& s) {
                                          {11, 24, "Numerical Data"},
                                          {11, 44, "Write Data File"},
                                          {11, 65, "Quit"}},
-                                        4,
-                                        false};
+                                        4};
   const display::ResultsMenu listing_menu{
       26,
       5,
@@ -136,8 +136,7 @@ void filter_response(UtilState& s) {
        {28, 24, "Write Data File"},
        {28, 45, "New Decades"},
        {28, 62, "Quit"}},
-      4,
-      false};
+      4};
   const display::ResultsMenu after_plot_menu{
       5,
       5,
@@ -147,8 +146,7 @@ void filter_response(UtilState& s) {
        {15, 10, "New Decades"},
        {18, 10, "Write Data File"},
        {21, 10, "Quit"}},
-      5,
-      false};
+      5};
 
   Next next = Next::new_decades;
   for (;;) {
@@ -158,7 +156,7 @@ void filter_response(UtilState& s) {
         explain_markers(status);
         const Next from_first[] = {Next::plot, Next::plot, Next::listing, Next::data_file,
                                    Next::quit};
-        next = from_first[display::show_results_menu(s.menu, first_menu)];
+        next = from_first[display::results_menu(s.menu, first_menu)];
         break;
       }
       case Next::plot:
@@ -170,7 +168,7 @@ void filter_response(UtilState& s) {
         listing(s);
         const Next from_listing[] = {Next::plot, Next::plot, Next::data_file, Next::new_decades,
                                      Next::quit};
-        next = from_listing[display::show_results_menu(s.menu, listing_menu)];
+        next = from_listing[display::results_menu(s.menu, listing_menu)];
         break;
       }
       case Next::data_file:
@@ -181,7 +179,7 @@ void filter_response(UtilState& s) {
         print_at(6, 5, "   file or quit?");
         const Next from_after[] = {Next::plot,        Next::plot,      Next::listing,
                                    Next::new_decades, Next::data_file, Next::quit};
-        next = from_after[display::show_results_menu(s.menu, after_plot_menu)];
+        next = from_after[display::results_menu(s.menu, after_plot_menu)];
         break;
       }
       case Next::quit: return;

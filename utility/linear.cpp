@@ -31,7 +31,8 @@ void linear_equations(UtilState& s) {
     display::clear_inside();
     print_at(3, 5, check_heading);
     int last = display::check_elements(elements, {5, 5, 24, 5, 27, check_heading, 3});
-    if (!display::want_to_correct(last + 2, last + 4, "n", "   Want to correct them?")) break;
+    if (!display::ask_yes_no(last + 2, last + 4, "   Want to correct them?", display::Answer::no))
+      break;
   }
 
   for (;;) {
@@ -41,7 +42,9 @@ void linear_equations(UtilState& s) {
     print_at(6 + n, 5, "   Check vector values");
     display::check_elements({"          y(", ")= ", s.y, 1, n, 0, 0},
                             {5, 8 + n, 0, 0, 0, nullptr, 0});
-    if (!display::want_to_correct(2 * n + 9, 2 * n + 12, "n", "   Want to correct them?")) break;
+    if (!display::ask_yes_no(2 * n + 9, 2 * n + 12, "   Want to correct them?",
+                             display::Answer::no))
+      break;
   }
 
   numeric::Matrix M;
@@ -79,7 +82,8 @@ void invert_matrix_dialogue(UtilState& s) {
     display::clear_inside();
     print_at(3, 5, check_heading);
     int last = display::check_elements(elements, {5, 5, 24, 5, 27, check_heading, 3});
-    if (!display::want_to_correct(last + 2, last + 4, "n", "   Want to correct them?")) break;
+    if (!display::ask_yes_no(last + 2, last + 4, "   Want to correct them?", display::Answer::no))
+      break;
   }
 
   numeric::Matrix M, B{};

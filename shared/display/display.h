@@ -40,6 +40,17 @@ void circle(float x, float y, float r, int colour = 7);
 void arc(float x, float y, float r, float a0, float a1, int colour = 7);
 void paint(float x, float y, int fill, int border);
 
+// [SECTION] Layout of the text rows
+// The frame's band covers text row 30 (and row 1, columns 1..2 and 79..80), so row 29 is the
+// last row inside it. A menu item's key box on row r also covers the lower part of row r - 1;
+// on row 29 it reaches into the band, and the menu selector repairs the frame when it is
+// done. A dialogue asks these whether its rows still fit before it writes them.
+constexpr int last_row = 29;
+// True when a text, a typed number or a menu item on row stays inside the frame.
+constexpr bool fits(int row) { return row <= last_row; }
+// The last text row that a key box on key_row leaves whole.
+constexpr int row_above_key_box(int key_row) { return key_row - 2; }
+
 // [SECTION] Text: the cursor is set before each print. Text is attribute 7 on attribute 0.
 constexpr int text_colour = 7;
 void locate(int row, int col);

@@ -627,7 +627,7 @@ TEST(EntryAndCheck, PlantOrderIsAskedAgainInPlaceThenTheCheckListing) {
                                   {"   Input the numerator coefficients",
                                    "   Check the numerator coefficients", "          c(", c, 0}},
                                  2,
-                                 "n",
+                                 display::Answer::no,
                                  28};
     int n = display::entry_and_check(form);
     note(std::to_string(n) + " " + display::free_format(d[0]) + display::free_format(c[0]));
@@ -678,7 +678,7 @@ TEST(EntryAndCheck, ControllerNumeratorHasOneMoreElement) {
                                   {"   Input the numerator coefficients",
                                    "   Check the numerator coefficients", "          p(", p, 1}},
                                  2,
-                                 "N",
+                                 display::Answer::no,
                                  28};
     int m = display::entry_and_check(form);
     note(std::to_string(m) + display::free_format(q[0]) + display::free_format(p[0]) +
@@ -735,10 +735,11 @@ TEST(EntryAndCheck, MatrixEntryAndCheckPageAfterRow24) {
   EXPECT_EQ(check2[11].substr(4, 40), std::string(40, ' '));
 }
 
-TEST(EntryAndCheck, WantToCorrectReadsTheAnswerAgainstTheDefault) {
+TEST(YesNo, TheAnswerIsReadAgainstTheDefault) {
   ScreenRun r = run_screen("key 1\nkey 2\nkey 1\nkey 2\n", [] {
-    for (const char* def : {"n", "n", "y", "Y"})
-      note(display::want_to_correct(20, 22, def) ? "Y" : "N");
+    using display::Answer;
+    for (Answer def : {Answer::no, Answer::no, Answer::yes, Answer::yes})
+      note(display::ask_yes_no(20, 22, "   Want to correct them? ", def) ? "Y" : "N");
   });
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.note, "NYYN");
@@ -748,8 +749,8 @@ TEST(EntryAndCheck, WantToCorrectReadsTheAnswerAgainstTheDefault) {
 
 // [SECTION] Results menu and numeric listing
 
-TEST(ResultsMenu, EveryActionButQuitReturnsToTheSameMenu) {
-  ScreenRun r = run_screen("key 2\nsnap after_listing\nkey 3\nkey 1\nkey 4\n", [] {
+TEST(ResultsMenu, QuestionItemsAndTheChosenItem) {
+  ScreenRun r = run_screen("snap menu\nkey 3\n", [] {
     display::MenuTables t;
     display::ResultsMenu m{20,
                            5,
@@ -758,22 +759,16 @@ TEST(ResultsMenu, EveryActionButQuitReturnsToTheSameMenu) {
                             {22, 25, "Numerical Data"},
                             {22, 46, "Write Data File"},
                             {22, 68, "Quit"}},
-                           4,
-                           false};
-    int left = display::results_menu(t, m, [&](int item) {
-      note(std::to_string(item));
-      display::print_at(5, 5, "ACTION");
-      return item == 4 ? 44 : 0;
-    });
-    note("=" + std::to_string(left));
+                           4};
+    note(std::to_string(display::results_menu(t, m)));
   });
   ASSERT_EQ(r.status, 0);
-  EXPECT_EQ(r.note, "2314=44");
-  auto after = r.snap("after_listing");
-  EXPECT_EQ(after[4].substr(4, 6), "      ");  // the inside was cleared
-  EXPECT_EQ(after[19].substr(4, 53), "   Do you want to see a plot, numerical data or quit?");
-  EXPECT_EQ(after[21].substr(27, 14), "Numerical Data");
-  EXPECT_EQ(after[21].substr(70, 4), "Quit");
+  EXPECT_EQ(r.note, "3");
+  auto menu = r.snap("menu");
+  EXPECT_EQ(menu[19].substr(4, 53), "   Do you want to see a plot, numerical data or quit?");
+  EXPECT_EQ(menu[21].substr(12, 8), "See Plot");
+  EXPECT_EQ(menu[21].substr(27, 14), "Numerical Data");
+  EXPECT_EQ(menu[21].substr(70, 4), "Quit");
 }
 
 // The time-response listing of L points with y(k) = k / 10: the lines of each page.

@@ -1,0 +1,78 @@
+// test_support.cpp - files, reference fixtures and scores for the test binaries.
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace test_support {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "";
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+bool write_file(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  return static_cast<bool>(out);
+}
+
+Reference load_reference(const std::string& path) {
+  Reference ref;
+  std::ifstream in(path);
+  EXPECT_TRUE(in.good()) << "no fixture " << path;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::stringstream fields(line);
+    std::string name, key;
+    fields >> name >> key;
+    std::vector<double>& values = ref[name + " " + key];
+    double x = 0;
+    while (fields >> x) values.push_back(x);
+  }
+  return ref;
+}
+
+const std::vector<double>& item(const Reference& ref, const std::string& name) {
+  auto it = ref.find(name);
+  if (it != ref.end()) return it->second;
+  ADD_FAILURE() << "no reference item " << name;
+  static const std::vector<double> none;
+  return none;
+}
+
+std::string typed(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.9g", v);
+  return buf;
+}
+
+std::vector<std::string> typed(const std::vector<double>& v) {
+  std::vector<std::string> out;
+  for (double x : v) out.push_back(typed(x));
+  return out;
+}
+
+double score(const std::vector<double>& got, const std::vector<double>& want) {
+  double scale = 0;
+  for (double w : want) scale = std::fmax(scale, std::fabs(w));
+  if (scale == 0) scale = 1;
+  double err = 0;
+  for (size_t i = 0; i < want.size(); ++i) {
+    double g = i < got.size() ? got[i] : NAN;
+    err = std::isfinite(g) ? std::fmax(err, std::fabs(g - want[i]))
+                           : std::numeric_limits<double>::infinity();
+  }
+  return err / (eps32 * scale);
+}
+
+}  // namespace test_support
