@@ -35,7 +35,7 @@ void design_menu(SvState& s) {
       case 2: enter_model(s); break;
       case 3: pole_placement(s); break;
       case 4:
-        if (s.model_ready == 1) {
+        if (s.model_ready) {
           lq_gains(s);
         } else {
           model_guard();
@@ -43,7 +43,7 @@ void design_menu(SvState& s) {
         break;
       case 5:
         display::clear_inside();
-        if (s.model_ready == 1) {
+        if (s.model_ready) {
           simulate(s);
         } else {
           model_guard();

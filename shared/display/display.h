@@ -43,8 +43,9 @@ void paint(float x, float y, int fill, int border);
 // [SECTION] Layout of the text rows
 // The frame's band covers text row 30 (and row 1, columns 1..2 and 79..80), so row 29 is the
 // last row inside it. A menu item's key box on row r also covers the lower part of row r - 1;
-// on row 29 it reaches into the band, and the menu selector repairs the frame when it is
-// done. A dialogue asks these whether its rows still fit before it writes them.
+// on row 29 it reaches into the band, and the frame is drawn again when the menu is done (by
+// the menu selector; a paged list whose Continue stands there draws it when the list is done).
+// A dialogue asks these whether its rows still fit before it writes them.
 constexpr int last_row = 29;
 // True when a text, a typed number or a menu item on row stays inside the frame.
 constexpr bool fits(int row) { return row <= last_row; }

@@ -144,12 +144,14 @@ int walk_list(const ElementList& l, const ListPaging& p, Write&& write) {
   int row = p.first_row;
   int last_row = p.first_row - 1;
   int columns = l.columns > 0 ? l.columns : 1;
+  bool band_reached = false;
   for (int i = l.first; i <= l.last; ++i) {
     for (int j = 1; j <= columns; ++j) {
       write(row, element_label(l, i, j), element(l, i, j));
       last_row = row;
       if (p.page_last_row > 0 && row >= p.page_last_row) {
         if (p.continue_row > 0) menu_continue(static_cast<float>(p.continue_row));
+        band_reached = band_reached || p.continue_row >= display::last_row;
         clear_inside();
         if (p.heading != nullptr) print_line_at(p.heading_row, 5, p.heading);
         row = p.next_first_row;
@@ -159,6 +161,9 @@ int walk_list(const ElementList& l, const ListPaging& p, Write&& write) {
       }
     }
   }
+  // A Continue on the last row reached into the frame's band: once the list is done the
+  // frame is drawn again.
+  if (band_reached) draw_frame();
   return last_row;
 }
 
@@ -243,7 +248,7 @@ void vector_entry_and_check(const VectorForm& form) {
   const int entry_row = form.heading_row + 2;
   for (;;) {
     clear_inside();
-    if (form.header != nullptr) form.header();
+    if (form.header != nullptr) form.header(form.context);
     print_line_at(form.heading_row, 5, form.heading);
     enter_elements(entry, ListPaging{5, entry_row, 0, 0, 0, nullptr, 0});
     int check_heading_row = entry_row + count - 1 + form.check_gap;

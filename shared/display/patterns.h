@@ -191,7 +191,7 @@ int entry_and_check(const EntryCheckForm& form, int* question_row = nullptr);
 
 // [SECTION] Vector entry and check
 //
-// One round: clear_inside; header() when given (lines above the heading); the heading at
+// One round: clear_inside; header(context) when given (lines above the heading); the heading at
 // (heading_row, 5); the elements first..last on the rows from heading_row + 2; the check
 // heading check_gap rows below the last element and the check listing from two rows below
 // it; the question question_gap rows below the last line and Yes/No yes_no_gap rows below the
@@ -217,7 +217,8 @@ struct VectorForm {
   int yes_no_gap;    // rows from the question to the Yes/No: 2 or 3
   const char* question;
   Answer default_answer;
-  void (*header)() = nullptr;
+  void (*header)(const void* context) = nullptr;
+  const void* context = nullptr;
 };
 void vector_entry_and_check(const VectorForm& form);
 
