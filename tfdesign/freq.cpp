@@ -39,7 +39,7 @@ Step first_menu(TfState& s) {
 
 Step plot(TfState& s) {
   const FreqResult& f = s.freq;
-  const FrequencyCurves& c = f.curves;
+  const numeric::FreqCurves& c = f.curves;
   display::plot_bode(c.dB, c.ph, c.w, c.grid, f.K, title_of(f));
   display::restore_screen();
   const display::ResultsMenu menu{
@@ -61,7 +61,7 @@ Step plot(TfState& s) {
 
 Step listing(TfState& s) {
   const FreqResult& f = s.freq;
-  const FrequencyCurves& c = f.curves;
+  const numeric::FreqCurves& c = f.curves;
   // Odd points, 15 lines a page: 1..29 and 29..57, so 10*w0 is on both pages.
   display::numeric_listing(
       display::Listing{1, 57, 2, 15, 9, 28, false},
@@ -94,7 +94,7 @@ Step listing(TfState& s) {
 
 // After the file (or a cancelled one) the first results menu of the same item comes back.
 Step data_file(TfState& s) {
-  const FrequencyCurves& c = s.freq.curves;
+  const numeric::FreqCurves& c = s.freq.curves;
   display::data_file_dialogue(display::DataFile{18, 1, numeric::freq_points, 4},
                               [&](int i, float* fields) {
                                 fields[0] = c.w[i];

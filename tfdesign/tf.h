@@ -23,7 +23,7 @@ struct FreqResult {
   float K = 0;          // gain
   float w0 = 0;         // lower end of the first decade, rad/s
   bool closed = false;  // the closed loop rather than the open one
-  FrequencyCurves curves;
+  numeric::FreqCurves curves;
 };
 
 struct TfState {

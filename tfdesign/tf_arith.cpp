@@ -59,7 +59,7 @@ numeric::RootStatus closed_loop_poles(const Poly& num, const Poly& den, int N, f
 }
 
 void loop_frequency_response(const Poly& num, const Poly& den, int N, bool closed, float K,
-                             float w0, float T, FrequencyCurves& curves) {
+                             float w0, float T, numeric::FreqCurves& curves) {
   Poly b{}, a{};
   for (int i = 0; i <= N; ++i) {
     b[i] = num[i];

@@ -53,19 +53,13 @@ numeric::RootStatus closed_loop_poles(const Poly& num, const Poly& den, int N, f
                                       numeric::Vector& re, numeric::Vector& im,
                                       numeric::Vector& zeta);
 
-// The curves of a frequency response and the status bits of numeric::frequency_response.
-struct FrequencyCurves {
-  numeric::FreqTable w{}, grid{}, ph{}, dB{}, mag{};
-  int status = 0;
-};
-
 // loop_frequency_response - K num/den on the 57 points of the two decades from w0: the open
 // loop K D(z)G(z), or with closed the closed loop K num / (den + K num).
 //   num, den [in] the open loop, degree N. T [in] sampling interval.
 //   curves   [out] w, ph, dB, mag of points 1..57; grid[1..57] the multipliers and
 //            grid[0] = w0 (for the plot's labels); status the FreqStatus bits (0: as usual).
 void loop_frequency_response(const Poly& num, const Poly& den, int N, bool closed, float K,
-                             float w0, float T, FrequencyCurves& curves);
+                             float w0, float T, numeric::FreqCurves& curves);
 
 // The reference input of a time response.
 enum class InputType { step = 1, ramp = 2 };

@@ -234,6 +234,13 @@ enum FreqStatus : int {
   freq_bad_order = 16,      // n outside 0..10: it was limited to that range
 };
 
+// The tables of one frequency response as frequency_response fills them (grid[0] = w0 is the
+// caller's, for the plot's labels), with the FreqStatus bits of the call.
+struct FreqCurves {
+  FreqTable w{}, grid{}, ph{}, dB{}, mag{};
+  int status = freq_ok;
+};
+
 // frequency_response - K b(z)/a(z) at z = e^(j w T) on the 57 points w = g[i] w0.
 //   mode  [in]  text not read by the routine (callers pass "ol" or "cl").
 //   K     [in]  gain applied to the magnitude.

@@ -183,7 +183,7 @@ double floored_score(const numeric::FreqTable& got, const Values& want) {
 
 TEST(LoopFrequencyResponse, OpenLoopOfTheFixtureAgreesWithDoublePrecision) {
   const Loop l = fixture_loop();
-  tf::FrequencyCurves f;
+  numeric::FreqCurves f;
   const float w0 = static_cast<float>(fix("freq w0")[0]);
   tf::loop_frequency_response(l.num, l.den, l.N, false, static_cast<float>(fix("freq K")[0]), w0,
                               static_cast<float>(fix("loop T")[0]), f);
@@ -198,7 +198,7 @@ TEST(LoopFrequencyResponse, OpenLoopOfTheFixtureAgreesWithDoublePrecision) {
 TEST(LoopFrequencyResponse, ClosedLoopIsKNumOverDenPlusKNum) {
   const Loop l = fixture_loop();
   const float K = 1.5f, w0 = 0.1f, T = static_cast<float>(fix("loop T")[0]);
-  tf::FrequencyCurves f;
+  numeric::FreqCurves f;
   tf::loop_frequency_response(l.num, l.den, l.N, true, K, w0, T, f);
   EXPECT_EQ(f.status, numeric::freq_ok);
   Values want;
