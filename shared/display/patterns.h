@@ -231,13 +231,13 @@ void vector_entry_and_check(const VectorForm& form);
 // continue_after_entry; clear_inside; the check heading at (check_heading_row, 5) and the check
 // listing with the check paging; a Continue at continue_after_check when it is not 0; the
 // question two rows below the last line and Yes/No yes_no_gap rows below that. Yes: another
-// round. Returns the order of the last round. The A matrix of a linear system:
-//   MatrixForm f{"          A(", ")=", &s.A, 3, "   Input the elements of the A matrix in row
-//   order",
-//                {5, 5, 24, 5, 0, entry_heading, 3}, false, 3, "   Check matrix values",
-//                {5, 5, 24, 5, 27, "   Check matrix values", 3}, 0, 2,
-//                "   Want to correct them?", Answer::no};
-//   matrix_entry_and_check(f, [&] { return n; });
+// round. Returns the order of the last round. The A matrix of a linear system, with
+// entry = "   Input the elements of the A matrix in row order" and check = "   Check matrix
+// values" (pages of rows 5..24 under the headings at row 3, Continue at 27 on the check pages):
+//   MatrixForm f{"          A(", ")=", &s.A, 3, entry, {5, 5, 24, 5, 0, entry, 3}, false,
+//                3, check, {5, 5, 24, 5, 27, check, 3}, 0, 2, "   Want to correct them?",
+//                Answer::no};
+//   matrix_entry_and_check(f, [n] { return n; });
 struct MatrixForm {
   const char* prefix;  // "          A("
   const char* close;   // ") = "

@@ -26,7 +26,6 @@
 #include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,22 +35,14 @@
 #include "display/plots.h"
 #include "numeric/numeric.h"
 #include "platform.h"
+#include "support/test_support.h"
 
 namespace {
 
 // [SECTION] Child runs
 
-std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-void write_file(const std::string& path, const std::string& text) {
-  std::ofstream f(path, std::ios::binary);
-  f << text;
-}
+using test_support::read_file;
+using test_support::write_file;
 
 bool exists(const std::string& path) {
   struct stat st;

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test_support.h"
+
 #if !defined(VLM_BIN_DIR) || !defined(VLM_BUILD_DIR) || !defined(VLM_SOURCE_DIR) || \
     !defined(VLM_VERSION) || !defined(VLM_CMAKE) || !defined(VLM_CPACK) ||          \
     !defined(VLM_WITH_WINDOW)
@@ -27,12 +29,7 @@ namespace {
 
 // [SECTION] Helpers
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using test_support::read_file;
 
 bool on_path(const char* tool) {
   const char* path = std::getenv("PATH");

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "support/test_support.h"
 
 using namespace platform;
 
@@ -60,12 +61,7 @@ class RemoveTempDirs : public ::testing::Environment {
 };
 const auto* const remove_temp_dirs = ::testing::AddGlobalTestEnvironment(new RemoveTempDirs);
 
-std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+using test_support::read_file;
 
 bool exists(const std::string& path) {
   struct stat st;

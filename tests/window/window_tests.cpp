@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/test_support.h"
+
 #ifndef VLM_BIN_DIR
 #error "VLM_BIN_DIR must name the folder of the programs"
 #endif
@@ -31,12 +33,7 @@ namespace {
 
 // [SECTION] Helpers
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using test_support::read_file;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
