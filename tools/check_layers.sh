@@ -8,7 +8,9 @@
 #      fuzz/ and tests/fuzz_regressions/, test its inside and may include backend.h);
 #   4. the arithmetic files of the programs (tfdesign/, svdesign/, utility/: *_arith.cpp and
 #      *_arith.h) include standard headers, numeric headers and arithmetic headers only, never
-#      the display, the platform or a dialogue header.
+#      the display, the platform or a dialogue header;
+#   5. in the programs' folders only main.cpp includes platform.h (the dialogues draw through
+#      shared/display).
 # Exit status 1 with the offending lines when a rule is broken.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -50,6 +52,10 @@ fi
 rule "an arithmetic file of a program includes more than standard, numeric and arithmetic headers:" \
   "$(echo "$arith_files" | xargs -r grep -nE "$inc" |
      grep -vE ":$inc_body(<[a-z_]+>|\"(numeric/[^\"]*|[a-z_]+_arith\.h)\")")"
+
+rule "a program file other than main.cpp includes platform.h:" \
+  "$(sources | grep -E '^(launcher|tfdesign|svdesign|utility)/' | grep -v '/main\.cpp$' |
+     xargs -r grep -nE "$inc[<\"]platform\.h[>\"]")"
 
 if [ "$failed" -ne 0 ]; then
   echo "check_layers: FAILED (see the layer rules in ARCHITECTURE.md)" >&2

@@ -101,8 +101,6 @@ void repair_frame() {
 
 void set_window(Window w) { state.window = w; }
 
-Window current_window() { return state.window; }
-
 int px_x(float x) { return static_cast<int>(std::floor(x + 0.5f)); }
 
 int px_y(float y) {
@@ -146,8 +144,6 @@ void locate(int row, int col) {
 }
 
 int cursor_row() { return state.row; }
-
-int cursor_col() { return state.col; }
 
 namespace {
 

@@ -27,7 +27,6 @@ const std::string* key_labels();  // 11 slots
 // or the 640 x 480 one of the time plots. y grows downward in both.
 enum class Window { standard, full };
 void set_window(Window w);
-Window current_window();
 int px_x(float x);  // logical to pixel column
 int px_y(float y);  // logical to pixel row
 void line(float x1, float y1, float x2, float y2, int colour = 7);
@@ -56,7 +55,6 @@ constexpr int row_above_key_box(int key_row) { return key_row - 2; }
 constexpr int text_colour = 7;
 void locate(int row, int col);
 int cursor_row();
-int cursor_col();
 void print(std::string_view text);                            // no line end
 void print_line(std::string_view text);                       // then column 1 of the next row
 void print_at(int row, int col, std::string_view text);       // no line end
