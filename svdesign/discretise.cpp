@@ -9,34 +9,6 @@ namespace sv {
 
 namespace {
 
-void enter_F(SvState& s, int n) {
-  const char* entry = "   Input the elements of the F matrix";
-  const char* check = "   Check the elements of the F matrix";
-  // Pages of 19 lines at rows 6..24; the entry pages go on without a Continue.
-  const display::MatrixForm form{"          F(",
-                                 ") = ",
-                                 &s.F,
-                                 4,
-                                 entry,
-                                 {5, 6, 24, 6, 0, entry, 4},
-                                 false,
-                                 4,
-                                 check,
-                                 {5, 6, 24, 6, 27, check, 4},
-                                 0,
-                                 2,
-                                 "   Want to correct them?",
-                                 display::Answer::no};
-  display::matrix_entry_and_check(form, [n] { return n; });
-}
-
-void enter_g(SvState& s, int n) {
-  display::vector_entry_and_check({"          g(", ") = ", nullptr, &s.g[0], 1, n, 4,
-                                   "   Input the elements of the g vector",
-                                   "   Check the elements of the g vector", 2, 2, 2,
-                                   "   Want to correct them?", display::Answer::no});
-}
-
 // The headings of the A pages: T and P as free-format numbers.
 void print_A_heading(const SvState& s) {
   display::print_line_at(4, 5,
@@ -98,8 +70,9 @@ void discretise(SvState& s) {
   display::print_line_at(11, 5, "          x(k+1) = A*x(k) + b*u(k)");
   s.n = read_system_order(13, 14);
   const int n = s.n;
-  enter_F(s, n);
-  enter_g(s, n);
+  // F pages go on without a Continue.
+  enter_model_matrix('F', s.F, n, 0);
+  enter_model_vector('g', s.g, n);
   int answer;
   do {
     answer = discrete_model(s, n);

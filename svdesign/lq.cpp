@@ -18,31 +18,35 @@ const char* refuse_horizon(float v) {
   return nullptr;
 }
 
-// The check pages of Q and H hold 24 lines at rows 5..28; their Continue stands at row 29,
-// below the last line, where row 27 would cover the 23rd line of a full page.
-constexpr display::ListPaging check_pages(const char* heading) {
-  return {5, 5, 28, 5, display::last_row, heading, 3};
+// The entry and check of a penalty matrix (Q or H). The check pages hold 24 lines at rows
+// 5..28 under the heading at row 3; their Continue stands at row 29, below the last line, where
+// row 27 would cover the 23rd line of a full page.
+display::MatrixForm penalty_form(const char* prefix, Matrix& M, int entry_heading_row,
+                                 const char* entry_heading, const display::ListPaging& entry,
+                                 bool continue_after_entry, const char* check, int yes_no_gap) {
+  return {prefix,
+          ") = ",
+          &M,
+          entry_heading_row,
+          entry_heading,
+          entry,
+          continue_after_entry,
+          3,
+          check,
+          {5, 5, 28, 5, display::last_row, check, 3},
+          0,
+          yes_no_gap,
+          "   Want to correct them?",
+          Answer::no};
 }
 
 // N and Q (asked again together on "Yes" to the correction of Q).
 void enter_horizon_and_Q(Penalties& p, int n) {
-  const char* check = "   Check the elements of the Q matrix";
   // Pages of 17 lines at rows 10..26, Continue at 27; later pages have no heading; a Continue
   // under the last element.
-  const display::MatrixForm form{"          Q(",
-                                 ") = ",
-                                 &p.Q,
-                                 8,
-                                 "   Input the elements of the state penalty matrix Q",
-                                 {5, 10, 26, 10, 27, nullptr, 0},
-                                 true,
-                                 3,
-                                 check,
-                                 check_pages(check),
-                                 0,
-                                 3,
-                                 "   Want to correct them?",
-                                 Answer::no};
+  const display::MatrixForm form = penalty_form(
+      "          Q(", p.Q, 8, "   Input the elements of the state penalty matrix Q",
+      {5, 10, 26, 10, 27, nullptr, 0}, true, "   Check the elements of the Q matrix", 3);
   display::matrix_entry_and_check(form, [&] {
     display::print_line_at(3, 5, "   This segment finds state feedback gains by quadratic");
     display::print_line_at(4, 5, "   optimal control for single input systems");
@@ -71,22 +75,10 @@ void enter_H(Penalties& p, int n) {
     p.H = Matrix{};
     return;
   }
-  const char* check = "   Check the elements of the H matrix";
   // Pages of 21 lines at rows 5..25, no Continue and no heading between them.
-  const display::MatrixForm form{"          H(",
-                                 ") = ",
-                                 &p.H,
-                                 3,
-                                 "   Input the terminal state penalty matrix H",
-                                 {5, 5, 25, 5, 0, nullptr, 0},
-                                 false,
-                                 3,
-                                 check,
-                                 check_pages(check),
-                                 0,
-                                 2,
-                                 "   Want to correct them?",
-                                 Answer::no};
+  const display::MatrixForm form =
+      penalty_form("          H(", p.H, 3, "   Input the terminal state penalty matrix H",
+                   {5, 5, 25, 5, 0, nullptr, 0}, false, "   Check the elements of the H matrix", 2);
   display::matrix_entry_and_check(form, [n] { return n; });
 }
 

@@ -8,7 +8,6 @@
 namespace sv {
 
 void enter_model(SvState& s) {
-  using display::Answer;
   display::clear_inside();
   display::print_line_at(4, 5, "   This segment allows input of the discrete state model");
   display::print_line_at(6, 5, "   The discrete-time state model is");
@@ -19,30 +18,10 @@ void enter_model(SvState& s) {
   display::print_at(12, 5, "   Input the sampling interval T");
   s.T = display::input_number(" ");
 
-  const char* entry = "   Input the elements of the A matrix";
-  const char* check = "   Check the elements of the A matrix";
-  // Pages of 19 lines at rows 6..24 under the headings; a Continue under the check listing.
-  const display::MatrixForm a{"          A(",
-                              ") = ",
-                              &s.A_entry,
-                              4,
-                              entry,
-                              {5, 6, 24, 6, 0, entry, 4},
-                              false,
-                              4,
-                              check,
-                              {5, 6, 24, 6, 27, check, 4},
-                              27,
-                              2,
-                              "   Want to correct them?",
-                              Answer::no};
-  display::matrix_entry_and_check(a, [n] { return n; });
+  // A Continue under the check listing of A.
+  enter_model_matrix('A', s.A_entry, n, 27);
   s.A = s.A_entry;
-
-  display::vector_entry_and_check({"          b(", ") = ", nullptr, &s.b_entry[0], 1, n, 4,
-                                   "   Input the elements of the b vector",
-                                   "   Check the elements of the b vector", 2, 2, 2,
-                                   "   Want to correct them?", Answer::no});
+  enter_model_vector('b', s.b_entry, n);
   s.b = s.b_entry;
   s.model_ready = true;
   open_loop_poles(s);

@@ -50,6 +50,38 @@ bool pole_status_note(int row, numeric::RootStatus status) {
   return false;
 }
 
+void enter_model_matrix(char letter, Matrix& M, int n, int continue_after_check) {
+  const std::string name(1, letter);
+  const std::string prefix = "          " + name + "(";
+  const std::string entry = "   Input the elements of the " + name + " matrix";
+  const std::string check = "   Check the elements of the " + name + " matrix";
+  const display::MatrixForm form{prefix.c_str(),
+                                 ") = ",
+                                 &M,
+                                 4,
+                                 entry.c_str(),
+                                 {5, 6, 24, 6, 0, entry.c_str(), 4},
+                                 false,
+                                 4,
+                                 check.c_str(),
+                                 {5, 6, 24, 6, 27, check.c_str(), 4},
+                                 continue_after_check,
+                                 2,
+                                 "   Want to correct them?",
+                                 display::Answer::no};
+  display::matrix_entry_and_check(form, [n] { return n; });
+}
+
+void enter_model_vector(char letter, Vector& v, int n) {
+  const std::string name(1, letter);
+  const std::string prefix = "          " + name + "(";
+  const std::string entry = "   Input the elements of the " + name + " vector";
+  const std::string check = "   Check the elements of the " + name + " vector";
+  display::vector_entry_and_check({prefix.c_str(), ") = ", nullptr, &v[0], 1, n, 4, entry.c_str(),
+                                   check.c_str(), 2, 2, 2, "   Want to correct them?",
+                                   display::Answer::no});
+}
+
 void print_gain(int first_row, const char* prefix, const char* close, const Vector& gain, int n) {
   for (int i = 1; i <= n; ++i) {
     display::print_line_at(first_row + i - 1, 5,

@@ -97,6 +97,12 @@ void print_closed_loop_pole(int row, int i, float re, float im);
 // A one-line note at (row, 5) when the root finder could not give the poles as usual; true
 // when the poles are not worth listing (the matrix holds values that are not finite).
 bool pole_status_note(int row, numeric::RootStatus status);
+// The entry and check of a model's n x n matrix (letter 'A' or 'F') and of its vector ('b',
+// 'g'), as the discretisation and the direct entry show them: the matrix on pages of 19 lines
+// at rows 6..24 under the headings at row 4, with a Continue at continue_after_check (0 for
+// none) under the check listing; the vector under its heading at row 4, checked below.
+void enter_model_matrix(char letter, Matrix& M, int n, int continue_after_check);
+void enter_model_vector(char letter, Vector& v, int n);
 // The element lines of a gain vector from row first_row on: "          f( 1 ) = ..." with the
 // given letter and close.
 void print_gain(int first_row, const char* prefix, const char* close, const Vector& gain, int n);

@@ -18,20 +18,8 @@ void eigenvalues_dialogue(UtilState& s) {
   const char* check_heading = "   Check the elements of the A matrix";
   // One element a row from row 9 under the order question; from order 5 on the list goes on
   // on fresh pages under the title.
-  const display::MatrixForm form{"          A(",
-                                 ") = ",
-                                 &s.A,
-                                 0,
-                                 nullptr,
-                                 {5, 9, 24, 9, 0, title, 3},
-                                 false,
-                                 3,
-                                 check_heading,
-                                 matrix_check_pages(check_heading),
-                                 0,
-                                 2,
-                                 "   Want to correct them?",
-                                 display::Answer::no};
+  const display::MatrixForm form =
+      matrix_form(s, ") = ", 0, nullptr, {5, 9, 24, 9, 0, title, 3}, check_heading);
   const int n = display::matrix_entry_and_check(form, [&] {
     print_at(3, 5, title);
     s.n = read_count(5, 5, "   Input the order of the matrix n ", 1, max_matrix_order, 7,

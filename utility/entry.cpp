@@ -51,8 +51,25 @@ std::string picture_row(int col, std::string_view pic, const float* values, int 
   return row;
 }
 
-display::ListPaging matrix_check_pages(const char* heading) {
-  return {5, 5, 24, 5, 27, heading, 3};
+display::ListPaging matrix_pages(const char* heading) { return {5, 5, 24, 5, 27, heading, 3}; }
+
+display::MatrixForm matrix_form(UtilState& s, const char* close, int entry_heading_row,
+                                const char* entry_heading, const display::ListPaging& entry,
+                                const char* check_heading) {
+  return {"          A(",
+          close,
+          &s.A,
+          entry_heading_row,
+          entry_heading,
+          entry,
+          false,
+          3,
+          check_heading,
+          matrix_pages(check_heading),
+          0,
+          2,
+          "   Want to correct them?",
+          display::Answer::no};
 }
 
 }  // namespace util

@@ -24,20 +24,8 @@ void linear_equations(UtilState& s) {
 
   const char* entry_heading = "   Input the elements of the A matrix in row order";
   const char* check_heading = "   Check matrix values";
-  const display::MatrixForm form{"          A(",
-                                 ")=",
-                                 &s.A,
-                                 3,
-                                 entry_heading,
-                                 {5, 5, 24, 5, 0, entry_heading, 3},
-                                 false,
-                                 3,
-                                 check_heading,
-                                 matrix_check_pages(check_heading),
-                                 0,
-                                 2,
-                                 "   Want to correct them?",
-                                 Answer::no};
+  const display::MatrixForm form =
+      matrix_form(s, ")=", 3, entry_heading, {5, 5, 24, 5, 0, entry_heading, 3}, check_heading);
   display::matrix_entry_and_check(form, [n] { return n; });
 
   display::vector_entry_and_check({"          y(", ")=", ")= ", &s.y[0], 1, n, 3,
@@ -67,20 +55,8 @@ void invert_matrix_dialogue(UtilState& s) {
   const char* entry_heading = "   Input the elements of the matrix to be inverted in row order";
   const char* check_heading = "   Check the elements of the A matrix";
   const char* result_heading = "   The elements of the inverted matrix are";
-  const display::MatrixForm form{"          A(",
-                                 ") = ",
-                                 &s.A,
-                                 7,
-                                 entry_heading,
-                                 {5, 9, 24, 9, 0, entry_heading, 7},
-                                 false,
-                                 3,
-                                 check_heading,
-                                 matrix_check_pages(check_heading),
-                                 0,
-                                 2,
-                                 "   Want to correct them?",
-                                 Answer::no};
+  const display::MatrixForm form =
+      matrix_form(s, ") = ", 7, entry_heading, {5, 9, 24, 9, 0, entry_heading, 7}, check_heading);
   const int n = display::matrix_entry_and_check(form, [&] {
     print_at(3, 5, "   This segment will invert a real nxn matrix");
     s.n = read_count(5, 5, "   Input the order of the matrix n", 1, max_matrix_order, 7,
@@ -101,7 +77,7 @@ void invert_matrix_dialogue(UtilState& s) {
   }
   print_at(3, 5, result_heading);
   int last = display::check_elements({"          Ainv(", ") = ", &s.Ainv[0][0], 1, n, n, 11},
-                                     matrix_check_pages(result_heading));
+                                     matrix_pages(result_heading));
   display::menu_continue(static_cast<float>(last + 2));
 }
 

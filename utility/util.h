@@ -78,8 +78,14 @@ std::string picture_row(int col, std::string_view pic, const float* values, int 
 // The line of a root finder that gave best estimates only.
 extern const char* const inaccurate_roots_line;
 
-// The check listing of an n x n matrix A as the utility's matrix screens show it: heading at
-// row 3, pages of rows 5..24 with a Continue at row 27 (shared by items 4, 5 and 7).
-display::ListPaging matrix_check_pages(const char* heading);
+// The pages of a matrix listing as the utility's matrix screens show it: heading at row 3,
+// rows 5..24 with a Continue at row 27 (the check listings of items 4, 5 and 7, the inverse).
+display::ListPaging matrix_pages(const char* heading);
+// The entry-and-check form of the matrix A of items 4, 5 and 7: elements "          A(i,j)"
+// with close, entered as entry says under entry_heading at (entry_heading_row, 5) (null: none),
+// checked under check_heading on matrix_pages, "   Want to correct them?" with No first.
+display::MatrixForm matrix_form(UtilState& s, const char* close, int entry_heading_row,
+                                const char* entry_heading, const display::ListPaging& entry,
+                                const char* check_heading);
 
 }  // namespace util

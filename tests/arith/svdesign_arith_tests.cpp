@@ -30,12 +30,9 @@ using Values = std::vector<double>;
 
 // [SECTION] Helpers
 
-const test_support::Reference& fixture() {
-  static const test_support::Reference ref =
-      test_support::load_reference(std::string(VLM_FIXTURES) + "/svdesign/reference.txt");
-  return ref;
+const Values& fix(const std::string& name) {
+  return test_support::fixture(std::string(VLM_FIXTURES) + "/svdesign/reference.txt", name);
 }
-const Values& fix(const std::string& name) { return test_support::item(fixture(), name); }
 
 // Vectors 1..n and polynomials 0..n-1 (with the leading 1 at n) from the fixture's values.
 Vector vector_of(const Values& v) {

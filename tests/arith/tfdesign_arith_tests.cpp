@@ -21,18 +21,14 @@
 namespace {
 
 using numeric::Poly;
-using test_support::item;
 using test_support::score;
 using Values = std::vector<double>;
 
 // [SECTION] Helpers
 
-const test_support::Reference& fixture() {
-  static const test_support::Reference ref =
-      test_support::load_reference(std::string(VLM_FIXTURES) + "/tfdesign/reference.txt");
-  return ref;
+const Values& fix(const std::string& name) {
+  return test_support::fixture(std::string(VLM_FIXTURES) + "/tfdesign/reference.txt", name);
 }
-const Values& fix(const std::string& name) { return item(fixture(), name); }
 
 // A fixture's values as the 32-bit coefficients a user would type.
 Poly poly_of(const Values& v) {

@@ -923,17 +923,10 @@ TEST(SimulationFiles, NewStateOfAnEstimatorRunStartsTheEstimateAgain) {
 
 // [SECTION] Agreement with the double-precision reference
 
-const test_support::Reference& reference_values() {
-  static const test_support::Reference ref = [] {
-    std::string path = std::string(__FILE__);
-    return test_support::load_reference(path.substr(0, path.find_last_of('/')) +
-                                        "/svdesign/reference.txt");
-  }();
-  return ref;
-}
-
 const std::vector<double>& fixture(const std::string& name) {
-  return test_support::item(reference_values(), name);
+  std::string path = std::string(__FILE__);
+  return test_support::fixture(path.substr(0, path.find_last_of('/')) + "/svdesign/reference.txt",
+                               name);
 }
 
 // The reference inputs as the user types them (the fixture's inputs are short decimals).

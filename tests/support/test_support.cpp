@@ -50,6 +50,13 @@ const std::vector<double>& item(const Reference& ref, const std::string& name) {
   return none;
 }
 
+const std::vector<double>& fixture(const std::string& path, const std::string& name) {
+  static std::map<std::string, Reference> read;
+  auto it = read.find(path);
+  if (it == read.end()) it = read.emplace(path, load_reference(path)).first;
+  return item(it->second, name);
+}
+
 std::string typed(double v) {
   char buf[40];
   std::snprintf(buf, sizeof buf, "%.9g", v);

@@ -19,6 +19,8 @@ using Reference = std::map<std::string, std::vector<double>>;
 Reference load_reference(const std::string& path);
 // The values of one item; a test failure (and an empty list) when the fixture lacks it.
 const std::vector<double>& item(const Reference& ref, const std::string& name);
+// The same from the fixture file at path, read once for the whole test binary.
+const std::vector<double>& fixture(const std::string& path, const std::string& name);
 
 // A double as a user types it: enough digits to give the same 32-bit real ("%.9g").
 std::string typed(double v);
