@@ -62,19 +62,17 @@ void ask_sampling_interval(TfState& s, int question_row, int blank_count, void (
 namespace {
 
 void plant_header() {
-  using display::print_line_at;
-  print_line_at(3, 5, "   The plant pulse transfer function is of the form");
-  print_line_at(5, 5, "               c(n-1)*z^(n-1) +...+ c(1)*z + c(0)");
-  print_line_at(6, 5, "      G(z) = __________________________________________");
-  print_line_at(8, 5, "              z^(n) + d(n-1)*z^(n-1) +...+ d(1)*z + d(0)");
+  display::print_lines({{3, 5, "   The plant pulse transfer function is of the form"},
+                        {5, 5, "               c(n-1)*z^(n-1) +...+ c(1)*z + c(0)"},
+                        {6, 5, "      G(z) = __________________________________________"},
+                        {8, 5, "              z^(n) + d(n-1)*z^(n-1) +...+ d(1)*z + d(0)"}});
 }
 
 void controller_header() {
-  using display::print_line_at;
-  print_line_at(3, 5, "   The controller transfer function is of the form");
-  print_line_at(5, 5, "             K*[p(m)*z^(m) +...+ p(1)*z + p(0)]");
-  print_line_at(6, 5, "      D(z) = __________________________________________");
-  print_line_at(8, 5, "              z^(m) + q(m-1)*z^(m-1) +...+ q(1)*z + q(0)");
+  display::print_lines({{3, 5, "   The controller transfer function is of the form"},
+                        {5, 5, "             K*[p(m)*z^(m) +...+ p(1)*z + p(0)]"},
+                        {6, 5, "      D(z) = __________________________________________"},
+                        {8, 5, "              z^(m) + q(m-1)*z^(m-1) +...+ q(1)*z + q(0)"}});
 }
 
 }  // namespace

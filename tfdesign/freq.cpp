@@ -20,6 +20,11 @@ const char* title_of(const FreqResult& f) {
 // Where a screen of the results leads; new_gain starts the item again from its guard.
 enum class Step { first_menu, plot, listing, data_file, new_gain, quit };
 
+// One showing of a results menu of four items and the step each item leads to.
+Step next_step(TfState& s, const display::ResultsMenu& menu, const Step (&steps)[4]) {
+  return steps[display::results_menu(s.menu, menu) - 1];
+}
+
 Step first_menu(TfState& s) {
   const display::ResultsMenu menu{16,
                                   5,
@@ -29,12 +34,7 @@ Step first_menu(TfState& s) {
                                    {18, 44, "Write Data File"},
                                    {18, 65, "Quit"}},
                                   4};
-  switch (display::results_menu(s.menu, menu)) {
-    case 1: return Step::plot;
-    case 2: return Step::listing;
-    case 3: return Step::data_file;
-    default: return Step::quit;
-  }
+  return next_step(s, menu, {Step::plot, Step::listing, Step::data_file, Step::quit});
 }
 
 Step plot(TfState& s) {
@@ -51,12 +51,7 @@ Step plot(TfState& s) {
        {8, 51, "New Gain or Decades"},
        {10, 51, "Quit"}},
       4};
-  switch (display::results_menu(s.menu, menu)) {
-    case 1: return Step::listing;
-    case 2: return Step::data_file;
-    case 3: return Step::new_gain;
-    default: return Step::quit;
-  }
+  return next_step(s, menu, {Step::listing, Step::data_file, Step::new_gain, Step::quit});
 }
 
 Step listing(TfState& s) {
@@ -84,24 +79,12 @@ Step listing(TfState& s) {
                                    {28, 43, "New Gain or Decades"},
                                    {28, 68, "Quit"}},
                                   4};
-  switch (display::results_menu(s.menu, menu)) {
-    case 1: return Step::plot;
-    case 2: return Step::data_file;
-    case 3: return Step::new_gain;
-    default: return Step::quit;
-  }
+  return next_step(s, menu, {Step::plot, Step::data_file, Step::new_gain, Step::quit});
 }
 
 // After the file (or a cancelled one) the first results menu of the same item comes back.
 Step data_file(TfState& s) {
-  const numeric::FreqCurves& c = s.freq.curves;
-  display::data_file_dialogue(display::DataFile{18, 1, numeric::freq_points, 4},
-                              [&](int i, float* fields) {
-                                fields[0] = c.w[i];
-                                fields[1] = c.mag[i];
-                                fields[2] = c.dB[i];
-                                fields[3] = c.ph[i];
-                              });
+  display::frequency_data_file(s.freq.curves);
   return Step::first_menu;
 }
 

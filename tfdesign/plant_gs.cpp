@@ -11,20 +11,18 @@ namespace tf {
 namespace {
 
 void gs_header() {
-  using display::print_line_at;
-  print_line_at(3, 5, "   The plant s-domain transfer function is of the form");
-  print_line_at(5, 5, "               a(n-1)*s^(n-1) +...+ a(1)*z + a(0)");
-  print_line_at(6, 5, "      G(s) = __________________________________________");
-  print_line_at(8, 5, "              s^(n) + b(n-1)*s^(n-1) +...+ b(1)*s + b(0)");
+  display::print_lines({{3, 5, "   The plant s-domain transfer function is of the form"},
+                        {5, 5, "               a(n-1)*s^(n-1) +...+ a(1)*z + a(0)"},
+                        {6, 5, "      G(s) = __________________________________________"},
+                        {8, 5, "              s^(n) + b(n-1)*s^(n-1) +...+ b(1)*s + b(0)"}});
 }
 
 void gz_header() {
-  using display::print_line_at;
-  print_line_at(4, 5, "    The pulse transfer function G(z) is");
-  print_line_at(6, 5, "               c(n-1)*z^(n-1) +...+ c(1)*z + c(0)");
-  print_line_at(7, 5, "     G(z) = _________________________________________");
-  print_line_at(9, 5, "             z^n + d(n-1)*z^(n-1) +...+ d(1)*z + d(0)");
-  print_line_at(11, 5, "   where");
+  display::print_lines({{4, 5, "    The pulse transfer function G(z) is"},
+                        {6, 5, "               c(n-1)*z^(n-1) +...+ c(1)*z + c(0)"},
+                        {7, 5, "     G(z) = _________________________________________"},
+                        {9, 5, "             z^n + d(n-1)*z^(n-1) +...+ d(1)*z + d(0)"},
+                        {11, 5, "   where"}});
 }
 
 void coefficient_line(int row, const char* prefix, int i, float v) {

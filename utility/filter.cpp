@@ -87,17 +87,6 @@ void listing(UtilState& s) {
       });
 }
 
-void data_file(UtilState& s) {
-  display::data_file_dialogue(display::DataFile{18, 1, numeric::freq_points, 4},
-                              [&](int i, float* fields) {
-                                const numeric::FreqCurves& c = s.response;
-                                fields[0] = c.w[i];
-                                fields[1] = c.mag[i];
-                                fields[2] = c.dB[i];
-                                fields[3] = c.ph[i];
-                              });
-}
-
 enum class Next { new_decades, plot, listing, data_file, after_plot_menu, quit };
 
 }  // namespace
@@ -167,7 +156,7 @@ void filter_response(UtilState& s) {
         break;
       }
       case Next::data_file:
-        data_file(s);
+        display::frequency_data_file(s.response);
         next = Next::after_plot_menu;
         break;
       case Next::after_plot_menu: {

@@ -13,6 +13,18 @@ namespace util {
 using display::Answer;
 using display::print_at;
 
+namespace {
+
+// The screen of a singular matrix; true when it was shown.
+bool singular_screen(bool singular) {
+  if (!singular) return false;
+  print_at(3, 5, "   The matrix is singular");
+  display::menu_continue(5);
+  return true;
+}
+
+}  // namespace
+
 void linear_equations(UtilState& s) {
   display::clear_inside();
   print_at(3, 5, "   This segment will solve a set of linear equations given");
@@ -41,11 +53,7 @@ void linear_equations(UtilState& s) {
   s.singular = singular == 1.0f;
   display::clear_inside();
 
-  if (s.singular) {
-    print_at(3, 5, "   The matrix is singular");
-    display::menu_continue(5);
-    return;
-  }
+  if (singular_screen(s.singular)) return;
   print_at(3, 5, "   The solution vector is");
   display::check_elements({"          x(", ")=", &s.x[0], 1, n, 0, 0}, {5, 5, 0, 0, 0, nullptr, 0});
   display::menu_continue(static_cast<float>(6 + n));
@@ -70,11 +78,7 @@ void invert_matrix_dialogue(UtilState& s) {
   numeric::invert_matrix(M, s.Ainv, n, singular);
   s.singular = singular == 1.0f;
   display::clear_inside();
-  if (s.singular) {
-    print_at(3, 5, "   The matrix is singular");
-    display::menu_continue(5);
-    return;
-  }
+  if (singular_screen(s.singular)) return;
   print_at(3, 5, result_heading);
   int last = display::check_elements({"          Ainv(", ") = ", &s.Ainv[0][0], 1, n, n, 11},
                                      matrix_pages(result_heading));

@@ -181,6 +181,10 @@ void print_line_at(int row, int col, std::string_view text) {
 
 void blank_row(int row, int col, int count) { print_at(row, col, std::string(count, ' ')); }
 
+void print_lines(std::initializer_list<TextLine> lines) {
+  for (const TextLine& l : lines) print_line_at(l.row, l.col, l.text);
+}
+
 // [SECTION] Numbers
 
 std::string free_format(float v) {

@@ -3,6 +3,7 @@
 // Uses the platform header only. All reals are float.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,13 @@ void print_line(std::string_view text);                       // then column 1 o
 void print_at(int row, int col, std::string_view text);       // no line end
 void print_line_at(int row, int col, std::string_view text);  // with a line end
 void blank_row(int row, int col, int count);                  // count blanks at (row, col)
+// Fixed texts of a screen, each printed with print_line_at.
+struct TextLine {
+  int row;
+  int col;
+  const char* text;
+};
+void print_lines(std::initializer_list<TextLine> lines);
 
 // [SECTION] Numbers
 // Free format: " .25 ", "-3 ", " 1E+08 ", " 1.234568E+07 ", " inf ", "-inf ", " nan ".

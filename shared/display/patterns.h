@@ -369,4 +369,7 @@ bool data_file_dialogue(const DataFile& f, Record&& record) {
       const_cast<void*>(static_cast<const void*>(&record)));
 }
 
+// The data file of a frequency response: 57 records w, mag, dB, ph (name blanks 18).
+bool frequency_data_file(const numeric::FreqCurves& c);
+
 }  // namespace display
