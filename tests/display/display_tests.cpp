@@ -726,6 +726,113 @@ TEST(EntryAndCheck, MatrixEntryAndCheckPageAfterRow24) {
   EXPECT_EQ(check2[11].substr(4, 40), std::string(40, ' '));
 }
 
+// A vector of three, heading at row 4: entries on rows 6..8, the check heading two rows below
+// (10), its lines from 12, the question two rows below the last (16), Yes/No three below (19).
+TEST(VectorForm, RowsFollowTheGapsAndYesEntersAgain) {
+  std::string script =
+      "type 1\nenter\ntype 2\nenter\ntype 3\nenter\nsnap check\nkey 2\n"
+      "type 4\nenter\ntype 5\nenter\ntype 6\nenter\nkey 1\n";
+  ScreenRun r = run_screen(script, [] {
+    numeric::Vector v{};
+    display::vector_entry_and_check({"          b(", ") = ", ")= ", &v[0], 1, 3, 4,
+                                     "   Input the elements of the b vector",
+                                     "   Check the elements of the b vector", 2, 2, 3,
+                                     "   Want to correct them?", display::Answer::no});
+    note(display::free_format(v[1]) + display::free_format(v[3]));
+  });
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.note, " 4  6 ");  // the second round's values
+  auto check = r.snap("check");
+  EXPECT_EQ(check[3].substr(4, 37), "   Input the elements of the b vector");
+  EXPECT_EQ(check[5].substr(4, 19), "          b( 1 ) = ");
+  EXPECT_EQ(check[9].substr(4, 37), "   Check the elements of the b vector");
+  EXPECT_EQ(check[11].substr(4, 21), "          b( 1 )=  1 ");  // the check lines' own close
+  EXPECT_EQ(check[13].substr(4, 21), "          b( 3 )=  3 ");
+  EXPECT_EQ(check[15].substr(4, 24), "   Want to correct them?");
+  EXPECT_EQ(check[18].substr(12, 2), "No");
+}
+
+// Seven coefficients with the gaps of the characteristic equation would put Yes/No on row 31:
+// the check listing goes on a page of its own, heading at row 3, question three rows below.
+TEST(VectorForm, ListingThatWouldNotFitGoesOnAPageOfItsOwn) {
+  std::string script;
+  for (int i = 0; i < 7; ++i) script += "type " + std::to_string(i) + "\nenter\n";
+  script += "snap check\nkey 1\n";
+  ScreenRun r = run_screen(script, [] {
+    numeric::Poly d{};
+    display::vector_entry_and_check({"          d(", ") = ", nullptr, &d[0], 0, 6, 7,
+                                     "   Input characteristic equation coefficients",
+                                     "   Check the characteristic equation coefficients", 3, 3, 2,
+                                     "   Want to correct them?", display::Answer::no});
+  });
+  ASSERT_EQ(r.status, 0);
+  auto check = r.snap("check");
+  EXPECT_EQ(check[2].substr(4, 49), "   Check the characteristic equation coefficients");
+  EXPECT_EQ(check[4].substr(4, 20), "          d( 0 ) =  ");
+  EXPECT_EQ(check[10].substr(4, 21), "          d( 6 ) =  6");
+  EXPECT_EQ(check[13].substr(4, 24), "   Want to correct them?");  // row 14 = 11 + 3
+  EXPECT_EQ(check[15].substr(12, 2), "No");
+  EXPECT_EQ(check[7].substr(25, 20), std::string(20, ' '));  // no entry line is left over
+}
+
+// The intro asks the order each round; a Continue under the last element when asked for.
+TEST(MatrixForm, IntroGivesTheOrderOfEachRound) {
+  std::string script =
+      "type 1\nenter\ntype 7\nenter\nsnap continue\nkey 1\nsnap check\nkey 2\n"
+      "type 2\nenter\ntype 1\nenter\ntype 2\nenter\ntype 3\nenter\ntype 4\nenter\n"
+      "key 1\nkey 1\n";
+  ScreenRun r = run_screen(script, [] {
+    numeric::Matrix M{};
+    const display::MatrixForm form{"          Q(",
+                                   ") = ",
+                                   &M,
+                                   8,
+                                   "   Input the elements of Q",
+                                   {5, 10, 26, 10, 27, nullptr, 0},
+                                   true,
+                                   3,
+                                   "   Check the elements of Q",
+                                   {5, 5, 24, 5, 27, "   Check the elements of Q", 3},
+                                   0,
+                                   3,
+                                   "   Want to correct them?",
+                                   display::Answer::no};
+    int rounds = 0;
+    int n = display::matrix_entry_and_check(form, [&] {
+      display::print_at(3, 5, "   Round " + std::to_string(++rounds));
+      return display::read_order({5, "   Input the order n", 1, 8, 6, nullptr});
+    });
+    note(std::to_string(n) + " " + std::to_string(rounds) + display::free_format(M[2][2]));
+  });
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.note, "2 2 4 ");
+  auto cont = r.snap("continue");
+  EXPECT_EQ(cont[7].substr(4, 26), "   Input the elements of Q");
+  EXPECT_EQ(cont[9].substr(4, 25), "          Q( 1 , 1 ) =  7");
+  EXPECT_EQ(cont[11].substr(12, 8), "Continue");  // two rows below the element on row 10
+  auto check = r.snap("check");
+  EXPECT_EQ(check[2].substr(4, 26), "   Check the elements of Q");
+  EXPECT_EQ(check[4].substr(4, 26), "          Q( 1 , 1 ) =  7 ");
+  EXPECT_EQ(check[6].substr(4, 24), "   Want to correct them?");  // row 7 = 5 + 2
+  EXPECT_EQ(check[9].substr(12, 2), "No");                        // row 10 = 7 + 3
+}
+
+// A key box on row 29 reaches into the frame's band; the frame is drawn again once the menu
+// is done, and a snapshot taken while it waits still shows the box.
+TEST(Menu, KeyBoxOnTheLastRowLeavesTheFrameWhole) {
+  ScreenRun r = run_screen("snap waiting\nkey 1\n", [] {
+    display::clear_inside();
+    display::menu_continue(29);
+  });
+  ASSERT_EQ(r.status, 0);
+  // The box of column 10 spans x 62..88; row 469 is in the band below the inner edge (467).
+  EXPECT_EQ(r.pixel(70, 469), 9);
+  EXPECT_EQ(r.pixel(70, 467), 7);
+  EXPECT_EQ(r.pixel(5, 240), 9);
+  std::string waiting = read_file(r.dir + "/waiting.txt");
+  EXPECT_NE(waiting.find("Continue"), std::string::npos);
+}
+
 TEST(YesNo, TheAnswerIsReadAgainstTheDefault) {
   ScreenRun r = run_screen("key 1\nkey 2\nkey 1\nkey 2\n", [] {
     using display::Answer;
