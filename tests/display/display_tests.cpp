@@ -41,13 +41,9 @@ namespace {
 
 // [SECTION] Child runs
 
+using test_support::exists;
 using test_support::read_file;
 using test_support::write_file;
-
-bool exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
 
 std::set<std::string> folder_entries(const std::string& dir) {
   std::set<std::string> names;
@@ -61,28 +57,13 @@ std::set<std::string> folder_entries(const std::string& dir) {
   return names;
 }
 
-std::vector<std::string> folders_made;
-
 // Each run gets a folder of its own, open to every user (a child may drop its rights); all
 // are removed when the suite ends.
 std::string fresh_folder() {
-  char name[] = "/tmp/display_tests_XXXXXX";
-  std::string dir = mkdtemp(name);
+  std::string dir = test_support::temp_dir("display_tests");
   chmod(dir.c_str(), 0777);
-  folders_made.push_back(dir);
   return dir;
 }
-
-class RemoveFolders : public testing::Environment {
- public:
-  void TearDown() override {
-    std::error_code ignored;
-    for (const std::string& dir : folders_made) std::filesystem::remove_all(dir, ignored);
-  }
-};
-
-const testing::Environment* const remove_folders =
-    testing::AddGlobalTestEnvironment(new RemoveFolders);
 
 // A text dump as 30 rows of 80 one-byte cells: any character outside ASCII becomes '#'.
 std::vector<std::string> screen_rows(const std::string& dump) {

@@ -29,33 +29,11 @@ namespace {
 
 // [SECTION] Helpers
 
+using test_support::on_path;
 using test_support::read_file;
 
-bool on_path(const char* tool) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
-
 // Folders for the tests' files; removed when the suite ends.
-std::vector<std::string> temp_dirs;
-
-std::string temp_dir() {
-  char name[] = "/tmp/packaging_tests_XXXXXX";
-  temp_dirs.push_back(mkdtemp(name));
-  return temp_dirs.back();
-}
-
-class RemoveTempDirs : public ::testing::Environment {
- public:
-  void TearDown() override {
-    for (const std::string& dir : temp_dirs) fs::remove_all(dir);
-  }
-};
-const auto* const remove_temp_dirs = ::testing::AddGlobalTestEnvironment(new RemoveTempDirs);
+std::string temp_dir() { return test_support::temp_dir("packaging_tests"); }
 
 struct Outcome {
   int status = -1;

@@ -45,28 +45,10 @@ std::set<Pixel> pixels_of(int colour) {
 }
 
 // Folders for files the tests write; removed when the suite ends.
-std::vector<std::string> temp_dirs;
+std::string temp_dir() { return test_support::temp_dir("platform_tests"); }
 
-std::string temp_dir() {
-  char name[] = "/tmp/platform_tests_XXXXXX";
-  temp_dirs.push_back(mkdtemp(name));
-  return temp_dirs.back();
-}
-
-class RemoveTempDirs : public ::testing::Environment {
- public:
-  void TearDown() override {
-    for (const std::string& dir : temp_dirs) std::filesystem::remove_all(dir);
-  }
-};
-const auto* const remove_temp_dirs = ::testing::AddGlobalTestEnvironment(new RemoveTempDirs);
-
+using test_support::exists;
 using test_support::read_file;
-
-bool exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
 
 // The lines of a text dump, without their line feeds.
 std::vector<std::string> dump_rows(const std::string& dump) {

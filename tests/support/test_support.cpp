@@ -2,9 +2,13 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -23,6 +27,50 @@ bool write_file(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
   return static_cast<bool>(out);
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+namespace {
+
+std::vector<std::string>& temp_dirs() {
+  static std::vector<std::string> dirs;
+  return dirs;
+}
+
+class RemoveTempDirs : public testing::Environment {
+ public:
+  void TearDown() override {
+    std::error_code ignored;
+    for (const std::string& dir : temp_dirs()) std::filesystem::remove_all(dir, ignored);
+  }
+};
+
+const testing::Environment* const remove_temp_dirs =
+    testing::AddGlobalTestEnvironment(new RemoveTempDirs);
+
+}  // namespace
+
+std::string temp_dir(const std::string& prefix) {
+  std::string name = "/tmp/" + prefix + "_XXXXXX";
+  if (::mkdtemp(name.data()) == nullptr) {
+    ADD_FAILURE() << "no temporary folder " << name;
+    return "";
+  }
+  temp_dirs().push_back(name);
+  return name;
+}
+
+bool on_path(const char* tool) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    if (!dir.empty() && ::access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
+  }
+  return false;
 }
 
 Reference load_reference(const std::string& path) {

@@ -1,5 +1,6 @@
-// test_support.h - what every test binary shares: whole files read and written, the
-// double-precision reference fixtures ("case key values..." lines) and their scale-free score.
+// test_support.h - what every test binary shares: whole files read and written, temporary
+// folders, tools on PATH, the double-precision reference fixtures ("case key values..." lines) and
+// their scale-free score.
 #pragma once
 
 #include <map>
@@ -12,6 +13,13 @@ namespace test_support {
 std::string read_file(const std::string& path);
 // Writes text as the whole file; false when it cannot be written.
 bool write_file(const std::string& path, const std::string& text);
+// True when something exists at path.
+bool exists(const std::string& path);
+// A new folder /tmp/PREFIX_XXXXXX for one test's files; every folder made so is removed when
+// the test binary ends.
+std::string temp_dir(const std::string& prefix);
+// True when an executable of that name is on PATH.
+bool on_path(const char* tool);
 
 // A reference fixture: one item a line, "case key value value ...", '#' lines are comments.
 // Items are found as "case key", e.g. ref.at("gz3 d").
