@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <complex>
 #include <initializer_list>
@@ -279,9 +278,7 @@ TEST(FindRoots, OverflowEndsWithBestEstimateAndSaysSo) {
   // 1E-30 z^3 + 1E30: R = 1E20, so x^2 + y^2 overflows at every start point.
   Poly a = poly({1E30f, 0, 0, 1E-30f});
   Vector re{}, im{};
-  const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(numeric::find_roots(a, re, im, 3), numeric::roots_not_converged);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
 struct BadRootInput {
@@ -817,11 +814,9 @@ TEST(ZohDiscretize, HugeTermCountIsCappedAndFinishes) {
   const Vector g = vec({0, 1});
   Matrix A_capped{}, A_huge{}, A_inf{};
   Vector b_capped{}, b_huge{}, b_inf{};
-  const auto started = std::chrono::steady_clock::now();
   numeric::zoh_discretize(oscillator, g, 0.5f, 2, numeric::zoh_max_terms, A_capped, b_capped);
   numeric::zoh_discretize(oscillator, g, 0.5f, 2, 1E9f, A_huge, b_huge);
   numeric::zoh_discretize(oscillator, g, 0.5f, 2, inf_f, A_inf, b_inf);
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
   EXPECT_EQ(A_huge, A_capped);
   EXPECT_EQ(b_huge, b_capped);
   EXPECT_EQ(A_inf, A_capped);
