@@ -3,14 +3,14 @@
 //   empty        empty_program, the floor of any process start on this machine
 //   --version    vlm30 --version
 //   quit         vlm30 headless on quit_session.txt: the title screen, then Quit
-//   typical      vlm30 headless on typical_session.txt: launcher, transfer-function program,
-//                G(z) from G(s), closed-loop step response, data file, quit
+//   typical      vlm30 headless on sessions/tfdesign.script: launcher, transfer-function
+//                program, G(z) from G(s), closed-loop step response, data file, quit
 // for every folder of programs named (say main's build and this one's), with the runs of all
 // commands interleaved in a new order each turn, so that the machine's load falls alike on each.
-// With octave-cli on the PATH also typical_session.m (the same job in GNU Octave) and the ratio to
-// the session. Then the shared libraries each mode maps, read from /proc/PID/maps: headless stopped
-// at its first prompt, headless after a snapshot, and (with DISPLAY set) a window at its first
-// menu. Never run by CI; a timing, not a test.
+// With octave-cli on the PATH also sessions/tfdesign.m (the same job in GNU Octave) and the ratio
+// to the session. Then the shared libraries each mode maps, read from /proc/PID/maps: headless
+// stopped at its first prompt, headless after a snapshot, and (with DISPLAY set) a window at its
+// first menu. Never run by CI; a timing, not a test.
 //   startup_bench [--runs N] [--octave-runs N] [BIN_DIR...]   (default: this program's folder)
 #include <fcntl.h>
 #include <signal.h>
@@ -218,10 +218,11 @@ int main(int argc, char** argv) {
                         {bin + "/vlm30"},
                         {"VLM_DISPLAY=headless", "VLM_SCRIPT=" + scripts + "/quit_session.txt"},
                         {}});
-    commands.push_back({bin + ": typical session",
-                        {bin + "/vlm30"},
-                        {"VLM_DISPLAY=headless", "VLM_SCRIPT=" + scripts + "/typical_session.txt"},
-                        {}});
+    commands.push_back(
+        {bin + ": typical session",
+         {bin + "/vlm30"},
+         {"VLM_DISPLAY=headless", "VLM_SCRIPT=" + scripts + "/sessions/tfdesign.script"},
+         {}});
   }
   // A few runs of each to warm the caches, then the timed runs in turns, each turn in an order
   // of its own: a command that always ran after a certain other one would share its traces.
@@ -247,8 +248,8 @@ int main(int argc, char** argv) {
   std::printf("  (the typical session's data file step.txt: %zu records)\n", records);
 
   if (std::system("command -v octave-cli >/dev/null 2>&1") == 0 && octave_runs > 0) {
-    Command octave{"octave-cli typical_session.m",
-                   {"octave-cli", "--no-gui", "--quiet", scripts + "/typical_session.m"},
+    Command octave{"octave-cli sessions/tfdesign.m",
+                   {"octave-cli", "--no-gui", "--quiet", scripts + "/sessions/tfdesign.m"},
                    {},
                    {}};
     for (int r = 0; r < octave_runs; ++r) octave.ms.push_back(time_run(octave));

@@ -9,33 +9,6 @@ namespace sv {
 
 namespace {
 
-void enter_F(SvState& s, int n) {
-  const char* entry = "   Input the elements of the F matrix";
-  const char* check = "   Check the elements of the F matrix";
-  display::ElementList list{"          F(", ") = ", &s.F[0][0], 1, n, n, 11};
-  int last;
-  do {
-    display::clear_inside();
-    display::print_line_at(4, 5, entry);
-    // Pages of 19 lines at rows 6..24; the entry pages go on without a Continue.
-    display::enter_elements(list, {5, 6, 24, 6, 0, entry, 4});
-    display::clear_inside();
-    display::print_line_at(4, 5, check);
-    last = display::check_elements(list, {5, 6, 24, 6, 27, check, 4});
-  } while (display::want_to_correct(last + 2, last + 4, "n", "   Want to correct them?"));
-}
-
-void enter_g(SvState& s, int n) {
-  display::ElementList list{"          g(", ") = ", &s.g[0], 1, n, 0, 0};
-  do {
-    display::clear_inside();
-    display::print_line_at(4, 5, "   Input the elements of the g vector");
-    display::enter_elements(list, {5, 6, 0, 0, 0, nullptr, 0});
-    display::print_line_at(n + 7, 5, "   Check the elements of the g vector");
-    display::check_elements(list, {5, n + 9, 0, 0, 0, nullptr, 0});
-  } while (display::want_to_correct(2 * n + 10, 2 * n + 12, "N", "   Want to correct them?"));
-}
-
 // The headings of the A pages: T and P as free-format numbers.
 void print_A_heading(const SvState& s) {
   display::print_line_at(4, 5,
@@ -53,8 +26,8 @@ int discrete_model(SvState& s, int n) {
   display::print_at(6, 5, "   The matrix exponential series is truncated after P terms, input P");
   s.P = display::input_number(" ");
 
-  Mat A1{};
-  Vec b1{};
+  Matrix A1{};
+  Vector b1{};
   numeric::zoh_discretize(s.F, s.g, s.T, n, s.P, A1, b1);
 
   display::clear_inside();
@@ -78,12 +51,9 @@ int discrete_model(SvState& s, int n) {
 
   display::clear_inside();
   display::print_line_at(5, 5, "   The input distribution vector b is");
-  for (int i = 1; i <= n; ++i) {
-    display::print_line_at(6 + i, 5,
-                           element_label("          b(", i, ") = ") + display::free_format(b1[i]));
-  }
+  print_gain(7, "          b(", ") = ", b1, n);
   s.b = b1;
-  s.model_ready = 1;
+  s.model_ready = true;
 
   display::print_line_at(n + 9, 5, "   Want a different number of terms?");
   return display::choose(s.menu, {{n + 11, 10, "No"}, {n + 11, 30, "Yes"}, {n + 11, 50, "Quit"}});
@@ -99,9 +69,10 @@ void discretise(SvState& s) {
   display::print_line_at(9, 5, "   The discrete-time state model is");
   display::print_line_at(11, 5, "          x(k+1) = A*x(k) + b*u(k)");
   s.n = read_system_order(13, 14);
-  int n = order(s);
-  enter_F(s, n);
-  enter_g(s, n);
+  const int n = s.n;
+  // F pages go on without a Continue.
+  enter_model_matrix('F', s.F, n, 0);
+  enter_model_vector('g', s.g, n);
   int answer;
   do {
     answer = discrete_model(s, n);
@@ -113,9 +84,9 @@ void open_loop_poles(SvState& s) {
   display::clear_inside();
   display::print_line_at(4, 5, "   Do you want the open-loop poles?");
   if (display::choose(s.menu, {{6, 10, "Yes"}, {6, 30, "No"}, {6, 50, "Quit"}}) != 1) return;
-  int n = order(s);
+  const int n = s.n;
   display::clear_inside();
-  Vec re{}, im{};
+  Vector re{}, im{};
   numeric::RootStatus status = numeric::eigenvalues(s.A, n, re, im);
   display::print_line_at(4, 5, "   The open-loop poles are at:");
   if (!pole_status_note(5, status)) {

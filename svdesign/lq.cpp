@@ -1,7 +1,7 @@
 // lq.cpp - menu key 4: the time-varying optimal state feedback of the finite-horizon
-// quadratic cost by the Riccati difference equation swept backwards from P(N) = H; the
-// gains of the last two steps of the sweep, f = the gain of step 0, and the closed-loop
-// poles of A - b*f with their damping ratios.
+// quadratic cost: the horizon N, the penalties Q, R and H typed and checked, then the gains of
+// the last two steps of the Riccati sweep (sv_arith.h), f = the gain of step 0, and the
+// closed-loop poles of A - b*f with their damping ratios.
 #include "display/display.h"
 #include "display/patterns.h"
 #include "sv.h"
@@ -10,12 +10,7 @@ namespace sv {
 
 namespace {
 
-struct Penalties {
-  float N = 0;
-  Mat Q{};
-  float R = 0;
-  Mat H{};
-};
+using display::Answer;
 
 const char* refuse_horizon(float v) {
   if (v <= 0) return "";
@@ -23,32 +18,42 @@ const char* refuse_horizon(float v) {
   return nullptr;
 }
 
-// The check pages hold 24 lines at rows 5..28; their Continue stands at row 29, below the
-// last line, where row 27 would cover the 23rd line of a full page. A key box at row 29
-// reaches into the frame's band, which is drawn again once the pages are done.
-constexpr int check_continue_row = 29;
-constexpr int check_page_lines = 24;
+// The entry and check of a penalty matrix (Q or H). The check pages hold 24 lines at rows
+// 5..28 under the heading at row 3; their Continue stands at row 29, below the last line, where
+// row 27 would cover the 23rd line of a full page.
+display::MatrixForm penalty_form(const char* prefix, Matrix& M, int entry_heading_row,
+                                 const char* entry_heading, const display::ListPaging& entry,
+                                 bool continue_after_entry, const char* check, int yes_no_gap) {
+  return {prefix,
+          ") = ",
+          &M,
+          entry_heading_row,
+          entry_heading,
+          entry,
+          continue_after_entry,
+          3,
+          check,
+          {5, 5, 28, 5, display::last_row, check, 3},
+          0,
+          yes_no_gap,
+          "   Want to correct them?",
+          Answer::no};
+}
 
 // N and Q (asked again together on "Yes" to the correction of Q).
 void enter_horizon_and_Q(Penalties& p, int n) {
-  const char* check = "   Check the elements of the Q matrix";
-  display::ElementList q{"          Q(", ") = ", &p.Q[0][0], 1, n, n, 11};
-  int last;
-  do {
-    display::clear_inside();
+  // Pages of 17 lines at rows 10..26, Continue at 27; later pages have no heading; a Continue
+  // under the last element.
+  const display::MatrixForm form = penalty_form(
+      "          Q(", p.Q, 8, "   Input the elements of the state penalty matrix Q",
+      {5, 10, 26, 10, 27, nullptr, 0}, true, "   Check the elements of the Q matrix", 3);
+  display::matrix_entry_and_check(form, [&] {
     display::print_line_at(3, 5, "   This segment finds state feedback gains by quadratic");
     display::print_line_at(4, 5, "   optimal control for single input systems");
     p.N = display::ask_number(6, 5, "   Input the no. of steps in the planning horizon",
                               refuse_horizon, 7);
-    display::print_line_at(8, 5, "   Input the elements of the state penalty matrix Q");
-    // Pages of 17 lines at rows 10..26, Continue at 27; later pages have no heading.
-    last = display::enter_elements(q, {5, 10, 26, 10, 27, nullptr, 0});
-    display::menu_continue(last + 2);
-    display::clear_inside();
-    display::print_line_at(3, 5, check);
-    last = display::check_elements(q, {5, 5, 28, 5, check_continue_row, check, 3});
-    if (n * n > check_page_lines) display::draw_frame();
-  } while (display::want_to_correct(last + 2, last + 5, "n", "   Want to correct them?"));
+    return n;
+  });
 }
 
 void enter_R(Penalties& p) {
@@ -60,116 +65,44 @@ void enter_R(Penalties& p) {
     if (!(p.R > 0)) continue;
     display::print_line_at(7, 5, "   Check the control penalty");
     display::print_line_at(9, 5, "          R = " + display::free_format(p.R));
-    if (!display::want_to_correct(11, 13, "n", "   Want to correct the penalty R?")) return;
+    if (!display::ask_yes_no(11, 13, "   Want to correct the penalty R?", Answer::no)) return;
   }
 }
 
 void enter_H(Penalties& p, int n) {
   display::clear_inside();
-  if (display::want_to_correct(3, 5, "y", "   Is the terminal state penalty H matrix zero?")) {
-    p.H = Mat{};
+  if (display::ask_yes_no(3, 5, "   Is the terminal state penalty H matrix zero?", Answer::yes)) {
+    p.H = Matrix{};
     return;
   }
-  const char* check = "   Check the elements of the H matrix";
-  display::ElementList h{"          H(", ") = ", &p.H[0][0], 1, n, n, 11};
-  int last;
-  do {
-    display::clear_inside();
-    display::print_line_at(3, 5, "   Input the terminal state penalty matrix H");
-    // Pages of 21 lines at rows 5..25, no Continue and no heading between them.
-    display::enter_elements(h, {5, 5, 25, 5, 0, nullptr, 0});
-    display::clear_inside();
-    display::print_line_at(3, 5, check);
-    last = display::check_elements(h, {5, 5, 28, 5, check_continue_row, check, 3});
-    if (n * n > check_page_lines) display::draw_frame();
-  } while (display::want_to_correct(last + 2, last + 4, "n", "   Want to correct them?"));
+  // Pages of 21 lines at rows 5..25, no Continue and no heading between them.
+  const display::MatrixForm form =
+      penalty_form("          H(", p.H, 3, "   Input the terminal state penalty matrix H",
+                   {5, 5, 25, 5, 0, nullptr, 0}, false, "   Check the elements of the H matrix", 2);
+  display::matrix_entry_and_check(form, [n] { return n; });
 }
 
-// The backward sweep for s = N - 1 down to 0; the blocks of s not above 1 are shown.
-void riccati_sweep(SvState& st, const Penalties& p, const Mat& Ainv_t, int n) {
-  const Mat& A = st.A;
-  const Vec& b = st.b;
-  Vec w{};
-  for (int i = 1; i <= n; ++i) {
-    float sum = 0;
-    for (int j = 1; j <= n; ++j) sum = sum + b[j] * Ainv_t[j][i];
-    w[i] = sum / p.R;
-  }
-  Mat B2{};
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) B2[i][j] = b[i] * b[j];
-  }
-  Mat P = p.H;
-  Mat E{}, G{}, K2{}, D{};
-  Vec v{};
-
+// The sweep, then its blocks of s = 1 and s = 0: block rows from 5 + (1 - s)(n + 3).
+void show_gains(SvState& st, const Matrix& Ainv_t, int n) {
+  GainBlocks blocks;
+  riccati_sweep(st.A, st.b, Ainv_t, n, st.penalties, st.f, blocks);
   display::clear_inside();
   display::print_line_at(3, 5, "   The feedback gain vector is");
-  for (float s = p.N - 1; s >= 0; s = s - 1) {
-    for (int i = 1; i <= n; ++i) {
-      float sum = 0;
-      for (int j = 1; j <= n; ++j) sum = sum + b[j] * P[j][i];
-      v[i] = sum;
-    }
-    float sigma = 0;
-    for (int i = 1; i <= n; ++i) sigma = sigma + v[i] * b[i];
-    sigma = sigma + p.R;
-    for (int i = 1; i <= n; ++i) {
-      for (int j = 1; j <= n; ++j) {
-        float sum = 0;
-        for (int l = 1; l <= n; ++l) sum = sum + B2[i][l] * P[l][j];
-        E[i][j] = -sum / sigma;
-      }
-      E[i][i] = E[i][i] + 1;
-    }
-    for (int i = 1; i <= n; ++i) {
-      for (int j = 1; j <= n; ++j) {
-        float sum = 0;
-        for (int l = 1; l <= n; ++l) sum = sum + P[i][l] * E[l][j];
-        G[i][j] = sum;
-      }
-    }
-    for (int i = 1; i <= n; ++i) {
-      for (int j = 1; j <= n; ++j) {
-        float sum = 0;
-        for (int l = 1; l <= n; ++l) sum = sum + A[l][i] * G[l][j];
-        K2[i][j] = sum;
-      }
-    }
-    for (int i = 1; i <= n; ++i) {
-      for (int j = 1; j <= n; ++j) {
-        float sum = 0;
-        for (int l = 1; l <= n; ++l) sum = sum + K2[i][l] * A[l][j];
-        P[i][j] = p.Q[i][j] + sum;
-        D[i][j] = P[i][j] - p.Q[i][j];
-      }
-    }
-    for (int i = 1; i <= n; ++i) {
-      float sum = 0;
-      for (int j = 1; j <= n; ++j) sum = sum + w[j] * D[i][j];
-      st.f[i] = sum;
-    }
-    if (s <= 1) {
-      int base = display::round_index((1 - s) * static_cast<float>(n + 3));
-      display::print_line_at(base + 5, 5, "               k=" + display::free_format(s));
-      st.feedback_ready = 1;
-      for (int i = 1; i <= n; ++i) {
-        display::print_line_at(
-            base + 6 + i, 5,
-            element_label("          f(", i, ")=") + display::free_format(st.f[i]));
-      }
-    }
+  for (int i = 0; i < blocks.count; ++i) {
+    const float s = blocks.s[i];
+    int base = display::round_index((1 - s) * static_cast<float>(n + 3));
+    display::print_line_at(base + 5, 5, "               k=" + display::free_format(s));
+    print_gain(base + 7, "          f(", ")=", blocks.f[i], n);
   }
+  if (blocks.count > 0) st.feedback_ready = true;
 }
 
 void closed_loop_poles(SvState& s, int n) {
-  Mat Acl{};
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) Acl[i][j] = s.A[i][j] - s.b[i] * s.f[j];
-  }
-  display::menu_continue(2 * n + 11);
+  Matrix Acl{};
+  closed_loop_matrix(s.A, s.b, s.f, n, Acl);
+  display::menu_continue(static_cast<float>(2 * n + 11));
   display::clear_inside();
-  Vec re{}, im{};
+  Vector re{}, im{};
   numeric::RootStatus status = numeric::eigenvalues(Acl, n, re, im);
   display::print_line_at(3, 5, "   The closed-loop poles are at:");
   if (!pole_status_note(4, status)) {
@@ -180,16 +113,11 @@ void closed_loop_poles(SvState& s, int n) {
 }  // namespace
 
 void lq_gains(SvState& s) {
-  int n = order(s);
+  const int n = s.n;
   // The gain of each step is formed through the inverse of A': a plant with a pole at z = 0
   // has no such inverse, so nothing is asked and f stays as it was.
-  Mat At{}, Ainv_t{};
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) At[i][j] = s.A[j][i];
-  }
-  float singular = 0;
-  numeric::invert_matrix(At, Ainv_t, n, singular);
-  if (singular == 1) {
+  Matrix Ainv_t{};
+  if (!transposed_inverse(s.A, n, Ainv_t)) {
     display::clear_inside();
     display::print_line_at(3, 5, "   The gains cannot be computed for this plant:");
     display::print_line_at(4, 5, "   A is singular (the plant has a pole at z = 0).");
@@ -197,14 +125,15 @@ void lq_gains(SvState& s) {
     return;
   }
 
-  static Penalties p;
+  Penalties& p = s.penalties;
   do {
     enter_horizon_and_Q(p, n);
     enter_R(p);
     enter_H(p, n);
-    riccati_sweep(s, p, Ainv_t, n);
+    show_gains(s, Ainv_t, n);
     closed_loop_poles(s, n);
-  } while (display::want_to_correct(n + 6, n + 8, "n", "   Want to change the performance index?"));
+  } while (
+      display::ask_yes_no(n + 6, n + 8, "   Want to change the performance index?", Answer::no));
 }
 
 }  // namespace sv

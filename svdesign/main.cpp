@@ -1,8 +1,8 @@
 // main.cpp - the state-variable program vlm36: start-up and the State variable design menu
 // with its dispatch and model guard.
 #include "display/display.h"
+#include "display/general_menu.h"
 #include "display/menu.h"
-#include "general_menu.h"
 #include "platform.h"
 #include "sv.h"
 
@@ -35,7 +35,7 @@ void design_menu(SvState& s) {
       case 2: enter_model(s); break;
       case 3: pole_placement(s); break;
       case 4:
-        if (s.model_ready == 1) {
+        if (s.model_ready) {
           lq_gains(s);
         } else {
           model_guard();
@@ -43,13 +43,13 @@ void design_menu(SvState& s) {
         break;
       case 5:
         display::clear_inside();
-        if (s.model_ready == 1) {
+        if (s.model_ready) {
           simulate(s);
         } else {
           model_guard();
         }
         break;
-      default: launcher::general_main_menu(s.menu, launcher::Program::svdesign); break;
+      default: display::general_main_menu(s.menu, display::Program::svdesign); break;
     }
   }
 }

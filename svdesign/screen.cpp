@@ -1,18 +1,14 @@
-// screen.cpp - small screen helpers of the state-variable program: the order prompt, numbers
-// asked again in place, element labels and the rows of the pole lists.
-#include <cmath>
-
+// screen.cpp - small screen helpers of the state-variable program: the order prompt, element
+// labels, gain lines and the rows of the pole lists.
 #include "display/display.h"
 #include "display/patterns.h"
 #include "sv.h"
 
 namespace sv {
 
-int order(const SvState& s) { return display::round_index(s.n); }
-
-float read_system_order(int row, int reason_row) {
-  return static_cast<float>(display::read_order({row, "   Input the system order n", 1, max_order,
-                                                 reason_row, "   At most 8 is possible here."}));
+int read_system_order(int row, int reason_row) {
+  return display::read_order({row, "   Input the system order n", 1, max_order, reason_row,
+                              "   At most 8 is possible here."});
 }
 
 std::string number_text(float v) {
@@ -21,18 +17,12 @@ std::string number_text(float v) {
   return t;
 }
 
-namespace {
-
-// The poles where the damping ratio has a logarithm of 0 or the quotient 0/0.
-bool has_zeta(float re, float im) { return !((re == 0 && im == 0) || (re == 1 && im == 0)); }
-
-}  // namespace
-
 void print_open_loop_pole(int row, int i, float re, float im) {
   std::string line = element_label("    z(", i, ") = ") + display::free_format(re) + " + j " +
                      display::free_format(im);
-  if (has_zeta(re, im)) {
-    line += element_label("   zeta(", i, ")=") + display::free_format(numeric::pole_zeta(re, im));
+  float zeta = 0;
+  if (pole_damping(re, im, zeta)) {
+    line += element_label("   zeta(", i, ")=") + display::free_format(zeta);
   }
   display::print_line_at(row, 5, line);
 }
@@ -40,8 +30,9 @@ void print_open_loop_pole(int row, int i, float re, float im) {
 void print_closed_loop_pole(int row, int i, float re, float im) {
   std::string line = element_label("    Re(", i, ") = ") + display::free_format(re) +
                      element_label("Im(", i, ") = ") + display::free_format(im);
-  if (has_zeta(re, im)) {
-    line += element_label("   zeta(", i, ") = ") + display::free_format(numeric::pole_zeta(re, im));
+  float zeta = 0;
+  if (pole_damping(re, im, zeta)) {
+    line += element_label("   zeta(", i, ") = ") + display::free_format(zeta);
   }
   display::print_line_at(row, 5, line);
 }
@@ -57,6 +48,45 @@ bool pole_status_note(int row, numeric::RootStatus status) {
                            "   The root search did not converge: the poles are best estimates.");
   }
   return false;
+}
+
+void enter_model_matrix(char letter, Matrix& M, int n, int continue_after_check) {
+  const std::string name(1, letter);
+  const std::string prefix = "          " + name + "(";
+  const std::string entry = "   Input the elements of the " + name + " matrix";
+  const std::string check = "   Check the elements of the " + name + " matrix";
+  const display::MatrixForm form{prefix.c_str(),
+                                 ") = ",
+                                 &M,
+                                 4,
+                                 entry.c_str(),
+                                 {5, 6, 24, 6, 0, entry.c_str(), 4},
+                                 false,
+                                 4,
+                                 check.c_str(),
+                                 {5, 6, 24, 6, 27, check.c_str(), 4},
+                                 continue_after_check,
+                                 2,
+                                 "   Want to correct them?",
+                                 display::Answer::no};
+  display::matrix_entry_and_check(form, [n] { return n; });
+}
+
+void enter_model_vector(char letter, Vector& v, int n) {
+  const std::string name(1, letter);
+  const std::string prefix = "          " + name + "(";
+  const std::string entry = "   Input the elements of the " + name + " vector";
+  const std::string check = "   Check the elements of the " + name + " vector";
+  display::vector_entry_and_check({prefix.c_str(), ") = ", nullptr, &v[0], 1, n, 4, entry.c_str(),
+                                   check.c_str(), 2, 2, 2, "   Want to correct them?",
+                                   display::Answer::no});
+}
+
+void print_gain(int first_row, const char* prefix, const char* close, const Vector& gain, int n) {
+  for (int i = 1; i <= n; ++i) {
+    display::print_line_at(first_row + i - 1, 5,
+                           element_label(prefix, i, close) + display::free_format(gain[i]));
+  }
 }
 
 }  // namespace sv

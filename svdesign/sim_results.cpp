@@ -1,6 +1,6 @@
-// sim_results.cpp - the result screens of a simulation: the results menu of both kinds
-// (1 plant-only run, 2 estimated state feedback run), the plots, the paged listing and the
-// data file, all instances of the library's result patterns.
+// sim_results.cpp - the result screens of a simulation: the results menu of both kinds (a
+// plant-only run, an estimated state feedback run), the plots, the paged listing and the data
+// file, all instances of the library's result patterns.
 #include "display/display.h"
 #include "display/patterns.h"
 #include "display/plots.h"
@@ -18,33 +18,32 @@ const display::ResultsMenu menu_form{3,
                                       {5, 43, "Write Data File"},
                                       {5, 64, "New State"},
                                       {7, 64, "Quit"}},
-                                     5,
-                                     false};
+                                     5};
 
 void plot(const SvState& s) {
   const SimState& m = s.sim;
-  if (m.results_kind == 1) {
-    display::plot_time_response(m.y, 0, m.output_label, s.T, m.shown_state, 0, m.point_count);
+  const float N = static_cast<float>(m.point_count);
+  if (m.results_kind == ResultsKind::plant) {
+    display::plot_time_response(m.y.data(), 0, m.output_label, s.T, m.shown_state, 0, N);
   } else {
-    display::plot_state_estimate(m.y, m.yhat, m.shown_state, s.T, m.point_count);
+    display::plot_state_estimate(m.y.data(), m.yhat.data(), m.shown_state, s.T, N);
   }
   display::restore_screen();
 }
 
 void listing(const SvState& s) {
   const SimState& m = s.sim;
-  bool kind1 = m.results_kind == 1;
+  const bool kind1 = m.results_kind == ResultsKind::plant;
   std::string heading;
   if (kind1) {
     heading = " k          k*T             " + m.output_label;
-  } else if (m.output_mode == 1) {
+  } else if (m.output.mode == OutputMode::one_state) {
     std::string number = number_text(m.shown_state);
     heading = " k          k*T           x" + number + "(k*T)      xhat" + number + "(k*T)";
   } else {
     heading = " k          k*T           y(k*T)      yhat(k*T)";
   }
-  int L = display::round_index(m.point_count);
-  display::Listing l{0, L, 1, 21, 6, 28, true};
+  display::Listing l{0, m.point_count, 1, 21, 6, 28, true};
   display::numeric_listing(
       l,
       [&](int) {
@@ -67,18 +66,17 @@ void listing(const SvState& s) {
 
 void data_file(const SvState& s) {
   const SimState& m = s.sim;
-  int fields = m.results_kind == 1 ? 2 : 3;
-  display::data_file_dialogue({13, 0, display::round_index(m.point_count), fields},
-                              [&](int k, float* f) {
-                                f[0] = static_cast<float>(k);
-                                f[1] = m.y[k];
-                                f[2] = m.yhat[k];
-                              });
+  int fields = m.results_kind == ResultsKind::plant ? 2 : 3;
+  display::data_file_dialogue({13, 0, m.point_count, fields}, [&](int k, float* f) {
+    f[0] = static_cast<float>(k);
+    f[1] = m.y[k];
+    f[2] = m.yhat[k];
+  });
 }
 
 }  // namespace
 
-int results_menu(SvState& s) {
+ResultsExit results_menu(SvState& s) {
   const SimState& m = s.sim;
   for (;;) {
     display::clear_inside();
@@ -88,8 +86,9 @@ int results_menu(SvState& s) {
                              "   The response overflowed the range of reals from sample k =" +
                                  display::free_format(static_cast<float>(m.overflow_at)) + "on.");
     }
-    int item = display::show_results_menu(s.menu, menu_form);
-    if (item == 4 || item == 5) return item;
+    int item = display::results_menu(s.menu, menu_form);
+    if (item == 4) return ResultsExit::new_state;
+    if (item == 5) return ResultsExit::quit;
     if (item == 2) {
       listing(s);
     } else if (item == 3) {

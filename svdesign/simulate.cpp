@@ -1,9 +1,7 @@
 // simulate.cpp - menu key 5: open-loop, state feedback and estimated state feedback runs of
 // the discrete model from an initial state with an optional constant reference; one output
 // sequence (a state or a combination of the states) and, with an estimator, its estimate.
-// Every sum is accumulated from 0 in increasing index.
-#include <cmath>
-
+// The runs themselves are in sv_arith.h.
 #include "display/display.h"
 #include "display/patterns.h"
 #include "sv.h"
@@ -21,18 +19,18 @@ bool state_number_ok(float v, int n) {
 const char* const state_number_reason = "   The state number must name a state from 1 to n.";
 
 // "   Is there a constant reference input?" and the value of the reference.
-void ask_reference(SimState& m, const char* default_answer, const char* prompt, bool zero_allowed) {
-  if (display::want_to_correct(3, 5, default_answer, "   Is there a constant reference input?")) {
+void ask_reference(SimState& m, const char* prompt, bool zero_allowed) {
+  if (display::ask_yes_no(3, 5, "   Is there a constant reference input?", display::Answer::yes)) {
     if (zero_allowed) {
       display::print_at(7, 5, prompt);
-      m.r = display::input_number(" ");
+      m.reference.r = display::input_number(" ");
     } else {
-      m.r = display::ask_number(7, 5, prompt, display::refuse_zero);
+      m.reference.r = display::ask_number(7, 5, prompt, display::refuse_zero);
     }
-    m.reference_on = 1;
+    m.reference.on = true;
   } else {
-    m.r = 0;
-    m.reference_on = 0;
+    m.reference.r = 0;
+    m.reference.on = false;
   }
 }
 
@@ -48,19 +46,7 @@ void ask_point_count(SvState& s, int n) {
   display::print_line_at(3, 5, "   How many points in time do you want?");
   int k = display::choose(
       s.menu, {{n + 5, 10, "30 points"}, {n + 5, 30, "60 points"}, {n + 5, 50, "90 points"}});
-  s.sim.point_count = static_cast<float>(30 * k);
-}
-
-// The first sample of either sequence that is not a finite 32-bit real.
-void find_overflow(SimState& m, bool with_estimate) {
-  m.overflow_at = -1;
-  int L = display::round_index(m.point_count);
-  for (int k = 0; k <= L; ++k) {
-    if (!std::isfinite(m.y[k]) || (with_estimate && !std::isfinite(m.yhat[k]))) {
-      m.overflow_at = k;
-      return;
-    }
-  }
+  s.sim.point_count = 30 * k;
 }
 
 void feedback_message() {
@@ -74,7 +60,7 @@ void feedback_message() {
 void simulate(SvState& s) {
   display::print_line_at(3, 5, "   Do open-loop or closed-loop simulation?");
   if (display::choose(s.menu, {{5, 10, "Open-loop"}, {5, 30, "Closed-loop"}}) == 1) {
-    s.sim.sim_gain = Vec{};
+    s.sim.sim_gain = Vector{};
     simulate_plant(s);
     return;
   }
@@ -82,7 +68,7 @@ void simulate(SvState& s) {
   display::print_line_at(3, 5, "   Indicate the type of feedback present");
   int type =
       display::choose(s.menu, {{5, 10, "State feedback"}, {5, 30, "Estimated state feedback"}});
-  if (s.feedback_ready != 1) {
+  if (!s.feedback_ready) {
     feedback_message();
     return;
   }
@@ -91,7 +77,7 @@ void simulate(SvState& s) {
     simulate_plant(s);
     return;
   }
-  if (s.observer_ready != 1) {
+  if (!s.observer_ready) {
     display::clear_inside();
     display::print_line_at(3, 5, "   No estimator gains have been calculated");
     display::menu_continue(6);
@@ -102,100 +88,59 @@ void simulate(SvState& s) {
 
 void simulate_plant(SvState& s) {
   SimState& m = s.sim;
-  int n = order(s);
+  const int n = s.n;
   for (;;) {
     display::clear_inside();
-    for (int i = 1; i <= n; ++i) {
-      for (int j = 1; j <= n; ++j) m.closed_loop_matrix[i][j] = s.A[i][j] - s.b[i] * m.sim_gain[j];
-    }
-    ask_reference(m, "Y", "   Input the value of the reference input", false);
+    closed_loop_matrix(s.A, s.b, m.sim_gain, n, m.closed_loop);
+    ask_reference(m, "   Input the value of the reference input", false);
     enter_initial_state(m, n);
-    for (int i = 1; i <= n; ++i) m.x[i] = m.x0[i];
 
     display::print_line_at(n + 12, 5,
                            "   Do you want to display a state or linear combination of states?");
-    int shown = 0;
     if (display::choose(s.menu, {{n + 14, 10, "Particular State"},
                                  {n + 14, 33, "Combination of States"}}) == 2) {
-      m.output_mode = 2;
+      m.output.mode = OutputMode::combination;
+      m.output.state = 0;
       m.shown_state = 0;
       int first_row = n + 18;
-      if (2 * n + 17 > 30) {
-        // From order 7 on the rows would run past the last row: the row vector goes on a
-        // cleared screen.
+      // The row vector's last element on row 2n + 17: from order 7 on it would run past the
+      // last row, and the row vector goes on a cleared screen.
+      if (!display::fits(2 * n + 17)) {
         display::clear_inside();
         display::print_line_at(3, 5, "   Input the row vector c which dictates the output");
         first_row = 5;
       } else {
         display::print_line_at(n + 16, 5, "   Input the row vector c which dictates the output");
       }
-      display::ElementList c{"                c(", ") = ", &m.sim_c[0], 1, n, 0, 0};
+      display::ElementList c{"                c(", ") = ", &m.output.c[0], 1, n, 0, 0};
       display::enter_elements(c, {5, first_row, 0, 0, 0, nullptr, 0});
-      float y0 = 0;
-      for (int i = 1; i <= n; ++i) y0 = y0 + m.sim_c[i] * m.x0[i];
-      m.y[0] = y0;
       m.output_label = "y(kT)";
     } else {
-      m.output_mode = 1;
+      m.output.mode = OutputMode::one_state;
       m.shown_state = display::ask_number(
           n + 16, 5, "   Input state number",
           [n](float v) { return state_number_ok(v, n) ? nullptr : state_number_reason; }, n + 17);
-      shown = display::round_index(m.shown_state);
-      m.y[0] = m.x[shown];
+      m.output.state = display::round_index(m.shown_state);
       m.output_label = "x" + number_text(m.shown_state) + "(kT)";
     }
     ask_point_count(s, n);
 
-    int L = display::round_index(m.point_count);
-    Vec xn{};
-    for (int step = 1; step <= L; ++step) {
-      for (int i = 1; i <= n; ++i) {
-        float sum = 0;
-        for (int j = 1; j <= n; ++j) sum = sum + m.closed_loop_matrix[i][j] * m.x[j];
-        xn[i] = sum;
-      }
-      for (int i = 1; i <= n; ++i) m.x[i] = xn[i];
-      if (m.reference_on == 1) {
-        for (int i = 1; i <= n; ++i) m.x[i] = m.x[i] + s.b[i] * m.r;
-      }
-      if (m.output_mode == 1) {
-        m.y[step] = m.x[shown];
-      } else {
-        float sum = 0;
-        for (int i = 1; i <= n; ++i) sum = sum + m.sim_c[i] * m.x[i];
-        m.y[step] = sum;
-      }
-    }
-    m.results_kind = 1;
-    find_overflow(m, false);
-    if (results_menu(s) != 4) return;
+    simulate_plant_run(m.closed_loop, s.b, m.reference, m.x0, n, m.output, m.point_count, m.y);
+    m.results_kind = ResultsKind::plant;
+    m.overflow_at = first_overflow(m.y, nullptr, m.point_count);
+    if (results_menu(s) != ResultsExit::new_state) return;
   }
 }
 
 void simulate_estimator(SvState& s, bool from_run_setup) {
   SimState& m = s.sim;
-  int n = order(s);
+  const int n = s.n;
   if (!from_run_setup) {
     m.sim_gain = s.f;
-    for (int i = 1; i <= n; ++i) {
-      if (s.observer_kind == 2) {
-        m.v[i] = s.c[i];
-      } else {
-        float sum = 0;
-        for (int j = 1; j <= n; ++j) sum = sum + s.c[j] * s.A[j][i];
-        m.v[i] = sum;
-      }
-    }
-    for (int i = 1; i <= n; ++i) {
-      for (int j = 1; j <= n; ++j) {
-        m.augmented_matrix[i][j] = s.A[i][j];
-        m.augmented_matrix[i][j + n] = -s.b[i] * m.sim_gain[j];
-        m.augmented_matrix[i + n][j] = s.k[i] * m.v[j];
-        m.augmented_matrix[i + n][j + n] = s.A[i][j] - s.b[i] * m.sim_gain[j] - s.k[i] * m.v[j];
-      }
-    }
+    measurement_row(s.A, s.c, n, s.observer_kind, m.v);
+    estimator_loop(s.A, s.b, m.sim_gain, s.k, m.v, n, m.estimator);
     display::clear_inside();
-    ask_reference(m, "y", "   Input the value of the reference input ", true);
+    ask_reference(m, "   Input the value of the reference input ", true);
     enter_initial_state(m, n);
   }
 
@@ -206,32 +151,23 @@ void simulate_estimator(SvState& s, bool from_run_setup) {
       display::clear_inside();
       from_run_setup = false;
     }
-    int shown = 0;
     for (;;) {
-      for (int i = 1; i <= n; ++i) {
-        m.x[i] = m.x0[i];
-        m.x[i + n] = 0;
-      }
       display::print_line_at(n + 12, 5,
                              "   Do you want to see state and state estimate or output and output");
       display::print_line_at(n + 13, 5, "   and output estimate?");
       if (display::choose(s.menu, {{n + 15, 10, "State and Estimate"},
                                    {n + 15, 33, "Output and Estimate"}}) == 2) {
-        m.output_mode = 2;
+        m.output.mode = OutputMode::combination;
+        m.output.state = 0;
+        m.output.c = s.c;
         m.shown_state = 0;
-        float y0 = 0;
-        for (int i = 1; i <= n; ++i) y0 = y0 + s.c[i] * m.x[i];
-        m.y[0] = y0;
-        m.yhat[0] = 0;
         break;
       }
       display::print_line_at(n + 17, 5, "   What state and estimate do you want to compare?");
       m.shown_state = display::read_number_at(n + 19, 5, "   Input state number");
       if (state_number_ok(m.shown_state, n)) {
-        m.output_mode = 1;
-        shown = display::round_index(m.shown_state);
-        m.y[0] = m.x[shown];
-        m.yhat[0] = m.x[shown + n];
+        m.output.mode = OutputMode::one_state;
+        m.output.state = display::round_index(m.shown_state);
         break;
       }
       // Back to the output question on the same screen: the refused answer goes, and a
@@ -241,36 +177,11 @@ void simulate_estimator(SvState& s, bool from_run_setup) {
     }
     ask_point_count(s, n);
 
-    int L = display::round_index(m.point_count);
-    int n2 = 2 * n;
-    float xn[2 * max_order + 1] = {};
-    for (int step = 1; step <= L; ++step) {
-      for (int i = 1; i <= n2; ++i) {
-        float sum = 0;
-        for (int j = 1; j <= n2; ++j) sum = sum + m.augmented_matrix[i][j] * m.x[j];
-        xn[i] = sum;
-      }
-      for (int i = 1; i <= n2; ++i) m.x[i] = xn[i];
-      if (m.reference_on == 1) {
-        for (int i = 1; i <= n; ++i) {
-          m.x[i] = m.x[i] + s.b[i] * m.r;
-          m.x[i + n] = m.x[i + n] + s.b[i] * m.r;
-        }
-      }
-      if (m.output_mode == 1) {
-        m.y[step] = m.x[shown];
-        m.yhat[step] = m.x[shown + n];
-      } else {
-        float sum = 0, sum_hat = 0;
-        for (int i = 1; i <= n; ++i) sum = sum + s.c[i] * m.x[i];
-        for (int i = 1; i <= n; ++i) sum_hat = sum_hat + s.c[i] * m.x[i + n];
-        m.y[step] = sum;
-        m.yhat[step] = sum_hat;
-      }
-    }
-    m.results_kind = 2;
-    find_overflow(m, true);
-    if (results_menu(s) != 4) return;
+    simulate_estimator_run(m.estimator, s.b, m.reference, m.x0, n, m.output, m.point_count, m.y,
+                           m.yhat);
+    m.results_kind = ResultsKind::estimator;
+    m.overflow_at = first_overflow(m.y, &m.yhat, m.point_count);
+    if (results_menu(s) != ResultsExit::new_state) return;
     from_run_setup = true;
   }
 }

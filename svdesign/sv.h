@@ -1,6 +1,7 @@
 // sv.h - the state-variable program: its program-wide state, its segments and the small
-// screen helpers they share. Vectors and matrices use indices 1..n (index 0 unused);
-// polynomials 0..n. All reals are float; nothing is allocated while a dialogue runs.
+// screen helpers they share. The arithmetic behind the screens is in sv_arith.h. Vectors and
+// matrices use indices 1..n (index 0 unused), polynomials 0..n; all reals are float and nothing
+// is allocated while a dialogue runs.
 #pragma once
 
 #include <string>
@@ -8,58 +9,52 @@
 #include "display/menu.h"
 #include "display/patterns.h"
 #include "numeric/numeric.h"
+#include "sv_arith.h"
 
 namespace sv {
 
-using Vec = numeric::Vector;
-using Mat = numeric::Matrix;
-
-// Largest order the stores hold (the numerical routines serve 10).
-constexpr int max_order = 8;
-// Longest simulation: samples 0..90.
-constexpr int max_points = 90;
-// Largest planning horizon of the linear-quadratic gains: beyond it the real step counter
-// no longer steps by one in 32-bit arithmetic long before the sweep would end.
-constexpr float max_horizon = 100000;
+// What the last run's results menu shows.
+enum class ResultsKind { plant, estimator };
 
 // The simulation and its results, kept until the next simulation.
 struct SimState {
-  Vec sim_gain{};  // 0 (open loop) or a copy of f
-  float r = 0;     // constant reference input
-  float reference_on = 0;
-  Vec x0{};                      // initial state as entered
-  float x[2 * max_order + 1]{};  // plant state, then the estimate (estimator runs)
-  Mat closed_loop_matrix{};      // A - b*sim_gain (plant-only runs)
-  float augmented_matrix[2 * max_order + 1][2 * max_order + 1]{};
-  Vec v{};                // the observer's measurement row: c or c*A
-  float output_mode = 0;  // 1 one state, 2 a combination of the states
-  float shown_state = 0;  // 1..n, 0 for a combination
-  Vec sim_c{};            // output row of plant-only runs
-  float point_count = 0;  // 30, 60 or 90
-  float y[max_points + 1]{};
-  float yhat[max_points + 1]{};
+  Vector sim_gain{};  // 0 (open loop) or a copy of f
+  Reference reference;
+  Vector x0{};                // initial state as entered
+  Matrix closed_loop{};       // A - b*sim_gain (plant-only runs)
+  EstimatorLoop estimator{};  // estimated state feedback runs
+  Vector v{};                 // the observer's measurement row: c or c*A
+  Output output;              // the state shown (output.state) or the row of a combination
+  float shown_state = 0;      // the state number as typed (the labels show it so), 0 for a row
+  int point_count = 0;        // 30, 60 or 90
+  Sequence y{};
+  Sequence yhat{};
   std::string output_label;  // " x 2(kT)" style label of plant-only runs
-  float results_kind = 0;    // 1 plant-only run, 2 estimated state feedback run
-  int overflow_at = -1;      // first sample of y or yhat beyond 32-bit reals, -1 if none
+  ResultsKind results_kind = ResultsKind::plant;
+  int overflow_at = -1;  // first sample of y or yhat beyond 32-bit reals, -1 if none
 };
 
 struct SvState {
-  float n = 0;  // system order
+  int n = 0;    // system order
   float T = 0;  // sampling interval, seconds
-  Mat A{};      // discrete state matrix
-  Vec b{};      // input distribution vector
-  float model_ready = 0;
-  Vec f{};  // state feedback gain, u(k) = -f*x(k)
-  float feedback_ready = 0;
-  Vec c{};                  // output row for an observer design
-  Vec k{};                  // observer gain
-  float observer_kind = 0;  // 2 prediction, 3 current
-  float observer_ready = 0;
-  Vec d{};  // characteristic equation of the last pole placement, d(n) = 1
+  Matrix A{};   // discrete state matrix
+  Vector b{};   // input distribution vector
+  bool model_ready = false;
+  Vector f{};  // state feedback gain, u(k) = -f*x(k)
+  bool feedback_ready = false;
+  Vector c{};  // output row for an observer design
+  Vector k{};  // observer gain
+  ObserverKind observer_kind = ObserverKind::prediction;
+  bool observer_ready = false;
+  Poly d{};  // characteristic equation of the last pole placement, d(n) = 1
   // The continuous model of the discretisation segment.
-  Mat F{};
-  Vec g{};
-  float P = 0;  // number of series terms
+  Matrix F{};
+  Vector g{};
+  float P = 0;  // number of series terms, a real as typed
+  // The direct entry types A and b into these; they replace A and b once checked.
+  Matrix A_entry{};
+  Vector b_entry{};
+  Penalties penalties;  // of the last linear-quadratic design
   SimState sim;
   display::MenuTables menu;
 };
@@ -81,28 +76,35 @@ void open_loop_poles(SvState& s);
 // "New State", from its run set-up. Both end in the results menu.
 void simulate_plant(SvState& s);
 void simulate_estimator(SvState& s, bool from_run_setup);
-// Returns 4 for "New State" and 5 for "Quit".
-int results_menu(SvState& s);
+// What the results menu was left with.
+enum class ResultsExit { new_state, quit };
+ResultsExit results_menu(SvState& s);
 
 // [SECTION] Shared helpers (screen.cpp)
 
-// The order n as an index of the stores.
-int order(const SvState& s);
 // The system order prompt at (row, 5), asked again there until it is a whole number from 1 to
 // 8; a larger order is refused with its reason on reason_row.
-float read_system_order(int row, int reason_row);
+int read_system_order(int row, int reason_row);
 // An element line's label, as the library's element lists write it.
 using display::element_label;
 // A free-format number without its trailing blank (" 2", "-1.5").
 std::string number_text(float v);
-// One row of a pole list with the damping ratio where it is defined:
+// One row of a pole list with the damping ratio where it is defined (pole_damping):
 //   open loop:   "    z( i ) = re + j im   zeta( i )= zeta"
 //   closed loop: "    Re( i ) = re Im( i ) = im   zeta( i ) = zeta"
-// The poles exactly at 0 and at 1 have no damping ratio.
 void print_open_loop_pole(int row, int i, float re, float im);
 void print_closed_loop_pole(int row, int i, float re, float im);
 // A one-line note at (row, 5) when the root finder could not give the poles as usual; true
 // when the poles are not worth listing (the matrix holds values that are not finite).
 bool pole_status_note(int row, numeric::RootStatus status);
+// The entry and check of a model's n x n matrix (letter 'A' or 'F') and of its vector ('b',
+// 'g'), as the discretisation and the direct entry show them: the matrix on pages of 19 lines
+// at rows 6..24 under the headings at row 4, with a Continue at continue_after_check (0 for
+// none) under the check listing; the vector under its heading at row 4, checked below.
+void enter_model_matrix(char letter, Matrix& M, int n, int continue_after_check);
+void enter_model_vector(char letter, Vector& v, int n);
+// The element lines of a gain vector from row first_row on: "          f( 1 ) = ..." with the
+// given letter and close.
+void print_gain(int first_row, const char* prefix, const char* close, const Vector& gain, int n);
 
 }  // namespace sv

@@ -15,7 +15,16 @@ namespace tf {
 
 // [SECTION] The plant form and its sampling interval
 
-display::EntryCheckForm plant_form(float* den, const char* den_prefix, float* num,
+void use_plant_alone(TfState& s) {
+  s.m = 0;
+  s.p[0] = 1;
+  s.q[0] = 1;
+  s.open_order = s.n;
+  s.d[s.n] = 1;
+  plant_open_loop(s.c, s.d, s.n, s.open_num, s.open_den);
+}
+
+display::EntryCheckForm plant_form(Poly& den, const char* den_prefix, Poly& num,
                                    const char* num_prefix, void (*header)()) {
   return display::EntryCheckForm{
       {10, "   Input the plant order n", 1, max_order, 11, "   The plant order can be at most 8."},
@@ -23,20 +32,19 @@ display::EntryCheckForm plant_form(float* den, const char* den_prefix, float* nu
       12,
       ") = ",
       {{"   Input the denominator coefficients", "   Check the denominator coefficients",
-        den_prefix, den, 0},
+        den_prefix, &den[0], 0},
        {"   Input the numerator coefficients", "   Check the numerator coefficients", num_prefix,
-        num, 0}},
+        &num[0], 0}},
       2,
-      "n",
+      display::Answer::no,
       28,
       header};
 }
 
 void ask_sampling_interval(TfState& s, int question_row, int blank_count, void (*header)()) {
-  // The closing line two rows under the T question must stay above the Continue at row 28,
-  // whose key box reaches into row 27.
+  // The closing line two rows under the T question must stay clear of the Continue at row 28.
   int base = 8;
-  if (question_row + 4 <= 26) {
+  if (question_row + 4 <= display::row_above_key_box(28)) {
     display::blank_rows(question_row + 1, question_row + blank_count);
     base = question_row;
   } else {
@@ -54,19 +62,17 @@ void ask_sampling_interval(TfState& s, int question_row, int blank_count, void (
 namespace {
 
 void plant_header() {
-  using display::print_line_at;
-  print_line_at(3, 5, "   The plant pulse transfer function is of the form");
-  print_line_at(5, 5, "               c(n-1)*z^(n-1) +...+ c(1)*z + c(0)");
-  print_line_at(6, 5, "      G(z) = __________________________________________");
-  print_line_at(8, 5, "              z^(n) + d(n-1)*z^(n-1) +...+ d(1)*z + d(0)");
+  display::print_lines({{3, 5, "   The plant pulse transfer function is of the form"},
+                        {5, 5, "               c(n-1)*z^(n-1) +...+ c(1)*z + c(0)"},
+                        {6, 5, "      G(z) = __________________________________________"},
+                        {8, 5, "              z^(n) + d(n-1)*z^(n-1) +...+ d(1)*z + d(0)"}});
 }
 
 void controller_header() {
-  using display::print_line_at;
-  print_line_at(3, 5, "   The controller transfer function is of the form");
-  print_line_at(5, 5, "             K*[p(m)*z^(m) +...+ p(1)*z + p(0)]");
-  print_line_at(6, 5, "      D(z) = __________________________________________");
-  print_line_at(8, 5, "              z^(m) + q(m-1)*z^(m-1) +...+ q(1)*z + q(0)");
+  display::print_lines({{3, 5, "   The controller transfer function is of the form"},
+                        {5, 5, "             K*[p(m)*z^(m) +...+ p(1)*z + p(0)]"},
+                        {6, 5, "      D(z) = __________________________________________"},
+                        {8, 5, "              z^(m) + q(m-1)*z^(m-1) +...+ q(1)*z + q(0)"}});
 }
 
 }  // namespace
@@ -82,14 +88,13 @@ void enter_plant(TfState& s) {
   const display::EntryCheckForm form =
       plant_form(s.d, "          d(", s.c, "          c(", plant_header);
   int question_row = 0;
-  int n = display::entry_and_check(form, &question_row);
-  s.n = static_cast<float>(n);
-  clear_above(s.d, n + 1);
-  clear_above(s.c, n);
-  s.d[n] = 1;
+  s.n = display::entry_and_check(form, &question_row);
+  clear_above(s.d, s.n + 1);
+  clear_above(s.c, s.n);
+  s.d[s.n] = 1;
 
-  form_open_loop_plant(s);
-  s.plant_ready = 1;
+  use_plant_alone(s);
+  s.plant_ready = true;
   ask_sampling_interval(s, question_row, 3, plant_header);
 }
 
@@ -97,16 +102,13 @@ void enter_plant(TfState& s) {
 
 void enter_controller(TfState& s) {
   display::clear_inside();
-  display::print_line_at(4, 5, "   Is the controller a simple gain?");
-  std::string answer;
-  display::menu_yes_no(6, "Y", answer);
-  if (answer == "1") {
-    form_open_loop_plant(s);
+  if (display::ask_yes_no(4, 6, "   Is the controller a simple gain?", display::Answer::yes)) {
+    use_plant_alone(s);
     return;
   }
   display::clear_inside();
   controller_header();
-  int n = display::round_index(s.n);
+  const int n = s.n;
   int room = max_order - n;
   if (room < 1) {
     // The store holds open loops up to order 8: a plant of order 8 leaves no room.
@@ -116,7 +118,8 @@ void enter_controller(TfState& s) {
     return;
   }
   std::string reason = n == 0 ? std::string("   The controller order can be at most 8.")
-                              : "   With a plant of order " + display::data_format(s.n) +
+                              : "   With a plant of order " +
+                                    display::data_format(static_cast<float>(n)) +
                                     " the controller order can be at most " +
                                     display::data_format(static_cast<float>(room)) + ".";
   const display::EntryCheckForm form{
@@ -125,19 +128,20 @@ void enter_controller(TfState& s) {
       12,
       ") = ",
       {{"   Input the denominator coefficients", "   Check the denominator coefficients",
-        "          q(", s.q, 0},
+        "          q(", &s.q[0], 0},
        {"   Input the numerator coefficients", "   Check the numerator coefficients",
-        "          p(", s.p, 1}},
+        "          p(", &s.p[0], 1}},
       2,
-      "N",
+      display::Answer::no,
       28,
       controller_header};
-  int question_row = 0;
-  int m = display::entry_and_check(form, &question_row);
-  s.m = static_cast<float>(m);
-  clear_above(s.q, m + 1);
-  clear_above(s.p, m + 1);
-  form_open_loop_controller(s);
+  s.m = display::entry_and_check(form);
+  clear_above(s.q, s.m + 1);
+  clear_above(s.p, s.m + 1);
+  s.open_order = n + s.m;
+  s.d[n] = 1;
+  s.q[s.m] = 1;
+  open_loop(s.c, s.d, n, s.p, s.q, s.m, s.open_num, s.open_den);
 }
 
 }  // namespace tf

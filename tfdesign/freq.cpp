@@ -20,6 +20,11 @@ const char* title_of(const FreqResult& f) {
 // Where a screen of the results leads; new_gain starts the item again from its guard.
 enum class Step { first_menu, plot, listing, data_file, new_gain, quit };
 
+// One showing of a results menu of four items and the step each item leads to.
+Step next_step(TfState& s, const display::ResultsMenu& menu, const Step (&steps)[4]) {
+  return steps[display::results_menu(s.menu, menu) - 1];
+}
+
 Step first_menu(TfState& s) {
   const display::ResultsMenu menu{16,
                                   5,
@@ -28,35 +33,30 @@ Step first_menu(TfState& s) {
                                    {18, 24, "Numerical Data"},
                                    {18, 44, "Write Data File"},
                                    {18, 65, "Quit"}},
-                                  4,
-                                  false};
-  switch (display::show_results_menu(s.menu, menu)) {
-    case 1: return Step::plot;
-    case 2: return Step::listing;
-    case 3: return Step::data_file;
-    default: return Step::quit;
-  }
+                                  4};
+  return next_step(s, menu, {Step::plot, Step::listing, Step::data_file, Step::quit});
 }
 
 Step plot(TfState& s) {
-  FreqResult& f = s.freq;
-  display::plot_bode(f.dB, f.ph, f.w, f.grid, f.K, title_of(f));
+  const FreqResult& f = s.freq;
+  const numeric::FreqCurves& c = f.curves;
+  display::plot_bode(c.dB, c.ph, c.w, c.grid, f.K, title_of(f));
   display::restore_screen();
-  display::print_line_at(5, 5,
-                         "   Do you want to see the numerical data, quit or new gain or decades?");
-  switch (display::choose(s.menu, {{8, 10, "Numerical Data"},
-                                   {8, 30, "Write Data File"},
-                                   {8, 51, "New Gain or Decades"},
-                                   {10, 51, "Quit"}})) {
-    case 1: return Step::listing;
-    case 2: return Step::data_file;
-    case 3: return Step::new_gain;
-    default: return Step::quit;
-  }
+  const display::ResultsMenu menu{
+      5,
+      5,
+      "   Do you want to see the numerical data, quit or new gain or decades?",
+      {{8, 10, "Numerical Data"},
+       {8, 30, "Write Data File"},
+       {8, 51, "New Gain or Decades"},
+       {10, 51, "Quit"}},
+      4};
+  return next_step(s, menu, {Step::listing, Step::data_file, Step::new_gain, Step::quit});
 }
 
 Step listing(TfState& s) {
   const FreqResult& f = s.freq;
+  const numeric::FreqCurves& c = f.curves;
   // Odd points, 15 lines a page: 1..29 and 29..57, so 10*w0 is on both pages.
   display::numeric_listing(
       display::Listing{1, 57, 2, 15, 9, 28, false},
@@ -68,39 +68,32 @@ Step listing(TfState& s) {
       [&](int i, int row) {
         const char* pic = "  ####.####  ";
         display::print_at(row, 15,
-                          display::picture(pic, f.w[i]) + display::picture(pic, f.mag[i]) +
-                              display::picture(pic, f.dB[i]) + display::picture(pic, f.ph[i]));
+                          display::picture(pic, c.w[i]) + display::picture(pic, c.mag[i]) +
+                              display::picture(pic, c.dB[i]) + display::picture(pic, c.ph[i]));
       });
-  display::print_line_at(26, 5, "   Do you want to see a plot, quit or new gain or decades?");
-  switch (display::choose(s.menu, {{28, 8, "See Plot"},
+  const display::ResultsMenu menu{26,
+                                  5,
+                                  "   Do you want to see a plot, quit or new gain or decades?",
+                                  {{28, 8, "See Plot"},
                                    {28, 22, "Write Data File"},
                                    {28, 43, "New Gain or Decades"},
-                                   {28, 68, "Quit"}})) {
-    case 1: return Step::plot;
-    case 2: return Step::data_file;
-    case 3: return Step::new_gain;
-    default: return Step::quit;
-  }
+                                   {28, 68, "Quit"}},
+                                  4};
+  return next_step(s, menu, {Step::plot, Step::data_file, Step::new_gain, Step::quit});
 }
 
 // After the file (or a cancelled one) the first results menu of the same item comes back.
 Step data_file(TfState& s) {
-  const FreqResult& f = s.freq;
-  display::data_file_dialogue(display::DataFile{18, 1, 57, 4}, [&](int i, float* fields) {
-    fields[0] = f.w[i];
-    fields[1] = f.mag[i];
-    fields[2] = f.dB[i];
-    fields[3] = f.ph[i];
-  });
+  display::frequency_data_file(s.freq.curves);
   return Step::first_menu;
 }
 
 // The documented stand-ins of the numerical library, told once under the first menu.
-void status_note(const FreqResult& f) {
-  if (f.status & numeric::freq_not_finite) {
+void status_note(int status) {
+  if (status & numeric::freq_not_finite) {
     display::print_line_at(15, 5,
                            "   Some points could not be computed in 32-bit reals: shown as 0.");
-  } else if (f.status & (numeric::freq_zero_magnitude | numeric::freq_pole_on_circle)) {
+  } else if (status & (numeric::freq_zero_magnitude | numeric::freq_pole_on_circle)) {
     // A pole on the unit circle, or a gain that large, gives a magnitude beyond 1E30.
     display::print_line_at(15, 5,
                            "   -600 dB stands for a zero magnitude, +600 dB for one above 1E+30.");
@@ -122,25 +115,9 @@ void loop_frequency_response(TfState& s, bool closed) {
     print_line_at(10, 5, "   Input the lower end of the first decade in rad/sec");
     f.w0 = display::ask_number(12, 10, "   For example 1,10,100,etc.", display::refuse_not_positive,
                                0, "   ");
-    f.grid[0] = f.w0;
-    int N = display::round_index(s.open_order);
-    numeric::Poly num{}, den{};
-    for (int i = 0; i <= N; ++i) {
-      num[i] = s.open_num[i];
-      den[i] = s.open_den[i];
-    }
-    if (closed) {
-      for (int i = 0; i <= N; ++i) {
-        f.num[i] = s.open_num[i];
-        f.den[i] = s.open_den[i] + f.num[i] * f.K;
-        num[i] = f.num[i];
-        den[i] = f.den[i];
-      }
-    }
     print_line_at(14, 5, "   Please wait, the frequency response is being calculated");
-    f.status = numeric::frequency_response(closed ? "cl" : "ol", f.K, f.w0, s.T, N, num, den, f.w,
-                                           f.grid, f.ph, f.dB, f.mag);
-    status_note(f);
+    loop_frequency_response(s.open_num, s.open_den, s.open_order, closed, f.K, f.w0, s.T, f.curves);
+    status_note(f.curves.status);
 
     Step step = Step::first_menu;
     while (step != Step::new_gain && step != Step::quit) {

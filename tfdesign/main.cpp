@@ -1,8 +1,8 @@
 // main.cpp - the transfer-function program vlm37: start-up, the loop diagram screen, the Design
 // menu with its dispatch and the guards of the analyses.
 #include "display/display.h"
+#include "display/general_menu.h"
 #include "display/menu.h"
-#include "general_menu.h"
 #include "platform.h"
 #include "tf.h"
 
@@ -15,20 +15,10 @@ void draw_arrowhead(float x, float y) {
   display::line(x, y, x - 10, y - 4);
 }
 
-struct Label {
-  int row;
-  int col;
-  const char* text;
-};
-
-void labels(std::initializer_list<Label> list) {
-  for (const Label& l : list) display::print_at(l.row, l.col, l.text);
-}
-
 // Items 4 to 7 need a plant; true when the guard screen was shown instead.
 bool plant_missing(TfState& s, int item) {
   display::clear_inside();
-  if (s.plant_ready == 1) return false;
+  if (s.plant_ready) return false;
   if (item == 4) {
     display::print_line_at(3, 5, "   The plant transfer function has not been specified.");
     display::print_line_at(5, 5, "   You must specify the plant before continuing.   ");
@@ -46,7 +36,7 @@ bool plant_missing(TfState& s, int item) {
 
 }  // namespace
 
-void loop_diagram(TfState&) {
+void loop_diagram() {
   using display::line;
   display::clear_inside();
   display::print_line_at(3, 5, "                    TRANSFER FUNCTION DESIGN");
@@ -55,45 +45,45 @@ void loop_diagram(TfState&) {
   display::print_line_at(7, 5, "Unity feedback is assumed.");
   line(50, 150, 100, 150);
   draw_arrowhead(100, 150);
-  labels({{12, 5, "R(z)"}, {12, 11, "+"}});
+  display::print_lines({{12, 5, "R(z)"}, {12, 11, "+"}});
   display::circle(125, 150, 25);
   line(150, 150, 200, 150);
   draw_arrowhead(200, 150);
-  labels({{12, 21, "E(z)"}});
+  display::print_lines({{12, 21, "E(z)"}});
   display::box(200, 125, 250, 175);
-  labels({{13, 27, "D(z)"}});
+  display::print_lines({{13, 27, "D(z)"}});
   line(250, 150, 300, 150);
   draw_arrowhead(300, 150);
-  labels({{12, 33, "U(z)"}});
+  display::print_lines({{12, 33, "U(z)"}});
   display::box(300, 125, 350, 175);
-  labels({{13, 40, "ZOH"}, {10, 40, "D/A"}});
+  display::print_lines({{13, 40, "ZOH"}, {10, 40, "D/A"}});
   line(350, 150, 400, 150);
   draw_arrowhead(400, 150);
-  labels({{12, 46, "U(s)"}});
+  display::print_lines({{12, 46, "U(s)"}});
   display::box(400, 125, 450, 175);
-  labels({{13, 53, "G(s)"}});
+  display::print_lines({{13, 53, "G(s)"}});
   line(450, 150, 500, 150);
   draw_arrowhead(500, 150);
-  labels({{12, 58, "Y(s)"}});
+  display::print_lines({{12, 58, "Y(s)"}});
   line(500, 150, 525, 125);
   display::arc(500, 150, 20, 0, 1.57f);
-  labels({{14, 65, "T"}, {10, 64, "A/D"}});
+  display::print_lines({{14, 65, "T"}, {10, 64, "A/D"}});
   line(530, 150, 600, 150);
   draw_arrowhead(600, 150);
-  labels({{12, 70, "Y(z)"}});
+  display::print_lines({{12, 70, "Y(z)"}});
   line(275, 180, 300, 190);
   line(300, 190, 400, 190);
   line(400, 190, 425, 200);
   line(425, 200, 450, 190);
   line(450, 190, 535, 190);
   line(535, 190, 560, 180);
-  labels({{19, 52, "G(z)"}});
+  display::print_lines({{19, 52, "G(z)"}});
   line(570, 150, 570, 250);
   line(570, 250, 125, 250);
   line(125, 250, 125, 168);
   line(125, 168, 120, 175);
   line(125, 168, 130, 175);
-  labels({{21, 40, "Unity Feedback"}, {16, 14, "-"}});
+  display::print_lines({{21, 40, "Unity Feedback"}, {16, 14, "-"}});
   display::print_line_at(24, 5,
                          "G(z) = Y(z)/U(z) is the pulse transfer function of the plant including");
   display::print_line_at(26, 5, "the zero-order-hold (D/A) and the sampler (A/D).");
@@ -129,8 +119,8 @@ void design_menu(TfState& s) {
         if (!plant_missing(s, 7)) loop_frequency_response(s, true);
         break;
       case 8:
-        launcher::general_main_menu(s.menu, launcher::Program::tfdesign);
-        loop_diagram(s);
+        display::general_main_menu(s.menu, display::Program::tfdesign);
+        loop_diagram();
         break;
       default: plant_from_gs(s); break;
     }
@@ -143,6 +133,6 @@ int main(int argc, char** argv) {
   platform::command_line(argc, argv, "vlm37");
   static tf::TfState s;
   display::startup_sequence();
-  tf::loop_diagram(s);
+  tf::loop_diagram();
   tf::design_menu(s);
 }

@@ -11,20 +11,18 @@ namespace tf {
 namespace {
 
 void gs_header() {
-  using display::print_line_at;
-  print_line_at(3, 5, "   The plant s-domain transfer function is of the form");
-  print_line_at(5, 5, "               a(n-1)*s^(n-1) +...+ a(1)*z + a(0)");
-  print_line_at(6, 5, "      G(s) = __________________________________________");
-  print_line_at(8, 5, "              s^(n) + b(n-1)*s^(n-1) +...+ b(1)*s + b(0)");
+  display::print_lines({{3, 5, "   The plant s-domain transfer function is of the form"},
+                        {5, 5, "               a(n-1)*s^(n-1) +...+ a(1)*z + a(0)"},
+                        {6, 5, "      G(s) = __________________________________________"},
+                        {8, 5, "              s^(n) + b(n-1)*s^(n-1) +...+ b(1)*s + b(0)"}});
 }
 
 void gz_header() {
-  using display::print_line_at;
-  print_line_at(4, 5, "    The pulse transfer function G(z) is");
-  print_line_at(6, 5, "               c(n-1)*z^(n-1) +...+ c(1)*z + c(0)");
-  print_line_at(7, 5, "     G(z) = _________________________________________");
-  print_line_at(9, 5, "             z^n + d(n-1)*z^(n-1) +...+ d(1)*z + d(0)");
-  print_line_at(11, 5, "   where");
+  display::print_lines({{4, 5, "    The pulse transfer function G(z) is"},
+                        {6, 5, "               c(n-1)*z^(n-1) +...+ c(1)*z + c(0)"},
+                        {7, 5, "     G(z) = _________________________________________"},
+                        {9, 5, "             z^n + d(n-1)*z^(n-1) +...+ d(1)*z + d(0)"},
+                        {11, 5, "   where"}});
 }
 
 void coefficient_line(int row, const char* prefix, int i, float v) {
@@ -41,8 +39,8 @@ void plant_from_gs(TfState& s) {
   const display::EntryCheckForm form =
       plant_form(s.b, "          b(", s.a, "          a(", gs_header);
   int question_row = 0;
-  int n = display::entry_and_check(form, &question_row);
-  s.n = static_cast<float>(n);
+  const int n = display::entry_and_check(form, &question_row);
+  s.n = n;
   clear_above(s.b, n);
   clear_above(s.a, n);
 
@@ -51,17 +49,18 @@ void plant_from_gs(TfState& s) {
 
   clear_above(s.d, n + 1);
   clear_above(s.c, n);
-  pulse_transfer_function(s);
+  pulse_transfer_function(s.a, s.b, n, s.T, s.c, s.d);
 
   gz_header();
   int last_row = 0;
-  if (n <= 6) {
+  // The closing line and its Continue two rows below; for orders 7 and 8 they would run past
+  // the last row: c on a second page under the same header.
+  if (display::fits(2 * n + 16)) {
     for (int i = 0; i < n; ++i) coefficient_line(12 + i, "          d(", i, s.d[i]);
     display::print_line_at(12 + n, 5, "   and");
     for (int i = 0; i < n; ++i) coefficient_line(13 + n + i, "          c(", i, s.c[i]);
     last_row = 2 * n + 14;
   } else {
-    // Orders 7 and 8 would run past the last row: c on a second page under the same header.
     for (int i = 0; i < n; ++i) coefficient_line(12 + i, "          d(", i, s.d[i]);
     display::menu_continue(28);
     display::clear_inside();
@@ -71,9 +70,9 @@ void plant_from_gs(TfState& s) {
     last_row = n + 14;
   }
   display::print_line_at(last_row, 5, "   The plant is now specified until you change it");
-  form_open_loop_plant(s);
-  s.plant_ready = 1;
-  display::menu_continue(last_row + 2);
+  use_plant_alone(s);
+  s.plant_ready = true;
+  display::menu_continue(static_cast<float>(last_row + 2));
 }
 
 }  // namespace tf

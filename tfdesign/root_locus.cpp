@@ -19,12 +19,9 @@ void root_locus(TfState& s) {
                                   display::refuse_zero);
     display::print_line_at(7, 5, "   Please wait, I'm calculating the roots.");
 
-    int N = display::round_index(s.open_order);
-    // find_roots destroys its coefficients, so the polynomial is built anew for every gain.
-    numeric::Poly ce{};
-    for (int i = 0; i <= N; ++i) ce[i] = s.open_den[i] + s.open_num[i] * K;
-    numeric::Vector re{}, im{};
-    numeric::RootStatus status = numeric::find_roots(ce, re, im, N);
+    const int N = s.open_order;
+    numeric::Vector re{}, im{}, zeta{};
+    numeric::RootStatus status = closed_loop_poles(s.open_num, s.open_den, N, K, re, im, zeta);
 
     display::print_line_at(9, 5, "   The roots for a gain K = " + free_format(K) + " are");
     if (status == numeric::roots_bad_input) {
@@ -33,14 +30,11 @@ void root_locus(TfState& s) {
                              "   The gain is too large: the characteristic polynomial overflows.");
     } else {
       for (int i = 1; i <= N; ++i) {
-        // A real root counts as fully damped; a complex one on the imaginary axis takes the
-        // limit angle pi/2 (pole_zeta).
-        float zeta = im[i] == 0 ? 1.0f : numeric::pole_zeta(re[i], im[i]);
         std::string index = free_format(static_cast<float>(i));
         display::print_line_at(10 + i, 6,
                                "  Re(" + index + ") = " + free_format(re[i]) + "  Im(" + index +
                                    ") = " + free_format(im[i]) + "  zeta(" + index +
-                                   ")=" + free_format(zeta));
+                                   ")=" + free_format(zeta[i]));
       }
       if (status == numeric::roots_not_converged) {
         display::print_line_at(11 + N, 5,
@@ -50,10 +44,10 @@ void root_locus(TfState& s) {
     display::print_line_at(
         12 + N, 5, "   If you attempted to cancel a pole and did not explicitly cancel it in");
     display::print_line_at(13 + N, 5, "   your input data it will appear in this list of roots.");
-    display::print_at(15 + N, 5, "   Change the gain and do again?");
-    std::string answer;
-    display::menu_yes_no(17 + N, "Y", answer);
-    if (answer != "1") return;
+    if (!display::ask_yes_no(15 + N, 17 + N, "   Change the gain and do again?",
+                             display::Answer::yes)) {
+      return;
+    }
     // Again from the guard: the plant is there, so only the inside is cleared.
     display::clear_inside();
   }

@@ -14,7 +14,7 @@ namespace {
 
 // The response is stored as it comes; once a sample has left the range of 32-bit reals every
 // later one is infinite or not a number too, and the screens say from where.
-void overflow_line(const TimeResult& t) {
+void overflow_line(const TimeResponse& t) {
   if (t.overflow_at < 0) return;
   display::print_line_at(25, 5,
                          "   The response overflowed the range of reals from sample k =" +
@@ -22,11 +22,10 @@ void overflow_line(const TimeResult& t) {
 }
 
 void time_listing(const TfState& s) {
-  const TimeResult& t = s.time;
-  int L = display::round_index(t.L);
+  const TimeResponse& t = s.time.response;
   display::restore_screen();
   display::numeric_listing(
-      display::Listing{0, L, 1, 21, 5, 28, true},
+      display::Listing{0, s.time.L, 1, 21, 5, 28, true},
       [](int) { display::print_at(4, 10, " k          k*T             y(k)"); },
       [&](int k, int row) {
         display::print_at(row, 10, display::picture("##  ", static_cast<float>(k)));
@@ -36,12 +35,11 @@ void time_listing(const TfState& s) {
 }
 
 void time_data_file(const TfState& s) {
-  const TimeResult& t = s.time;
-  display::data_file_dialogue(display::DataFile{18, 0, display::round_index(t.L), 2},
-                              [&](int k, float* f) {
-                                f[0] = static_cast<float>(k) * s.T;
-                                f[1] = t.y[k];
-                              });
+  const TimeResponse& t = s.time.response;
+  display::data_file_dialogue(display::DataFile{18, 0, s.time.L, 2}, [&](int k, float* f) {
+    f[0] = static_cast<float>(k) * s.T;
+    f[1] = t.y[k];
+  });
 }
 
 // The results menu of the time response; returns when Quit is chosen.
@@ -53,14 +51,14 @@ void time_results(TfState& s) {
                                    {22, 25, "Numerical Data"},
                                    {22, 46, "Write Data File"},
                                    {22, 68, "Quit"}},
-                                  4,
-                                  false};
+                                  4};
   // The loop of the results menu, with the overflow line shown under every showing.
   for (;;) {
-    overflow_line(s.time);
-    switch (display::show_results_menu(s.menu, menu)) {
+    overflow_line(s.time.response);
+    switch (display::results_menu(s.menu, menu)) {
       case 1:
-        display::plot_time_response(s.time.y, 0, "y(kT)", s.T, 0, s.time.K, s.time.L);
+        display::plot_time_response(s.time.response.y.data(), 0, "y(kT)", s.T, 0, s.time.K,
+                                    static_cast<float>(s.time.L));
         display::restore_screen();
         break;
       case 2: time_listing(s); break;
@@ -81,17 +79,19 @@ void time_response(TfState& s) {
   print_line_at(4, 5, "     transfer function.");
   t.K = display::ask_number(6, 5, "   Input the controller gain  K", display::refuse_zero);
   print_line_at(8, 5, "   Specify the type of reference input");
-  t.input_type =
-      static_cast<float>(display::choose(s.menu, {{10, 10, "Step input"}, {10, 30, "Ramp input"}}));
+  t.input = display::choose(s.menu, {{10, 10, "Step input"}, {10, 30, "Ramp input"}}) == 1
+                ? InputType::step
+                : InputType::ramp;
   t.h = display::ask_number(
-      12, 5, t.input_type == 1 ? "   Input height of step" : "   Input slope of ramp",
+      12, 5, t.input == InputType::step ? "   Input height of step" : "   Input slope of ramp",
       display::refuse_zero);
   print_at(14, 5, "   Select the number of points in the time response");
   int points = display::choose(
       s.menu, {{16, 10, "30 points"}, {16, 30, "60 points"}, {16, 50, "90 points"}});
-  t.L = static_cast<float>(30 * points);
+  t.L = 30 * points;
   print_at(18, 5, "   Please wait while the response is being calculated");
-  closed_loop_response(s);
+  closed_loop_response(s.open_num, s.open_den, s.open_order, t.K, t.input, t.h, s.T, t.L,
+                       t.response);
   time_results(s);
 }
 

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
-# check_layers.sh - the include direction between the layers, one grep per rule:
+# check_layers.sh - the include direction between the layers (ARCHITECTURE.md draws them), one
+# grep per rule:
 #   1. only the window back end's own files (platform/window_sdl*) include SDL headers;
 #   2. shared/numeric includes nothing from shared/display or platform/;
 #   3. outside platform/ nothing includes a platform header other than platform.h
 #      (the platform's own tests, tests/platform/, and the fuzz harnesses of the back end,
-#      fuzz/ and tests/fuzz_regressions/, test its inside and may include backend.h).
+#      fuzz/ and tests/fuzz_regressions/, test its inside and may include backend.h);
+#   4. the arithmetic files of the programs (tfdesign/, svdesign/, utility/: *_arith.cpp and
+#      *_arith.h) include standard headers, numeric headers and arithmetic headers only, never
+#      the display, the platform or a dialogue header;
+#   5. in the programs' folders only main.cpp includes platform.h (the dialogues draw through
+#      shared/display).
 # Exit status 1 with the offending lines when a rule is broken.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -21,7 +27,8 @@ rule() {   # rule MESSAGE OFFENDING_LINES
   fi
 }
 
-inc='^[[:space:]]*#[[:space:]]*include[[:space:]]*'
+inc_body='[[:space:]]*#[[:space:]]*include[[:space:]]*'
+inc="^$inc_body"
 
 rule "SDL headers are included outside the window back end (platform/window_sdl*):" \
   "$(sources | grep -v '^platform/window_sdl' | xargs -r grep -nE "$inc[<\"]SDL2?[/_.a-zA-Z0-9]*[>\"]")"
@@ -38,8 +45,20 @@ if [ -n "$backend_headers" ]; then
        xargs -r grep -nE "$inc[<\"]([^>\"]*/)?($backend_headers)[>\"]")"
 fi
 
+arith_files=$(sources | grep -E '^(tfdesign|svdesign|utility)/[^/]*_arith\.(cpp|h)$')
+if [ -z "$arith_files" ]; then
+  rule "no arithmetic files (*_arith.cpp, *_arith.h) found in the programs' folders:" "(none)"
+fi
+rule "an arithmetic file of a program includes more than standard, numeric and arithmetic headers:" \
+  "$(echo "$arith_files" | xargs -r grep -nE "$inc" |
+     grep -vE ":$inc_body(<[a-z_]+>|\"(numeric/[^\"]*|[a-z_]+_arith\.h)\")")"
+
+rule "a program file other than main.cpp includes platform.h:" \
+  "$(sources | grep -E '^(launcher|tfdesign|svdesign|utility)/' | grep -v '/main\.cpp$' |
+     xargs -r grep -nE "$inc[<\"]platform\.h[>\"]")"
+
 if [ "$failed" -ne 0 ]; then
-  echo "check_layers: FAILED (see the layer rules in the design notes)" >&2
+  echo "check_layers: FAILED (see the layer rules in ARCHITECTURE.md)" >&2
   exit 1
 fi
 echo "check_layers: the include direction holds"

@@ -16,30 +16,18 @@ using display::print_at;
 void eigenvalues_dialogue(UtilState& s) {
   const char* title = "   Calculate the eigenvalues of a square nxn matrix";
   const char* check_heading = "   Check the elements of the A matrix";
-  int n = 0;
-  for (;;) {
-    display::clear_inside();
+  // One element a row from row 9 under the order question; from order 5 on the list goes on
+  // on fresh pages under the title.
+  const display::MatrixForm form =
+      matrix_form(s, ") = ", 0, nullptr, {5, 9, 24, 9, 0, title, 3}, check_heading);
+  const int n = display::matrix_entry_and_check(form, [&] {
     print_at(3, 5, title);
-    n = read_count(5, 5, "   Input the order of the matrix n ", 1, max_matrix_order, 7,
-                   "   The order can be at most 8.");
-    s.n = n;
-    display::ElementList elements{"          A(", ") = ", &s.A[0][0], 1, n, n, 9};
-    // One element a row from row 9; from order 5 on the list goes on on fresh pages.
-    display::enter_elements(elements, {5, 9, 24, 9, 0, title, 3});
-    display::clear_inside();
-    print_at(3, 5, check_heading);
-    int last = display::check_elements(elements, {5, 5, 24, 5, 27, check_heading, 3});
-    if (!display::want_to_correct(last + 2, last + 4, "n", "   Want to correct them?")) break;
-  }
+    s.n = read_count(5, 5, "   Input the order of the matrix n ", 1, max_matrix_order, 7,
+                     "   The order can be at most 8.");
+    return s.n;
+  });
 
-  numeric::Matrix M;
-  to_matrix(s.A, n, M);
-  numeric::Vector re{}, im{};
-  numeric::RootStatus status = numeric::eigenvalues(M, n, re, im);
-  for (int i = 1; i <= n; ++i) {
-    s.re[i] = re[i];
-    s.im[i] = im[i];
-  }
+  const numeric::RootStatus status = numeric::eigenvalues(s.A, n, s.re, s.im);
 
   display::clear_inside();
   if (status == numeric::roots_bad_input) {

@@ -1,5 +1,5 @@
 // entry.cpp - what the utility dialogues share: counts read with their refusals, reason
-// lines, listing rows, copies between the 9 x 9 store and the work matrices.
+// lines, listing rows and the pages of a matrix check listing.
 #include <string>
 
 #include "display/display.h"
@@ -51,15 +51,25 @@ std::string picture_row(int col, std::string_view pic, const float* values, int 
   return row;
 }
 
-void to_matrix(const float (&store)[9][9], int n, numeric::Matrix& M) {
-  for (auto& row : M) row.fill(0.0f);
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) M[i][j] = store[i][j];
-}
+display::ListPaging matrix_pages(const char* heading) { return {5, 5, 24, 5, 27, heading, 3}; }
 
-void from_matrix(const numeric::Matrix& M, int n, float (&store)[9][9]) {
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= n; ++j) store[i][j] = M[i][j];
+display::MatrixForm matrix_form(UtilState& s, const char* close, int entry_heading_row,
+                                const char* entry_heading, const display::ListPaging& entry,
+                                const char* check_heading) {
+  return {"          A(",
+          close,
+          &s.A,
+          entry_heading_row,
+          entry_heading,
+          entry,
+          false,
+          3,
+          check_heading,
+          matrix_pages(check_heading),
+          0,
+          2,
+          "   Want to correct them?",
+          display::Answer::no};
 }
 
 }  // namespace util

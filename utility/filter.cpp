@@ -17,14 +17,9 @@ namespace {
 
 const char* const title = "Filter Response";
 
-// The check listing keeps its rows up to this order, with its Yes/No at row 2n + 14 = 28;
-// from order 8 on that menu would stand on the frame's bottom edge (row 30), so the two
-// groups are checked on two pages.
-constexpr int check_fit_order = 7;
-
 void enter_filter(UtilState& s, int n) {
-  display::ElementList a{"          a(", ")=", s.filter_a, 0, n, 0, 0};
-  display::ElementList b{"          b(", ")=", s.filter_b, 0, n, 0, 0};
+  display::ElementList a{"          a(", ")=", &s.filter_a[0], 0, n, 0, 0};
+  display::ElementList b{"          b(", ")=", &s.filter_b[0], 0, n, 0, 0};
   for (;;) {
     display::clear_inside();
     print_at(3, 5, "   Input the denominator coefficients");
@@ -35,8 +30,10 @@ void enter_filter(UtilState& s, int n) {
     display::clear_inside();
     print_at(3, 5, "   Check the denominator coefficients");
     display::check_elements(a, {5, 5, 0, 0, 0, nullptr, 0});
+    // Both groups on one page while their Yes/No (row 2n + 14) fits; from order 8 on it would
+    // stand on the frame's bottom edge, so the two groups are checked on two pages.
     int question_row = 2 * n + 12;
-    if (n <= check_fit_order) {
+    if (display::fits(question_row + 2)) {
       print_at(8 + n, 5, "   Check the numerator coefficients");
       display::check_elements(b, {5, 10 + n, 0, 0, 0, nullptr, 0});
     } else {
@@ -46,26 +43,22 @@ void enter_filter(UtilState& s, int n) {
       display::check_elements(b, {5, 5, 0, 0, 0, nullptr, 0});
       question_row = n + 7;
     }
-    if (!display::want_to_correct(question_row, question_row + 2, "n", "   Want to correct them?"))
+    if (!display::ask_yes_no(question_row, question_row + 2, "   Want to correct them?",
+                             display::Answer::no))
       return;
   }
 }
 
-// T and w0, then the 57 points. Returns the status bits of frequency_response.
+// T and w0, then the 57 points. Returns the status bits of the frequency response.
 int calculate(UtilState& s) {
   display::clear_inside();
   s.T = display::ask_number(3, 5, "   Input the sampling interval T in sec. ",
                             display::refuse_not_positive, 0, "");
   s.w0 = display::ask_number(5, 5, "   Input the start of the first decade in rad/sec",
                              display::refuse_not_positive);
-  s.g[0] = s.w0;
   print_at(7, 5, "   Please wait, the frequency response is being calculated.");
-  numeric::Poly b{}, a{};
-  for (int i = 0; i <= s.n; ++i) {
-    b[i] = s.filter_b[i];
-    a[i] = s.filter_a[i];
-  }
-  return numeric::frequency_response("ol", 1.0f, s.w0, s.T, s.n, b, a, s.w, s.g, s.ph, s.dB, s.mag);
+  filter_frequency_response(s.filter_b, s.filter_a, s.n, s.T, s.w0, s.response);
+  return s.response.status;
 }
 
 // Below the first results menu: what the listing and the file show where the response has
@@ -88,19 +81,10 @@ void listing(UtilState& s) {
         print_at(8, 10, "          rad/sec      Mag           dB          Phase");
       },
       [&](int i, int row) {
-        const float values[4] = {s.w[i], s.mag[i], s.dB[i], s.ph[i]};
+        const numeric::FreqCurves& c = s.response;
+        const float values[4] = {c.w[i], c.mag[i], c.dB[i], c.ph[i]};
         print_at(row, 15, picture_row(15, "  ####.####  ", values, 4));
       });
-}
-
-void data_file(UtilState& s) {
-  display::data_file_dialogue(display::DataFile{18, 1, numeric::freq_points, 4},
-                              [&](int i, float* fields) {
-                                fields[0] = s.w[i];
-                                fields[1] = s.mag[i];
-                                fields[2] = s.dB[i];
-                                fields[3] = s.ph[i];
-                              });
 }
 
 enum class Next { new_decades, plot, listing, data_file, after_plot_menu, quit };
@@ -126,8 +110,7 @@ void filter_response(UtilState& s) {
                                          {11, 24, "Numerical Data"},
                                          {11, 44, "Write Data File"},
                                          {11, 65, "Quit"}},
-                                        4,
-                                        false};
+                                        4};
   const display::ResultsMenu listing_menu{
       26,
       5,
@@ -136,8 +119,7 @@ void filter_response(UtilState& s) {
        {28, 24, "Write Data File"},
        {28, 45, "New Decades"},
        {28, 62, "Quit"}},
-      4,
-      false};
+      4};
   const display::ResultsMenu after_plot_menu{
       5,
       5,
@@ -147,8 +129,7 @@ void filter_response(UtilState& s) {
        {15, 10, "New Decades"},
        {18, 10, "Write Data File"},
        {21, 10, "Quit"}},
-      5,
-      false};
+      5};
 
   Next next = Next::new_decades;
   for (;;) {
@@ -158,11 +139,12 @@ void filter_response(UtilState& s) {
         explain_markers(status);
         const Next from_first[] = {Next::plot, Next::plot, Next::listing, Next::data_file,
                                    Next::quit};
-        next = from_first[display::show_results_menu(s.menu, first_menu)];
+        next = from_first[display::results_menu(s.menu, first_menu)];
         break;
       }
       case Next::plot:
-        display::plot_bode(s.dB, s.ph, s.w, s.g, 1.0f, title);
+        display::plot_bode(s.response.dB, s.response.ph, s.response.w, s.response.grid, 1.0f,
+                           title);
         display::restore_screen();
         next = Next::after_plot_menu;
         break;
@@ -170,18 +152,18 @@ void filter_response(UtilState& s) {
         listing(s);
         const Next from_listing[] = {Next::plot, Next::plot, Next::data_file, Next::new_decades,
                                      Next::quit};
-        next = from_listing[display::show_results_menu(s.menu, listing_menu)];
+        next = from_listing[display::results_menu(s.menu, listing_menu)];
         break;
       }
       case Next::data_file:
-        data_file(s);
+        display::frequency_data_file(s.response);
         next = Next::after_plot_menu;
         break;
       case Next::after_plot_menu: {
         print_at(6, 5, "   file or quit?");
         const Next from_after[] = {Next::plot,        Next::plot,      Next::listing,
                                    Next::new_decades, Next::data_file, Next::quit};
-        next = from_after[display::show_results_menu(s.menu, after_plot_menu)];
+        next = from_after[display::results_menu(s.menu, after_plot_menu)];
         break;
       }
       case Next::quit: return;

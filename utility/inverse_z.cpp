@@ -1,7 +1,7 @@
 // inverse_z.cpp - Utility item 3: the inverse z-transform of h(z)/D(z), D(z) factored into
 // (z - 1)^n0, real roots and complex-pair quadratics. The expansion coefficients come from
-// F(z) sampled at z = 1.1, 1.2, ... and solve_linear_system; the sequence is written as a sum
-// of standard terms and plotted.
+// F(z) sampled at z = 1.1, 1.2, ... (util_arith.h); the sequence is written as a sum of
+// standard terms and plotted.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -26,53 +26,37 @@ std::string plain(float v) { return display::data_format(v); }
 
 // The counts n0, n1 and n2; their sum of coefficients M = n0 + n1 + 2 n2 must leave the
 // system within the 8 x 8 store.
-void read_counts(UtilState& s) {
+void read_counts(PartialFractions& p) {
   const int count_reason_row = 26;
-  s.n0 = read_count(20, 5, "", 0, max_roots_at_one, count_reason_row,
+  p.n0 = read_count(20, 5, "", 0, max_roots_at_one, count_reason_row,
                     "   At most 4 roots at z = 1 can be expanded (terms 1, k, k^2, k^3).",
                     "   No. of roots at z=1, n0 = ");
-  int n1_max = max_pf_coefficients - s.n0;
-  s.n1 = read_count(22, 5, "", 0, n1_max, count_reason_row,
+  int n1_max = max_pf_coefficients - p.n0;
+  p.n1 = read_count(22, 5, "", 0, n1_max, count_reason_row,
                     "   At most 8 coefficients: n1 can be at most" + ff(n1_max) + "here.",
                     "   No. of other real roots n1 = ");
-  int n2_max = (max_pf_coefficients - s.n0 - s.n1) / 2;
-  s.n2 = read_count(24, 5, "", 0, n2_max, count_reason_row,
+  int n2_max = (max_pf_coefficients - p.n0 - p.n1) / 2;
+  p.n2 = read_count(24, 5, "", 0, n2_max, count_reason_row,
                     "   At most 8 coefficients: n2 can be at most" + ff(n2_max) + "here.",
                     "   No. of quadratic factors n2 = ");
 }
 
-// Index of the first of the sample points 1..last that is a root of (z - b), or 0.
-int sample_point_at_root(const UtilState& s, int last, float b) {
-  for (int k = 1; k <= last; ++k)
-    if (s.pf.z[k] == b) return k;
-  return 0;
-}
-
-// Index of the first of the sample points 1..last where z^2 - c z + d is 0, or 0.
-int sample_point_at_quadratic(const UtilState& s, int last, float c, float d) {
-  for (int k = 1; k <= last; ++k) {
-    float z = s.pf.z[k];
-    if (z * z - c * z + d == 0.0f) return k;
-  }
-  return 0;
-}
-
 // The real roots and the quadratic factors, refused where F(z) could not be sampled. The
 // system uses the sample points 1..M, one more when h(0) is not 0: all of them are checked.
-void read_factors(UtilState& s, int M) {
+void read_factors(PartialFractions& p, int M) {
   int last_point = std::min(M + 1, max_pf_coefficients);
   std::string points = "z = 1.1";
   if (last_point == 2) points += " or 1.2";
-  if (last_point > 2) points += ", 1.2, ..., " + plain(s.pf.z[last_point]);
+  if (last_point > 2) points += ", 1.2, ..., " + plain(p.z[last_point]);
   display::clear_inside();
-  if (s.n1 != 0) {
+  if (p.n1 != 0) {
     print_at(3, 5, "   For real roots factors are of the form (z - b(i))");
-    const int reason_row = 5 + s.n1;
+    const int reason_row = 5 + p.n1;
     bool reason_shown = false;
-    for (int i = 1; i <= s.n1; ++i) {
+    for (int i = 1; i <= p.n1; ++i) {
       for (;;) {
-        s.pf.b[i] = display::read_number_at(4 + i, 5, "          b(" + ff(i) + ")=");
-        if (sample_point_at_root(s, last_point, s.pf.b[i]) == 0) break;
+        p.b[i] = display::read_number_at(4 + i, 5, "          b(" + ff(i) + ")=");
+        if (sample_point_at_root(p.z, last_point, p.b[i]) == 0) break;
         show_reason(reason_row, "   b(" + ff(i) + ") cannot be a sample point of F(z): " + points);
         reason_shown = true;
       }
@@ -82,25 +66,25 @@ void read_factors(UtilState& s, int M) {
       }
     }
   }
-  if (s.n2 != 0) {
-    print_at(6 + s.n1, 5, "   For complex conjugate roots factors are of the form");
-    print_at(7 + s.n1, 5, "   (z^2 - c(i)*z + d(i))     d(i)>0");
-    const int reason_row = 9 + s.n1 + 2 * s.n2;
+  if (p.n2 != 0) {
+    print_at(6 + p.n1, 5, "   For complex conjugate roots factors are of the form");
+    print_at(7 + p.n1, 5, "   (z^2 - c(i)*z + d(i))     d(i)>0");
+    const int reason_row = 9 + p.n1 + 2 * p.n2;
     bool reason_shown = false;
-    for (int i = 1; i <= s.n2; ++i) {
-      int c_row = 6 + s.n1 + 2 * i;
+    for (int i = 1; i <= p.n2; ++i) {
+      int c_row = 6 + p.n1 + 2 * i;
       for (;;) {
         float c = display::read_number_at(c_row, 5, "          c(" + ff(i) + ")=");
         float d = display::ask_number(c_row + 1, 5,
                                       "          d(" + ff(i) + ")=", display::refuse_not_positive);
-        s.pf.c[i] = c;
-        s.pf.d[i] = d;
+        p.c[i] = c;
+        p.d[i] = d;
         if (!(c * c < 4.0f * d)) {
           show_reason(reason_row, "   c(" + ff(i) + ")^2 must be below 4*d(" + ff(i) +
                                       ") for a complex pair: enter both again.");
-        } else if (int k = sample_point_at_quadratic(s, last_point, c, d); k != 0) {
-          show_reason(reason_row, "   The factor is zero at the sample point z = " +
-                                      plain(s.pf.z[k]) + ": enter both again.");
+        } else if (int k = sample_point_at_quadratic(p.z, last_point, c, d); k != 0) {
+          show_reason(reason_row, "   The factor is zero at the sample point z = " + plain(p.z[k]) +
+                                      ": enter both again.");
         } else {
           break;
         }
@@ -111,15 +95,14 @@ void read_factors(UtilState& s, int M) {
         display::blank_rows(reason_row, reason_row);
         reason_shown = false;
       }
-      s.pf.sigma[i] = -std::log(s.pf.d[i]) / 2.0f;
-      s.pf.theta[i] = std::acos(s.pf.c[i] / (2.0f * std::sqrt(s.pf.d[i])));
+      pair_decay_and_angle(p.c[i], p.d[i], p.sigma[i], p.theta[i]);
     }
   }
 }
 
 // The numerator h(0..M). F(z) = 0 (no roots and h(0) = 0) has nothing to expand, and with
 // M = 8 a delta term would make a ninth coefficient: both are refused at h(0).
-void read_numerator(UtilState& s, int M) {
+void read_numerator(PartialFractions& p, int M) {
   display::clear_inside();
   print_at(3, 5, "   The numerator is of the form");
   print_at(5, 5, "     h(" + ff(M) + ")*z^" + ff(M) + " + . . . + h(1)*z + h(0)");
@@ -127,10 +110,10 @@ void read_numerator(UtilState& s, int M) {
   const int reason_row = 11 + M;
   bool reason_shown = false;
   for (;;) {
-    s.pf.h[0] = display::read_number_at(9, 5, "          h( 0 )=");
-    if (M == 0 && s.pf.h[0] == 0.0f) {
+    p.h[0] = display::read_number_at(9, 5, "          h( 0 )=");
+    if (M == 0 && p.h[0] == 0.0f) {
       show_reason(reason_row, "   F(z) = h(0) with no roots: h(0) cannot be zero.");
-    } else if (M == max_pf_coefficients && s.pf.h[0] != 0.0f) {
+    } else if (M == max_pf_coefficients && p.h[0] != 0.0f) {
       show_reason(reason_row, "   With M = 8, h(0) must be 0: a delta term would be a ninth term.");
     } else {
       break;
@@ -138,44 +121,14 @@ void read_numerator(UtilState& s, int M) {
     reason_shown = true;
   }
   if (reason_shown) display::blank_rows(reason_row, reason_row);
-  display::enter_elements({"          h(", ")=", s.pf.h, 1, M, 0, 0}, {5, 10, 0, 0, 0, nullptr, 0});
-}
-
-// F at the sample points and the matrix of the standard transforms there; then the solution.
-void solve_coefficients(UtilState& s, int M, int N) {
-  const UtilState::PartialFractions& p = s.pf;
-  for (int k = 1; k <= N; ++k) {
-    float z = p.z[k];
-    float v = p.h[0];
-    for (int j = 1; j <= M; ++j) v = v + p.h[j] * std::pow(z, static_cast<float>(j));
-    if (s.n0 != 0) v = v / std::pow(z - 1.0f, static_cast<float>(s.n0));
-    for (int i = 1; i <= s.n1; ++i) v = v / (z - p.b[i]);
-    for (int i = 1; i <= s.n2; ++i) v = v / (z * z - p.c[i] * z + p.d[i]);
-    s.y[k] = v;
-
-    float u = z - 1.0f;
-    float column[5] = {0.0f, z / u, z / (u * u), z * (z + 1.0f) / (u * u * u),
-                       z * (z * z + 4.0f * z + 1.0f) / (u * u * u * u)};
-    for (int i = 1; i <= s.n0; ++i) s.A[k][i] = column[i];
-    for (int i = 1; i <= s.n1; ++i) s.A[k][s.n0 + i] = z / (z - p.b[i]);
-    for (int i = 1; i <= s.n2; ++i) {
-      float Q = z * z - p.c[i] * z + p.d[i];
-      s.A[k][s.n0 + s.n1 + i] = (z * z - p.c[i] * z / 2.0f) / Q;
-      s.A[k][s.n0 + s.n1 + s.n2 + i] = z * std::exp(-p.sigma[i]) * std::sin(p.theta[i]) / Q;
-    }
-    if (N > M) s.A[k][N] = 1.0f;
-  }
-  numeric::Matrix A;
-  to_matrix(s.A, N, A);
-  numeric::Vector y{}, x{};
-  for (int k = 1; k <= N; ++k) y[k] = s.y[k];
-  numeric::solve_linear_system(A, y, x, N, s.singular);
-  for (int k = 1; k <= N; ++k) s.x[k] = x[k];
+  display::enter_elements({"          h(", ")=", &p.h[0], 1, M, 0, 0},
+                          {5, 10, 0, 0, 0, nullptr, 0});
 }
 
 // The terms one a line, two rows apart from row 5 on; returns the number of lines.
 int show_equation(const UtilState& s, int N) {
-  const UtilState::PartialFractions& p = s.pf;
+  const PartialFractions& p = s.pf;
+  const int n0 = p.n0, n1 = p.n1, n2 = p.n2;
   display::clear_inside();
   print_at(3, 5, "   The inverse transform sequence is");
   print_at(5, 5, "      f(k*T) = ");
@@ -185,33 +138,16 @@ int show_equation(const UtilState& s, int N) {
     L = L + 1;
   };
   if (p.h[0] != 0.0f) term(free_format(s.x[N]) + "*delta(k) +");
-  for (int i = 1; i <= s.n0; ++i) term(free_format(s.x[i]) + "*(k^" + ff(i - 1) + ") +");
-  for (int i = 1; i <= s.n1; ++i)
-    term(free_format(s.x[s.n0 + i]) + "(" + free_format(p.b[i]) + "^k) +");
-  for (int i = 1; i <= s.n2; ++i) {
+  for (int i = 1; i <= n0; ++i) term(free_format(s.x[i]) + "*(k^" + ff(i - 1) + ") +");
+  for (int i = 1; i <= n1; ++i)
+    term(free_format(s.x[n0 + i]) + "(" + free_format(p.b[i]) + "^k) +");
+  for (int i = 1; i <= n2; ++i) {
     std::string power = "*(" + free_format(std::sqrt(p.d[i])) + "^k)*";
     std::string angle = free_format(p.theta[i]) + "*k) +";
-    term(free_format(s.x[s.n0 + s.n1 + i]) + power + "cos(" + angle);
-    term(free_format(s.x[s.n0 + s.n1 + s.n2 + i]) + power + "sin(" + angle);
+    term(free_format(s.x[n0 + n1 + i]) + power + "cos(" + angle);
+    term(free_format(s.x[n0 + n1 + n2 + i]) + power + "sin(" + angle);
   }
   return L;
-}
-
-void compute_sequence(UtilState& s, int N, int P) {
-  const UtilState::PartialFractions& p = s.pf;
-  for (int k = 0; k <= P; ++k) s.f[k] = 0.0f;
-  if (p.h[0] != 0.0f) s.f[0] = s.x[N];
-  for (int k = 0; k <= P; ++k) {
-    float kf = static_cast<float>(k);
-    for (int i = 1; i <= s.n0; ++i)
-      s.f[k] = s.f[k] + s.x[i] * std::pow(kf, static_cast<float>(i - 1));
-    for (int i = 1; i <= s.n1; ++i) s.f[k] = s.f[k] + s.x[s.n0 + i] * std::pow(p.b[i], kf);
-    for (int i = 1; i <= s.n2; ++i) {
-      float decay = std::exp(-p.sigma[i] * kf);
-      s.f[k] = s.f[k] + s.x[s.n0 + s.n1 + s.n2 + i] * decay * std::sin(p.theta[i] * kf);
-      s.f[k] = s.f[k] + s.x[s.n0 + s.n1 + i] * decay * std::cos(p.theta[i] * kf);
-    }
-  }
 }
 
 }  // namespace
@@ -227,47 +163,46 @@ void inverse_z_transform(UtilState& s) {
   print_at(14, 5, "       (z - b(i))    i = 1...n1");
   print_at(16, 5, "    (C)-Complex conjugate roots left in the quadratic form");
   print_at(18, 5, "       (z^2 - c(i)*z + d(i))    i=1...n2");
-  read_counts(s);
-  int M = s.n0 + s.n1 + 2 * s.n2;
-  for (int k = 1; k <= max_pf_coefficients; ++k) s.pf.z[k] = static_cast<float>(k) * 0.1f + 1.0f;
+  PartialFractions& p = s.pf;
+  read_counts(p);
+  const int M = coefficient_count(p);
+  sample_points(p.z);
 
-  read_factors(s, M);
-  read_numerator(s, M);
-  int N = s.pf.h[0] != 0.0f ? M + 1 : M;
+  read_factors(p, M);
+  read_numerator(p, M);
+  const int N = unknown_count(p);
 
-  solve_coefficients(s, M, N);
+  s.singular = !expansion_coefficients(p, s.A, s.y, s.x);
   display::clear_inside();
-  if (s.singular == 1.0f) {
+  if (s.singular) {
     print_at(3, 5, "   Matrix is singular");
     display::menu_continue(5);
     return;
   }
 
-  print_at(3, 5, "   Do you want the equation of the inverse sequence?");
-  std::string answer;
-  display::menu_yes_no(5, "y", answer);
   int L = 0;
-  if (answer == "1") {
+  if (display::ask_yes_no(3, 5, "   Do you want the equation of the inverse sequence?",
+                          display::Answer::yes)) {
     L = show_equation(s, N);
   } else {
     // The question about the equation and its Yes/No would stand under the next question.
     display::clear_inside();
   }
-  print_at(2 * L + 5, 5, "   Do you want a plot of the inverse sequence?");
-  display::menu_yes_no(static_cast<float>(2 * L + 7), "y", answer);
-  if (answer != "1") return;
+  if (!display::ask_yes_no(2 * L + 5, 2 * L + 7, "   Do you want a plot of the inverse sequence?",
+                           display::Answer::yes)) {
+    return;
+  }
 
   display::clear_inside();
   print_at(3, 5, "   How many points in time do you want?");
   int choice =
       display::choose(s.menu, {{5, 12, "30 Points"}, {5, 27, "60 Points"}, {5, 42, "90 Points"}});
-  int P = 30 * choice;
-  for (int k = 0; k <= P; ++k) s.f[k] = 0.0f;
+  const int P = 30 * choice;
   s.T = display::read_number_at(7, 5,
                                 "   Input the sampling interval T (use 1 if it doesn't matter)");
   print_at(9, 5, "   Don't be impatient I'm calculating!!");
-  compute_sequence(s, N, P);
-  display::plot_time_response(s.f, 0.0f, "f(kT)", s.T, 0.0f, 1.0f, static_cast<float>(P));
+  inverse_sequence(p, s.x, P, s.f);
+  display::plot_time_response(s.f.data(), 0.0f, "f(kT)", s.T, 0.0f, 1.0f, static_cast<float>(P));
   display::restore_screen();
   display::clear_inside();
 }

@@ -10,55 +10,52 @@
 
 namespace util {
 
+using display::Answer;
 using display::print_at;
+
+namespace {
+
+// The screen of a singular matrix; true when it was shown.
+bool singular_screen(bool singular) {
+  if (!singular) return false;
+  print_at(3, 5, "   The matrix is singular");
+  display::menu_continue(5);
+  return true;
+}
+
+}  // namespace
 
 void linear_equations(UtilState& s) {
   display::clear_inside();
   print_at(3, 5, "   This segment will solve a set of linear equations given");
   print_at(4, 5, "   in matrix form");
   print_at(6, 5, "               A*x=y");
-  int n = read_count(8, 5, "   Input the number of equations", 1, max_matrix_order, 10,
-                     "   At most 8 equations can be solved here.");
+  const int n = read_count(8, 5, "   Input the number of equations", 1, max_matrix_order, 10,
+                           "   At most 8 equations can be solved here.");
   s.n = n;
 
   const char* entry_heading = "   Input the elements of the A matrix in row order";
   const char* check_heading = "   Check matrix values";
-  display::ElementList elements{"          A(", ")=", &s.A[0][0], 1, n, n, 9};
-  for (;;) {
-    display::clear_inside();
-    print_at(3, 5, entry_heading);
-    display::enter_elements(elements, {5, 5, 24, 5, 0, entry_heading, 3});
-    display::clear_inside();
-    print_at(3, 5, check_heading);
-    int last = display::check_elements(elements, {5, 5, 24, 5, 27, check_heading, 3});
-    if (!display::want_to_correct(last + 2, last + 4, "n", "   Want to correct them?")) break;
-  }
+  const display::MatrixForm form =
+      matrix_form(s, ")=", 3, entry_heading, {5, 5, 24, 5, 0, entry_heading, 3}, check_heading);
+  display::matrix_entry_and_check(form, [n] { return n; });
 
-  for (;;) {
-    display::clear_inside();
-    print_at(3, 5, "   Input the elements of the right hand vector y");
-    display::enter_elements({"          y(", ")=", s.y, 1, n, 0, 0}, {5, 5, 0, 0, 0, nullptr, 0});
-    print_at(6 + n, 5, "   Check vector values");
-    display::check_elements({"          y(", ")= ", s.y, 1, n, 0, 0},
-                            {5, 8 + n, 0, 0, 0, nullptr, 0});
-    if (!display::want_to_correct(2 * n + 9, 2 * n + 12, "n", "   Want to correct them?")) break;
-  }
+  display::vector_entry_and_check({"          y(", ")=", ")= ", &s.y[0], 1, n, 3,
+                                   "   Input the elements of the right hand vector y",
+                                   "   Check vector values", 2, 2, 3, "   Want to correct them?",
+                                   Answer::no});
 
-  numeric::Matrix M;
-  to_matrix(s.A, n, M);
-  numeric::Vector y{}, x{};
-  for (int i = 1; i <= n; ++i) y[i] = s.y[i];
-  numeric::solve_linear_system(M, y, x, n, s.singular);
-  for (int i = 1; i <= n; ++i) s.x[i] = x[i];
+  // The solver destroys its matrix and right-hand side: it works on copies.
+  Matrix M = s.A;
+  Vector y = s.y;
+  float singular = 0;
+  numeric::solve_linear_system(M, y, s.x, n, singular);
+  s.singular = singular == 1.0f;
   display::clear_inside();
 
-  if (s.singular == 1.0f) {
-    print_at(3, 5, "   The matrix is singular");
-    display::menu_continue(5);
-    return;
-  }
+  if (singular_screen(s.singular)) return;
   print_at(3, 5, "   The solution vector is");
-  display::check_elements({"          x(", ")=", s.x, 1, n, 0, 0}, {5, 5, 0, 0, 0, nullptr, 0});
+  display::check_elements({"          x(", ")=", &s.x[0], 1, n, 0, 0}, {5, 5, 0, 0, 0, nullptr, 0});
   display::menu_continue(static_cast<float>(6 + n));
 }
 
@@ -66,35 +63,25 @@ void invert_matrix_dialogue(UtilState& s) {
   const char* entry_heading = "   Input the elements of the matrix to be inverted in row order";
   const char* check_heading = "   Check the elements of the A matrix";
   const char* result_heading = "   The elements of the inverted matrix are";
-  int n = 0;
-  for (;;) {
-    display::clear_inside();
+  const display::MatrixForm form =
+      matrix_form(s, ") = ", 7, entry_heading, {5, 9, 24, 9, 0, entry_heading, 7}, check_heading);
+  const int n = display::matrix_entry_and_check(form, [&] {
     print_at(3, 5, "   This segment will invert a real nxn matrix");
-    n = read_count(5, 5, "   Input the order of the matrix n", 1, max_matrix_order, 7,
-                   "   The order can be at most 8.");
-    s.n = n;
-    print_at(7, 5, entry_heading);
-    display::ElementList elements{"          A(", ") = ", &s.A[0][0], 1, n, n, 9};
-    display::enter_elements(elements, {5, 9, 24, 9, 0, entry_heading, 7});
-    display::clear_inside();
-    print_at(3, 5, check_heading);
-    int last = display::check_elements(elements, {5, 5, 24, 5, 27, check_heading, 3});
-    if (!display::want_to_correct(last + 2, last + 4, "n", "   Want to correct them?")) break;
-  }
+    s.n = read_count(5, 5, "   Input the order of the matrix n", 1, max_matrix_order, 7,
+                     "   The order can be at most 8.");
+    return s.n;
+  });
 
-  numeric::Matrix M, B{};
-  to_matrix(s.A, n, M);
-  numeric::invert_matrix(M, B, n, s.singular);
+  // The inversion destroys its matrix: it works on a copy.
+  Matrix M = s.A;
+  float singular = 0;
+  numeric::invert_matrix(M, s.Ainv, n, singular);
+  s.singular = singular == 1.0f;
   display::clear_inside();
-  if (s.singular == 1.0f) {
-    print_at(3, 5, "   The matrix is singular");
-    display::menu_continue(5);
-    return;
-  }
-  from_matrix(B, n, s.Ainv);
+  if (singular_screen(s.singular)) return;
   print_at(3, 5, result_heading);
-  int last = display::check_elements({"          Ainv(", ") = ", &s.Ainv[0][0], 1, n, n, 9},
-                                     {5, 5, 24, 5, 27, result_heading, 3});
+  int last = display::check_elements({"          Ainv(", ") = ", &s.Ainv[0][0], 1, n, n, 11},
+                                     matrix_pages(result_heading));
   display::menu_continue(static_cast<float>(last + 2));
 }
 

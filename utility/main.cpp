@@ -1,7 +1,7 @@
 // main.cpp - the utility program vlm33: start-up and the Utility menu with its dispatch.
 #include "display/display.h"
+#include "display/general_menu.h"
 #include "display/menu.h"
-#include "general_menu.h"
 #include "platform.h"
 #include "util.h"
 
@@ -28,7 +28,7 @@ void utility_menu(UtilState& s) {
       case 5: invert_matrix_dialogue(s); break;
       case 6: filter_response(s); break;
       case 7: eigenvalues_dialogue(s); break;
-      default: launcher::general_main_menu(s.menu, launcher::Program::utility); break;
+      default: display::general_main_menu(s.menu, display::Program::utility); break;
     }
   }
 }

@@ -1,5 +1,5 @@
 // poly_multiply.cpp - Utility item 1: two polynomials by degree and coefficients, their product
-// by direct convolution, listed side by side with the two factors.
+// (numeric::poly_product), listed side by side with the two factors.
 #include <string>
 
 #include "display/display.h"
@@ -26,7 +26,7 @@ void multiply_polynomials(UtilState& s) {
   s.n = read_count(7, 5, "   Input the first polynomial degree n", 1, max_degree - 1, 9,
                    "   The degree n can be at most 9, so that n + m is at most 10.");
   print_at(9, 5, "   Input the first polynomial coefficients");
-  display::enter_elements({"     c(", ")=", s.c, 0, s.n, 0, 0}, {5, 11, 0, 0, 0, nullptr, 0});
+  display::enter_elements({"     c(", ")=", &s.c[0], 0, s.n, 0, 0}, {5, 11, 0, 0, 0, nullptr, 0});
 
   display::clear_inside();
   print_at(3, 5, "   The second polynomial is of the form");
@@ -36,14 +36,10 @@ void multiply_polynomials(UtilState& s) {
                         "here, so that n + m is at most 10.";
   s.m = read_count(7, 5, "   Input the second polynomial degree m", 1, m_max, 9, too_big);
   print_at(9, 5, "   Input the second polynomial coefficients");
-  display::enter_elements({"     d(", ")=", s.d, 0, s.m, 0, 0}, {5, 11, 0, 0, 0, nullptr, 0});
+  display::enter_elements({"     d(", ")=", &s.d[0], 0, s.m, 0, 0}, {5, 11, 0, 0, 0, nullptr, 0});
 
-  int nm = s.n + s.m;
-  for (int i = 0; i <= nm; ++i) {
-    float sum = 0.0f;
-    for (int j = 0; j <= i; ++j) sum = sum + s.c[j] * s.d[i - j];
-    s.a[i] = sum;
-  }
+  const int nm = s.n + s.m;
+  numeric::poly_product(s.c, s.n, s.d, s.m, s.a);
 
   display::clear_inside();
   print_at(3, 5, "   The product polynomial is");

@@ -1,6 +1,5 @@
 // roots.cpp - Utility item 2: the roots of a polynomial by find_roots and, on request, its real
 // first- and second-order factors with the constant factor.
-#include <cmath>
 #include <string>
 
 #include "display/display.h"
@@ -25,7 +24,7 @@ void roots_and_factors(UtilState& s) {
   print_at(8, 5, "   The polynomial will be of the form");
   print_at(10, 5, "         a(" + nf + ")*z^" + nf + " +. . . + a(1)*z + a(0)");
   print_at(12, 5, "   Input the coefficients");
-  display::enter_elements({"     a(", ")=", s.a, 0, n - 1, 0, 0}, {5, 14, 0, 0, 0, nullptr, 0});
+  display::enter_elements({"     a(", ")=", &s.a[0], 0, n - 1, 0, 0}, {5, 14, 0, 0, 0, nullptr, 0});
 
   // The leading coefficient: refused while it is zero, the message stays once shown.
   std::string label = "     a(" + nf + ")=";
@@ -36,16 +35,11 @@ void roots_and_factors(UtilState& s) {
     print_at(16 + n, 5, "   The highest degree coefficient cannot be zero.");
   }
 
-  float constant_factor = s.a[n];
-  numeric::Poly a{};
+  const float constant_factor = s.a[n];
+  // find_roots destroys its coefficients: it works on a copy.
+  Poly a{};
   for (int i = 0; i <= n; ++i) a[i] = s.a[i];
-  numeric::Vector re{}, im{};
-  numeric::RootStatus status = numeric::find_roots(a, re, im, n);
-  for (int i = 0; i <= n; ++i) {
-    s.a[i] = a[i];
-    s.re[i] = re[i];
-    s.im[i] = im[i];
-  }
+  const numeric::RootStatus status = numeric::find_roots(a, s.re, s.im, n);
 
   display::clear_inside();
   print_at(3, 5, "   The roots are");
@@ -57,36 +51,26 @@ void roots_and_factors(UtilState& s) {
   }
   bool inaccurate = status != numeric::roots_converged;
   if (inaccurate) print_at(6 + n, 5, inaccurate_roots_line);
-  print_at(8 + n, 5, "   Do you want the the polynomial factors?");
-  std::string answer;
-  display::menu_yes_no(static_cast<float>(10 + n), "n", answer);
+  const bool factors_wanted = display::ask_yes_no(
+      8 + n, 10 + n, "   Do you want the the polynomial factors?", display::Answer::no);
 
   int L = n;
-  if (answer == "2") {
+  if (factors_wanted) {
     display::clear_inside();
     print_at(3, 5, "   The polynomial factors are");
-    L = 0;
-    int k = 1;
-    for (;;) {
-      if (s.im[k] == 0.0f) {
-        print_at(5 + L, 5, "   (z - " + free_format(s.re[k]) + ")");
-        L = L + 1;
-        if (k >= n) break;
-        k = k + 1;
-      } else {
-        float r = std::sqrt(s.im[k] * s.im[k] + s.re[k] * s.re[k]);
-        print_at(5 + L, 5,
-                 "   (z^2 - " + free_format(s.re[k] * 2.0f) + "*z + " + free_format(r * r) + ")");
-        L = L + 1;
-        k = k + 2;
-        if (k > n) break;
-      }
+    Factor factors[max_degree];
+    L = real_factors(s.re, s.im, n, factors);
+    for (int i = 0; i < L; ++i) {
+      const Factor& f = factors[i];
+      print_at(5 + i, 5,
+               f.quadratic ? "   (z^2 - " + free_format(f.b) + "*z + " + free_format(f.c) + ")"
+                           : "   (z - " + free_format(f.b) + ")");
     }
     print_at(6 + L, 5, "   with a constant factor of " + free_format(constant_factor));
   }
   for (int r = 7 + L; r <= 11 + L; ++r) display::blank_row(r, 5, 42);
   // The factors come from the same roots: a user who saw the warning sees it here again.
-  if (inaccurate && answer == "2") print_at(10 + L, 5, inaccurate_roots_line);
+  if (inaccurate && factors_wanted) print_at(10 + L, 5, inaccurate_roots_line);
   display::menu_continue(static_cast<float>(8 + L));
 }
 

@@ -1,62 +1,47 @@
-// util.h - the utility program: its stores and its dialogues.
-// Every store is fixed in size and lives for the whole run; the utilities pass nothing to one
-// another, each fills what it reads before reading it.
+// util.h - the utility program: its stores and its dialogues. The arithmetic behind the screens
+// is in util_arith.h. Every store is fixed in size and lives for the whole run; the utilities
+// pass nothing to one another, each fills what it reads before reading it.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "display/menu.h"
+#include "display/patterns.h"
 #include "numeric/numeric.h"
+#include "util_arith.h"
 
 namespace util {
-
-// [SECTION] Limits of the stores
-constexpr int max_matrix_order = 8;     // A and its inverse are 9 x 9 (indices 1..8)
-constexpr int max_degree = 10;          // polynomial and filter stores hold indices 0..10
-constexpr int max_pf_coefficients = 8;  // the partial-fraction system uses the matrix store
-constexpr int max_roots_at_one = 4;     // transforms of 1, k, k^2 and k^3 only
-constexpr int max_sequence = 90;        // f(0..90)
 
 struct UtilState {
   display::MenuTables menu;
 
-  // Square matrix and its inverse: 5.4 (its equation system), 5.5, 5.7.
-  float A[9][9];
-  float Ainv[9][9];
-  // Right-hand side and solution: 5.4, 5.5.
-  float y[11];
-  float x[11];
-  // Root parts: 5.3, 5.7.
-  float re[11];
-  float im[11];
-  // Polynomial coefficients (5.2 product, 5.3) and the factors of 5.2.
-  float a[11];
-  float c[11];
-  float d[11];
-  // Partial fractions of 5.4: real roots b, quadratic factors z^2 - c z + d, numerator h,
-  // sample points, decay and angle of each quadratic.
-  struct PartialFractions {
-    float b[11];
-    float c[11];
-    float d[11];
-    float h[11];
-    float z[11];
-    float sigma[11];
-    float theta[11];
-  } pf;
-  float f[91];  // the sequence f(0..90)
-  // Digital filter of 5.6 and its frequency-response tables (points 1..57).
-  float filter_b[11];
-  float filter_a[11];
-  numeric::FreqTable w, g, ph, dB, mag;
+  // Square matrix and its inverse (linear equations, inversion, eigenvalues; the equation
+  // system of the inverse z-transform).
+  Matrix A{};
+  Matrix Ainv{};
+  // Right-hand side and solution (linear equations, inverse z-transform).
+  Vector y{};
+  Vector x{};
+  // Roots (roots and factors, eigenvalues).
+  Vector re{};
+  Vector im{};
+  // Polynomial coefficients: the product a and its factors c and d; a for the roots too.
+  Poly a{};
+  Poly c{};
+  Poly d{};
+  PartialFractions pf;
+  Sequence f{};  // the sequence f(0..90)
+  // Digital filter H(z) = b(z)/a(z) and its frequency response.
+  Poly filter_b{};
+  Poly filter_a{};
+  numeric::FreqCurves response;
 
   // Scalars of the current dialogue.
-  float singular;
-  float T;
-  float w0;
-  int n, m;
-  int n0, n1, n2;
+  bool singular = false;
+  float T = 0;
+  float w0 = 0;
+  int n = 0, m = 0;
 };
 
 void utility_menu(UtilState& s);  // never returns: it ends through the General main menu
@@ -93,8 +78,14 @@ std::string picture_row(int col, std::string_view pic, const float* values, int 
 // The line of a root finder that gave best estimates only.
 extern const char* const inaccurate_roots_line;
 
-// [SECTION] Copies between the 9 x 9 store and the work arrays of the numerical routines
-void to_matrix(const float (&store)[9][9], int n, numeric::Matrix& M);
-void from_matrix(const numeric::Matrix& M, int n, float (&store)[9][9]);
+// The pages of a matrix listing as the utility's matrix screens show it: heading at row 3,
+// rows 5..24 with a Continue at row 27 (the check listings of items 4, 5 and 7, the inverse).
+display::ListPaging matrix_pages(const char* heading);
+// The entry-and-check form of the matrix A of items 4, 5 and 7: elements "          A(i,j)"
+// with close, entered as entry says under entry_heading at (entry_heading_row, 5) (null: none),
+// checked under check_heading on matrix_pages, "   Want to correct them?" with No first.
+display::MatrixForm matrix_form(UtilState& s, const char* close, int entry_heading_row,
+                                const char* entry_heading, const display::ListPaging& entry,
+                                const char* check_heading);
 
 }  // namespace util

@@ -101,8 +101,6 @@ void repair_frame() {
 
 void set_window(Window w) { state.window = w; }
 
-Window current_window() { return state.window; }
-
 int px_x(float x) { return static_cast<int>(std::floor(x + 0.5f)); }
 
 int px_y(float y) {
@@ -147,8 +145,6 @@ void locate(int row, int col) {
 
 int cursor_row() { return state.row; }
 
-int cursor_col() { return state.col; }
-
 namespace {
 
 // A line end past the last row keeps the cursor on row 30: the screen never scrolls.
@@ -184,6 +180,10 @@ void print_line_at(int row, int col, std::string_view text) {
 }
 
 void blank_row(int row, int col, int count) { print_at(row, col, std::string(count, ' ')); }
+
+void print_lines(std::initializer_list<TextLine> lines) {
+  for (const TextLine& l : lines) print_line_at(l.row, l.col, l.text);
+}
 
 // [SECTION] Numbers
 

@@ -3,6 +3,7 @@
 // Uses the platform header only. All reals are float.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -27,7 +28,6 @@ const std::string* key_labels();  // 11 slots
 // or the 640 x 480 one of the time plots. y grows downward in both.
 enum class Window { standard, full };
 void set_window(Window w);
-Window current_window();
 int px_x(float x);  // logical to pixel column
 int px_y(float y);  // logical to pixel row
 void line(float x1, float y1, float x2, float y2, int colour = 7);
@@ -40,16 +40,34 @@ void circle(float x, float y, float r, int colour = 7);
 void arc(float x, float y, float r, float a0, float a1, int colour = 7);
 void paint(float x, float y, int fill, int border);
 
+// [SECTION] Layout of the text rows
+// The frame's band covers text row 30 (and row 1, columns 1..2 and 79..80), so row 29 is the
+// last row inside it. A menu item's key box on row r also covers the lower part of row r - 1;
+// on row 29 it reaches into the band, and the frame is drawn again when the menu is done (by
+// the menu selector; a paged list whose Continue stands there draws it when the list is done).
+// A dialogue asks these whether its rows still fit before it writes them.
+constexpr int last_row = 29;
+// True when a text, a typed number or a menu item on row stays inside the frame.
+constexpr bool fits(int row) { return row <= last_row; }
+// The last text row that a key box on key_row leaves whole.
+constexpr int row_above_key_box(int key_row) { return key_row - 2; }
+
 // [SECTION] Text: the cursor is set before each print. Text is attribute 7 on attribute 0.
 constexpr int text_colour = 7;
 void locate(int row, int col);
 int cursor_row();
-int cursor_col();
 void print(std::string_view text);                            // no line end
 void print_line(std::string_view text);                       // then column 1 of the next row
 void print_at(int row, int col, std::string_view text);       // no line end
 void print_line_at(int row, int col, std::string_view text);  // with a line end
 void blank_row(int row, int col, int count);                  // count blanks at (row, col)
+// Fixed texts of a screen, each printed with print_line_at.
+struct TextLine {
+  int row;
+  int col;
+  const char* text;
+};
+void print_lines(std::initializer_list<TextLine> lines);
 
 // [SECTION] Numbers
 // Free format: " .25 ", "-3 ", " 1E+08 ", " 1.234568E+07 ", " inf ", "-inf ", " nan ".

@@ -106,6 +106,13 @@ void menu_select(ItemPos& item_pos, const std::string* item_keys, const std::str
   while (platform::read_ticks() - t0 < 2u) {
   }
   draw_menu_item(item_pos[k][1], item_pos[k][2], item_keys[k], item_text[k], -1);
+  // A key box on the last row reaches into the frame's band: the frame is drawn again.
+  for (int i = 1; i <= n; ++i) {
+    if (item_pos[i][1] >= last_row) {
+      draw_frame();
+      break;
+    }
+  }
   menu_choice = answer;
 }
 

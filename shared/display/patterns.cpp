@@ -1,9 +1,15 @@
-// patterns.cpp - the recurring dialogue patterns: element entry and check, results menu,
-// paged numeric listing, data file dialogue. Screens through the display model; the data
-// file through POSIX calls (temporary file, then rename).
+// patterns.cpp - the recurring dialogue patterns: numbers read in place, the Yes/No question,
+// element lists and the entry-and-check forms, results menu, paged numeric listing, data file
+// dialogue. Screens through the display model; the data file through POSIX calls (temporary
+// file, then rename).
 //
 // [SECTION] Screen helpers
-// [SECTION] Element entry and check
+// [SECTION] Numbers read in place
+// [SECTION] Yes/No question
+// [SECTION] Element lists
+// [SECTION] Polynomial entry and check
+// [SECTION] Vector entry and check
+// [SECTION] Matrix entry and check
 // [SECTION] Results menu
 // [SECTION] Numeric listing
 // [SECTION] Data file
@@ -37,16 +43,7 @@ void blank_rows(int first, int last) {
   for (int r = first; r <= last; ++r) blank_row(r, 4, 70);
 }
 
-// [SECTION] Element entry and check
-
-std::string element_label(const char* prefix, int i, const char* close) {
-  return prefix + free_format(static_cast<float>(i)) + close;
-}
-
-std::string element_label(const char* prefix, int i, int j, const char* close) {
-  return prefix + free_format(static_cast<float>(i)) + "," + free_format(static_cast<float>(j)) +
-         close;
-}
+// [SECTION] Numbers read in place
 
 namespace {
 
@@ -59,39 +56,6 @@ void wipe_retry_rows(int prompt_row) {
     wiped = true;
   }
   if (wiped) repair_frame();
-}
-
-std::string element_label(const ElementList& l, int i, int j) {
-  return l.columns > 0 ? display::element_label(l.prefix, i, j, l.close)
-                       : display::element_label(l.prefix, i, l.close);
-}
-
-float& element(const ElementList& l, int i, int j) {
-  return l.columns > 0 ? l.values[i * l.stride + j] : l.values[i];
-}
-
-// Walks the elements in order and pages as the layout says; write(row, label, value).
-template <class Write>
-int walk_list(const ElementList& l, const ListPaging& p, Write&& write) {
-  int row = p.first_row;
-  int last_row = p.first_row - 1;
-  int columns = l.columns > 0 ? l.columns : 1;
-  for (int i = l.first; i <= l.last; ++i) {
-    for (int j = 1; j <= columns; ++j) {
-      write(row, element_label(l, i, j), element(l, i, j));
-      last_row = row;
-      if (p.page_last_row > 0 && row >= p.page_last_row) {
-        if (p.continue_row > 0) menu_continue(static_cast<float>(p.continue_row));
-        clear_inside();
-        if (p.heading != nullptr) print_line_at(p.heading_row, 5, p.heading);
-        row = p.next_first_row;
-        last_row = row - 1;
-      } else {
-        ++row;
-      }
-    }
-  }
-  return last_row;
 }
 
 }  // namespace
@@ -143,6 +107,68 @@ int read_order(const OrderPrompt& p) {
   return static_cast<int>(v);
 }
 
+// [SECTION] Yes/No question
+
+bool ask_yes_no(int question_row, int yes_no_row, const char* question, Answer default_answer) {
+  print_at(question_row, 5, question);
+  std::string answer;
+  menu_yes_no(static_cast<float>(yes_no_row), default_answer == Answer::yes ? "y" : "n", answer);
+  return default_answer == Answer::yes ? answer == "1" : answer == "2";
+}
+
+// [SECTION] Element lists
+
+std::string element_label(const char* prefix, int i, const char* close) {
+  return prefix + free_format(static_cast<float>(i)) + close;
+}
+
+std::string element_label(const char* prefix, int i, int j, const char* close) {
+  return prefix + free_format(static_cast<float>(i)) + "," + free_format(static_cast<float>(j)) +
+         close;
+}
+
+namespace {
+
+std::string element_label(const ElementList& l, int i, int j) {
+  return l.columns > 0 ? display::element_label(l.prefix, i, j, l.close)
+                       : display::element_label(l.prefix, i, l.close);
+}
+
+float& element(const ElementList& l, int i, int j) {
+  return l.columns > 0 ? l.values[i * l.stride + j] : l.values[i];
+}
+
+// Walks the elements in order and pages as the layout says; write(row, label, value).
+template <class Write>
+int walk_list(const ElementList& l, const ListPaging& p, Write&& write) {
+  int row = p.first_row;
+  int last_row = p.first_row - 1;
+  int columns = l.columns > 0 ? l.columns : 1;
+  bool band_reached = false;
+  for (int i = l.first; i <= l.last; ++i) {
+    for (int j = 1; j <= columns; ++j) {
+      write(row, element_label(l, i, j), element(l, i, j));
+      last_row = row;
+      if (p.page_last_row > 0 && row >= p.page_last_row) {
+        if (p.continue_row > 0) menu_continue(static_cast<float>(p.continue_row));
+        band_reached = band_reached || p.continue_row >= display::last_row;
+        clear_inside();
+        if (p.heading != nullptr) print_line_at(p.heading_row, 5, p.heading);
+        row = p.next_first_row;
+        last_row = row - 1;
+      } else {
+        ++row;
+      }
+    }
+  }
+  // A Continue on the last row reached into the frame's band: once the list is done the
+  // frame is drawn again.
+  if (band_reached) draw_frame();
+  return last_row;
+}
+
+}  // namespace
+
 int enter_elements(const ElementList& list, const ListPaging& paging) {
   return walk_list(list, paging, [&](int row, const std::string& label, float& value) {
     print_at(row, paging.col, label);
@@ -156,14 +182,7 @@ int check_elements(const ElementList& list, const ListPaging& paging) {
   });
 }
 
-bool want_to_correct(int question_row, int yes_no_row, const std::string& default_answer,
-                     const char* question) {
-  print_at(question_row, 5, question);
-  std::string answer;
-  menu_yes_no(static_cast<float>(yes_no_row), default_answer, answer);
-  bool yes_left = default_answer == "y" || default_answer == "Y";
-  return yes_left ? answer == "1" : answer == "2";
-}
+// [SECTION] Polynomial entry and check
 
 int entry_and_check(const EntryCheckForm& form, int* question_row) {
   int groups = std::clamp(form.group_count, 1, 2);
@@ -173,7 +192,10 @@ int entry_and_check(const EntryCheckForm& form, int* question_row) {
   };
   for (;;) {
     int n = read_order(form.order);
-    bool paged = form.header != nullptr && n > form.paged_above;
+    // On one page the question stands on the row after the last element, Yes/No two below.
+    int one_page_yes_no = form.heading_row + 2;
+    for (int g = 0; g < groups; ++g) one_page_yes_no += 1 + n + form.group[g].extra;
+    bool paged = form.header != nullptr && !fits(one_page_yes_no);
     int heading_row[2] = {0, 0};
     ElementList list[2];
     int row = form.heading_row;
@@ -205,7 +227,9 @@ int entry_and_check(const EntryCheckForm& form, int* question_row) {
           check_elements(list[g], ListPaging{form.col, heading_row[g] + 1, 0, 0, 0, nullptr, 0});
     }
     if (question_row != nullptr) *question_row = last_row + 1;
-    if (!want_to_correct(last_row + 1, last_row + 3, form.default_answer)) return n;
+    if (!ask_yes_no(last_row + 1, last_row + 3, "   Want to correct them? ", form.default_answer)) {
+      return n;
+    }
     if (paged) {
       new_page();
     } else {
@@ -214,9 +238,60 @@ int entry_and_check(const EntryCheckForm& form, int* question_row) {
   }
 }
 
+// [SECTION] Vector entry and check
+
+void vector_entry_and_check(const VectorForm& form) {
+  const ElementList entry{form.prefix, form.close, form.values, form.first, form.last, 0, 0};
+  ElementList check = entry;
+  if (form.check_close != nullptr) check.close = form.check_close;
+  const int count = form.last - form.first + 1;
+  const int entry_row = form.heading_row + 2;
+  for (;;) {
+    clear_inside();
+    if (form.header != nullptr) form.header(form.context);
+    print_line_at(form.heading_row, 5, form.heading);
+    enter_elements(entry, ListPaging{5, entry_row, 0, 0, 0, nullptr, 0});
+    int check_heading_row = entry_row + count - 1 + form.check_gap;
+    int question_row = check_heading_row + 2 + count - 1 + form.question_gap;
+    if (!fits(question_row + form.yes_no_gap)) {
+      // The listing would run into the band: it goes on a page of its own.
+      clear_inside();
+      check_heading_row = 3;
+      question_row = check_heading_row + 2 + count - 1 + form.question_gap;
+    }
+    print_line_at(check_heading_row, 5, form.check_heading);
+    check_elements(check, ListPaging{5, check_heading_row + 2, 0, 0, 0, nullptr, 0});
+    if (!ask_yes_no(question_row, question_row + form.yes_no_gap, form.question,
+                    form.default_answer)) {
+      return;
+    }
+  }
+}
+
+// [SECTION] Matrix entry and check
+
+int matrix_entry_and_check(const MatrixForm& form, MatrixIntro intro, void* context) {
+  for (;;) {
+    clear_inside();
+    const int n = intro(context);
+    const ElementList list{form.prefix, form.close, &(*form.values)[0][0], 1,
+                           n,           n,          numeric::max_order + 1};
+    if (form.entry_heading != nullptr) print_line_at(form.entry_heading_row, 5, form.entry_heading);
+    int last = enter_elements(list, form.entry);
+    if (form.continue_after_entry) menu_continue(static_cast<float>(last + 2));
+    clear_inside();
+    print_line_at(form.check_heading_row, 5, form.check_heading);
+    last = check_elements(list, form.check);
+    if (form.continue_after_check > 0) menu_continue(static_cast<float>(form.continue_after_check));
+    if (!ask_yes_no(last + 2, last + 2 + form.yes_no_gap, form.question, form.default_answer)) {
+      return n;
+    }
+  }
+}
+
 // [SECTION] Results menu
 
-int show_results_menu(MenuTables& t, const ResultsMenu& m) {
+int results_menu(MenuTables& t, const ResultsMenu& m) {
   print_at(m.question_row, m.question_col, m.question);
   int count = std::clamp(m.item_count, 1, 9);
   for (int i = 1; i <= count; ++i) {
@@ -366,6 +441,15 @@ int write_data_file(const std::string& path, const DataFile& f, DataRecord recor
   }
   reason = err == 0 ? "" : std::strerror(err);
   return err;
+}
+
+bool frequency_data_file(const numeric::FreqCurves& c) {
+  return data_file_dialogue(DataFile{18, 1, numeric::freq_points, 4}, [&](int i, float* fields) {
+    fields[0] = c.w[i];
+    fields[1] = c.mag[i];
+    fields[2] = c.dB[i];
+    fields[3] = c.ph[i];
+  });
 }
 
 bool data_file_dialogue(const DataFile& f, DataRecord record, void* context) {

@@ -1,13 +1,17 @@
 // patterns.h - the dialogue patterns that recur in every program, written once and filled in
-// with each screen's rows, texts, pictures and records:
-//   element entry and check (order prompt, element lists with paging, "Want to correct them?",
-//   and the whole two-group entry-and-check dialogue of the polynomial screens), the results
-//   menu, the paged numeric listing and the data file dialogue.
+// with each screen's rows, texts, pictures and records: numbers read in place, the Yes/No
+// question, element lists, the entry-and-check forms of polynomials, vectors and matrices,
+// the results menu, the paged numeric listing and the data file dialogue.
 // Callbacks are lambdas passed to small templates (no std::function, nothing allocated by the
 // patterns themselves); the templates forward to plain functions in patterns.cpp.
 //
 // [SECTION] Screen helpers
-// [SECTION] Element entry and check
+// [SECTION] Numbers read in place
+// [SECTION] Yes/No question
+// [SECTION] Element lists
+// [SECTION] Polynomial entry and check
+// [SECTION] Vector entry and check
+// [SECTION] Matrix entry and check
 // [SECTION] Results menu
 // [SECTION] Numeric listing
 // [SECTION] Data file
@@ -19,6 +23,7 @@
 
 #include "display/display.h"
 #include "display/menu.h"
+#include "numeric/numeric.h"
 
 namespace display {
 
@@ -29,42 +34,8 @@ void restore_screen();
 // Rows first..last wiped by 70 blanks at column 4 each (the inside of the frame, row by row).
 void blank_rows(int first, int last);
 
-// [SECTION] Element entry and check
-//
-// Building blocks, used alone by the state-variable and utility screens:
-//   read_order       the order prompt, asked again at its row until the value is acceptable;
-//   enter_elements   one element line per row: label, then numeric entry; pages on demand;
-//   check_elements   the same lines with the stored values (free format, ten blanks after);
-//   want_to_correct  "   Want to correct them? " and Yes/No; true for Yes.
-// And entry_and_check, the whole polynomial dialogue built from them (below).
-//
-// How the callers instantiate them:
-//   transfer-function plant (order 1..6 on this screen, 8 in the store):
-//     EntryCheckForm f{{10, "   Input the plant order n", 1, 6, 11, nullptr}, 12, 12, ") = ",
-//       {{"   Input the denominator coefficients", "   Check the denominator coefficients",
-//         "          d(", s.d, 0},
-//        {"   Input the numerator coefficients", "   Check the numerator coefficients",
-//         "          c(", s.c, 0}}, 2, "n", 28};
-//     s.n = entry_and_check(f);                 // question at 2n + 14, Yes/No at 2n + 16
-//   controller: the same with "   Input the controller order m", maximum min(6, 8 - n),
-//     groups q (extra 0) and p (extra 1: p(0..m)), default "N".
-//   state-variable A matrix (entry and check pages of 19 lines, rows 6..24, heading at row 4):
-//     int n = read_order({10, "   Input the system order n", 1, 8, 11, nullptr});
-//     ElementList a{"          A(", ") = ", &A_entry[0][0], 1, n, n, 9};
-//     do {
-//       clear_inside(); print_at(4, 5, "   Input the elements of the A matrix");
-//       enter_elements(a, {5, 6, 24, 6, 0, "   Input the elements of the A matrix", 4});
-//       clear_inside(); print_at(4, 5, "   Check the elements of the A matrix");
-//       int last = check_elements(a, {5, 6, 24, 6, 27, "   Check the elements of the A matrix",
-//       4}); menu_continue(27);
-//     } while (want_to_correct(last + 2, last + 4, "n", "   Want to correct them?"));
-//   a vector checked below its entry (g, b, c, y): enter_elements at rows 5 + i, then the check
-//     heading and check_elements at the rows that screen gives, one page each.
-//   penalty matrix Q (entry rows 10..26, Continue at 27, no heading on later pages):
-//     enter_elements(q, {5, 10, 26, 10, 27, nullptr, 0});
-//   utility coefficient lists a(0..n), b(0..n): ElementList{"          a(", ")=", a, 0, n, 0, 0}.
+// [SECTION] Numbers read in place
 
-// Numbers read at a fixed place.
 // read_number_at: one reading. The row wiped (70 blanks at column 4), the question at
 // (row, col), numeric entry after prompt; then the rows that "Redo from start" and its new
 // tries used below the row are wiped again (from column 1, and the frame's band that they
@@ -73,10 +44,9 @@ float read_number_at(int row, int col, std::string_view question, std::string_vi
 
 // ask_number: read_number_at until refuse(value) returns null. A refusal returns "" to ask
 // again without a word, or a one-line reason, which is shown at (reason_row, 5) (when that
-// is not 0) until a value is accepted, then wiped.
-//   T of the transfer-function program:
-//     T = ask_number(row, 5, "   Input the sampling interval T in sec.",
-//                    [](float v) { return v > 0 ? nullptr : ""; });
+// is not 0) until a value is accepted, then wiped. The sampling interval of a plant:
+//   s.T = ask_number(base + 2, 5, "   Input the sampling interval T in sec.",
+//                    refuse_not_positive);
 using Refusal = const char* (*)(void* context, float value);
 float ask_number(int row, int col, std::string_view question, Refusal refuse, void* context,
                  int reason_row, std::string_view prompt);
@@ -96,13 +66,16 @@ inline float ask_number(int row, int col, std::string_view question, const char*
   return ask_number(
       row, col, question, [refuse](float v) { return refuse(v); }, reason_row, prompt);
 }
-const char* refuse_not_positive(float v);  // T, w0, heights: asked again while v <= 0
-const char* refuse_zero(float v);          // gains: asked again while v = 0
+const char* refuse_not_positive(float v);  // T, w0: asked again while v <= 0
+const char* refuse_zero(float v);          // gains, heights: asked again while v = 0
 
 // The order prompt: ask_number with the order's rules. Asked again while the value is not a
 // whole number from min_order to max_order. Below min_order: no message. Not whole: no
 // message unless not_whole is given. Above max_order: the reason ("   At most 6 is possible
 // here." when reason is null). A reason stays at (reason_row, 5) until a value is accepted.
+// The order of a state model:
+//   int n = read_order({10, "   Input the system order n", 1, 8, 11,
+//                       "   At most 8 is possible here."});
 struct OrderPrompt {
   int row;                          // e.g. 10
   const char* prompt;               // e.g. "   Input the plant order n"
@@ -116,16 +89,32 @@ struct OrderPrompt {
 };
 int read_order(const OrderPrompt& p);
 
-// Elements of one list. One index: i = first..last, element values[i]. Two indices (when
-// columns > 0): (i, j) for i = first..last and j = 1..columns, row by row, element
-// values[i * stride + j]; for a store float A[9][9] pass &A[0][0] and stride 9.
-// The line of an element: prefix, the index (or i, "," and j) as free-format numbers, close;
-// e.g. "          d(" " 0 " ") = " or "          A(" " 1 " "," " 2 " ") = ".
-// The label of one element line, e.g. "          d(" " 0 " ") = ", "          A(" " 1 " "," " 2 "
-// ") = ".
+// [SECTION] Yes/No question
+
+// The default answer of a Yes/No question, which stands on the left as key 1.
+enum class Answer { no, yes };
+
+// ask_yes_no - the question at (question_row, 5) without a line end, then menu_yes_no at
+// yes_no_row with the default on the left. Returns true when the answer is Yes, whichever
+// side it is on.
+//   if (ask_yes_no(3, 5, "   Is the terminal state penalty H matrix zero?", Answer::yes)) ...
+bool ask_yes_no(int question_row, int yes_no_row, const char* question, Answer default_answer);
+
+// [SECTION] Element lists
+//
+// Building blocks of the forms below, used alone where a screen lists a vector without a check
+// (an initial state, a solution):
+//   enter_elements   one element line per row: label, then numeric entry; pages on demand;
+//   check_elements   the same lines with the stored values (free format, ten blanks after).
+
+// The label of one element line: prefix, the index (or i, "," and j) as free-format numbers,
+// close; e.g. "          d(" " 0 " ") = " or "          A(" " 1 " "," " 2 " ") = ".
 std::string element_label(const char* prefix, int i, const char* close);
 std::string element_label(const char* prefix, int i, int j, const char* close);
 
+// Elements of one list. One index: i = first..last, element values[i]. Two indices (when
+// columns > 0): (i, j) for i = first..last and j = 1..columns, row by row, element
+// values[i * stride + j]; for a numeric::Matrix A pass &A[0][0] and stride 11.
 struct ElementList {
   const char* prefix;  // "          d(", "          A(", "          x"
   const char* close;   // ") = ", ")=", "(0) = "
@@ -152,22 +141,33 @@ struct ListPaging {
 };
 
 // Both return the row of the last line written, or next_first_row - 1 when the last line
-// ended its page; callers place their question relative to it.
+// ended its page; callers place their question relative to it. The initial state of a run:
+//   enter_elements({"          x", "(0) = ", &x0[0], 1, n, 0, 0}, {5, 11, 0, 0, 0, nullptr, 0});
 int enter_elements(const ElementList& list, const ListPaging& paging);
 int check_elements(const ElementList& list, const ListPaging& paging);
 
-// The question at (question_row, 5) without a line end, then menu_yes_no at yes_no_row with
-// default_answer ("n", "N", "y"). Returns true when the answer is Yes, whichever side it is.
-bool want_to_correct(int question_row, int yes_no_row, const std::string& default_answer,
-                     const char* question = "   Want to correct them? ");
-
+// [SECTION] Polynomial entry and check
+//
 // The entry-and-check dialogue of the polynomial screens (the form header on rows 3..8 is the
 // caller's and stays). Order by read_order; group 1 heading at heading_row, its elements on
 // the rows below (index 0 first); group 2 heading on the row after group 1's last element, its
 // elements below it; the check listing over the same rows with the check headings; the
-// question on the row after the last element and Yes/No two rows further down. Yes: rows
-// order.row..blank_last_row wiped and everything asked again. Returns the accepted order; the
-// values are in the groups' stores (indices 0..order - 1 + extra).
+// question "   Want to correct them? " on the row after the last element and Yes/No two rows
+// further down. Yes: rows order.row..blank_last_row wiped and everything asked again. Returns
+// the accepted order; the values are in the groups' stores (indices 0..order - 1 + extra).
+// When the Yes/No of an order would not fit above the frame's band, each group is entered on a
+// page of its own under the form header (header() draws it after clear_inside), with a
+// Continue at row 28 between the pages; the check listing likewise, the question under the
+// last group; Yes starts again on a fresh page. Without a header the lists are never paged.
+// The plant G(z) (order at most 8; orders 7 and 8 are paged):
+//   EntryCheckForm f{{10, "   Input the plant order n", 1, 8, 11,
+//                     "   The plant order can be at most 8."}, 12, 12, ") = ",
+//     {{"   Input the denominator coefficients", "   Check the denominator coefficients",
+//       "          d(", &s.d[0], 0},
+//      {"   Input the numerator coefficients", "   Check the numerator coefficients",
+//       "          c(", &s.c[0], 0}}, 2, Answer::no, 28, plant_header};
+//   int n = entry_and_check(f, &question_row);   // question at 2n + 14, Yes/No at 2n + 16
+// The controller D(z) is the same form with the groups q (extra 0) and p (extra 1: p(0..m)).
 struct ElementGroup {
   const char* heading;        // "   Input the denominator coefficients"
   const char* check_heading;  // "   Check the denominator coefficients"
@@ -181,58 +181,107 @@ struct EntryCheckForm {
   int col;            // 12
   const char* close;  // ") = "
   ElementGroup group[2];
-  int group_count;             // 1 or 2
-  const char* default_answer;  // "n"
-  int blank_last_row;          // 28
-  // Orders above paged_above would run past the last row: then each group is entered on a
-  // page of its own under the form header (header() draws it after clear_inside), with a
-  // Continue at row 28 between the pages; the check listing likewise, the question under the
-  // last group; Yes starts again on a fresh page. Without a header the lists are never paged.
+  int group_count;  // 1 or 2
+  Answer default_answer;
+  int blank_last_row;  // 28
   void (*header)() = nullptr;
-  int paged_above = 6;
 };
 // question_row, when given, receives the row of "Want to correct them?" of the last showing.
 int entry_and_check(const EntryCheckForm& form, int* question_row = nullptr);
 
+// [SECTION] Vector entry and check
+//
+// One round: clear_inside; header(context) when given (lines above the heading); the heading at
+// (heading_row, 5); the elements first..last on the rows from heading_row + 2; the check
+// heading check_gap rows below the last element and the check listing from two rows below
+// it; the question question_gap rows below the last line and Yes/No yes_no_gap rows below the
+// question. When that Yes/No would not fit above the frame's band, the check listing goes on
+// a cleared screen of its own: its heading at row 3, the lines from row 5, the question and
+// Yes/No with the same gaps. Yes: another round. The input vector b of a state model:
+//   VectorForm f{"          b(", ") = ", nullptr, &b[0], 1, n, 4,
+//                "   Input the elements of the b vector", "   Check the elements of the b vector",
+//                2, 2, 2, "   Want to correct them?", Answer::no};
+//   vector_entry_and_check(f);   // b at rows 6.., check heading n + 7, Yes/No 2n + 12
+struct VectorForm {
+  const char* prefix;       // "          b("
+  const char* close;        // ") = "
+  const char* check_close;  // the close of the check lines; null: the same
+  float* values;
+  int first;
+  int last;
+  int heading_row;
+  const char* heading;
+  const char* check_heading;
+  int check_gap;     // rows from the last element to the check heading: 2 or 3
+  int question_gap;  // rows from the last check line to the question: 2 or 3
+  int yes_no_gap;    // rows from the question to the Yes/No: 2 or 3
+  const char* question;
+  Answer default_answer;
+  void (*header)(const void* context) = nullptr;
+  const void* context = nullptr;
+};
+void vector_entry_and_check(const VectorForm& form);
+
+// [SECTION] Matrix entry and check
+//
+// One round: clear_inside; intro(), which prints what stands above the entry (a segment's
+// title, an order or horizon question) and returns the order n of the round; the entry heading
+// at (entry_heading_row, 5) when it is not null; the elements (i, j), i, j = 1..n, row by row
+// with the entry paging; a Continue two rows below the last element when
+// continue_after_entry; clear_inside; the check heading at (check_heading_row, 5) and the check
+// listing with the check paging; a Continue at continue_after_check when it is not 0; the
+// question two rows below the last line and Yes/No yes_no_gap rows below that. Yes: another
+// round. Returns the order of the last round. The A matrix of a linear system, with
+// entry = "   Input the elements of the A matrix in row order" and check = "   Check matrix
+// values" (pages of rows 5..24 under the headings at row 3, Continue at 27 on the check pages):
+//   MatrixForm f{"          A(", ")=", &s.A, 3, entry, {5, 5, 24, 5, 0, entry, 3}, false,
+//                3, check, {5, 5, 24, 5, 27, check, 3}, 0, 2, "   Want to correct them?",
+//                Answer::no};
+//   matrix_entry_and_check(f, [n] { return n; });
+struct MatrixForm {
+  const char* prefix;  // "          A("
+  const char* close;   // ") = "
+  numeric::Matrix* values;
+  int entry_heading_row;
+  const char* entry_heading;  // null: intro() printed what stands above the entry
+  ListPaging entry;
+  bool continue_after_entry;
+  int check_heading_row;
+  const char* check_heading;
+  ListPaging check;
+  int continue_after_check;  // row of a Continue under the check listing, 0 for none
+  int yes_no_gap;            // rows from the question to the Yes/No: 2, or 3
+  const char* question;
+  Answer default_answer;
+};
+using MatrixIntro = int (*)(void* context);
+int matrix_entry_and_check(const MatrixForm& form, MatrixIntro intro, void* context);
+
+template <class Intro>
+int matrix_entry_and_check(const MatrixForm& form, Intro&& intro) {
+  using I = std::remove_reference_t<Intro>;
+  return matrix_entry_and_check(
+      form, [](void* c) { return (*static_cast<I*>(c))(); },
+      const_cast<void*>(static_cast<const void*>(&intro)));
+}
+
 // [SECTION] Results menu
-// The question at (question_row, question_col), then the items through menu_select with the
-// program's tables; dispatch(item) runs the action of item 1..item_count and returns 0 to show
-// the menu again (after clear_inside) or any other value to leave; results_menu returns that
-// value. Quit is an item whose action returns non-zero (its number, for example). With
-// clear_first the inside of the frame is cleared before the first showing too (otherwise the
-// menu appears under the texts of the dialogue that computed the results).
-// Time response of the transfer-function program:
-//   ResultsMenu m{20, 5, "   Do you want to see a plot, numerical data or quit?",
-//                 {{22, 10, "See Plot"}, {22, 25, "Numerical Data"},
-//                  {22, 46, "Write Data File"}, {22, 68, "Quit"}}, 4, false};
-//   results_menu(s.menu, m, [&](int item) {
-//     switch (item) {
-//       case 1: plot_time_response(...); restore_screen(); return 0;
-//       case 2: restore_screen(); numeric_listing(...); return 0;
-//       case 3: data_file_dialogue(...); return 0;
-//       default: return 4;
-//     }
-//   });
+// results_menu - one showing of a results menu: the question at (question_row, question_col),
+// then the items through menu_select with the program's tables. Returns the chosen item
+// 1..item_count. The caller runs the item's action and shows the menu again as its screens
+// say. The results of a time response:
+//   const ResultsMenu menu{20, 5, "   Do you want to see a plot, numerical data or quit?",
+//                          {{22, 10, "See Plot"}, {22, 25, "Numerical Data"},
+//                           {22, 46, "Write Data File"}, {22, 68, "Quit"}}, 4};
+//   switch (results_menu(s.menu, menu)) { case 1: ... }
 struct ResultsMenu {
   int question_row;
   int question_col;
   const char* question;
   MenuItem items[9];  // row, column, text of each item
   int item_count;
-  bool clear_first;
 };
-// One showing: question and items; returns the chosen item 1..item_count.
-int show_results_menu(MenuTables& t, const ResultsMenu& m);
-
-template <class Dispatch>
-int results_menu(MenuTables& t, const ResultsMenu& m, Dispatch&& dispatch) {
-  if (m.clear_first) clear_inside();
-  for (;;) {
-    int outcome = dispatch(show_results_menu(t, m));
-    if (outcome != 0) return outcome;
-    clear_inside();
-  }
-}
+int results_menu(MenuTables& t, const ResultsMenu& m);
 
 // [SECTION] Numeric listing
 // Lines for the indices first, first + step, ..., up to last. A page holds page_lines lines
@@ -241,11 +290,11 @@ int results_menu(MenuTables& t, const ResultsMenu& m, Dispatch&& dispatch) {
 // line(index, row) for each line from first_row down, then Continue at continue_row (the last
 // page only when continue_after_last). page_lines below 2 is taken as 2, step below 1 as 1.
 // Time response, L = 30/60/90 (pages 0..20, 20..40, ...: 2, 3 or 5 pages):
-//   Listing l{0, L, 1, 21, 5, 28, true};
-//   numeric_listing(l, [&](int) { print_at(4, 10, " k          k*T             y(k)"); },
+//   numeric_listing(Listing{0, L, 1, 21, 5, 28, true},
+//     [](int) { print_at(4, 10, " k          k*T             y(k)"); },
 //     [&](int k, int row) {
-//       print_at(row, 10, picture("##  ", k));
-//       print_at(row, 14, picture("      ##.###  ", k * T));
+//       print_at(row, 10, picture("##  ", static_cast<float>(k)));
+//       print_at(row, 14, picture("      ##.###  ", static_cast<float>(k) * T));
 //       print_at(row, 28, picture("        ####.####", y[k])); });
 // Frequency response, odd points 1..29 and 29..57: Listing{1, 57, 2, 15, 9, 28, false} and the
 // menu below page 2 by the caller.
@@ -319,5 +368,8 @@ bool data_file_dialogue(const DataFile& f, Record&& record) {
       f, [](void* c, int index, float* fields) { (*static_cast<R*>(c))(index, fields); },
       const_cast<void*>(static_cast<const void*>(&record)));
 }
+
+// The data file of a frequency response: 57 records w, mag, dB, ph (name blanks 18).
+bool frequency_data_file(const numeric::FreqCurves& c);
 
 }  // namespace display

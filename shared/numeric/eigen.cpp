@@ -1,18 +1,15 @@
-// eigen.cpp - characteristic polynomial by the trace recursion, and eigenvalues as its
-// roots. Standard library only.
+// eigen.cpp - characteristic polynomial by the trace recursion, eigenvalues as its roots, and
+// the transfer function of a state model from the same recursion. Standard library only.
 #include "numeric/numeric.h"
 
 namespace numeric {
 
-void characteristic_polynomial(const Matrix& A, int n, Poly& a) {
-  if (n < 1 || n > max_order) {
-    return;
-  }
-  if (n == 1) {
-    a[0] = -A[1][1];
-    a[1] = 1.0f;
-    return;
-  }
+namespace {
+
+// The trace recursion: B_0 = I; C = A B_(k-1), a[n-k] = -trace(C)/k, B_k = C + a[n-k] I for
+// k = 1..n; step(k, B_k) sees each B_k. Every sum from 0 ascending.
+template <class Step>
+void trace_recursion(const Matrix& A, int n, Poly& a, Step&& step) {
   Matrix B{};
   Matrix C{};
   for (int i = 1; i <= n; ++i) {
@@ -42,8 +39,49 @@ void characteristic_polynomial(const Matrix& A, int n, Poly& a) {
         }
       }
     }
+    step(k, B);
   }
   a[n] = 1.0f;
+}
+
+}  // namespace
+
+void characteristic_polynomial(const Matrix& A, int n, Poly& a) {
+  if (n < 1 || n > max_order) {
+    return;
+  }
+  if (n == 1) {
+    a[0] = -A[1][1];
+    a[1] = 1.0f;
+    return;
+  }
+  trace_recursion(A, n, a, [](int, const Matrix&) {});
+}
+
+void transfer_function(const Matrix& A, const Vector& b, const Vector& c, int n, Poly& num,
+                       Poly& den) {
+  if (n < 1 || n > max_order) {
+    return;
+  }
+  float first = 0.0f;
+  for (int i = 1; i <= n; ++i) {
+    first = first + c[i] * b[i];
+  }
+  num[n - 1] = first;
+  trace_recursion(A, n, den, [&](int k, const Matrix& M) {
+    if (k == n) {
+      return;
+    }
+    float sum = 0.0f;
+    for (int i = 1; i <= n; ++i) {
+      float row = 0.0f;
+      for (int l = 1; l <= n; ++l) {
+        row = row + c[l] * M[l][i];
+      }
+      sum = sum + b[i] * row;
+    }
+    num[n - 1 - k] = sum;
+  });
 }
 
 RootStatus eigenvalues(const Matrix& A, int n, Vector& re, Vector& im) {

@@ -1,5 +1,6 @@
 // linear.cpp - Gaussian elimination, Gauss-Jordan inversion, matrix and matrix-vector
-// products. Singularity is an exactly zero pivot. Standard library only.
+// products, the polynomial product. Singularity is an exactly zero pivot. Standard library
+// only.
 #include <cmath>
 #include <utility>
 
@@ -154,6 +155,22 @@ void matrix_vector_product(const Matrix& X, const Vector& v, Vector& w, int p, i
   }
   for (int i = 1; i <= p; ++i) {
     w[i] = work[i];
+  }
+}
+
+void poly_product(const Poly& a, int na, const Poly& b, int nb, Poly& c) {
+  if (na < 0 || nb < 0 || na + nb > max_order) {
+    return;
+  }
+  for (int i = 0; i <= na + nb; ++i) {
+    float sum = 0.0f;
+    for (int j = 0; j <= na; ++j) {
+      const int k = i - j;
+      if (k >= 0 && k <= nb) {
+        sum = sum + a[j] * b[k];
+      }
+    }
+    c[i] = sum;
   }
 }
 

@@ -1,6 +1,7 @@
-// numeric.h - the shared numerical routines: polynomial roots, characteristic polynomial and
-// eigenvalues, linear equations and inversion, matrix products, the zero-order-hold series,
-// frequency response on the unit circle and the damping ratio of a z-plane pole.
+// numeric.h - the shared numerical routines: polynomial roots and products, characteristic
+// polynomial, eigenvalues and the transfer function of a state model, linear equations and
+// inversion, matrix products, the zero-order-hold series, frequency response on the unit circle
+// and the damping ratio of a z-plane pole.
 // Standard library only; never includes a display or platform header. All reals are float.
 // Every routine works on caller-owned fixed-size arrays, allocates nothing and keeps no state
 // between calls (work arrays live on the stack), so it may be called from anywhere.
@@ -11,12 +12,15 @@
 //   Matrix  A[i][j], row i and column j 1..10, row 0 and column 0 not used.
 //   FreqTable t[1..57] for the 57 frequency points, t[0] not written (the grid's t[0] holds
 //           w0, set by the caller).
-// Program stores hold 9 or 9 x 9 elements: callers copy them into these types before a call.
+//   Sequence s[0..90], the samples of a time response or of a sequence f(k).
+// The programs keep their polynomials, vectors and matrices in these types too (they use
+// orders up to 8), so a store is passed to a routine as it is.
 //
 // Index:
 //   [SECTION] Types and limits
 //   [SECTION] Polynomial roots
-//   [SECTION] Characteristic polynomial and eigenvalues
+//   [SECTION] Polynomial products
+//   [SECTION] Characteristic polynomial, eigenvalues and transfer function
 //   [SECTION] Linear equations, inversion and products
 //   [SECTION] Zero-order-hold discretisation
 //   [SECTION] Frequency response
@@ -37,6 +41,9 @@ using FreqTable = std::array<float, 58>;
 
 constexpr int max_order = 10;    // largest degree or order any routine accepts
 constexpr int freq_points = 57;  // points of the two-decade frequency grid
+constexpr int max_samples = 90;  // last index of a Sequence
+
+using Sequence = std::array<float, max_samples + 1>;
 
 // find_roots: Newton steps allowed for one start point, and start points tried per root.
 constexpr int root_iteration_limit = 500;
@@ -97,7 +104,18 @@ enum RootStatus : int {
 //     the result is roots_bad_input.
 RootStatus find_roots(Poly& a, Vector& re, Vector& im, int n);
 
-// [SECTION] Characteristic polynomial and eigenvalues
+// [SECTION] Polynomial products
+
+// poly_product - c(z) = a(z) b(z): c[i] = sum of a[j] * b[i-j] over the j (ascending) for
+// which both indices lie within the degrees, each sum accumulated from 0.
+//   a  [in]  Poly, a[0..na]; not changed.   na [in] degree, 0..10.
+//   b  [in]  Poly, b[0..nb]; not changed.   nb [in] degree, 0..10.
+//   c  [out] Poly, c[0..na+nb]; indices above na + nb are not written. c may be neither a
+//            nor b.
+// na or nb negative, or na + nb above 10: nothing is written.
+void poly_product(const Poly& a, int na, const Poly& b, int nb, Poly& c);
+
+// [SECTION] Characteristic polynomial, eigenvalues and transfer function
 
 // characteristic_polynomial - det(zI - A) = z^n + a[n-1] z^(n-1) + ... + a[0] by the trace
 // recursion (Faddeev-Leverrier), exactly in n matrix products of order n.
@@ -115,6 +133,21 @@ void characteristic_polynomial(const Matrix& A, int n, Poly& a);
 //   Returns the RootStatus of find_roots (roots_bad_input for n outside 1..10, with
 //   re[1..n] = im[1..n] = 0 as far as the arrays reach).
 RootStatus eigenvalues(const Matrix& A, int n, Vector& re, Vector& im);
+
+// transfer_function - c' (zI - A)^-1 b = num(z) / den(z) of a single-input, single-output
+// state model, by the same trace recursion: den is characteristic_polynomial(A), and with the
+// matrices of the recursion M_0 = I, M_k = A M_(k-1) + den[n-k] I (the adjoint of zI - A is
+// M_0 z^(n-1) + ... + M_(n-1)), num[n-1-k] = c' M_k b for k = 0..n-1.
+//   A    [in]  Matrix, A[1..n][1..n]; not changed.
+//   b    [in]  Vector, b[1..n], the input column; not changed.
+//   c    [in]  Vector, c[1..n], the output row; not changed.
+//   n    [in]  order, 1..10.
+//   num  [out] Poly, num[0..n-1]. num[n-1] = sum of c[i] b[i]; the others are formed as the
+//              sum over i of b[i] (sum over l of c[l] M_k[l][i]), each sum from 0 ascending.
+//   den  [out] Poly, den[0..n] with den[n] = 1. Indices above are not written.
+// n outside 1..10: nothing is written.
+void transfer_function(const Matrix& A, const Vector& b, const Vector& c, int n, Poly& num,
+                       Poly& den);
 
 // [SECTION] Linear equations, inversion and products
 
@@ -200,6 +233,13 @@ enum FreqStatus : int {
   freq_not_finite = 8,      // a value could not be formed (coefficients or inputs not
                             // finite, overflow): that point has mag = 0, dB = -600, ph = 0
   freq_bad_order = 16,      // n outside 0..10: it was limited to that range
+};
+
+// The tables of one frequency response as frequency_response fills them (grid[0] = w0 is the
+// caller's, for the plot's labels), with the FreqStatus bits of the call.
+struct FreqCurves {
+  FreqTable w{}, grid{}, ph{}, dB{}, mag{};
+  int status = freq_ok;
 };
 
 // frequency_response - K b(z)/a(z) at z = e^(j w T) on the 57 points w = g[i] w0.

@@ -26,7 +26,6 @@
 #include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,27 +35,15 @@
 #include "display/plots.h"
 #include "numeric/numeric.h"
 #include "platform.h"
+#include "support/test_support.h"
 
 namespace {
 
 // [SECTION] Child runs
 
-std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-void write_file(const std::string& path, const std::string& text) {
-  std::ofstream f(path, std::ios::binary);
-  f << text;
-}
-
-bool exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
+using test_support::exists;
+using test_support::read_file;
+using test_support::write_file;
 
 std::set<std::string> folder_entries(const std::string& dir) {
   std::set<std::string> names;
@@ -70,28 +57,13 @@ std::set<std::string> folder_entries(const std::string& dir) {
   return names;
 }
 
-std::vector<std::string> folders_made;
-
 // Each run gets a folder of its own, open to every user (a child may drop its rights); all
 // are removed when the suite ends.
 std::string fresh_folder() {
-  char name[] = "/tmp/display_tests_XXXXXX";
-  std::string dir = mkdtemp(name);
+  std::string dir = test_support::temp_dir("display_tests");
   chmod(dir.c_str(), 0777);
-  folders_made.push_back(dir);
   return dir;
 }
-
-class RemoveFolders : public testing::Environment {
- public:
-  void TearDown() override {
-    std::error_code ignored;
-    for (const std::string& dir : folders_made) std::filesystem::remove_all(dir, ignored);
-  }
-};
-
-const testing::Environment* const remove_folders =
-    testing::AddGlobalTestEnvironment(new RemoveFolders);
 
 // A text dump as 30 rows of 80 one-byte cells: any character outside ASCII becomes '#'.
 std::vector<std::string> screen_rows(const std::string& dump) {
@@ -627,7 +599,7 @@ TEST(EntryAndCheck, PlantOrderIsAskedAgainInPlaceThenTheCheckListing) {
                                   {"   Input the numerator coefficients",
                                    "   Check the numerator coefficients", "          c(", c, 0}},
                                  2,
-                                 "n",
+                                 display::Answer::no,
                                  28};
     int n = display::entry_and_check(form);
     note(std::to_string(n) + " " + display::free_format(d[0]) + display::free_format(c[0]));
@@ -678,7 +650,7 @@ TEST(EntryAndCheck, ControllerNumeratorHasOneMoreElement) {
                                   {"   Input the numerator coefficients",
                                    "   Check the numerator coefficients", "          p(", p, 1}},
                                  2,
-                                 "N",
+                                 display::Answer::no,
                                  28};
     int m = display::entry_and_check(form);
     note(std::to_string(m) + display::free_format(q[0]) + display::free_format(p[0]) +
@@ -735,10 +707,118 @@ TEST(EntryAndCheck, MatrixEntryAndCheckPageAfterRow24) {
   EXPECT_EQ(check2[11].substr(4, 40), std::string(40, ' '));
 }
 
-TEST(EntryAndCheck, WantToCorrectReadsTheAnswerAgainstTheDefault) {
+// A vector of three, heading at row 4: entries on rows 6..8, the check heading two rows below
+// (10), its lines from 12, the question two rows below the last (16), Yes/No three below (19).
+TEST(VectorForm, RowsFollowTheGapsAndYesEntersAgain) {
+  std::string script =
+      "type 1\nenter\ntype 2\nenter\ntype 3\nenter\nsnap check\nkey 2\n"
+      "type 4\nenter\ntype 5\nenter\ntype 6\nenter\nkey 1\n";
+  ScreenRun r = run_screen(script, [] {
+    numeric::Vector v{};
+    display::vector_entry_and_check({"          b(", ") = ", ")= ", &v[0], 1, 3, 4,
+                                     "   Input the elements of the b vector",
+                                     "   Check the elements of the b vector", 2, 2, 3,
+                                     "   Want to correct them?", display::Answer::no});
+    note(display::free_format(v[1]) + display::free_format(v[3]));
+  });
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.note, " 4  6 ");  // the second round's values
+  auto check = r.snap("check");
+  EXPECT_EQ(check[3].substr(4, 37), "   Input the elements of the b vector");
+  EXPECT_EQ(check[5].substr(4, 19), "          b( 1 ) = ");
+  EXPECT_EQ(check[9].substr(4, 37), "   Check the elements of the b vector");
+  EXPECT_EQ(check[11].substr(4, 21), "          b( 1 )=  1 ");  // the check lines' own close
+  EXPECT_EQ(check[13].substr(4, 21), "          b( 3 )=  3 ");
+  EXPECT_EQ(check[15].substr(4, 24), "   Want to correct them?");
+  EXPECT_EQ(check[18].substr(12, 2), "No");
+}
+
+// Seven coefficients with the gaps of the characteristic equation would put Yes/No on row 31:
+// the check listing goes on a page of its own, heading at row 3, question three rows below.
+TEST(VectorForm, ListingThatWouldNotFitGoesOnAPageOfItsOwn) {
+  std::string script;
+  for (int i = 0; i < 7; ++i) script += "type " + std::to_string(i) + "\nenter\n";
+  script += "snap check\nkey 1\n";
+  ScreenRun r = run_screen(script, [] {
+    numeric::Poly d{};
+    display::vector_entry_and_check({"          d(", ") = ", nullptr, &d[0], 0, 6, 7,
+                                     "   Input characteristic equation coefficients",
+                                     "   Check the characteristic equation coefficients", 3, 3, 2,
+                                     "   Want to correct them?", display::Answer::no});
+  });
+  ASSERT_EQ(r.status, 0);
+  auto check = r.snap("check");
+  EXPECT_EQ(check[2].substr(4, 49), "   Check the characteristic equation coefficients");
+  EXPECT_EQ(check[4].substr(4, 20), "          d( 0 ) =  ");
+  EXPECT_EQ(check[10].substr(4, 21), "          d( 6 ) =  6");
+  EXPECT_EQ(check[13].substr(4, 24), "   Want to correct them?");  // row 14 = 11 + 3
+  EXPECT_EQ(check[15].substr(12, 2), "No");
+  EXPECT_EQ(check[7].substr(25, 20), std::string(20, ' '));  // no entry line is left over
+}
+
+// The intro asks the order each round; a Continue under the last element when asked for.
+TEST(MatrixForm, IntroGivesTheOrderOfEachRound) {
+  std::string script =
+      "type 1\nenter\ntype 7\nenter\nsnap continue\nkey 1\nsnap check\nkey 2\n"
+      "type 2\nenter\ntype 1\nenter\ntype 2\nenter\ntype 3\nenter\ntype 4\nenter\n"
+      "key 1\nkey 1\n";
+  ScreenRun r = run_screen(script, [] {
+    numeric::Matrix M{};
+    const display::MatrixForm form{"          Q(",
+                                   ") = ",
+                                   &M,
+                                   8,
+                                   "   Input the elements of Q",
+                                   {5, 10, 26, 10, 27, nullptr, 0},
+                                   true,
+                                   3,
+                                   "   Check the elements of Q",
+                                   {5, 5, 24, 5, 27, "   Check the elements of Q", 3},
+                                   0,
+                                   3,
+                                   "   Want to correct them?",
+                                   display::Answer::no};
+    int rounds = 0;
+    int n = display::matrix_entry_and_check(form, [&] {
+      display::print_at(3, 5, "   Round " + std::to_string(++rounds));
+      return display::read_order({5, "   Input the order n", 1, 8, 6, nullptr});
+    });
+    note(std::to_string(n) + " " + std::to_string(rounds) + display::free_format(M[2][2]));
+  });
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.note, "2 2 4 ");
+  auto cont = r.snap("continue");
+  EXPECT_EQ(cont[7].substr(4, 26), "   Input the elements of Q");
+  EXPECT_EQ(cont[9].substr(4, 25), "          Q( 1 , 1 ) =  7");
+  EXPECT_EQ(cont[11].substr(12, 8), "Continue");  // two rows below the element on row 10
+  auto check = r.snap("check");
+  EXPECT_EQ(check[2].substr(4, 26), "   Check the elements of Q");
+  EXPECT_EQ(check[4].substr(4, 26), "          Q( 1 , 1 ) =  7 ");
+  EXPECT_EQ(check[6].substr(4, 24), "   Want to correct them?");  // row 7 = 5 + 2
+  EXPECT_EQ(check[9].substr(12, 2), "No");                        // row 10 = 7 + 3
+}
+
+// A key box on row 29 reaches into the frame's band; the frame is drawn again once the menu
+// is done, and a snapshot taken while it waits still shows the box.
+TEST(Menu, KeyBoxOnTheLastRowLeavesTheFrameWhole) {
+  ScreenRun r = run_screen("snap waiting\nkey 1\n", [] {
+    display::clear_inside();
+    display::menu_continue(29);
+  });
+  ASSERT_EQ(r.status, 0);
+  // The box of column 10 spans x 62..88; row 469 is in the band below the inner edge (467).
+  EXPECT_EQ(r.pixel(70, 469), 9);
+  EXPECT_EQ(r.pixel(70, 467), 7);
+  EXPECT_EQ(r.pixel(5, 240), 9);
+  std::string waiting = read_file(r.dir + "/waiting.txt");
+  EXPECT_NE(waiting.find("Continue"), std::string::npos);
+}
+
+TEST(YesNo, TheAnswerIsReadAgainstTheDefault) {
   ScreenRun r = run_screen("key 1\nkey 2\nkey 1\nkey 2\n", [] {
-    for (const char* def : {"n", "n", "y", "Y"})
-      note(display::want_to_correct(20, 22, def) ? "Y" : "N");
+    using display::Answer;
+    for (Answer def : {Answer::no, Answer::no, Answer::yes, Answer::yes})
+      note(display::ask_yes_no(20, 22, "   Want to correct them? ", def) ? "Y" : "N");
   });
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.note, "NYYN");
@@ -748,8 +828,8 @@ TEST(EntryAndCheck, WantToCorrectReadsTheAnswerAgainstTheDefault) {
 
 // [SECTION] Results menu and numeric listing
 
-TEST(ResultsMenu, EveryActionButQuitReturnsToTheSameMenu) {
-  ScreenRun r = run_screen("key 2\nsnap after_listing\nkey 3\nkey 1\nkey 4\n", [] {
+TEST(ResultsMenu, QuestionItemsAndTheChosenItem) {
+  ScreenRun r = run_screen("snap menu\nkey 3\n", [] {
     display::MenuTables t;
     display::ResultsMenu m{20,
                            5,
@@ -758,22 +838,16 @@ TEST(ResultsMenu, EveryActionButQuitReturnsToTheSameMenu) {
                             {22, 25, "Numerical Data"},
                             {22, 46, "Write Data File"},
                             {22, 68, "Quit"}},
-                           4,
-                           false};
-    int left = display::results_menu(t, m, [&](int item) {
-      note(std::to_string(item));
-      display::print_at(5, 5, "ACTION");
-      return item == 4 ? 44 : 0;
-    });
-    note("=" + std::to_string(left));
+                           4};
+    note(std::to_string(display::results_menu(t, m)));
   });
   ASSERT_EQ(r.status, 0);
-  EXPECT_EQ(r.note, "2314=44");
-  auto after = r.snap("after_listing");
-  EXPECT_EQ(after[4].substr(4, 6), "      ");  // the inside was cleared
-  EXPECT_EQ(after[19].substr(4, 53), "   Do you want to see a plot, numerical data or quit?");
-  EXPECT_EQ(after[21].substr(27, 14), "Numerical Data");
-  EXPECT_EQ(after[21].substr(70, 4), "Quit");
+  EXPECT_EQ(r.note, "3");
+  auto menu = r.snap("menu");
+  EXPECT_EQ(menu[19].substr(4, 53), "   Do you want to see a plot, numerical data or quit?");
+  EXPECT_EQ(menu[21].substr(12, 8), "See Plot");
+  EXPECT_EQ(menu[21].substr(27, 14), "Numerical Data");
+  EXPECT_EQ(menu[21].substr(70, 4), "Quit");
 }
 
 // The time-response listing of L points with y(k) = k / 10: the lines of each page.

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/test_support.h"
+
 #if !defined(VLM_BIN_DIR) || !defined(VLM_BUILD_DIR) || !defined(VLM_SOURCE_DIR) ||              \
     !defined(VLM_VERSION) || !defined(VLM_CMAKE) || !defined(VLM_CPACK) ||                       \
     !defined(VLM_WITH_WINDOW) || !defined(VLM_STATIC_CXX_RUNTIME) || !defined(VLM_MODULE_DIR) || \
@@ -33,38 +35,11 @@ namespace {
 
 // [SECTION] Helpers
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-bool on_path(const char* tool) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
+using test_support::on_path;
+using test_support::read_file;
 
 // Folders for the tests' files; removed when the suite ends.
-std::vector<std::string> temp_dirs;
-
-std::string temp_dir() {
-  char name[] = "/tmp/packaging_tests_XXXXXX";
-  temp_dirs.push_back(mkdtemp(name));
-  return temp_dirs.back();
-}
-
-class RemoveTempDirs : public ::testing::Environment {
- public:
-  void TearDown() override {
-    for (const std::string& dir : temp_dirs) fs::remove_all(dir);
-  }
-};
-const auto* const remove_temp_dirs = ::testing::AddGlobalTestEnvironment(new RemoveTempDirs);
+std::string temp_dir() { return test_support::temp_dir("packaging_tests"); }
 
 struct Outcome {
   int status = -1;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "support/test_support.h"
 
 using namespace platform;
 
@@ -45,33 +46,10 @@ std::set<Pixel> pixels_of(int colour) {
 }
 
 // Folders for files the tests write; removed when the suite ends.
-std::vector<std::string> temp_dirs;
+std::string temp_dir() { return test_support::temp_dir("platform_tests"); }
 
-std::string temp_dir() {
-  char name[] = "/tmp/platform_tests_XXXXXX";
-  temp_dirs.push_back(mkdtemp(name));
-  return temp_dirs.back();
-}
-
-class RemoveTempDirs : public ::testing::Environment {
- public:
-  void TearDown() override {
-    for (const std::string& dir : temp_dirs) std::filesystem::remove_all(dir);
-  }
-};
-const auto* const remove_temp_dirs = ::testing::AddGlobalTestEnvironment(new RemoveTempDirs);
-
-std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-bool exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
+using test_support::exists;
+using test_support::read_file;
 
 // The lines of a text dump, without their line feeds.
 std::vector<std::string> dump_rows(const std::string& dump) {

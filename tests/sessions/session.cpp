@@ -1,14 +1,19 @@
-// session.cpp - the child-process runner behind the session tests.
+// session.cpp - the child-process runner behind the session tests, its script vocabulary and
+// its screen reader.
 #include "session.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "support/test_support.h"
 
 #ifndef VLM_BIN_DIR
 #error "VLM_BIN_DIR must name the folder of the programs"
@@ -16,17 +21,7 @@
 
 namespace session {
 
-namespace {
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "";
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-}  // namespace
+using test_support::read_file;
 
 std::string Result::row(const std::string& screen, int r) {
   if (r < 1) return "";
@@ -141,13 +136,90 @@ Result run(const std::string& program, const std::string& script, const Options&
   return result;
 }
 
+std::string key(const std::string& k) { return "type " + k + "\n"; }
+
+std::string keys(int count, const std::string& k) {
+  std::string s;
+  for (int i = 0; i < count; ++i) s += key(k);
+  return s;
+}
+
+std::string snap(const std::string& name) { return "snap " + name + "\n"; }
+
 std::string answers(const std::vector<std::string>& values) {
   std::string s;
   for (const std::string& v : values) {
-    if (!v.empty()) s += "type " + v + "\n";
+    if (!v.empty()) s += key(v);
     s += "enter\n";
   }
   return s;
+}
+
+std::string steps(std::initializer_list<std::string> list) {
+  std::string s;
+  for (const std::string& step : list) {
+    if (!step.empty() && step[0] == '#') {
+      s += key(step.substr(1));
+    } else if (!step.empty() && step[0] == '@') {
+      s += snap(step.substr(1));
+    } else {
+      s += answers({step});
+    }
+  }
+  return s;
+}
+
+std::string item_text(const std::string& screen, int row, int col) {
+  std::string text = text_at(screen, row, col + 3);
+  text = text.substr(0, text.find("\u2591"));
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+double number_after(const std::string& text, const std::string& label) {
+  size_t at = text.find(label);
+  if (at == std::string::npos) return NAN;
+  return std::strtod(text.c_str() + at + label.size(), nullptr);
+}
+
+double number_after(const std::string& screen, int r, const std::string& label) {
+  return number_after(Result::row(screen, r), label);
+}
+
+std::vector<double> numbers_in(const std::string& text) {
+  std::vector<double> v;
+  const char* p = text.c_str();
+  while (*p != '\0') {
+    if ((*p >= '0' && *p <= '9') ||
+        ((*p == '-' || *p == '.') && (p[1] == '.' || (p[1] >= '0' && p[1] <= '9')))) {
+      char* end = nullptr;
+      v.push_back(std::strtod(p, &end));
+      p = end;
+    } else {
+      ++p;
+    }
+  }
+  return v;
+}
+
+std::vector<double> values_after_equals(const std::string& row) {
+  std::vector<double> v;
+  for (size_t pos = row.find('='); pos != std::string::npos; pos = row.find('=', pos + 1)) {
+    v.push_back(std::strtod(row.c_str() + pos + 1, nullptr));
+  }
+  return v;
+}
+
+std::vector<std::string> lines(const std::string& file) {
+  std::string rest;
+  std::vector<std::string> out = data_lines(file, rest);
+  if (!rest.empty()) ADD_FAILURE() << "line without CR LF: " << rest;
+  return out;
+}
+
+std::vector<std::vector<double>> records(const std::string& file) {
+  std::vector<std::vector<double>> out;
+  for (const std::string& line : lines(file)) out.push_back(data_fields(line));
+  return out;
 }
 
 }  // namespace session

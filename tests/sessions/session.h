@@ -1,12 +1,21 @@
 // session.h - runs one of the programs headless on an event script, in a fresh folder,
-// and gives back what a user would have seen: exit status, screens, files written.
+// and gives back what a user would have seen: exit status, screens, files written. The
+// session tests of every program share its script vocabulary and its screen reader.
+//
+// [SECTION] Running a program
+// [SECTION] Script vocabulary
+// [SECTION] Screen reader
+// [SECTION] Data files
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace session {
+
+// [SECTION] Running a program
 
 struct Result {
   int status = -1;         // exit status, or -1 when the program died by a signal
@@ -30,22 +39,51 @@ struct Options {
   bool script_on_stdin = false;
 };
 
+// Runs build/bin/PROGRAM with VLM_DISPLAY=headless, the script in a file (or on standard
+// input), VLM_SNAP_DIR and the working folder set to a new temporary folder.
+Result run(const std::string& program, const std::string& script, const Options& options = {});
+
+// [SECTION] Script vocabulary
+// Keys are typed ("type K"), so a digit chooses a menu item and a text goes to line input.
+
+std::string key(const std::string& k);              // one key (or text) without Enter
+std::string keys(int count, const std::string& k);  // the same key count times
+std::string snap(const std::string& name);          // a snapshot NAME.png and NAME.txt
+// The lines of a script for typing each value and Enter, e.g. answers({"2", "-.5"}); "" is an
+// empty line (Enter alone).
+std::string answers(const std::vector<std::string>& values);
+// A script from steps: "#k" chooses menu item k (the key alone), "@name" takes a snapshot,
+// anything else is typed and ended with Enter (so "" is an empty line).
+std::string steps(std::initializer_list<std::string> list);
+
+// [SECTION] Screen reader
+
 // The characters of text columns first..last (1..80) of row r of a text dump, as UTF-8.
 std::string cells(const std::string& screen, int r, int first, int last);
 // What stands inside the frame from column col on (to column 78), trailing blanks dropped.
 std::string text_at(const std::string& screen, int r, int col);
+// The text of the menu item whose key label is at (row, col): from col + 3 up to the next key
+// box or the end of the row.
+std::string item_text(const std::string& screen, int row, int col);
+// The number that follows label in text (or in row r of a text dump); NaN when the label is
+// not there.
+double number_after(const std::string& text, const std::string& label);
+double number_after(const std::string& screen, int r, const std::string& label);
+// The numbers in a text, in order (free-format numbers and the like).
+std::vector<double> numbers_in(const std::string& text);
+// The numbers after each "=" of a row, e.g. the root rows "Re( 1 ) = -.5   Im( 1 ) = ...".
+std::vector<double> values_after_equals(const std::string& row);
+
+// [SECTION] Data files
 
 // The lines of a data file that end with CR LF, in order, without their line ends; rest
 // receives what follows the last CR LF ("" for a well-formed file).
 std::vector<std::string> data_lines(const std::string& file, std::string& rest);
 // The numbers of one record, its fields split at the commas.
 std::vector<double> data_fields(const std::string& line);
-
-// Runs build/bin/PROGRAM with VLM_DISPLAY=headless, the script in a file (or on standard
-// input), VLM_SNAP_DIR and the working folder set to a new temporary folder.
-Result run(const std::string& program, const std::string& script, const Options& options = {});
-
-// The lines of a script for typing each value and Enter, e.g. answers({"2", "-.5"}).
-std::string answers(const std::vector<std::string>& values);
+// The lines of a data file, and its records split into their numbers; both a test failure for
+// text after the last CR LF.
+std::vector<std::string> lines(const std::string& file);
+std::vector<std::vector<double>> records(const std::string& file);
 
 }  // namespace session

@@ -9,29 +9,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "session.h"
+#include "support/test_support.h"
 
 namespace {
 
+using session::answers;
+using session::key;
+using session::keys;
+using session::number_after;
+using session::records;
 using session::Result;
+using session::snap;
 using Values = std::vector<std::string>;
 
 // [SECTION] Script pieces
-
-std::string key(const std::string& k) { return "type " + k + "\n"; }
-std::string keys(int count, const std::string& k) {
-  std::string s;
-  for (int i = 0; i < count; ++i) s += key(k);
-  return s;
-}
-std::string nums(const Values& v) { return session::answers(v); }
-std::string snap(const std::string& name) { return "snap " + name + "\n"; }
 
 // n*n values A(i, j) = i + j/10 typed row by row ("1.1", "1.2", ...).
 Values indexed(int n) {
@@ -54,8 +49,8 @@ Values repeat(int count, const std::string& value) { return Values(count, value)
 // Key 2 up to the open-loop poles question (not answered): order, T, A with its check
 // pages (Continue after each full page and at the end), No, b, No.
 std::string model_to_poles(int n, const std::string& T, const Values& A, const Values& b) {
-  return key("2") + nums({std::to_string(n), T}) + nums(A) + keys(n * n / 19 + 1, "1") + key("1") +
-         nums(b) + key("1");
+  return key("2") + answers({std::to_string(n), T}) + answers(A) + keys(n * n / 19 + 1, "1") +
+         key("1") + answers(b) + key("1");
 }
 // The model, then "No" to the open-loop poles: back at the menu.
 std::string model(int n, const std::string& T, const Values& A, const Values& b) {
@@ -64,15 +59,15 @@ std::string model(int n, const std::string& T, const Values& A, const Values& b)
 // Key 1 up to the A pages: order, F with its check pages, No, g, No, T, P.
 std::string discretise_to_A(int n, const Values& F, const Values& g, const std::string& T,
                             const std::string& P) {
-  return key("1") + nums({std::to_string(n)}) + nums(F) + keys(n * n / 19, "1") + key("1") +
-         nums(g) + key("1") + nums({T, P});
+  return key("1") + answers({std::to_string(n)}) + answers(F) + keys(n * n / 19, "1") + key("1") +
+         answers(g) + key("1") + answers({T, P});
 }
 // State feedback design (type 1) or observer design (2, 3 with the row c), ending at the
 // gain screen's question, not answered.
 std::string design_to_gains(int type, const Values& c, const Values& d) {
   std::string s = key("3") + key(std::to_string(type));
-  if (type != 1) s += nums(c) + key("1");
-  return s + nums(d) + key("1");
+  if (type != 1) s += answers(c) + key("1");
+  return s + answers(d) + key("1");
 }
 std::string design(int type, const Values& c, const Values& d) {
   return design_to_gains(type, c, d) + key("1");
@@ -83,14 +78,14 @@ std::string design(int type, const Values& c, const Values& d) {
 std::string Q_entry(const Values& Q) {
   std::string s;
   for (size_t i = 0; i < Q.size(); ++i) {
-    s += nums({Q[i]});
+    s += answers({Q[i]});
     if ((i + 1) % 17 == 0) s += key("1");
   }
   return s + key("1");
 }
 // Key 4 with H zero, ending at the gain screen's Continue (not chosen).
 std::string lq_to_gains(int n, const std::string& N, const Values& Q, const std::string& R) {
-  return key("4") + nums({N}) + Q_entry(Q) + keys(n * n / 24, "1") + key("1") + nums({R}) +
+  return key("4") + answers({N}) + Q_entry(Q) + keys(n * n / 24, "1") + key("1") + answers({R}) +
          key("1") + key("1");
 }
 
@@ -99,46 +94,22 @@ std::string sim_start(int kind) {
   if (kind == 1) return key("5") + key("1");
   return key("5") + key("2") + key(kind == 2 ? "1" : "2");
 }
-std::string reference(const std::string& r) { return r.empty() ? key("2") : key("1") + nums({r}); }
+std::string reference(const std::string& r) {
+  return r.empty() ? key("2") : key("1") + answers({r});
+}
 // A plant-only run showing one state, up to the results menu.
 std::string sim_state(int kind, const std::string& r, const Values& x0, const std::string& state,
                       int points) {
-  return sim_start(kind) + reference(r) + nums(x0) + key("1") + nums({state}) +
+  return sim_start(kind) + reference(r) + answers(x0) + key("1") + answers({state}) +
          key(std::to_string(points / 30));
 }
 // An estimator run: state number, or "" for the output and its estimate.
 std::string sim_estimate(const std::string& r, const Values& x0, const std::string& state,
                          int points) {
-  std::string out = state.empty() ? key("2") : key("1") + nums({state});
-  return sim_start(3) + reference(r) + nums(x0) + out + key(std::to_string(points / 30));
+  std::string out = state.empty() ? key("2") : key("1") + answers({state});
+  return sim_start(3) + reference(r) + answers(x0) + out + key(std::to_string(points / 30));
 }
-std::string data_file(const std::string& name) {
-  return key("3") + "type " + name + "\nenter\n" + key("1");
-}
-
-// [SECTION] Reading the results
-
-// The numbers of a data file, line by line; the lines must end with CR LF.
-std::vector<std::vector<double>> records(const std::string& text) {
-  std::string rest;
-  std::vector<std::vector<double>> out;
-  for (const std::string& line : session::data_lines(text, rest)) {
-    out.push_back(session::data_fields(line));
-  }
-  if (!rest.empty()) ADD_FAILURE() << "line without CR LF: " << rest;
-  return out;
-}
-
-// The free-format number that follows the marker in row r.
-double number_after(const std::string& screen, int r, const std::string& marker) {
-  std::string row = Result::row(screen, r);
-  size_t at = row.find(marker);
-  if (at == std::string::npos) {
-    ADD_FAILURE() << "no \"" << marker << "\" in row " << r << ": " << row;
-    return NAN;
-  }
-  return std::strtod(row.c_str() + at + marker.size(), nullptr);
-}
+std::string data_file(const std::string& name) { return key("3") + answers({name}) + key("1"); }
 
 // [SECTION] Screens: a script, a snapshot and its expected rows
 
@@ -188,8 +159,8 @@ std::vector<ScreenCase> discretisation_cases() {
   std::string minus_one = discretise_to_A(1, {"-1"}, {"1"}, "1", "3");
   std::string integrator = discretise_to_A(1, {"0"}, {"1"}, ".1", "5");
   Values F5 = indexed(5);
-  std::string f5 = key("1") + nums({"5"}) + nums(Values(F5.begin(), F5.begin() + 19));
-  std::string f5_check = key("1") + nums({"5"}) + nums(F5);
+  std::string f5 = key("1") + answers({"5"}) + answers(Values(F5.begin(), F5.begin() + 19));
+  std::string f5_check = key("1") + answers({"5"}) + answers(F5);
   return {
       {"A_of_F_minus_one",
        minus_one + snap("a"),
@@ -223,7 +194,7 @@ std::vector<ScreenCase> discretisation_cases() {
        "again",
        {{4, 5, "   Input the sampling interval T in sec."}, {5, 5, ""}, {6, 5, ""}}},
       {"two_terms_give_I_plus_FT",
-       minus_one + key("1") + key("2") + nums({"1", "2"}) + snap("a"),
+       minus_one + key("1") + key("2") + answers({"1", "2"}) + snap("a"),
        "a",
        {{4, 5, "   For a sampling interval of  1  sec. and  2  terms the state"},
         {7, 5, "          A( 1 , 1 ) =  0"}}},
@@ -232,16 +203,16 @@ std::vector<ScreenCase> discretisation_cases() {
        "end",
        {{4, 5, "                   STATE VARIABLE ANALYSIS AND DESIGN MENU"}}},
       {"T_not_above_zero_asked_again_alone",
-       key("1") + nums({"1", "-1"}) + key("1") + nums({"1"}) + key("1") + nums({"x", "0"}) +
-           snap("t"),
+       key("1") + answers({"1", "-1"}) + key("1") + answers({"1"}) + key("1") +
+           answers({"x", "0"}) + snap("t"),
        "t",
        {{4, 5, "   Input the sampling interval T in sec."}, {5, 3, ""}, {6, 3, ""}}},
       {"order_above_eight_refused_with_reason",
-       key("1") + nums({"9"}) + snap("n"),
+       key("1") + answers({"9"}) + snap("n"),
        "n",
        {{13, 5, "   Input the system order n"}, {14, 5, "   At most 8 is possible here."}}},
       {"fractional_order_refused",
-       key("1") + nums({"2.5"}) + snap("n"),
+       key("1") + answers({"2.5"}) + snap("n"),
        "n",
        {{13, 5, "   Input the system order n"}, {14, 5, ""}}},
       {"F_entry_page_cleared_at_24_without_continue",
@@ -269,7 +240,7 @@ std::vector<ScreenCase> discretisation_cases() {
         item(15, 13, "No"),
         {27, 5, ""}}},
       {"g_entry_and_check",
-       key("1") + nums({"2"}) + nums({"1", "2", "3", "4"}) + key("1") + nums({"7", "-8"}) +
+       key("1") + answers({"2"}) + answers({"1", "2", "3", "4"}) + key("1") + answers({"7", "-8"}) +
            snap("g"),
        "g",
        {{4, 5, "   Input the elements of the g vector"},
@@ -302,10 +273,10 @@ std::vector<ScreenCase> discretisation_cases() {
 
 std::vector<ScreenCase> direct_entry_cases() {
   Values A5 = indexed(5);
-  std::string to_A5 = key("2") + nums({"5", ".1"});
+  std::string to_A5 = key("2") + answers({"5", ".1"});
   return {
       {"n1_check_question_after_continue",
-       key("2") + nums({"1", ".1", "1.1"}) + key("1") + snap("q"),
+       key("2") + answers({"1", ".1", "1.1"}) + key("1") + snap("q"),
        "q",
        {{6, 5, "          A( 1 , 1 ) =  1.1"},
         {8, 5, "   Want to correct them?"},
@@ -313,24 +284,24 @@ std::vector<ScreenCase> direct_entry_cases() {
         item(10, 33, "Yes"),
         item(27, 13, "Continue")}},
       {"n4_sixteen_lines_then_question",
-       key("2") + nums({"4", ".1"}) + nums(indexed(4)) + key("1") + snap("q"),
+       key("2") + answers({"4", ".1"}) + answers(indexed(4)) + key("1") + snap("q"),
        "q",
        {{6, 5, "          A( 1 , 1 ) =  1.1"},
         {21, 5, "          A( 4 , 4 ) =  4.4"},
         {23, 5, "   Want to correct them?"},
         item(25, 13, "No")}},
       {"n5_entry_page_cleared_after_19",
-       to_A5 + nums(Values(A5.begin(), A5.begin() + 19)) + snap("e"),
+       to_A5 + answers(Values(A5.begin(), A5.begin() + 19)) + snap("e"),
        "e",
        {{4, 5, "   Input the elements of the A matrix"},
         {6, 5, "          A( 4 , 5 ) ="},
         {27, 5, ""}}},
       {"n5_check_continue_after_19",
-       to_A5 + nums(A5) + snap("c"),
+       to_A5 + answers(A5) + snap("c"),
        "c",
        {{24, 5, "          A( 4 , 4 ) =  4.4"}, item(27, 13, "Continue")}},
       {"n5_second_check_page_continue",
-       to_A5 + nums(A5) + key("1") + snap("c"),
+       to_A5 + answers(A5) + key("1") + snap("c"),
        "c",
        {{4, 5, "   Check the elements of the A matrix"},
         {6, 5, "          A( 4 , 5 ) =  4.5"},
@@ -338,17 +309,17 @@ std::vector<ScreenCase> direct_entry_cases() {
         {13, 5, ""},
         item(27, 13, "Continue")}},
       {"n5_question_at_13",
-       to_A5 + nums(A5) + key("1") + key("1") + snap("q"),
+       to_A5 + answers(A5) + key("1") + key("1") + snap("q"),
        "q",
        {{13, 5, "   Want to correct them?"}, item(15, 13, "No"), item(15, 33, "Yes")}},
       {"order_refused_at_row_10",
-       key("2") + nums({"0", "12"}) + snap("n"),
+       key("2") + answers({"0", "12"}) + snap("n"),
        "n",
        {{10, 5, "   Input the system order n"},
         {11, 5, "   At most 8 is possible here."},
         {12, 5, ""}}},
       {"correcting_b_asks_only_b",
-       key("2") + nums({"1", ".1", ".5"}) + key("1") + key("1") + nums({"1"}) + key("2") +
+       key("2") + answers({"1", ".1", ".5"}) + key("1") + key("1") + answers({"1"}) + key("2") +
            snap("b"),
        "b",
        {{4, 5, "   Input the elements of the b vector"}, {6, 5, "          b( 1 ) ="}, {8, 5, ""}}},
@@ -417,8 +388,8 @@ std::vector<ScreenCase> placement_cases() {
         item(11, 15, "Current observer gains"),
         item(14, 15, "Quit")}},
       {"n3_equation_line",
-       model(3, ".1", indexed(3), {"0", "0", "1"}) + key("3") + key("1") + nums({"1", "2", "3"}) +
-           snap("eq"),
+       model(3, ".1", indexed(3), {"0", "0", "1"}) + key("3") + key("1") +
+           answers({"1", "2", "3"}) + snap("eq"),
        "eq",
        {{3, 5, "   The closed-loop state feedback characteristic equation is of the form"},
         {5, 5, "     αc(z) =  z^ 3  + d( 2 )*z^( 2 ) +...+ d(1)*z + d(0) = 0"},
@@ -431,7 +402,7 @@ std::vector<ScreenCase> placement_cases() {
         {21, 5, "   Want to correct them?"},
         item(23, 13, "No")}},
       {"current_observer_output_row",
-       plant2 + key("3") + key("3") + nums({"1", "0"}) + snap("c"),
+       plant2 + key("3") + key("3") + answers({"1", "0"}) + snap("c"),
        "c",
        {{3, 5, "   Input  the output row vector c"},
         {5, 5, "          c( 1 ) =  1"},
@@ -442,8 +413,8 @@ std::vector<ScreenCase> placement_cases() {
         {13, 5, "  Want to correct these elements?"},
         item(15, 13, "No")}},
       {"correcting_c_keeps_the_current_observer",
-       plant2 + key("3") + key("3") + nums({"0", "1"}) + key("2") + nums({"1", "0"}) + key("1") +
-           snap("eq"),
+       plant2 + key("3") + key("3") + answers({"0", "1"}) + key("2") + answers({"1", "0"}) +
+           key("1") + snap("eq"),
        "eq",
        {{3, 5, "   The closed-loop observer error characteristic equation is of the form"},
         {5, 5, "     αe(z) =  z^ 2  + d( 1 )*z^( 1 ) +...+ d(1)*z + d(0) = 0"}}},
@@ -460,7 +431,7 @@ std::vector<ScreenCase> placement_cases() {
        {{3, 5, "   Which of the following do you want to design?"}}},
       {"n6_rows_as_given",
        model(6, ".1", diagonal(6, ".5"), repeat(6, "1")) + key("3") + key("1") +
-           nums(repeat(6, "0")) + snap("q"),
+           answers(repeat(6, "0")) + snap("q"),
        "q",
        {{17, 5, "   Check the characteristic equation coefficients"},
         {19, 5, "          d( 0 ) =  0"},
@@ -468,7 +439,7 @@ std::vector<ScreenCase> placement_cases() {
         {27, 5, "   Want to correct them?"},
         item(29, 13, "No")}},
       {"n7_check_on_a_cleared_screen",
-       model(7, ".1", shift7, e7) + key("3") + key("1") + nums(repeat(7, ".1")) + snap("q"),
+       model(7, ".1", shift7, e7) + key("3") + key("1") + answers(repeat(7, ".1")) + snap("q"),
        "q",
        {{3, 5, "   Check the characteristic equation coefficients"},
         {5, 5, "          d( 0 ) =  .1"},
@@ -489,7 +460,7 @@ std::vector<ScreenCase> lq_cases() {
   std::string unit = model(1, "1", {"1"}, {"1"});
   std::string plant5 = model(5, ".1", diagonal(5, ".5"), repeat(5, "1"));
   Values Q5 = indexed(5);
-  std::string q5 = key("4") + nums({"3"});
+  std::string q5 = key("4") + answers({"3"});
   return {
       {"n1_N2_blocks",
        unit + lq_to_gains(1, "2", {"1"}, "1") + snap("g"),
@@ -538,65 +509,65 @@ std::vector<ScreenCase> lq_cases() {
        "g",
        {{7, 5, "               k= .5"}, {8, 5, ""}, {9, 5, "          f( 1 )= .3333333"}}},
       {"N_refused_at_row_6",
-       unit + key("4") + nums({"0"}) + snap("n"),
+       unit + key("4") + answers({"0"}) + snap("n"),
        "n",
        {{6, 5, "   Input the no. of steps in the planning horizon"}, {7, 5, ""}, {8, 5, ""}}},
       {"N_too_large_refused_with_reason",
-       unit + key("4") + nums({"1e6"}) + snap("n"),
+       unit + key("4") + answers({"1e6"}) + snap("n"),
        "n",
        {{6, 5, "   Input the no. of steps in the planning horizon"},
         {7, 5, "   At most 100000 steps are possible here."}}},
       {"R_not_above_zero_on_a_cleared_screen",
-       unit + key("4") + nums({"1", "1"}) + key("1") + key("1") + nums({"0"}) + snap("r"),
+       unit + key("4") + answers({"1", "1"}) + key("1") + key("1") + answers({"0"}) + snap("r"),
        "r",
        {{3, 5, "   Input the control effort penalty R"}, {5, 5, "          R ="}, {7, 5, ""}}},
       {"R_check",
-       unit + key("4") + nums({"1", "1"}) + key("1") + key("1") + nums({"2"}) + snap("r"),
+       unit + key("4") + answers({"1", "1"}) + key("1") + key("1") + answers({"2"}) + snap("r"),
        "r",
        {{7, 5, "   Check the control penalty"},
         {9, 5, "          R =  2"},
         {11, 5, "   Want to correct the penalty R?"},
         item(13, 13, "No")}},
       {"H_question",
-       unit + key("4") + nums({"1", "1"}) + key("1") + key("1") + nums({"1"}) + key("1") +
+       unit + key("4") + answers({"1", "1"}) + key("1") + key("1") + answers({"1"}) + key("1") +
            snap("h"),
        "h",
        {{3, 5, "   Is the terminal state penalty H matrix zero?"},
         item(5, 13, "Yes"),
         item(5, 33, "No")}},
       {"H_entered_is_the_terminal_penalty",
-       unit + key("4") + nums({"1", "1"}) + key("1") + key("1") + nums({"1"}) + key("1") +
-           key("2") + nums({"1"}) + snap("hc") + key("1") + snap("g"),
+       unit + key("4") + answers({"1", "1"}) + key("1") + key("1") + answers({"1"}) + key("1") +
+           key("2") + answers({"1"}) + snap("hc") + key("1") + snap("g"),
        "g",
        {{9, 5, "               k= 0"}, {11, 5, "          f( 1 )= .5"}}},
       {"H_check_rows",
-       unit + key("4") + nums({"1", "1"}) + key("1") + key("1") + nums({"1"}) + key("1") +
-           key("2") + nums({"3"}) + snap("hc"),
+       unit + key("4") + answers({"1", "1"}) + key("1") + key("1") + answers({"1"}) + key("1") +
+           key("2") + answers({"3"}) + snap("hc"),
        "hc",
        {{3, 5, "   Check the elements of the H matrix"},
         {5, 5, "          H( 1 , 1 ) =  3"},
         {7, 5, "   Want to correct them?"},
         item(9, 13, "No")}},
       {"Q_correction_asks_N_again",
-       unit + key("4") + nums({"1", "1"}) + key("1") + key("2") + snap("n"),
+       unit + key("4") + answers({"1", "1"}) + key("1") + key("2") + snap("n"),
        "n",
        {{3, 5, "   This segment finds state feedback gains by quadratic"},
         {6, 5, "   Input the no. of steps in the planning horizon"},
         {8, 5, ""}}},
       {"n5_Q_entry_second_page_without_heading",
-       plant5 + q5 + nums(Values(Q5.begin(), Q5.begin() + 17)) + key("1") + snap("q"),
+       plant5 + q5 + answers(Values(Q5.begin(), Q5.begin() + 17)) + key("1") + snap("q"),
        "q",
        {{3, 5, ""}, {8, 5, ""}, {9, 5, ""}, {10, 5, "          Q( 4 , 3 ) ="}}},
       {"n5_Q_entry_first_page_continue",
-       plant5 + q5 + nums(Values(Q5.begin(), Q5.begin() + 17)) + snap("q"),
+       plant5 + q5 + answers(Values(Q5.begin(), Q5.begin() + 17)) + snap("q"),
        "q",
        {{8, 5, "   Input the elements of the state penalty matrix Q"},
         {10, 5, "          Q( 1 , 1 ) =  1.1"},
         {26, 15, "Q( 4 , 2 ) =  4.2"},
         item(27, 13, "Continue")}},
       {"n5_Q_entry_last_continue_at_19",
-       plant5 + q5 + nums(Values(Q5.begin(), Q5.begin() + 17)) + key("1") +
-           nums(Values(Q5.begin() + 17, Q5.end())) + snap("q"),
+       plant5 + q5 + answers(Values(Q5.begin(), Q5.begin() + 17)) + key("1") +
+           answers(Values(Q5.begin() + 17, Q5.end())) + snap("q"),
        "q",
        {{17, 5, "          Q( 5 , 5 ) =  5.5"}, item(19, 13, "Continue")}},
       {"n5_Q_check_full_page",
@@ -615,14 +586,14 @@ std::vector<ScreenCase> lq_cases() {
         {7, 5, "   Want to correct them?"},
         item(10, 13, "No")}},
       {"n5_H_entry_second_page_without_heading",
-       plant5 + key("4") + nums({"3"}) + Q_entry(diagonal(5, "1")) + key("1") + key("1") +
-           nums({"1"}) + key("1") + key("2") + nums(Values(Q5.begin(), Q5.begin() + 21)) +
+       plant5 + key("4") + answers({"3"}) + Q_entry(diagonal(5, "1")) + key("1") + key("1") +
+           answers({"1"}) + key("1") + key("2") + answers(Values(Q5.begin(), Q5.begin() + 21)) +
            snap("h"),
        "h",
        {{3, 5, ""}, {4, 5, ""}, {5, 5, "          H( 5 , 2 ) ="}, {27, 5, ""}}},
       {"n5_H_check_pages",
-       plant5 + key("4") + nums({"3"}) + Q_entry(diagonal(5, "1")) + key("1") + key("1") +
-           nums({"1"}) + key("1") + key("2") + nums(Q5) + snap("h1") + key("1") + snap("h2"),
+       plant5 + key("4") + answers({"3"}) + Q_entry(diagonal(5, "1")) + key("1") + key("1") +
+           answers({"1"}) + key("1") + key("2") + answers(Q5) + snap("h1") + key("1") + snap("h2"),
        "h2",
        {{3, 5, "   Check the elements of the H matrix"},
         {5, 5, "          H( 5 , 5 ) =  5.5"},
@@ -667,17 +638,17 @@ std::vector<ScreenCase> simulation_cases() {
         item(5, 13, "State feedback"),
         item(5, 33, "Estimated state feedback")}},
       {"zero_reference_refused_in_a_plant_run",
-       one_pole + sim_start(1) + key("1") + nums({"0"}) + snap("r"),
+       one_pole + sim_start(1) + key("1") + answers({"0"}) + snap("r"),
        "r",
        {{7, 5, "   Input the value of the reference input"}, {8, 5, ""}, {9, 5, ""}}},
       {"zero_reference_taken_in_an_estimator_run",
-       designed + sim_start(3) + key("1") + nums({"0"}) + snap("x"),
+       designed + sim_start(3) + key("1") + answers({"0"}) + snap("x"),
        "x",
        {{7, 5, "   Input the value of the reference input  0"},
         {9, 5, "   Input the initial state vector"},
         {11, 5, "          x 1 (0) ="}}},
       {"plant_run_questions",
-       one_pole + sim_start(1) + key("1") + nums({"1", "2"}) + key("1") + snap("s"),
+       one_pole + sim_start(1) + key("1") + answers({"1", "2"}) + key("1") + snap("s"),
        "s",
        {{3, 5, "   Is there a constant reference input?"},
         {7, 5, "   Input the value of the reference input 1"},
@@ -689,51 +660,54 @@ std::vector<ScreenCase> simulation_cases() {
         item(15, 36, "Combination of States"),
         {17, 5, "   Input state number"}}},
       {"combination_row",
-       one_pole + sim_start(1) + key("2") + nums({"2"}) + key("2") + snap("c"),
+       one_pole + sim_start(1) + key("2") + answers({"2"}) + key("2") + snap("c"),
        "c",
        {{17, 5, "   Input the row vector c which dictates the output"},
         {19, 5, "                c( 1 ) ="}}},
       {"n7_combination_row_on_a_cleared_screen",
        model(7, ".1", repeat(49, ""), repeat(7, "1")) + sim_start(1) + key("2") +
-           nums(repeat(7, "")) + key("2") + snap("c"),
+           answers(repeat(7, "")) + key("2") + snap("c"),
        "c",
        {{3, 5, "   Input the row vector c which dictates the output"},
         {5, 5, "                c( 1 ) ="},
         {19, 5, ""},
         {23, 5, ""}}},
       {"state_number_out_of_range_asked_again",
-       plant2 + sim_start(1) + key("2") + nums({"1", "0"}) + key("1") + nums({"3"}) + snap("s"),
+       plant2 + sim_start(1) + key("2") + answers({"1", "0"}) + key("1") + answers({"3"}) +
+           snap("s"),
        "s",
        {{18, 5, "   Input state number"},
         {19, 5, "   The state number must name a state from 1 to n."}}},
       {"state_number_a_half_names_no_state",
-       plant2 + sim_start(1) + key("2") + nums({"1", "0"}) + key("1") + nums({".5"}) + snap("s"),
+       plant2 + sim_start(1) + key("2") + answers({"1", "0"}) + key("1") + answers({".5"}) +
+           snap("s"),
        "s",
        {{18, 5, "   Input state number"},
         {19, 5, "   The state number must name a state from 1 to n."}}},
       {"points_question",
-       one_pole + sim_start(1) + key("2") + nums({"0"}) + key("1") + nums({"1"}) + snap("p"),
+       one_pole + sim_start(1) + key("2") + answers({"0"}) + key("1") + answers({"1"}) + snap("p"),
        "p",
        {{3, 5, "   How many points in time do you want?"},
         item(6, 13, "30 points"),
         item(6, 33, "60 points"),
         item(6, 53, "90 points")}},
       {"estimator_output_question",
-       designed + sim_start(3) + key("2") + nums({"1", "0"}) + snap("o"),
+       designed + sim_start(3) + key("2") + answers({"1", "0"}) + snap("o"),
        "o",
        {{14, 5, "   Do you want to see state and state estimate or output and output"},
         {15, 5, "   and output estimate?"},
         item(17, 13, "State and Estimate"),
         item(17, 36, "Output and Estimate")}},
       {"estimator_state_refused_back_to_the_question",
-       designed + sim_start(3) + key("2") + nums({"1", "0"}) + key("1") + nums({"5"}) + snap("o"),
+       designed + sim_start(3) + key("2") + answers({"1", "0"}) + key("1") + answers({"5"}) +
+           snap("o"),
        "o",
        {{14, 5, "   Do you want to see state and state estimate or output and output"},
         {19, 5, ""},
         {21, 5, ""},
         {22, 5, "   The state number must name a state from 1 to n."}}},
       {"estimator_state_question",
-       designed + sim_start(3) + key("2") + nums({"1", "0"}) + key("1") + snap("s"),
+       designed + sim_start(3) + key("2") + answers({"1", "0"}) + key("1") + snap("s"),
        "s",
        {{19, 5, "   What state and estimate do you want to compare?"},
         {21, 5, "   Input state number"}}},
@@ -839,18 +813,11 @@ std::ostream& operator<<(std::ostream& os, const FileCase& c) { return os << c.n
 
 class Files : public testing::TestWithParam<FileCase> {};
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::string rest;
-  std::vector<std::string> out = session::data_lines(text, rest);
-  if (!rest.empty()) ADD_FAILURE() << "line without CR LF: " << rest;
-  return out;
-}
-
 TEST_P(Files, LinesAsWritten) {
   const FileCase& c = GetParam();
   Result r = session::run("vlm36", c.script);
   ASSERT_EQ(r.status, 3) << r.err;
-  std::vector<std::string> lines = lines_of(r.file("r.txt"));
+  std::vector<std::string> lines = session::lines(r.file("r.txt"));
   ASSERT_EQ(lines.size(), c.line_count);
   for (size_t i = 0; i < c.first_lines.size(); ++i)
     EXPECT_EQ(lines[i], c.first_lines[i]) << "line " << i + 1;
@@ -878,7 +845,7 @@ std::vector<FileCase> file_cases() {
        31},
       {"combination_of_states",
        model(2, "1", {".5", "", "", ".8"}, {"1", "2"}) + sim_start(1) + reference("1") +
-           nums({"1", "1"}) + key("2") + nums({"1", "-1"}) + key("1") + data_file("r"),
+           answers({"1", "1"}) + key("2") + answers({"1", "-1"}) + key("1") + data_file("r"),
        {"0,0", "1,-1.3", "2,-2.49"},
        31},
       {"estimate_from_rest_equals_the_output",
@@ -915,7 +882,7 @@ TEST(SimulationFiles, OverflowFromSampleForty) {
   Result r = session::run(
       "vlm36", model(1, "1", {"10"}, {"1"}) + sim_state(1, "1", {"0"}, "1", 90) + data_file("r"));
   ASSERT_EQ(r.status, 3) << r.err;
-  std::vector<std::string> lines = lines_of(r.file("r.txt"));
+  std::vector<std::string> lines = session::lines(r.file("r.txt"));
   ASSERT_EQ(lines.size(), 91u);
   EXPECT_EQ(lines[39], "39,1.111112E+38");
   EXPECT_EQ(lines[40], "40,inf");
@@ -956,69 +923,19 @@ TEST(SimulationFiles, NewStateOfAnEstimatorRunStartsTheEstimateAgain) {
 
 // [SECTION] Agreement with the double-precision reference
 
-using Reference = std::map<std::string, std::vector<double>>;
-
-const Reference& reference_values() {
-  static Reference ref = [] {
-    Reference out;
-    std::string path = std::string(__FILE__);
-    path = path.substr(0, path.find_last_of('/')) + "/svdesign/reference.txt";
-    std::ifstream in(path);
-    EXPECT_TRUE(in.good()) << path;
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.empty() || line[0] == '#') continue;
-      std::stringstream fields(line);
-      std::string name, item;
-      fields >> name >> item;
-      std::vector<double> v;
-      double x;
-      while (fields >> x) v.push_back(x);
-      out[name + " " + item] = v;
-    }
-    return out;
-  }();
-  return ref;
-}
-
 const std::vector<double>& fixture(const std::string& name) {
-  const Reference& r = reference_values();
-  auto it = r.find(name);
-  if (it == r.end()) {
-    ADD_FAILURE() << "no reference item " << name;
-    static const std::vector<double> none;
-    return none;
-  }
-  return it->second;
+  std::string path = std::string(__FILE__);
+  return test_support::fixture(path.substr(0, path.find_last_of('/')) + "/svdesign/reference.txt",
+                               name);
 }
 
 // The reference inputs as the user types them (the fixture's inputs are short decimals).
-Values typed(const std::vector<double>& v) {
-  Values out;
-  for (double x : v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", x);
-    out.push_back(text);
-  }
-  return out;
-}
-std::string typed(double x) { return typed(std::vector<double>{x})[0]; }
+using test_support::typed;
 
 // The error of a result in units of the 32-bit machine epsilon, relative to the largest
 // magnitude of the reference: one scale-free score for every case.
-constexpr double eps32 = 1.1920928955078125e-7;
 constexpr double score_limit = 100;
-
-double score(const std::vector<double>& got, const std::vector<double>& want) {
-  EXPECT_EQ(got.size(), want.size());
-  double scale = 0, err = 0;
-  for (double w : want) scale = std::max(scale, std::fabs(w));
-  for (size_t i = 0; i < std::min(got.size(), want.size()); ++i)
-    err = std::max(err, std::fabs(got[i] - want[i]));
-  if (scale == 0) scale = 1;
-  double s = err / (scale * eps32);
-  return std::isnan(s) ? 1e30 : s;
-}
+using test_support::score;
 
 // Numbers after the marker on consecutive rows.
 std::vector<double> column(const std::string& screen, int first_row, int count,
@@ -1130,7 +1047,7 @@ TEST_P(ReferenceSimulations, SixtyPointsAgree) {
   std::string script = model_of("plant2", 2, ".1") + design(1, {}, typed(fixture("plant2 dc")));
   if (c.observer == 0) {
     script += sim_start(2) + reference(typed(fixture("simcl r")[0])) +
-              nums(typed(fixture("simcl x0"))) + key("2") + nums(typed(fixture("simcl cy"))) +
+              answers(typed(fixture("simcl x0"))) + key("2") + answers(typed(fixture("simcl cy"))) +
               key("2");
   } else {
     script +=

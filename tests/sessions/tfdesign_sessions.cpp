@@ -16,23 +16,27 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "session.h"
+#include "support/test_support.h"
 
 namespace {
 
+using session::item_text;
+using session::key;
+using session::records;
 using session::Result;
+using session::snap;
 using session::text_at;
+using session::values_after_equals;
+using test_support::score;
 using Strings = std::vector<std::string>;
 
-// [SECTION] Script pieces and readers
+size_t line_count(const std::string& file) { return records(file).size(); }
 
-std::string key(const std::string& k) { return "type " + k + "\n"; }
+// [SECTION] Script pieces and readers
 
 // The loop diagram's Continue: every session starts with it.
 const std::string start = key("1");
@@ -77,54 +81,6 @@ std::string data_file(const std::string& k, const std::string& name) {
   return key(k) + session::answers({name}) + key("1");
 }
 
-// The numbers after each "=" of a row, e.g. the root rows "Re( 1 ) = -.5   Im( 1 ) = ...".
-std::vector<double> values_after_equals(const std::string& row) {
-  std::vector<double> v;
-  for (size_t pos = row.find('='); pos != std::string::npos; pos = row.find('=', pos + 1)) {
-    v.push_back(std::strtod(row.c_str() + pos + 1, nullptr));
-  }
-  return v;
-}
-
-// The records of a data file: lines ended by CR LF, fields separated by commas.
-std::vector<std::vector<double>> records(const std::string& file) {
-  std::string rest;
-  std::vector<std::vector<double>> out;
-  for (const std::string& line : session::data_lines(file, rest)) {
-    out.push_back(session::data_fields(line));
-  }
-  if (!rest.empty()) out.push_back(session::data_fields(rest));
-  return out;
-}
-
-// The text of the menu item whose key label is at (row, col): from col + 3 up to the next
-// key box or the end of the row.
-std::string item(const std::string& screen, int row, int col) {
-  std::string text = text_at(screen, row, col + 3);
-  text = text.substr(0, text.find("\u2591"));
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
-size_t line_count(const std::string& file) {
-  size_t n = 0;
-  for (size_t pos = file.find("\r\n"); pos != std::string::npos; pos = file.find("\r\n", pos + 2))
-    ++n;
-  return n;
-}
-
-// Scale-free score of a result against a reference: the largest error over the vector,
-// divided by the machine epsilon of 32-bit reals times the largest reference magnitude.
-double score(const std::vector<double>& got, const std::vector<double>& ref) {
-  double scale = 0;
-  for (double r : ref) scale = std::max(scale, std::fabs(r));
-  double err = 0;
-  for (size_t i = 0; i < ref.size(); ++i) {
-    double g = i < got.size() ? got[i] : NAN;
-    err = std::max(err, std::isnan(g) ? INFINITY : std::fabs(g - ref[i]));
-  }
-  return err / (FLT_EPSILON * scale);
-}
-
 // One threshold for the agreements in this file: 7 printed digits are worth about 4.2 units
 // (5E-7 / 1.19E-7); the rest is the 32-bit arithmetic of 11 series terms and recursions
 // (the cases here score 9 at most).
@@ -148,7 +104,7 @@ TEST_P(PulseTransfer, CoefficientsOnTheGzScreen) {
   const GzCase& g = GetParam();
   int n = static_cast<int>(g.b.size());
   std::string script = start + key("1") + session::answers(with_order(g.b, g.a, g.b.size())) +
-                       key("1") + session::answers({g.T}) + key("1") + "snap gz\n";
+                       key("1") + session::answers({g.T}) + key("1") + snap("gz");
   Result r = session::run("vlm37", script);
   ASSERT_EQ(r.status, 3) << r.err;
   std::string gz = r.snap("gz");
@@ -156,7 +112,7 @@ TEST_P(PulseTransfer, CoefficientsOnTheGzScreen) {
   EXPECT_EQ(text_at(gz, 11, 5), "   where");
   EXPECT_EQ(text_at(gz, 12 + n, 5), "   and");
   EXPECT_EQ(text_at(gz, 2 * n + 14, 5), "   The plant is now specified until you change it");
-  EXPECT_EQ(item(gz, 2 * n + 16, 10), "Continue");
+  EXPECT_EQ(item_text(gz, 2 * n + 16, 10), "Continue");
   std::vector<double> d, c;
   for (int i = 0; i < n; ++i) {
     std::string drow = text_at(gz, 12 + i, 5);
@@ -184,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PulseTransferScreens, DoubleIntegratorIsExact) {
   Result r = session::run("vlm37", start + key("1") + session::answers({"2", "0", "0", "1", "0"}) +
-                                       key("1") + session::answers({"1"}) + key("1") + "snap gz\n");
+                                       key("1") + session::answers({"1"}) + key("1") + snap("gz"));
   std::string gz = r.snap("gz");
   EXPECT_EQ(text_at(gz, 12, 5), "          d( 0 ) =  1");
   EXPECT_EQ(text_at(gz, 13, 5), "          d( 1 ) = -2");
@@ -197,13 +153,13 @@ TEST(PulseTransferScreens, DoubleIntegratorIsExact) {
 TEST(PulseTransferScreens, SamplingIntervalAskedAgainInPlace) {
   Result r =
       session::run("vlm37", start + key("1") + session::answers({"1", "1", "1"}) + key("1") +
-                                session::answers({"0", "-2", "abc", "-.5", ".25"}) + "snap t\n");
+                                session::answers({"0", "-2", "abc", "-.5", ".25"}) + snap("t"));
   std::string t = r.snap("t");
   EXPECT_EQ(text_at(t, 16, 5), "   Want to correct them?");
   EXPECT_EQ(text_at(t, 18, 5), "   Input the sampling interval T in sec. .25");
   EXPECT_EQ(text_at(t, 19, 3), "");
   EXPECT_EQ(text_at(t, 20, 5), "   The plant is now specified until you change it.");
-  EXPECT_EQ(item(t, 28, 10), "Continue");
+  EXPECT_EQ(item_text(t, 28, 10), "Continue");
 }
 
 // After item 1 the analyses run without their guard and a controller entered before is gone:
@@ -228,16 +184,16 @@ TEST(PulseTransferScreens, OrderEightIsPaged) {
   Strings b{"1", "0", "0", "0", "0", "0", "0", "0"};
   Strings a{"1", "0", "0", "0", "0", "0", "0", "0"};
   std::string script = start + key("1") + session::answers({"8"}) + session::answers(b) +
-                       "snap b\n" + key("1") + session::answers(a) + "snap a\n" + "snap check1\n" +
-                       key("1") + "snap check2\n" + key("1") + session::answers({".1"}) +
-                       "snap t\n" + key("1") + "snap gz1\n" + key("1") + "snap gz2\n";
+                       snap("b") + key("1") + session::answers(a) + snap("a") + snap("check1") +
+                       key("1") + snap("check2") + key("1") + session::answers({".1"}) + snap("t") +
+                       key("1") + snap("gz1") + key("1") + snap("gz2");
   Result r = session::run("vlm37", script);
   ASSERT_EQ(r.status, 3) << r.err;
   std::string page_b = r.snap("b");
   EXPECT_EQ(text_at(page_b, 10, 5), "   Input the plant order n 8");
   EXPECT_EQ(text_at(page_b, 12, 5), "   Input the denominator coefficients");
   EXPECT_EQ(text_at(page_b, 20, 12), "          b( 7 ) =  0");
-  EXPECT_EQ(item(page_b, 28, 10), "Continue");
+  EXPECT_EQ(item_text(page_b, 28, 10), "Continue");
   std::string page_a = r.snap("a");
   EXPECT_EQ(text_at(page_a, 3, 5), "   The plant s-domain transfer function is of the form");
   EXPECT_EQ(text_at(page_a, 12, 5), "   Check the denominator coefficients");
@@ -246,19 +202,19 @@ TEST(PulseTransferScreens, OrderEightIsPaged) {
   EXPECT_EQ(text_at(check2, 13, 12), "          a( 0 ) =  1");
   EXPECT_EQ(text_at(check2, 20, 12), "          a( 7 ) =  0");
   EXPECT_EQ(text_at(check2, 21, 5), "   Want to correct them?");
-  EXPECT_EQ(item(check2, 23, 10), "No");
+  EXPECT_EQ(item_text(check2, 23, 10), "No");
   std::string t = r.snap("t");
   EXPECT_EQ(text_at(t, 23, 5), "   Input the sampling interval T in sec. .1");
   EXPECT_EQ(text_at(t, 25, 5), "   The plant is now specified until you change it.");
   std::string gz1 = r.snap("gz1");
   EXPECT_EQ(text_at(gz1, 19, 5).substr(0, 18), "          d( 7 ) =");
-  EXPECT_EQ(item(gz1, 28, 10), "Continue");
+  EXPECT_EQ(item_text(gz1, 28, 10), "Continue");
   std::string gz2 = r.snap("gz2");
   EXPECT_EQ(text_at(gz2, 4, 5), "    The pulse transfer function G(z) is");
   EXPECT_EQ(text_at(gz2, 12, 5), "   and");
   EXPECT_EQ(text_at(gz2, 20, 5).substr(0, 18), "          c( 7 ) =");
   EXPECT_EQ(text_at(gz2, 22, 5), "   The plant is now specified until you change it");
-  EXPECT_EQ(item(gz2, 24, 10), "Continue");
+  EXPECT_EQ(item_text(gz2, 24, 10), "Continue");
 }
 
 // [SECTION] Plant and controller entry
@@ -277,7 +233,7 @@ class PlantOrder : public testing::TestWithParam<OrderCase> {};
 
 TEST_P(PlantOrder, AskedAgainAtRowTen) {
   const OrderCase& c = GetParam();
-  Result r = session::run("vlm37", start + key("2") + session::answers({c.typed}) + "snap again\n");
+  Result r = session::run("vlm37", start + key("2") + session::answers({c.typed}) + snap("again"));
   std::string again = r.snap("again");
   EXPECT_EQ(text_at(again, 3, 5), "   The plant pulse transfer function is of the form");
   EXPECT_EQ(text_at(again, 10, 5), "   Input the plant order n");
@@ -296,7 +252,7 @@ TEST(PlantEntry, CheckListingAndRows) {
   Result r = session::run("vlm37", start + key("2") +
                                        session::answers({"2", "-.250000000000000000000000000000",
                                                          "1.5", "3", "1E-08"}) +
-                                       "snap check\n");
+                                       snap("check"));
   std::string check = r.snap("check");
   EXPECT_EQ(text_at(check, 10, 5), "   Input the plant order n 2");
   EXPECT_EQ(text_at(check, 12, 5), "   Check the denominator coefficients");
@@ -306,14 +262,14 @@ TEST(PlantEntry, CheckListingAndRows) {
   EXPECT_EQ(text_at(check, 16, 12), "          c( 0 ) =  3");
   EXPECT_EQ(text_at(check, 17, 12), "          c( 1 ) =  1E-08");
   EXPECT_EQ(text_at(check, 18, 5), "   Want to correct them?");
-  EXPECT_EQ(item(check, 20, 10), "No");
-  EXPECT_EQ(item(check, 20, 30), "Yes");
+  EXPECT_EQ(item_text(check, 20, 10), "No");
+  EXPECT_EQ(item_text(check, 20, 30), "Yes");
 }
 
 // "Yes" to the correction blanks rows 10 to 28 under the header and asks for the order again.
 TEST(PlantEntry, CorrectionStartsAgainUnderTheHeader) {
   Result r = session::run(
-      "vlm37", start + key("2") + session::answers({"1", "2", "3"}) + key("2") + "snap again\n");
+      "vlm37", start + key("2") + session::answers({"1", "2", "3"}) + key("2") + snap("again"));
   std::string again = r.snap("again");
   EXPECT_EQ(text_at(again, 8, 5), "              z^(n) + d(n-1)*z^(n-1) +...+ d(1)*z + d(0)");
   EXPECT_EQ(text_at(again, 10, 5), "   Input the plant order n");
@@ -341,12 +297,12 @@ TEST_P(SamplingIntervalRows, NothingMeetsTheContinue) {
   Strings zeros(2 * c.order, "0");
   zeros.insert(zeros.begin(), std::to_string(c.order));
   Result r = session::run("vlm37", start + key(c.item) + session::answers(zeros) + key("1") +
-                                       session::answers({".1"}) + "snap t\n");
+                                       session::answers({".1"}) + snap("t"));
   std::string t = r.snap("t");
   EXPECT_EQ(text_at(t, 3, 5), c.header_row3);
   EXPECT_EQ(text_at(t, c.T_row, 5), "   Input the sampling interval T in sec. .1");
   EXPECT_EQ(text_at(t, c.T_row + 2, 5), "   The plant is now specified until you change it.");
-  EXPECT_EQ(item(t, 28, 10), "Continue");
+  EXPECT_EQ(item_text(t, 28, 10), "Continue");
   // Row 30 lies on the frame's lower edge and band: no text there.
   std::string band;
   for (int i = 3; i <= 78; ++i) band += "\u2591";
@@ -391,13 +347,13 @@ TEST(ControllerEntry, SimpleGainAndNewPlantDropTheController) {
 }
 
 TEST(ControllerEntry, CheckListingAndCorrection) {
-  Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, "1") + key("3") + "snap gain\n" +
+  Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, "1") + key("3") + snap("gain") +
                                        key("2") + session::answers({"1", "-1", "-.5", "1"}) +
-                                       "snap check\n" + key("2") + "snap again\n");
+                                       snap("check") + key("2") + snap("again"));
   std::string gain = r.snap("gain");
   EXPECT_EQ(text_at(gain, 4, 5), "   Is the controller a simple gain?");
-  EXPECT_EQ(item(gain, 6, 10), "Yes");
-  EXPECT_EQ(item(gain, 6, 30), "No");
+  EXPECT_EQ(item_text(gain, 6, 10), "Yes");
+  EXPECT_EQ(item_text(gain, 6, 30), "No");
   std::string check = r.snap("check");
   EXPECT_EQ(text_at(check, 5, 5), "             K*[p(m)*z^(m) +...+ p(1)*z + p(0)]");
   EXPECT_EQ(text_at(check, 13, 12), "          q( 0 ) = -1");
@@ -405,8 +361,8 @@ TEST(ControllerEntry, CheckListingAndCorrection) {
   EXPECT_EQ(text_at(check, 15, 12), "          p( 0 ) = -.5");
   EXPECT_EQ(text_at(check, 16, 12), "          p( 1 ) =  1");
   EXPECT_EQ(text_at(check, 17, 5), "   Want to correct them?");
-  EXPECT_EQ(item(check, 19, 10), "No");
-  EXPECT_EQ(item(check, 19, 30), "Yes");
+  EXPECT_EQ(item_text(check, 19, 10), "No");
+  EXPECT_EQ(item_text(check, 19, 30), "Yes");
   std::string again = r.snap("again");
   EXPECT_EQ(text_at(again, 6, 5), "      D(z) = __________________________________________");
   EXPECT_EQ(text_at(again, 10, 5), "   Input the controller order m");
@@ -417,8 +373,8 @@ TEST(ControllerEntry, CheckListingAndCorrection) {
 TEST(ControllerEntry, OrderLimitsOfTheStore) {
   Result r =
       session::run("vlm37", start + plant_z({"0", "0", "0"}, {"1", "0", "0"}, "1") + key("3") +
-                                key("2") + session::answers({"6"}) + "snap refused\n" +
-                                session::answers({"5"}) + "snap accepted\n");
+                                key("2") + session::answers({"6"}) + snap("refused") +
+                                session::answers({"5"}) + snap("accepted"));
   std::string refused = r.snap("refused");
   EXPECT_EQ(text_at(refused, 10, 5), "   Input the controller order m");
   EXPECT_EQ(text_at(refused, 11, 5),
@@ -433,12 +389,12 @@ TEST(ControllerEntry, OrderLimitsOfTheStore) {
   Result full =
       session::run("vlm37", start + key("2") + session::answers({"8"}) + zeros + key("1") + zeros +
                                 key("1") + key("1") + session::answers({"1"}) + key("1") +
-                                key("3") + key("2") + "snap full\n");
+                                key("3") + key("2") + snap("full"));
   std::string screen = full.snap("full");
   EXPECT_EQ(text_at(screen, 10, 5),
             "   The plant has order 8, the largest the program holds, so no");
   EXPECT_EQ(text_at(screen, 11, 5), "   controller can be added: the loop stays K*G(z).");
-  EXPECT_EQ(item(screen, 14, 10), "Continue");
+  EXPECT_EQ(item_text(screen, 14, 10), "Continue");
 }
 
 // A controller of order 7 on a first-order plant: q on one page, p(0..7) on the next with the
@@ -447,8 +403,8 @@ TEST(ControllerEntry, OrderSevenIsPaged) {
   Strings q{"0", "0", "0", "0", "0", "0", "0"};
   Strings p{"1", "0", "0", "0", "0", "0", "0", "0"};
   Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, "1") + key("3") + key("2") +
-                                       session::answers({"7"}) + session::answers(q) + "snap q\n" +
-                                       key("1") + session::answers(p) + key("1") + "snap check\n" +
+                                       session::answers({"7"}) + session::answers(q) + snap("q") +
+                                       key("1") + session::answers(p) + key("1") + snap("check") +
                                        key("1") + key("4") + session::answers({"1"}));
   ASSERT_EQ(r.status, 3) << r.err;
   EXPECT_EQ(text_at(r.snap("q"), 19, 12), "          q( 6 ) =  0");
@@ -500,8 +456,8 @@ TEST_P(RootLocus, RootsAndDampingRatios) {
             "   If you attempted to cancel a pole and did not explicitly cancel it in");
   EXPECT_EQ(text_at(s, 13 + N, 5), "   your input data it will appear in this list of roots.");
   EXPECT_EQ(text_at(s, 15 + N, 5), "   Change the gain and do again?");
-  EXPECT_EQ(item(s, 17 + N, 10), "Yes");
-  EXPECT_EQ(item(s, 17 + N, 30), "No");
+  EXPECT_EQ(item_text(s, 17 + N, 10), "Yes");
+  EXPECT_EQ(item_text(s, 17 + N, 30), "No");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -533,9 +489,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RootLocusScreens, ZeroGainAskedAgainAndGainAfterGain) {
   Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, "1") + key("4") +
-                                       session::answers({"0"}) + "snap zero\n" +
-                                       session::answers({"1"}) + key("1") + "snap again\n" +
-                                       session::answers({"3"}) + key("2") + "snap menu\n");
+                                       session::answers({"0"}) + snap("zero") +
+                                       session::answers({"1"}) + key("1") + snap("again") +
+                                       session::answers({"3"}) + key("2") + snap("menu"));
   std::string zero = r.snap("zero");
   EXPECT_EQ(text_at(zero, 5, 9), "   Input the  controller gain parameter K");
   EXPECT_EQ(text_at(zero, 6, 3), "");
@@ -561,7 +517,7 @@ TEST(RootLocusScreens, NonConvergenceIsReported) {
 
 TEST(FrequencyResponse, ListingPagesAndTheirMenu) {
   Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, "1") + frequency(5, "1", "1") +
-                                       key("2") + "snap page1\n" + key("1") + "snap page2\n");
+                                       key("2") + snap("page1") + key("1") + snap("page2"));
   ASSERT_EQ(r.status, 3) << r.err;
   std::string p1 = r.snap("page1");
   std::string p2 = r.snap("page2");
@@ -590,20 +546,20 @@ TEST(FrequencyResponse, ListingPagesAndTheirMenu) {
               -std::atan2(std::sin(1.0), std::cos(1.0) - 0.5) * 57.296, 2e-4);
   EXPECT_EQ(session::cells(p1, 23, 15, 27), "    10.0000  ");
   EXPECT_EQ(session::cells(p2, 9, 15, 66), session::cells(p1, 23, 15, 66));
-  EXPECT_EQ(item(p1, 28, 10), "Continue");
+  EXPECT_EQ(item_text(p1, 28, 10), "Continue");
   EXPECT_EQ(text_at(p2, 26, 5), "   Do you want to see a plot, quit or new gain or decades?");
-  EXPECT_EQ(item(p2, 28, 8), "See Plot");
-  EXPECT_EQ(item(p2, 28, 22), "Write Data File");
-  EXPECT_EQ(item(p2, 28, 43), "New Gain or Decades");
-  EXPECT_EQ(item(p2, 28, 68), "Quit");
+  EXPECT_EQ(item_text(p2, 28, 8), "See Plot");
+  EXPECT_EQ(item_text(p2, 28, 22), "Write Data File");
+  EXPECT_EQ(item_text(p2, 28, 43), "New Gain or Decades");
+  EXPECT_EQ(item_text(p2, 28, 68), "Quit");
 }
 
 // The closed loop of 1/(z - .5) with K = 1 is 1/(z + .5): |1/(e^j + .5)| = .7474 at w = 1.
 // "Write Data File" under page 2 returns to the closed-loop first results menu.
 TEST(FrequencyResponse, ClosedLoopFileAndReturnPoint) {
   Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, "1") + frequency(7, "1", "1") +
-                                       "snap first\n" + key("2") + key("1") + data_file("2", "cl") +
-                                       "snap back\n");
+                                       snap("first") + key("2") + key("1") + data_file("2", "cl") +
+                                       snap("back"));
   ASSERT_EQ(r.status, 3) << r.err;
   std::string first = r.snap("first");
   EXPECT_EQ(text_at(first, 5, 5), "   This segment evaluates closed-loop frequency response.");
@@ -614,10 +570,10 @@ TEST(FrequencyResponse, ClosedLoopFileAndReturnPoint) {
   EXPECT_EQ(text_at(first, 12, 10), "   For example 1,10,100,etc.   1");
   EXPECT_EQ(text_at(first, 14, 5), "   Please wait, the frequency response is being calculated");
   EXPECT_EQ(text_at(first, 16, 5), "   Do you want to see a plot, numerical data or quit?");
-  EXPECT_EQ(item(first, 18, 10), "See Plot");
-  EXPECT_EQ(item(first, 18, 24), "Numerical Data");
-  EXPECT_EQ(item(first, 18, 44), "Write Data File");
-  EXPECT_EQ(item(first, 18, 65), "Quit");
+  EXPECT_EQ(item_text(first, 18, 10), "See Plot");
+  EXPECT_EQ(item_text(first, 18, 24), "Numerical Data");
+  EXPECT_EQ(item_text(first, 18, 44), "Write Data File");
+  EXPECT_EQ(item_text(first, 18, 65), "Quit");
   std::string back = r.snap("back");
   EXPECT_EQ(text_at(back, 16, 5), "   Do you want to see a plot, numerical data or quit?");
   EXPECT_EQ(text_at(back, 5, 3), "");
@@ -637,9 +593,9 @@ TEST(FrequencyResponse, ClosedLoopFileAndReturnPoint) {
 TEST(FrequencyResponse, ReasksPlotMenuAndNewGain) {
   Result r = session::run(
       "vlm37", start + plant_z({"-.5"}, {"1"}, "1") + key("5") + session::answers({"0"}) +
-                   "snap k\n" + session::answers({"2"}) + session::answers({"-1"}) + "snap w\n" +
-                   session::answers({"0"}) + session::answers({".1"}) + key("1") + "snap bode\n" +
-                   key("1") + "snap after\n" + key("3") + "snap new\n");
+                   snap("k") + session::answers({"2"}) + session::answers({"-1"}) + snap("w") +
+                   session::answers({"0"}) + session::answers({".1"}) + key("1") + snap("bode") +
+                   key("1") + snap("after") + key("3") + snap("new"));
   ASSERT_EQ(r.status, 3) << r.err;
   EXPECT_EQ(text_at(r.snap("k"), 8, 10), "   Input the controller gain K");
   EXPECT_EQ(text_at(r.snap("k"), 9, 3), "");
@@ -650,10 +606,10 @@ TEST(FrequencyResponse, ReasksPlotMenuAndNewGain) {
   std::string after = r.snap("after");
   EXPECT_EQ(text_at(after, 5, 5),
             "   Do you want to see the numerical data, quit or new gain or decades?");
-  EXPECT_EQ(item(after, 8, 10), "Numerical Data");
-  EXPECT_EQ(item(after, 8, 30), "Write Data File");
-  EXPECT_EQ(item(after, 8, 51), "New Gain or Decades");
-  EXPECT_EQ(item(after, 10, 51), "Quit");
+  EXPECT_EQ(item_text(after, 8, 10), "Numerical Data");
+  EXPECT_EQ(item_text(after, 8, 30), "Write Data File");
+  EXPECT_EQ(item_text(after, 8, 51), "New Gain or Decades");
+  EXPECT_EQ(item_text(after, 10, 51), "Quit");
   std::string again = r.snap("new");
   EXPECT_EQ(text_at(again, 5, 5), "   This segment evaluates open-loop frequency response.");
   EXPECT_EQ(text_at(again, 8, 10), "   Input the controller gain K");
@@ -665,7 +621,7 @@ TEST(FrequencyResponse, ReasksPlotMenuAndNewGain) {
 TEST(FrequencyResponse, ZeroMagnitudeAndPoleOnTheCircle) {
   Result zero =
       session::run("vlm37", start + plant_z({"-.5"}, {"0"}, "1") + frequency(5, "1", "1") +
-                                "snap note\n" + data_file("3", "zero"));
+                                snap("note") + data_file("3", "zero"));
   EXPECT_EQ(text_at(zero.snap("note"), 15, 5),
             "   -600 dB stands for a zero magnitude, +600 dB for one above 1E+30.");
   auto rec = records(zero.file("zero.txt"));
@@ -684,7 +640,7 @@ TEST(FrequencyResponse, ZeroMagnitudeAndPoleOnTheCircle) {
 
 TEST(TimeResponse, StepThroughFirstOrderLoop) {
   Result r = session::run("vlm37", start + plant_z({"-.5"}, {"1"}, ".1") +
-                                       time_response("1", false, "1", 30) + "snap results\n" +
+                                       time_response("1", false, "1", 30) + snap("results") +
                                        data_file("3", "step"));
   ASSERT_EQ(r.status, 3) << r.err;
   std::string file = r.file("step.txt");
@@ -698,27 +654,27 @@ TEST(TimeResponse, StepThroughFirstOrderLoop) {
   std::string results = r.snap("results");
   EXPECT_EQ(text_at(results, 3, 5), "   This segment finds the time response of the closed-loop");
   EXPECT_EQ(text_at(results, 6, 5), "   Input the controller gain  K 1");
-  EXPECT_EQ(item(results, 10, 10), "Step input");
-  EXPECT_EQ(item(results, 10, 30), "Ramp input");
+  EXPECT_EQ(item_text(results, 10, 10), "Step input");
+  EXPECT_EQ(item_text(results, 10, 30), "Ramp input");
   EXPECT_EQ(text_at(results, 12, 5), "   Input height of step 1");
   EXPECT_EQ(text_at(results, 14, 5), "   Select the number of points in the time response");
-  EXPECT_EQ(item(results, 16, 10), "30 points");
-  EXPECT_EQ(item(results, 16, 30), "60 points");
-  EXPECT_EQ(item(results, 16, 50), "90 points");
+  EXPECT_EQ(item_text(results, 16, 10), "30 points");
+  EXPECT_EQ(item_text(results, 16, 30), "60 points");
+  EXPECT_EQ(item_text(results, 16, 50), "90 points");
   EXPECT_EQ(text_at(results, 18, 5), "   Please wait while the response is being calculated");
   EXPECT_EQ(text_at(results, 20, 5), "   Do you want to see a plot, numerical data or quit?");
-  EXPECT_EQ(item(results, 22, 10), "See Plot");
-  EXPECT_EQ(item(results, 22, 25), "Numerical Data");
-  EXPECT_EQ(item(results, 22, 46), "Write Data File");
-  EXPECT_EQ(item(results, 22, 68), "Quit");
+  EXPECT_EQ(item_text(results, 22, 10), "See Plot");
+  EXPECT_EQ(item_text(results, 22, 25), "Numerical Data");
+  EXPECT_EQ(item_text(results, 22, 46), "Write Data File");
+  EXPECT_EQ(item_text(results, 22, 68), "Quit");
   EXPECT_EQ(text_at(results, 25, 3), "");
 }
 
 TEST(TimeResponse, RampAndReasks) {
   Result r = session::run(
       "vlm37", start + plant_z({"-.5"}, {"1"}, ".1") + key("6") + session::answers({"0"}) +
-                   "snap k\n" + session::answers({"1"}) + key("2") + session::answers({"0"}) +
-                   "snap h\n" + session::answers({"1"}) + key("1") + data_file("3", "ramp"));
+                   snap("k") + session::answers({"1"}) + key("2") + session::answers({"0"}) +
+                   snap("h") + session::answers({"1"}) + key("1") + data_file("3", "ramp"));
   ASSERT_EQ(r.status, 3) << r.err;
   EXPECT_EQ(text_at(r.snap("k"), 6, 5), "   Input the controller gain  K");
   EXPECT_EQ(text_at(r.snap("k"), 7, 3), "");
@@ -746,8 +702,8 @@ TEST_P(TimeListing, PagesOfTwentyOneLines) {
   std::string script =
       start + plant_z({"-.5"}, {"1"}, ".1") + time_response("1", false, "1", c.points) + key("2");
   for (size_t p = 0; p < c.pages.size(); ++p)
-    script += "snap page" + std::to_string(p + 1) + "\n" + key("1");
-  script += "snap menu\n";
+    script += snap("page" + std::to_string(p + 1)) + key("1");
+  script += snap("menu");
   Result r = session::run("vlm37", script);
   ASSERT_EQ(r.status, 3) << r.err;
   for (size_t p = 0; p < c.pages.size(); ++p) {
@@ -759,7 +715,7 @@ TEST_P(TimeListing, PagesOfTwentyOneLines) {
           << p << " " << j;
     }
     EXPECT_EQ(text_at(page, 5 + lines, 3), "");
-    EXPECT_EQ(item(page, 28, 10), "Continue");
+    EXPECT_EQ(item_text(page, 28, 10), "Continue");
   }
   std::string first = r.snap("page1");
   EXPECT_EQ(session::cells(first, 6, 10, 44), " 1         0.100             1.0000");
@@ -794,8 +750,8 @@ TEST(TimeResponse, FileNamesAndLengths) {
 TEST(TimeResponse, FileErrorAndMenuAfterPlot) {
   Result r = session::run(
       "vlm37", start + plant_z({"-.5"}, {"1"}, ".1") + time_response("1", false, "1", 30) +
-                   key("3") + session::answers({"A:\\RESULT"}) + "snap error\n" +
-                   session::answers({"result"}) + key("1") + key("1") + key("1") + "snap after\n");
+                   key("3") + session::answers({"A:\\RESULT"}) + snap("error") +
+                   session::answers({"result"}) + key("1") + key("1") + key("1") + snap("after"));
   ASSERT_EQ(r.status, 3) << r.err;
   std::string error = r.snap("error");
   EXPECT_EQ(text_at(error, 11, 5), "Incorrect drive specified or no disk in the drive.");
@@ -815,8 +771,8 @@ TEST(TimeResponse, OverflowIsReportedFromItsSample) {
   while ((std::pow(9.0, first_bad) - 1) / 8 <= FLT_MAX) ++first_bad;
   Result r = session::run(
       "vlm37", start + plant_z({"-10"}, {"1"}, "1") + time_response("1", false, "1", 60) +
-                   "snap results\n" + data_file("3", "over") + "snap again\n" + key("2") +
-                   key("1") + key("1") + "snap page3\n" + key("1") + key("1") + "snap plot\n");
+                   snap("results") + data_file("3", "over") + snap("again") + key("2") + key("1") +
+                   key("1") + snap("page3") + key("1") + key("1") + snap("plot"));
   ASSERT_EQ(r.status, 3) << r.err;
   std::string line =
       "   The response overflowed the range of reals from sample k = " + std::to_string(first_bad) +
@@ -841,38 +797,17 @@ TEST(TimeResponse, OverflowIsReportedFromItsSample) {
 
 // [SECTION] Agreement with the reference fixture
 
-using Reference = std::map<std::string, std::vector<double>>;
+using test_support::Reference;
+using test_support::typed;
 
 // tfdesign/reference.txt beside this file: "case key values..." per line.
 Reference load_reference() {
   std::string here = __FILE__;
-  std::ifstream in(here.substr(0, here.find_last_of('/')) + "/tfdesign/reference.txt");
-  Reference ref;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::stringstream fields(line);
-    std::string name, item;
-    fields >> name >> item;
-    std::vector<double>& v = ref[name + " " + item];
-    double x = 0;
-    while (fields >> x) v.push_back(x);
-  }
-  return ref;
+  return test_support::load_reference(here.substr(0, here.find_last_of('/')) +
+                                      "/tfdesign/reference.txt");
 }
 
-// A number as the session types it: enough digits to give the same 32-bit real.
-std::string typed(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.9g", v);
-  return buf;
-}
-
-Strings typed_all(const std::vector<double>& v) {
-  Strings s;
-  for (double x : v) s.push_back(typed(x));
-  return s;
-}
+Strings typed_all(const std::vector<double>& v) { return typed(v); }
 
 class ReferencePlants : public testing::TestWithParam<const char*> {};
 
@@ -885,7 +820,7 @@ TEST_P(ReferencePlants, GzAgreesWithDoublePrecision) {
   std::string script =
       start + key("1") +
       session::answers(with_order(typed_all(b), typed_all(ref[name + " a"]), b.size())) + key("1") +
-      session::answers({typed(ref[name + " T"][0])}) + key("1") + "snap gz\n";
+      session::answers({typed(ref[name + " T"][0])}) + key("1") + snap("gz");
   Result r = session::run("vlm37", script);
   ASSERT_EQ(r.status, 3) << r.err;
   std::vector<double> d, c;

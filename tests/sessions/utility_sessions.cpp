@@ -17,36 +17,24 @@
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../numeric/reference_data.h"
 #include "session.h"
+#include "support/test_support.h"
 #include "utility/inverse_z_reference.h"
 
 namespace {
 
+using session::number_after;
+using session::numbers_in;
 using session::Result;
+using session::steps;
+using test_support::eps32;
+using test_support::typed;
 
 // [SECTION] Helpers
-
-// A script from steps: "#k" chooses menu item k (the digit alone), "@name" takes a snapshot,
-// anything else is typed and ended with Enter (so "" is an empty line).
-std::string steps(std::initializer_list<std::string> list) {
-  std::string s;
-  for (const std::string& step : list) {
-    if (!step.empty() && step[0] == '#') {
-      s += "type " + step.substr(1) + "\n";
-    } else if (!step.empty() && step[0] == '@') {
-      s += "snap " + step.substr(1) + "\n";
-    } else {
-      if (!step.empty()) s += "type " + step + "\n";
-      s += "enter\n";
-    }
-  }
-  return s;
-}
 
 std::string join(const std::vector<std::string>& parts) {
   std::string s;
@@ -54,25 +42,8 @@ std::string join(const std::vector<std::string>& parts) {
   return s;
 }
 
-// The characters (UTF-8 sequences) of one row of a text dump.
-std::vector<std::string> cells(const std::string& row) {
-  std::vector<std::string> out;
-  for (size_t i = 0; i < row.size();) {
-    unsigned char ch = static_cast<unsigned char>(row[i]);
-    size_t len = ch < 0x80 ? 1 : ch < 0xE0 ? 2 : ch < 0xF0 ? 3 : 4;
-    out.push_back(row.substr(i, len));
-    i += len;
-  }
-  return out;
-}
-
 // Columns 3..78 of row r without trailing blanks.
-std::string inside(const std::string& screen, int r) {
-  std::vector<std::string> c = cells(Result::row(screen, r));
-  std::string s;
-  for (size_t i = 2; i < c.size() && i < 78; ++i) s += c[i];
-  return s.substr(0, s.find_last_not_of(' ') + 1);
-}
+std::string inside(const std::string& screen, int r) { return session::text_at(screen, r, 3); }
 
 struct Row {
   int row;
@@ -104,39 +75,6 @@ const char* const utility_title = "                UTILITY PROGRAM MENU";
 std::string item(const char* key, const char* text) {
   return std::string("░░") + key + "░░" + text;
 }
-
-// The numbers in a text, in order (free-format numbers and the like).
-std::vector<double> numbers_in(const std::string& text) {
-  std::vector<double> v;
-  const char* p = text.c_str();
-  while (*p != '\0') {
-    if ((*p >= '0' && *p <= '9') ||
-        ((*p == '-' || *p == '.') && (p[1] == '.' || (p[1] >= '0' && p[1] <= '9')))) {
-      char* end = nullptr;
-      v.push_back(std::strtod(p, &end));
-      p = end;
-    } else {
-      ++p;
-    }
-  }
-  return v;
-}
-
-// The number that follows label in text.
-double number_after(const std::string& text, const std::string& label) {
-  size_t at = text.find(label);
-  if (at == std::string::npos) return NAN;
-  return std::strtod(text.c_str() + at + label.size(), nullptr);
-}
-
-// A float written so that numeric entry reads it back exactly.
-std::string typed(float v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
-  return buf;
-}
-
-constexpr double eps32 = 1.1920928955078125e-07;
 
 }  // namespace
 
@@ -947,13 +885,6 @@ std::vector<std::string> grid_texts() {
   return out;
 }
 
-std::vector<std::string> lines_of(const std::string& file) {
-  std::string rest;
-  std::vector<std::string> lines = session::data_lines(file, rest);
-  if (!rest.empty()) lines.push_back(rest + "<no CR LF>");
-  return lines;
-}
-
 TEST(UtilityDataFile, UnitFilterWritesFiftySevenRecordsOfFourFields) {
   Result r = session::run("vlm33", h_equals_1 + steps({"#3", "out", "#1"}));
   ASSERT_EQ(r.status, 3) << r.err;
@@ -994,7 +925,7 @@ TEST_P(Markers, ListingFileAndNoteShowTheLimits) {
     EXPECT_EQ(line.substr(12 + 13, std::string(c.mag_and_dB).size()), c.mag_and_dB)
         << "row " << row;
   }
-  std::vector<std::string> lines = lines_of(r.file("marks.txt"));
+  std::vector<std::string> lines = session::lines(r.file("marks.txt"));
   ASSERT_EQ(lines.size(), 57u);
   std::vector<std::string> grid = grid_texts();
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -1136,7 +1067,7 @@ TEST(UtilityReference, SecondOrderFilterResponseInTheDataFile) {
   script += steps({"#1", typed(c.T), typed(c.w0), "#3", "second", "#1"});
   Result r = session::run("vlm33", script);
   ASSERT_EQ(r.status, 3) << r.err;
-  std::vector<std::string> lines = lines_of(r.file("second.txt"));
+  std::vector<std::string> lines = session::lines(r.file("second.txt"));
   ASSERT_EQ(lines.size(), 57u);
   // The reference was made with the gain K; the utility's gain is 1.
   double mag_scale = 0, mag_error = 0, ph_error = 0, dB_error = 0;

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/test_support.h"
+
 #ifndef VLM_BIN_DIR
 #error "VLM_BIN_DIR must name the folder of the programs"
 #endif
@@ -31,12 +33,7 @@ namespace {
 
 // [SECTION] Helpers
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using test_support::read_file;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -45,21 +42,11 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-bool on_path(const char* tool) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
+using test_support::on_path;
 
 void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-std::string temp_dir() {
-  char name[] = "/tmp/window_tests_XXXXXX";
-  return mkdtemp(name);
-}
+std::string temp_dir() { return test_support::temp_dir("window_tests"); }
 
 // The virtual X server of one test, on the first free display (-displayfd).
 class XServer {

@@ -1,6 +1,6 @@
-% timing_octave.m - the job of timing_session.txt done by GNU Octave: the same plant, the
-% state feedback by acker, the 60-point closed-loop simulation and the data file.
-%   octave-cli tests/sessions/svdesign/timing_octave.m
+% svdesign.m - the job of svdesign.script done by GNU Octave, for bench/time_sessions.sh: the
+% same plant, the state feedback by acker, the 60-point closed-loop simulation and the data
+% file.
 pkg load control
 A = [1 0.1; 0 0.9];
 b = [0.005; 0.1];

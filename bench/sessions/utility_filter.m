@@ -1,5 +1,5 @@
-% filter_4th_order.m - the same job as filter_4th_order.script done by GNU Octave, for the
-% timing of time_filter_session.sh: the response of the 4th-order low-pass filter at the 57
+% utility_filter.m - the job of utility_filter.script done by GNU Octave, for
+% bench/time_sessions.sh: the response of the 4th-order low-pass filter at the 57
 % frequencies of the two-decade grid from w0 = .03 rad/s (T = 1 s), written with csvwrite.
 b = [.002 .008 .012 .008 .002];            % descending powers of z
 a = [1 -2.8 3.26 -1.852 .4453];

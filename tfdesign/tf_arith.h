@@ -1,0 +1,85 @@
+// tf_arith.h - the arithmetic of the transfer-function program, apart from its screens: the
+// pulse transfer function of a plant behind a zero-order hold, the open loop D(z)G(z), the
+// closed-loop poles for a gain, the loop's frequency response and the closed-loop difference
+// equation. Numeric headers only: inputs in, results and a status out, nothing printed, so the
+// routines can be tested directly and called without a screen.
+// Polynomials are numeric::Poly in ascending powers; the program uses orders up to 8.
+#pragma once
+
+#include "numeric/numeric.h"
+
+namespace tf {
+
+using numeric::Poly;
+
+// Largest order of plant, controller and open loop that the program holds.
+constexpr int max_order = 8;
+// Longest time response: samples 0..90.
+constexpr int max_periods = numeric::max_samples;
+// Terms of the matrix-exponential series behind the pulse transfer function.
+constexpr float zoh_terms = 11;
+
+// pulse_transfer_function - G(z) = c(z)/d(z) of G(s) = a(s)/b(s) behind a zero-order hold:
+// the controllable companion form of b with the output row a, zoh_discretize with zoh_terms
+// terms, then numeric::transfer_function.
+//   a  [in]  numerator a[0..n-1].
+//   b  [in]  denominator s^n + b[n-1] s^(n-1) + ... + b[0]: b[0..n-1].
+//   n  [in]  order, 1..max_order.
+//   T  [in]  sampling interval, seconds.
+//   c  [out] numerator c[0..n-1]; d [out] denominator d[0..n] with d[n] = 1. Indices above
+//            are not written.
+void pulse_transfer_function(const Poly& a, const Poly& b, int n, float T, Poly& c, Poly& d);
+
+// plant_open_loop - the open loop of the plant alone (D(z) = 1): num = c(0..n-1) with num[n] =
+// 0, den = d(0..n-1) with den[n] = 1, every other index 0.
+void plant_open_loop(const Poly& c, const Poly& d, int n, Poly& num, Poly& den);
+
+// open_loop - D(z)G(z) without the gain K: num = p(z) c(z) (degree N - 1, num[N] = 0) and
+// den = q(z) d(z) (degree N), N = n + m, by numeric::poly_product; every other index 0.
+//   c, d  [in] the plant, c[0..n-1] and d[0..n] (d[n] = 1).
+//   p, q  [in] the controller, p[0..m] and q[0..m] (q[m] = 1).
+// n + m above max_order: num and den are all 0 (the dialogues never allow it).
+void open_loop(const Poly& c, const Poly& d, int n, const Poly& p, const Poly& q, int m, Poly& num,
+               Poly& den);
+
+// closed_loop_poles - the roots of den(z) + K num(z), the characteristic polynomial of the
+// unity-feedback loop, by find_roots, each with its damping ratio: 1 for a real root,
+// numeric::pole_zeta for a complex one.
+//   num, den [in] the open loop, degree N (den[N] != 0).
+//   re, im, zeta [out] indices 1..N.
+//   Returns the RootStatus of find_roots: roots_bad_input when K times the numerator left
+//   the range of 32-bit reals (nothing to solve; re, im are 0 and zeta is not written).
+numeric::RootStatus closed_loop_poles(const Poly& num, const Poly& den, int N, float K,
+                                      numeric::Vector& re, numeric::Vector& im,
+                                      numeric::Vector& zeta);
+
+// loop_frequency_response - K num/den on the 57 points of the two decades from w0: the open
+// loop K D(z)G(z), or with closed the closed loop K num / (den + K num).
+//   num, den [in] the open loop, degree N. T [in] sampling interval.
+//   curves   [out] w, ph, dB, mag of points 1..57; grid[1..57] the multipliers and
+//            grid[0] = w0 (for the plot's labels); status the FreqStatus bits (0: as usual).
+void loop_frequency_response(const Poly& num, const Poly& den, int N, bool closed, float K,
+                             float w0, float T, numeric::FreqCurves& curves);
+
+// The reference input of a time response.
+enum class InputType { step = 1, ramp = 2 };
+
+// A closed-loop time response as closed_loop_response leaves it.
+struct TimeResponse {
+  Poly kn{};              // K * num(i), i = 0..N-1
+  Poly cl{};              // den(i) + kn(i), i = 0..N-1
+  numeric::Sequence r{};  // reference r(0..L)
+  numeric::Sequence y{};  // output y(0..L)
+  int overflow_at = -1;   // first sample that left the range of 32-bit reals, -1 if none
+};
+
+// closed_loop_response - the closed-loop difference equation from rest,
+//   y(k) = sum over i of (-cl(i) y(k-N+i) + kn(i) r(k-N+i)), i = 0..N-1 ascending,
+// for the step r(k) = h or the ramp r(k) = (k h) T, k = 0..L.
+//   num, den [in] the open loop, degree N, 1..max_order.  L [in] last sample, 1..max_periods.
+//   out      [out] kn, cl, r(0..L), y(0..L) (y(0) = 0) and overflow_at. Once a sample has
+//            left the range of 32-bit reals every later one is infinite or not a number too.
+void closed_loop_response(const Poly& num, const Poly& den, int N, float K, InputType input,
+                          float h, float T, int L, TimeResponse& out);
+
+}  // namespace tf

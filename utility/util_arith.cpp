@@ -1,0 +1,126 @@
+// util_arith.cpp - the arithmetic of the utility program: real factors from roots, the partial
+// fractions of an inverse z-transform and the filter response set-up. Numeric headers only;
+// 32-bit reals in the order the screens' results depend on.
+//
+// [SECTION] Factors of a polynomial
+// [SECTION] Inverse z-transform by partial fractions
+// [SECTION] Filter frequency response
+#include "util_arith.h"
+
+#include <cmath>
+
+namespace util {
+
+// [SECTION] Factors of a polynomial
+
+int real_factors(const Vector& re, const Vector& im, int n, Factor (&factors)[max_degree]) {
+  int count = 0;
+  int k = 1;
+  while (k <= n && count < max_degree) {
+    if (im[k] == 0.0f) {
+      factors[count++] = Factor{false, re[k], 0.0f};
+      k = k + 1;
+    } else {
+      const float r = std::sqrt(im[k] * im[k] + re[k] * re[k]);
+      factors[count++] = Factor{true, re[k] * 2.0f, r * r};
+      k = k + 2;
+    }
+  }
+  return count;
+}
+
+// [SECTION] Inverse z-transform by partial fractions
+
+int coefficient_count(const PartialFractions& pf) { return pf.n0 + pf.n1 + 2 * pf.n2; }
+
+int unknown_count(const PartialFractions& pf) {
+  return pf.h[0] != 0.0f ? coefficient_count(pf) + 1 : coefficient_count(pf);
+}
+
+void sample_points(Vector& z) {
+  for (int k = 1; k <= max_pf_coefficients; ++k) z[k] = static_cast<float>(k) * 0.1f + 1.0f;
+}
+
+int sample_point_at_root(const Vector& z, int last, float b) {
+  for (int k = 1; k <= last; ++k) {
+    if (z[k] == b) return k;
+  }
+  return 0;
+}
+
+int sample_point_at_quadratic(const Vector& z, int last, float c, float d) {
+  for (int k = 1; k <= last; ++k) {
+    if (z[k] * z[k] - c * z[k] + d == 0.0f) return k;
+  }
+  return 0;
+}
+
+void pair_decay_and_angle(float c, float d, float& sigma, float& theta) {
+  sigma = -std::log(d) / 2.0f;
+  theta = std::acos(c / (2.0f * std::sqrt(d)));
+}
+
+bool expansion_coefficients(const PartialFractions& p, Matrix& A, Vector& y, Vector& x) {
+  const int M = coefficient_count(p);
+  const int N = unknown_count(p);
+  const int n0 = p.n0, n1 = p.n1, n2 = p.n2;
+  for (int k = 1; k <= N; ++k) {
+    const float z = p.z[k];
+    float v = p.h[0];
+    for (int j = 1; j <= M; ++j) v = v + p.h[j] * std::pow(z, static_cast<float>(j));
+    if (n0 != 0) v = v / std::pow(z - 1.0f, static_cast<float>(n0));
+    for (int i = 1; i <= n1; ++i) v = v / (z - p.b[i]);
+    for (int i = 1; i <= n2; ++i) v = v / (z * z - p.c[i] * z + p.d[i]);
+    y[k] = v;
+
+    const float u = z - 1.0f;
+    const float column[5] = {0.0f, z / u, z / (u * u), z * (z + 1.0f) / (u * u * u),
+                             z * (z * z + 4.0f * z + 1.0f) / (u * u * u * u)};
+    for (int i = 1; i <= n0; ++i) A[k][i] = column[i];
+    for (int i = 1; i <= n1; ++i) A[k][n0 + i] = z / (z - p.b[i]);
+    for (int i = 1; i <= n2; ++i) {
+      const float Q = z * z - p.c[i] * z + p.d[i];
+      A[k][n0 + n1 + i] = (z * z - p.c[i] * z / 2.0f) / Q;
+      A[k][n0 + n1 + n2 + i] = z * std::exp(-p.sigma[i]) * std::sin(p.theta[i]) / Q;
+    }
+    if (N > M) A[k][N] = 1.0f;
+  }
+  // The solver works on copies: the system stays as formed.
+  Matrix work{};
+  Vector rhs{};
+  for (int i = 1; i <= N; ++i) {
+    for (int j = 1; j <= N; ++j) work[i][j] = A[i][j];
+    rhs[i] = y[i];
+  }
+  float singular = 0;
+  numeric::solve_linear_system(work, rhs, x, N, singular);
+  return singular != 1.0f;
+}
+
+void inverse_sequence(const PartialFractions& p, const Vector& x, int P, Sequence& f) {
+  const int N = unknown_count(p);
+  const int n0 = p.n0, n1 = p.n1, n2 = p.n2;
+  for (int k = 0; k <= P; ++k) f[k] = 0.0f;
+  if (p.h[0] != 0.0f) f[0] = x[N];
+  for (int k = 0; k <= P; ++k) {
+    const float kf = static_cast<float>(k);
+    for (int i = 1; i <= n0; ++i) f[k] = f[k] + x[i] * std::pow(kf, static_cast<float>(i - 1));
+    for (int i = 1; i <= n1; ++i) f[k] = f[k] + x[n0 + i] * std::pow(p.b[i], kf);
+    for (int i = 1; i <= n2; ++i) {
+      const float decay = std::exp(-p.sigma[i] * kf);
+      f[k] = f[k] + x[n0 + n1 + n2 + i] * decay * std::sin(p.theta[i] * kf);
+      f[k] = f[k] + x[n0 + n1 + i] * decay * std::cos(p.theta[i] * kf);
+    }
+  }
+}
+
+// [SECTION] Filter frequency response
+
+void filter_frequency_response(const Poly& b, const Poly& a, int n, float T, float w0,
+                               numeric::FreqCurves& curves) {
+  curves.grid[0] = w0;
+  curves.status = numeric::frequency_response("ol", 1.0f, w0, T, n, b, a, curves.w, curves.grid,
+                                              curves.ph, curves.dB, curves.mag);
+}
+
+}  // namespace util

@@ -1,0 +1,101 @@
+// util_arith.h - the arithmetic of the utility program, apart from its screens: the real
+// factors of a polynomial from its roots, the inverse z-transform by partial fractions (sample
+// points, the equation system of the expansion coefficients, the sequence) and the set-up of a
+// filter's frequency response. Numeric headers only: inputs in, results and a status out,
+// nothing printed, so the routines can be tested directly and called without a screen. (The
+// product of two polynomials is numeric::poly_product, linear equations, the inverse and the
+// eigenvalues are the numerical library's routines as they stand.)
+// Polynomials are numeric::Poly (indices 0..10), vectors and matrices numeric::Vector and
+// numeric::Matrix (indices 1..n). All reals are float.
+//
+// [SECTION] Limits
+// [SECTION] Factors of a polynomial
+// [SECTION] Inverse z-transform by partial fractions
+// [SECTION] Filter frequency response
+#pragma once
+
+#include "numeric/numeric.h"
+
+namespace util {
+
+using numeric::Matrix;
+using numeric::Poly;
+using numeric::Sequence;
+using numeric::Vector;
+
+// [SECTION] Limits
+
+constexpr int max_matrix_order = 8;     // linear equations, inverse, eigenvalues
+constexpr int max_degree = 10;          // polynomials and filters: indices 0..10
+constexpr int max_pf_coefficients = 8;  // expansion coefficients of an inverse z-transform
+constexpr int max_roots_at_one = 4;     // transforms of 1, k, k^2 and k^3 only
+constexpr int max_sequence = numeric::max_samples;  // f(0..90)
+
+// [SECTION] Factors of a polynomial
+
+// One real factor: z - b (linear), or z^2 - b z + c (quadratic, a complex pair).
+struct Factor {
+  bool quadratic = false;
+  float b = 0;
+  float c = 0;
+};
+
+// real_factors - the real first- and second-order factors of a polynomial from its roots as
+// find_roots lists them (complex pairs adjacent): a real root re gives z - re; a pair at
+// indices k, k+1 gives z^2 - (2 re) z + r*r with r = sqrt(im^2 + re^2) of the root at k.
+//   re, im  [in] roots 1..n.   factors [out] factors[0..count-1].
+//   Returns count, at most n.
+int real_factors(const Vector& re, const Vector& im, int n, Factor (&factors)[max_degree]);
+
+// [SECTION] Inverse z-transform by partial fractions
+
+// F(z) = h(z) / ((z - 1)^n0 (z - b(1))...(z - b(n1)) (z^2 - c(1) z + d(1))...(z^2 - c(n2) z +
+// d(n2))) with M = n0 + n1 + 2 n2 coefficients of the standard terms, and one more (a delta
+// term) when h(0) is not 0.
+struct PartialFractions {
+  int n0 = 0, n1 = 0, n2 = 0;  // roots at z = 1, other real roots, quadratic factors
+  Vector b{};                  // real roots b(1..n1)
+  Vector c{}, d{};             // quadratics z^2 - c(i) z + d(i), d(i) > 0, c(i)^2 < 4 d(i)
+  Poly h{};                    // numerator h(0..M)
+  Vector z{};                  // the sample points z(1..8) of F (sample_points)
+  Vector sigma{}, theta{};     // decay -ln(d)/2 and angle acos(c / (2 sqrt d)) of each pair
+};
+
+// The number of coefficients M = n0 + n1 + 2 n2, and N = M + 1 when h(0) is not 0, else M.
+int coefficient_count(const PartialFractions& pf);
+int unknown_count(const PartialFractions& pf);
+
+// sample_points - z(k) = k * 0.1 + 1, k = 1..8: the points where F is sampled.
+void sample_points(Vector& z);
+// The first of the sample points 1..last that is a root of z - b, or 0 when there is none.
+int sample_point_at_root(const Vector& z, int last, float b);
+// The first of the sample points 1..last where z^2 - c z + d is 0, or 0 when there is none.
+int sample_point_at_quadratic(const Vector& z, int last, float c, float d);
+// The decay sigma = -ln(d)/2 and angle theta = acos(c / (2 sqrt(d))) of z^2 - c z + d.
+void pair_decay_and_angle(float c, float d, float& sigma, float& theta);
+
+// expansion_coefficients - the coefficients x(1..N) of the standard terms, from F sampled at
+// z(1..N): row k of the system holds the transforms at z(k) of k^0..k^(n0-1) (z/(z-1), z/(z-1)^2,
+// z(z+1)/(z-1)^3, z(z^2+4z+1)/(z-1)^4), of b(i)^k (z/(z-b)), of the decaying cosine and sine
+// of each pair ((z^2 - c z/2)/Q and z e^-sigma sin(theta)/Q, Q = z^2 - c z + d) and of the
+// delta term (1); y(k) = F(z(k)) = (h(0) + h(1) z + ... + h(M) z^M) / (z-1)^n0 / ... / Q(n2);
+// then solve_linear_system.
+//   A, y [out] the system as formed (rows and columns 1..N). x [out] x(1..N) when solved.
+//   Returns false when the system is singular (x not valid).
+bool expansion_coefficients(const PartialFractions& pf, Matrix& A, Vector& y, Vector& x);
+
+// inverse_sequence - f(k), k = 0..P: x(N) delta(k) when h(0) is not 0, then the sum of
+// x(i) k^(i-1) for the roots at 1, x(n0+i) b(i)^k, and for each pair the sine term
+// x(n0+n1+n2+i) e^(-sigma k) sin(theta k) before the cosine term x(n0+n1+i) e^(-sigma k)
+// cos(theta k), added in that order.
+//   f [out] f[0..P].
+void inverse_sequence(const PartialFractions& pf, const Vector& x, int P, Sequence& f);
+
+// [SECTION] Filter frequency response
+
+// filter_frequency_response - H(z) = b(z)/a(z) of order n on the two decades from w0 (gain 1, the
+// open loop's form of numeric::frequency_response); curves.grid[0] = w0.
+void filter_frequency_response(const Poly& b, const Poly& a, int n, float T, float w0,
+                               numeric::FreqCurves& curves);
+
+}  // namespace util
