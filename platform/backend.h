@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform.h"
 
@@ -75,13 +76,29 @@ extern const Backend headless_backend;  // headless.cpp
 extern const Backend window_backend;
 extern const Backend browser_backend;  // browser.cpp, in a WebAssembly build only
 
+// [SECTION] Messages on standard error (messages.cpp)
+// The program's name as command_line() was given it (before that, the executable's name);
+// command_line.cpp, and the window module's own.
+const char* program_name();
+// One line on standard error: the program's name, ": ", the text.
+void report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Text a user gave (a script line, a variable's value) as a message may quote it: control
+// bytes and bytes that are not part of well-formed UTF-8 become \xHH, so that nothing reaches
+// a terminal as an escape sequence.
+std::string printable(std::string_view text);
+// SIGPIPE and SIGXFSZ ignored: a write to a closed pipe or beyond a file-size limit fails with
+// its error instead of ending the program. Called by command_line() and platform_open()
+// (command_line.cpp).
+void ignore_write_signals();
+
 // The last line of every message that no window can be opened.
 inline constexpr char run_headless_hint[] =
     "To run without a window, set VLM_DISPLAY=headless and give the input events in a script "
     "file named by VLM_SCRIPT (or on standard input).\n";
 
 // [SECTION] Snapshots (png_write.cpp, framebuffer.cpp)
-// Writes the file through a temporary name beside it, renamed over it once complete.
+// Writes the file through a unique temporary name beside it (O_EXCL), renamed over it once
+// complete.
 bool write_file_atomic(const std::string& path, const char* data, size_t size);
 
 }  // namespace platform::detail

@@ -68,7 +68,6 @@ struct Browser {
   bool has_held;
   int held_age;  // other input calls that have passed it by
   uint32_t last_tick;
-  char program[32];  // the program's name, for screenshots
 };
 
 Browser b;
@@ -96,21 +95,9 @@ void present_if_changed() {
 // folder (with -2, -3 ... for more than one in a second), where the page finds it as a file
 // written and offers it as a download. The screen itself is not touched.
 void screenshot() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  char file[96];
-  for (int n = 1; n <= 99; ++n) {
-    if (n == 1) {
-      std::snprintf(file, sizeof file, "%s-%s.png", b.program, stamp);
-    } else {
-      std::snprintf(file, sizeof file, "%s-%s-%d.png", b.program, stamp, n);
-    }
-    if (access(file, F_OK) != 0) break;
+  if (write_screenshot(program_name()).empty()) {
+    report("cannot save a screenshot: %s", std::strerror(errno));
   }
-  if (!write_png(file)) std::fprintf(stderr, "cannot save %s: %s\n", file, std::strerror(errno));
 }
 
 // [SECTION] Events
@@ -180,18 +167,10 @@ void wait_for_event(InputCall call) {
 
 void browser_open() {
   if (!vlm_browser_attach()) {
-    std::fputs(
-        "VLM_DISPLAY=browser runs in the web page only.\n"
-        "To run without a window, set VLM_DISPLAY=headless and give the input events in a "
-        "script file named by VLM_SCRIPT (or on standard input).\n",
-        stderr);
+    report("VLM_DISPLAY=browser runs in the web page only.");
+    std::fputs(run_headless_hint, stderr);
     std::exit(2);
   }
-  char self[256];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  self[n > 0 ? n : 0] = '\0';
-  const char* base = std::strrchr(self, '/');
-  std::snprintf(b.program, sizeof b.program, "%s", base != nullptr ? base + 1 : "vlm");
   b.idle_polls = 0;
   vlm_browser_pointer(input().pointer_level == 0);
   screen().dirty = true;

@@ -1,12 +1,17 @@
-// command_line.cpp - the programs' arguments: --help and --version are answered on standard
-// output (status 0), any other argument gets a short message on standard error (status 2),
-// and no argument at all returns to the program. Runs before the back end is opened, so it
-// works without a display. The hand-over starts programs with no arguments.
+// command_line.cpp - the start of every program: the signals of a failed write are ignored,
+// the program's name is kept for its messages, and the arguments are read: --help (or -h) and
+// --version are answered on standard output (status 0), any other argument gets a short
+// message on standard error (status 2), and no argument at all returns to the program. Runs
+// before the back end is opened, so it works without a display. The hand-over starts
+// programs with no arguments.
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform.h"
+#include "backend.h"
 
 #ifndef VLM_VERSION
 #error "VLM_VERSION must give the package version"
@@ -48,8 +53,8 @@ const char* const common_help =
     "from the General main menu, so keep the four in one folder.\n"
     "\n"
     "Options:\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
+    "  -h, --help  show this text and exit\n"
+    "  --version   show the version and exit\n"
     "\n"
     "Environment:\n"
     "  VLM_DISPLAY=window|headless  a window (the default) or no window at all\n"
@@ -77,9 +82,40 @@ const char* const common_help =
 
 }  // namespace
 
+namespace detail {
+
+namespace {
+
+char program[64];
+
+}  // namespace
+
+const char* program_name() {
+  if (program[0] == '\0') {
+    // Before command_line (a test of the platform alone): the executable's own name.
+    char self[256];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    self[n > 0 ? n : 0] = '\0';
+    const char* base = std::strrchr(self, '/');
+    std::snprintf(program, sizeof program, "%s", base != nullptr ? base + 1 : "vlm");
+  }
+  return program;
+}
+
+// A write to a closed pipe or beyond a file-size limit fails with its error (EPIPE, EFBIG)
+// instead of ending the program by a signal, so that every end has a documented status.
+void ignore_write_signals() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+}  // namespace detail
+
 void command_line(int argc, char** argv, const char* program) {
+  detail::ignore_write_signals();
+  std::snprintf(detail::program, sizeof detail::program, "%s", program);
   if (argc <= 1) return;
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::printf("Usage: %s [--help | --version]\n\n", program);
     for (const ProgramText& t : program_texts) {
       if (std::strcmp(t.name, program) == 0) std::fputs(t.what, stdout);
@@ -92,11 +128,11 @@ void command_line(int argc, char** argv, const char* program) {
     std::exit(std::fflush(stdout) == 0 ? 0 : 2);
   }
   if (argc > 2) {
-    std::fprintf(stderr, "%s: too many arguments\n", program);
+    detail::report("too many arguments");
   } else if (argv[1][0] == '-') {
-    std::fprintf(stderr, "%s: unknown option '%s'\n", program, argv[1]);
+    detail::report("unknown option '%s'", detail::printable(argv[1]).c_str());
   } else {
-    std::fprintf(stderr, "%s: unexpected argument '%s'\n", program, argv[1]);
+    detail::report("unexpected argument '%s'", detail::printable(argv[1]).c_str());
   }
   std::fprintf(stderr, "Usage: %s [--help | --version]\n", program);
   std::exit(2);

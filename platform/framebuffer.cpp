@@ -577,6 +577,15 @@ char32_t read_cell(int x0, int y0) {
 
 }  // namespace
 
+std::string utf8_of_cp437(std::string_view text) {
+  std::string out;
+  for (char ch : text) {
+    const unsigned char code = static_cast<unsigned char>(ch);
+    put_utf8(out, code < 0x80 ? code : detail::unicode_cp437[code]);
+  }
+  return out;
+}
+
 std::string text_dump() {
   std::string out;
   out.reserve(30 * (80 * 3 + 1));

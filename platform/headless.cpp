@@ -73,13 +73,15 @@ struct Headless {
 Headless h;
 
 [[noreturn]] void fail_at(int line_no, const char* what) {
-  std::fprintf(stderr, "input script line %d: %s\n", line_no, what);
+  report("input script line %d: %s", line_no, what);
   platform_exit(2);
 }
 
-// A fault of the line being parsed or delivered.
+// A fault of the line being parsed or delivered; the line is quoted with its control bytes
+// escaped.
 [[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "input script line %d: %s: %s\n", h.pending_line_no, what, h.raw);
+  report("input script line %d: %s: %s", h.pending_line_no, what,
+         printable(std::string_view(h.raw, static_cast<size_t>(h.raw_len))).c_str());
   platform_exit(2);
 }
 
@@ -94,7 +96,7 @@ bool next_byte(char& c) {
       n = read(h.fd, h.block, h.path != nullptr ? sizeof h.block : 1);
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
-      std::fprintf(stderr, "input script: %s\n", std::strerror(errno));
+      report("input script: %s", std::strerror(errno));
       platform_exit(2);
     }
     if (n == 0) return false;
@@ -335,7 +337,7 @@ void carry_out_snaps() {
     const char* dir = std::getenv("VLM_SNAP_DIR");
     if (dir == nullptr || dir[0] == '\0') dir = ".";
     if (!snap_files(dir, h.name)) {
-      const std::string what = std::string("cannot write the snapshot files in ") + dir;
+      const std::string what = "cannot write the snapshot files in " + printable(dir);
       fail(what.c_str());
     }
     take();
@@ -345,9 +347,9 @@ void carry_out_snaps() {
 [[noreturn]] void script_ended() {
   const char* dir = std::getenv("VLM_SNAP_DIR");
   if (dir != nullptr && dir[0] != '\0' && !snap_files(dir, "end")) {
-    std::fprintf(stderr, "cannot write end.png and end.txt in %s\n", dir);
+    report("cannot write end.png and end.txt in %s", printable(dir).c_str());
   }
-  std::fputs("input script ended\n", stderr);
+  report("input script ended");
   platform_exit(3);
 }
 
@@ -372,8 +374,8 @@ void idle_poll() {
   if (++h.idle_polls < stall_polls) return;
   Event ev;
   if (!peek(ev)) script_ended();
-  std::fprintf(stderr, "input script line %d is never read: the program keeps polling for %s\n",
-               h.pending_line_no, ev.kind == EventKind::key ? "the mouse" : "a key");
+  report("input script line %d is never read: the program keeps polling for %s",
+         h.pending_line_no, ev.kind == EventKind::key ? "the mouse" : "a key");
   platform_exit(2);
 }
 
@@ -421,7 +423,7 @@ void take_resume() {
                   pid == static_cast<long>(getpid()) && r[used] == '\n';
   if (ok) {
     if (h.path != nullptr && lseek(h.fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
-      std::fprintf(stderr, "input script %s: %s\n", h.path, std::strerror(errno));
+      report("input script %s: %s", printable(h.path).c_str(), std::strerror(errno));
       platform_exit(2);
     }
     h.offset = offset;
@@ -471,7 +473,8 @@ void headless_open() {
   if (h.path != nullptr) {
     h.fd = open(h.path, O_RDONLY | O_CLOEXEC);
     if (h.fd < 0) {
-      std::fprintf(stderr, "cannot read the input script %s: %s\n", h.path, std::strerror(errno));
+      report("cannot read the input script %s: %s", printable(h.path).c_str(),
+             std::strerror(errno));
       std::exit(2);
     }
   } else {

@@ -91,6 +91,7 @@ using detail::the_input;
 
 void platform_open() {
   if (detail::backend != nullptr) return;
+  detail::ignore_write_signals();
   const char* display = std::getenv("VLM_DISPLAY");
   if (display == nullptr || display[0] == '\0' || std::strcmp(display, "window") == 0) {
     detail::backend = &detail::window_backend;
@@ -101,10 +102,17 @@ void platform_open() {
     detail::backend = &detail::browser_backend;
 #endif
   } else {
-    std::fprintf(stderr, "VLM_DISPLAY=%s is not a display: use window or headless\n", display);
+    detail::report("VLM_DISPLAY=%s is not understood: use window or headless",
+                   detail::printable(display).c_str());
     std::exit(2);
   }
+  // Unset (or empty) for a mouse, none for none; anything else is refused as a bad argument is.
   const char* mouse = std::getenv("VLM_MOUSE");
+  if (mouse != nullptr && mouse[0] != '\0' && std::strcmp(mouse, "none") != 0) {
+    detail::report("VLM_MOUSE=%s is not understood: use VLM_MOUSE=none, or leave it unset",
+                   detail::printable(mouse).c_str());
+    std::exit(2);
+  }
   the_input.mouse_present = !(mouse != nullptr && std::strcmp(mouse, "none") == 0);
   detail::prepare_screen();
   detail::backend->open();

@@ -23,7 +23,7 @@ void* module_symbol(const char* file, const char* entry, std::string& reason);
 
 // [SECTION] window.so
 // Raised whenever the tables or the state they point to (Screen, Input) change shape.
-constexpr int window_module_abi = 1;
+constexpr int window_module_abi = 2;
 
 // The program's side, handed to the module as it is loaded.
 struct WindowHost {
@@ -37,9 +37,12 @@ struct WindowHost {
   void (*mouse_moved)(int x, int y);
   void (*mouse_button)(int button_index, bool down);
   bool (*write_png)(const char* path);
+  // write_screenshot: the name written into name (size bytes), or false with errno set.
+  bool (*write_screenshot)(char* name, uint32_t size);
   char32_t (*unicode_of_cp437)(unsigned char code);
   int (*cp437_of_unicode)(char32_t u);
   void (*exit_program)(int status);  // platform_exit: does not return
+  const char* program;               // the program's name, for titles and messages
 };
 
 // The module's side: its back end, and where its key_taken hook lies (null unless recording).
@@ -55,8 +58,9 @@ constexpr const char* window_module_file = "window.so";
 constexpr const char* window_module_entry = "vlm_window_module";
 
 // [SECTION] png.so
-// Writes width x height pixels of 8-bit RGB, rows top to bottom, as a PNG file at path.
-using PngWriter = bool (*)(const char* path, const uint8_t* rgb, int width, int height);
+// Writes width x height pixels of 8-bit RGB, rows top to bottom, as a PNG file into the open
+// file fd (which the caller keeps and closes).
+using PngWriter = bool (*)(int fd, const uint8_t* rgb, int width, int height);
 constexpr const char* png_module_file = "png.so";
 constexpr const char* png_module_entry = "vlm_png_write";
 
@@ -64,4 +68,4 @@ constexpr const char* png_module_entry = "vlm_png_write";
 
 // The PNG module's entry point, png_module.cpp; linked into the programs themselves where there
 // are no shared objects (a WebAssembly build).
-extern "C" bool vlm_png_write(const char* path, const uint8_t* rgb, int width, int height);
+extern "C" bool vlm_png_write(int fd, const uint8_t* rgb, int width, int height);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -56,6 +57,9 @@ const uint8_t* glyph(unsigned char code);
 // character, or -1 when the code page has none. Strings on the screen hold code-page-437 bytes.
 char32_t unicode_of_cp437(unsigned char code);
 int cp437_of_unicode(char32_t u);
+// A text of code-page-437 bytes in UTF-8, for the system (file names): the codes from 128 up
+// become their characters, the others stand for themselves.
+std::string utf8_of_cp437(std::string_view text);
 
 // [SECTION] Keyboard
 // Non-blocking: the next waiting key, or "" when none. Printable keys and Enter ("\r"),
@@ -83,9 +87,15 @@ uint32_t read_ticks();
 // arguments and the same environment. Returns only on failure, with a one-line reason.
 void start_program(const std::string& name, std::string& reason);
 
-// [SECTION] Snapshots: the PNG and the text dump of the screen as it is now.
+// [SECTION] Snapshots: the PNG and the text dump of the screen as it is now. Each file is
+// written under a unique temporary name beside path (created with O_EXCL, so that no link
+// planted there is followed) and renamed over path once complete. False with errno set.
 bool write_png(const std::string& path);
 bool write_text_dump(const std::string& path);
+// A screenshot (F12): the PNG as PROGRAM-YYYYMMDD-HHMMSS.png in the current folder, or with
+// -2, -3, ... when a file (or a link) has that name; nothing is ever replaced. The name
+// written, or "" with errno set.
+std::string write_screenshot(const std::string& program);
 std::string text_dump();  // 30 lines of 80 characters, UTF-8, each ended by '\n'
 
 }  // namespace platform

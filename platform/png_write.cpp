@@ -1,9 +1,16 @@
 // png_write.cpp - the screen as a PNG file (8-bit RGB, each 6-bit level v as round(v*255/63)),
-// and the write-beside-then-rename helper the snapshot files share. The file itself is made by
-// libpng in png.so (module.h), loaded with the first snapshot.
+// and how the snapshot files reach the disk: through a temporary file of a unique name beside
+// the target, renamed over it once complete (a screenshot's name is taken only when no file
+// has it). The PNG itself is made by libpng in png.so (module.h), loaded with the first
+// snapshot.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 
 #include "module.h"
 
@@ -12,10 +19,6 @@ namespace platform {
 namespace detail {
 
 namespace {
-
-std::string temp_name(const std::string& path) {
-  return path + ".part" + std::to_string(static_cast<long>(getpid()));
-}
 
 uint8_t rgb_rows[screen_h_px][screen_w_px][3];
 
@@ -30,52 +33,135 @@ PngWriter png_writer(std::string& reason) {
 #endif
 }
 
+// Writes all of data to fd, retrying short writes. False with errno set.
+bool write_all(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t done = ::write(fd, data, size);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += done;
+    size -= static_cast<size_t>(done);
+  }
+  return true;
+}
+
+// A new file for the content of path, in path's folder: mkstemp makes the name unique and
+// creates the file with O_EXCL, so that no file, and no symbolic link another user planted,
+// is ever opened in its place. The mode is that of a file the user creates (0666 less the
+// umask). The descriptor, or -1 with errno set.
+int create_temp_beside(const std::string& path, std::string& temp) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  temp = (slash == std::string::npos ? std::string() : folder) + "." + base + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  return fd;
+}
+
+// The screen in rgb_rows, then the PNG written to fd.
+bool encode_png(int fd) {
+  static PngWriter writer = nullptr;
+  if (writer == nullptr) {
+    std::string reason;
+    writer = png_writer(reason);
+    if (writer == nullptr) {
+      report("cannot write PNG files (the PNG module: %s)", reason.c_str());
+      return false;
+    }
+  }
+  const Screen& s = screen();
+  uint8_t rgb[16][3];
+  for (int a = 0; a < 16; ++a) {
+    for (int k = 0; k < 3; ++k) rgb[a][k] = level8(s.palette[a][k]);
+  }
+  for (int y = 0; y < screen_h_px; ++y) {
+    for (int x = 0; x < screen_w_px; ++x) {
+      const uint8_t* c = rgb[s.px[y][x] & 15];
+      rgb_rows[y][x][0] = c[0];
+      rgb_rows[y][x][1] = c[1];
+      rgb_rows[y][x][2] = c[2];
+    }
+  }
+  return writer(fd, &rgb_rows[0][0][0], screen_w_px, screen_h_px);
+}
+
+// Writes the temporary file by write(fd), closes it and renames it over path; on any failure
+// the temporary file is removed and path is untouched.
+template <class Write>
+bool write_through_temp(const std::string& path, Write&& write) {
+  std::string temp;
+  const int fd = create_temp_beside(path, temp);
+  if (fd < 0) return false;
+  bool ok = write(fd);
+  int err = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    errno = err;
+  }
+  return ok;
+}
+
 }  // namespace
 
 bool write_file_atomic(const std::string& path, const char* data, size_t size) {
-  const std::string temp = temp_name(path);
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool written = std::fwrite(data, 1, size, f) == size;
-  if (std::fclose(f) != 0 || !written || std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  return write_through_temp(path, [&](int fd) { return write_all(fd, data, size); });
 }
 
 }  // namespace detail
 
 bool write_png(const std::string& path) {
-  static detail::PngWriter writer = nullptr;
-  if (writer == nullptr) {
-    std::string reason;
-    writer = detail::png_writer(reason);
-    if (writer == nullptr) {
-      std::fprintf(stderr, "cannot write PNG files (the PNG module: %s)\n", reason.c_str());
-      return false;
+  return detail::write_through_temp(path, detail::encode_png);
+}
+
+std::string write_screenshot(const std::string& program) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const std::string base = program + "-" + stamp;
+  std::string temp;
+  const int fd = detail::create_temp_beside(base + ".png", temp);
+  if (fd < 0) return "";
+  bool ok = detail::encode_png(fd);
+  int err = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  std::string taken;
+  for (int n = 1; ok && n <= 99 && taken.empty(); ++n) {
+    const std::string name = n == 1 ? base + ".png" : base + "-" + std::to_string(n) + ".png";
+    // A link fails when the name exists (a file, or a link of anyone's): nothing is replaced.
+    if (::link(temp.c_str(), name.c_str()) == 0) {
+      taken = name;
+    } else if (errno != EEXIST) {
+      // A file system without links: the name is taken if no file has it now.
+      struct stat st;
+      if (::lstat(name.c_str(), &st) == 0) continue;
+      if (::rename(temp.c_str(), name.c_str()) == 0) return name;
+      ok = false;
+      err = errno;
     }
   }
-  const detail::Screen& s = detail::screen();
-  uint8_t rgb[16][3];
-  for (int a = 0; a < 16; ++a) {
-    for (int k = 0; k < 3; ++k) rgb[a][k] = detail::level8(s.palette[a][k]);
-  }
-  for (int y = 0; y < screen_h_px; ++y) {
-    for (int x = 0; x < screen_w_px; ++x) {
-      const uint8_t* c = rgb[s.px[y][x] & 15];
-      detail::rgb_rows[y][x][0] = c[0];
-      detail::rgb_rows[y][x][1] = c[1];
-      detail::rgb_rows[y][x][2] = c[2];
-    }
-  }
-  const std::string temp = detail::temp_name(path);
-  if (!writer(temp.c_str(), &detail::rgb_rows[0][0][0], screen_w_px, screen_h_px) ||
-      std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  if (ok && taken.empty()) err = EEXIST;
+  ::unlink(temp.c_str());
+  errno = err;
+  return taken;
 }
 
 }  // namespace platform

@@ -16,9 +16,16 @@ WindowHost host;
 const WindowModule* loaded = nullptr;
 
 [[noreturn]] void no_window_module(const std::string& reason) {
-  std::fprintf(stderr, "No window can be opened (the window module: %s).\n%s", reason.c_str(),
-               run_headless_hint);
+  report("no window can be opened (the window module: %s).", reason.c_str());
+  std::fputs(run_headless_hint, stderr);
   std::exit(2);
+}
+
+bool screenshot_for_module(char* name, uint32_t size) {
+  const std::string written = write_screenshot(program_name());
+  if (written.empty() || written.size() >= size) return false;
+  std::snprintf(name, size, "%s", written.c_str());
+  return true;
 }
 
 // The program's key_taken hook calls the module's, which the window's recorder sets.
@@ -41,9 +48,11 @@ void load() {
                     mouse_moved,
                     mouse_button,
                     [](const char* path) { return write_png(path); },
+                    screenshot_for_module,
                     unicode_of_cp437,
                     cp437_of_unicode,
-                    [](int status) { platform_exit(status); }};
+                    [](int status) { platform_exit(status); },
+                    program_name()};
   loaded = entry(&host);
   if (loaded == nullptr) {
     no_window_module(std::string(window_module_file) + " was built with another platform layer");

@@ -10,7 +10,8 @@ namespace platform::detail {
 namespace {
 
 void none_open() {
-  std::fprintf(stderr, "This build has no window.\n%s", run_headless_hint);
+  report("this build has no window.");
+  std::fputs(run_headless_hint, stderr);
   std::exit(2);
 }
 

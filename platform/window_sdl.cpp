@@ -1,7 +1,14 @@
 // window_sdl.cpp - the window back end: the frame buffer in an SDL2 window, scaled by a whole
-// factor with nearest-neighbour sampling and letter-boxed; keys and mouse from SDL events into
-// the common key queue and mouse driver. The only file that includes <SDL.h>. Built into the
-// module window.so with window_sdl_module.cpp, which answers its platform calls (module.h).
+// factor with nearest-neighbour sampling and letter-boxed (scaled down, never cropped, in a
+// window smaller than the picture); keys and mouse from SDL events into the common key queue
+// and mouse driver. The only file that includes <SDL.h>. Built into the module window.so with
+// window_sdl_module.cpp, which answers its platform calls (module.h).
+//
+// The window: titled with the package and the program ("VELMORAN 3.0 — utilities"), of one
+// window class for all four programs ("velmoran", which the desktop entry names), at least
+// the picture's size where the screen's usable area allows it. Opening it, SDL and the
+// libraries below it say nothing on standard error: without a display the message is ours.
+// A lost connection to the X display ends the program with status 2 and one line.
 //
 // Idle costs nothing: the picture is shown when the program asks for input and it changed, and
 // a program that keeps polling while nothing arrives is held in SDL_WaitEventTimeout until the
@@ -9,8 +16,10 @@
 // tick as the one before sleeps a millisecond, so a wait on ticks does not spin.
 //
 // The window's own keys never reach the program: F12 and Print Screen save the screen as a PNG
-// in the current folder, Alt+Enter switches full screen. The hand-over passes the window's place,
-// size and full-screen state to the started program in VLM_WINDOW_GEOMETRY ("X Y W H F").
+// in the current folder, Alt+Enter switches full screen. The hand-over passes the window's place
+// and size (as it is when neither full screen nor maximised) and its state (F: 0 normal, 1 full
+// screen, 2 maximised) to the started program in VLM_WINDOW_GEOMETRY ("X Y W H F"); a place
+// given there is kept inside the screen's usable area.
 //
 // Recording (VLM_RECORD=FILE): every event the program takes is written as a line of the event
 // script, in the order the program took it: keys when the program takes them from the queue,
@@ -26,9 +35,12 @@
 //        [SECTION] Events  [SECTION] The back-end interface
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,8 +70,9 @@ struct Recorder {
 };
 
 struct Geometry {
-  int x, y, width, height;  // the window's place and size when not full screen
+  int x, y, width, height;  // the window's place and size when neither full screen nor maximised
   bool full_screen;
+  bool maximised;
 };
 
 struct Window {
@@ -72,9 +85,10 @@ struct Window {
   bool has_held;
   int held_age;  // other input calls that have passed it by
   uint32_t last_tick;
-  char title[64];      // the program's name
+  char program[64];    // the program's name ("vlm33"): screenshots, the recording
+  char title[128];     // the window's title
   Uint64 title_until;  // when the title goes back to the name; 0 while it shows the name
-  Geometry windowed;   // where the window goes back to from full screen
+  Geometry windowed;   // where the window goes back to from full screen or from maximised
   bool full_screen;    // what was last asked for: SDL's flag can lag or be reset by a window
                        // manager that does not confirm the state, so it is not asked back
   Recorder rec;
@@ -84,22 +98,33 @@ Window w;
 
 // [SECTION] Showing the picture
 
-// The whole factor and the letter-box offset of the picture in the renderer's output.
-void placement(int& factor, int& ox, int& oy, int& out_w, int& out_h) {
+// Where the picture goes in the renderer's output (out_w x out_h): the largest whole factor
+// that fits, centred; in an output smaller than the picture, the largest size of the picture's
+// shape that fits (so it is scaled down, never cropped).
+SDL_Rect placement(int& out_w, int& out_h) {
   if (SDL_GetRendererOutputSize(w.renderer, &out_w, &out_h) != 0) {
     out_w = screen_w_px;
     out_h = screen_h_px;
   }
-  factor = out_w / screen_w_px < out_h / screen_h_px ? out_w / screen_w_px : out_h / screen_h_px;
-  if (factor < 1) factor = 1;
-  ox = (out_w - screen_w_px * factor) / 2;
-  oy = (out_h - screen_h_px * factor) / 2;
+  const int factor =
+      out_w / screen_w_px < out_h / screen_h_px ? out_w / screen_w_px : out_h / screen_h_px;
+  int width = screen_w_px * factor, height = screen_h_px * factor;
+  if (factor < 1) {
+    width = out_w;
+    height = out_w * screen_h_px / screen_w_px;
+    if (height > out_h) {
+      height = out_h;
+      width = out_h * screen_w_px / screen_h_px;
+    }
+    if (width < 1) width = 1;
+    if (height < 1) height = 1;
+  }
+  return SDL_Rect{(out_w - width) / 2, (out_h - height) / 2, width, height};
 }
 
 void render() {
-  int factor, ox, oy, out_w, out_h;
-  placement(factor, ox, oy, out_w, out_h);
-  const SDL_Rect dst = {ox, oy, screen_w_px * factor, screen_h_px * factor};
+  int out_w, out_h;
+  const SDL_Rect dst = placement(out_w, out_h);
   SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
   SDL_RenderClear(w.renderer);
   SDL_RenderCopy(w.renderer, w.texture, nullptr, &dst);
@@ -144,7 +169,7 @@ void record_write(const char* text) {
   Recorder& r = w.rec;
   if (r.file == nullptr) return;
   if (std::fputs(text, r.file) < 0 || std::fflush(r.file) != 0) {
-    std::fprintf(stderr, "cannot write the recording: %s; recording stops\n", std::strerror(errno));
+    report("cannot write the recording: %s; recording stops", std::strerror(errno));
     std::fclose(r.file);
     r.file = nullptr;
   }
@@ -225,13 +250,13 @@ void record_open() {
   unsetenv(record_resume_var);
   w.rec.file = std::fopen(path, continued ? "ae" : "we");
   if (w.rec.file == nullptr) {
-    std::fprintf(stderr, "cannot record the session in %s: %s\n", path, std::strerror(errno));
+    report("cannot record the session in %s: %s", printable(path).c_str(), std::strerror(errno));
     platform_exit(2);
   }
   key_taken = record_key;
   char line[256];
   if (continued) {
-    std::snprintf(line, sizeof line, "# %s starts", w.title);
+    std::snprintf(line, sizeof line, "# %s starts", w.program);
     record_line(line);
     return;
   }
@@ -240,10 +265,10 @@ void record_open() {
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-  std::snprintf(line, sizeof line, "# VELMORAN session recorded by %s on %s", w.title, stamp);
+  std::snprintf(line, sizeof line, "# VELMORAN session recorded by %s on %s", w.program, stamp);
   record_line(line);
   std::snprintf(line, sizeof line, "# replay: VLM_DISPLAY=headless%s VLM_SCRIPT=%s %s",
-                input().mouse_present ? "" : " VLM_MOUSE=none", path, w.title);
+                input().mouse_present ? "" : " VLM_MOUSE=none", path, w.program);
   record_line(line);
 }
 
@@ -258,8 +283,8 @@ void record_close() {
 // [SECTION] Screenshots and the title
 
 void show_title_note(const char* note) {
-  char title[320];
-  std::snprintf(title, sizeof title, "%s - %s", w.title, note);
+  char title[512];
+  std::snprintf(title, sizeof title, "%s (%s)", w.title, note);
   SDL_SetWindowTitle(w.window, title);
   w.title_until = SDL_GetTicks64() + title_note_ms;
 }
@@ -272,42 +297,51 @@ void restore_title_when_due() {
 }
 
 // The screen as the headless snap writes it, as PROGRAM-YYYYMMDD-HHMMSS.png in the current
-// folder (with -2, -3 ... for more than one in a second). The screen itself is not touched.
+// folder (with -2, -3 ... for more than one in a second): write_screenshot. The screen itself
+// is not touched.
 void screenshot() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  char base[128], file[140];
-  for (int n = 1; n <= 99; ++n) {
-    if (n == 1) {
-      std::snprintf(base, sizeof base, "%s-%s", w.title, stamp);
-    } else {
-      std::snprintf(base, sizeof base, "%s-%s-%d", w.title, stamp, n);
-    }
-    std::snprintf(file, sizeof file, "%s.png", base);
-    if (access(file, F_OK) != 0) break;
-  }
-  char note[200];
-  if (write_png(file)) {
-    std::snprintf(note, sizeof note, "saved %s", file);
-    char line[160];
-    std::snprintf(line, sizeof line, "snap %s", base);
-    record_line(line);
+  const std::string file = write_screenshot(w.program);
+  char note[320];
+  if (!file.empty()) {
+    std::snprintf(note, sizeof note, "saved %s", file.c_str());
+    const std::string line = "snap " + file.substr(0, file.size() - 4);
+    record_line(line.c_str());
   } else {
-    std::snprintf(note, sizeof note, "cannot save %s: %s", file, std::strerror(errno));
+    std::snprintf(note, sizeof note, "cannot save a screenshot here: %s", std::strerror(errno));
   }
   show_title_note(note);
+}
+
+// The title of the program's window: the package and the program.
+void make_title() {
+  struct Title {
+    const char* program;
+    const char* what;
+  };
+  static const Title titles[] = {{"vlm30", "launcher"},
+                                 {"vlm37", "transfer-function design"},
+                                 {"vlm36", "state-variable design"},
+                                 {"vlm33", "utilities"}};
+  const char* what = w.program;
+  for (const Title& t : titles) {
+    if (std::strcmp(t.program, w.program) == 0) what = t.what;
+  }
+  std::snprintf(w.title, sizeof w.title, "VELMORAN 3.0 \u2014 %s", what);
 }
 
 // [SECTION] Full screen and the window's place
 
 bool is_full_screen() { return w.full_screen; }
 
+bool is_maximised() {
+  return w.window != nullptr && (SDL_GetWindowFlags(w.window) & SDL_WINDOW_MAXIMIZED) != 0;
+}
+
 // The place is that of the window's frame, where a window manager puts a new window that asks
-// for a position; the size is that of the picture area.
+// for a position; the size is that of the picture area. Taken only while the window is neither
+// full screen nor maximised, so that it is where the window goes back to from either.
 void remember_windowed_place() {
+  if (is_full_screen() || is_maximised()) return;
   int top = 0, left = 0;
   if (SDL_GetWindowBordersSize(w.window, &top, &left, nullptr, nullptr) != 0) top = left = 0;
   SDL_GetWindowPosition(w.window, &w.windowed.x, &w.windowed.y);
@@ -323,36 +357,68 @@ void toggle_full_screen() {
   if (!full) remember_windowed_place();
   SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   w.full_screen = !full;
-  if (full) SDL_SetWindowSize(w.window, w.windowed.width, w.windowed.height);
+  if (full && !is_maximised()) SDL_SetWindowSize(w.window, w.windowed.width, w.windowed.height);
   render();
 }
 
-// Reads VLM_WINDOW_GEOMETRY ("X Y W H F"). False when unset or not five whole numbers.
+// The usable area (the screen without panels and docks) of the display that holds the point,
+// or of the first display.
+SDL_Rect usable_area(int x, int y) {
+  SDL_Rect area{0, 0, screen_w_px, screen_h_px};
+  const int displays = SDL_GetNumVideoDisplays();
+  for (int d = displays - 1; d >= 0; --d) {
+    SDL_Rect r;
+    if (SDL_GetDisplayUsableBounds(d, &r) != 0) continue;
+    const SDL_Point p{x, y};
+    if (d == 0 || SDL_PointInRect(&p, &r)) area = r;
+    if (SDL_PointInRect(&p, &r)) break;
+  }
+  return area;
+}
+
+int clamp_to(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// The smallest window: the picture's size, or the usable area where that is smaller (the
+// picture is scaled down to it then).
+void smallest_size(const SDL_Rect& area, int& width, int& height) {
+  width = area.w < screen_w_px ? area.w : screen_w_px;
+  height = area.h < screen_h_px ? area.h : screen_h_px;
+}
+
+// Reads VLM_WINDOW_GEOMETRY ("X Y W H F", F 0 normal, 1 full screen, 2 maximised) and keeps
+// the window inside the usable area of its display, at least at the smallest size. False when
+// unset or not five whole numbers.
 bool geometry_from_environment(Geometry& g) {
   const char* v = std::getenv(geometry_var);
-  int full = 0, used = 0;
+  int state = 0, used = 0;
   if (v == nullptr ||
-      std::sscanf(v, "%d %d %d %d %d %n", &g.x, &g.y, &g.width, &g.height, &full, &used) != 5 ||
-      v[used] != '\0' || (full != 0 && full != 1)) {
+      std::sscanf(v, "%d %d %d %d %d %n", &g.x, &g.y, &g.width, &g.height, &state, &used) != 5 ||
+      v[used] != '\0' || state < 0 || state > 2) {
     return false;
   }
-  if (g.width < screen_w_px) g.width = screen_w_px;
-  if (g.height < screen_h_px) g.height = screen_h_px;
-  g.full_screen = full == 1;
+  const SDL_Rect area = usable_area(g.x, g.y);
+  int min_w, min_h;
+  smallest_size(area, min_w, min_h);
+  g.width = clamp_to(g.width, min_w, area.w > min_w ? area.w : min_w);
+  g.height = clamp_to(g.height, min_h, area.h > min_h ? area.h : min_h);
+  g.x = clamp_to(g.x, area.x, area.x + area.w - g.width);
+  g.y = clamp_to(g.y, area.y, area.y + area.h - g.height);
+  g.full_screen = state == 1;
+  g.maximised = state == 2;
   return true;
 }
 
 void geometry_to_environment() {
   if (w.window == nullptr) return;
   const bool full = is_full_screen();
-  if (!full) remember_windowed_place();
+  remember_windowed_place();
   // Without a window manager the window can be made smaller than the picture; it opens again
   // at the picture's size.
   const int width = w.windowed.width < screen_w_px ? screen_w_px : w.windowed.width;
   const int height = w.windowed.height < screen_h_px ? screen_h_px : w.windowed.height;
   char value[80];
   std::snprintf(value, sizeof value, "%d %d %d %d %d", w.windowed.x, w.windowed.y, width, height,
-                full ? 1 : 0);
+                full ? 1 : (is_maximised() ? 2 : 0));
   setenv(geometry_var, value, 1);
 }
 
@@ -360,15 +426,15 @@ void geometry_to_environment() {
 
 // A window position (in window coordinates) as a screen pixel.
 void map_pointer(int wx, int wy, int& x, int& y) {
-  int factor, ox, oy, out_w, out_h;
-  placement(factor, ox, oy, out_w, out_h);
+  int out_w, out_h;
+  const SDL_Rect dst = placement(out_w, out_h);
   int win_w = out_w, win_h = out_h;
   SDL_GetWindowSize(w.window, &win_w, &win_h);
   const long long px = win_w > 0 ? static_cast<long long>(wx) * out_w / win_w : wx;
   const long long py = win_h > 0 ? static_cast<long long>(wy) * out_h / win_h : wy;
-  const long long sx = px - ox, sy = py - oy;
-  x = static_cast<int>(sx < 0 ? -1 : sx / factor);
-  y = static_cast<int>(sy < 0 ? -1 : sy / factor);
+  const long long sx = px - dst.x, sy = py - dst.y;
+  x = static_cast<int>(sx < 0 ? -1 : sx * screen_w_px / dst.w);
+  y = static_cast<int>(sy < 0 ? -1 : sy * screen_h_px / dst.h);
 }
 
 int scan_of(SDL_Keycode sym, bool num_lock) {
@@ -453,6 +519,10 @@ void handle(const SDL_Event& e) {
           e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         render();
       }
+      if (e.window.event == SDL_WINDOWEVENT_MOVED ||
+          e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        remember_windowed_place();
+      }
       break;
     case SDL_KEYDOWN: key_down(e.key); break;
     case SDL_TEXTINPUT: text_input(e.text.text); break;
@@ -514,16 +584,77 @@ void wait_for_event(InputCall call) {
 
 // [SECTION] The back-end interface
 
+// While the window opens, what SDL and the libraries below it print on standard error (a
+// display library that finds no server, a driver's warning) goes nowhere: the reason we give
+// is the message.
+int quiet_stderr() {
+  std::fflush(stderr);
+  const int saved = dup(2);
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null >= 0) {
+    dup2(null, 2);
+    close(null);
+  }
+  return saved;
+}
+
+void restore_stderr(int saved) {
+  if (saved < 0) return;
+  dup2(saved, 2);
+  close(saved);
+}
+
+int stderr_while_opening = -1;
+
 [[noreturn]] void no_window(const char* what) {
-  std::fprintf(stderr, "No window can be opened (%s: %s).\n%s", what, SDL_GetError(),
-               run_headless_hint);
+  restore_stderr(stderr_while_opening);
+  stderr_while_opening = -1;
+  report("no window can be opened (%s: %s).", what, SDL_GetError());
+  std::fputs(run_headless_hint, stderr);
   SDL_Quit();
   std::exit(2);
+}
+
+// Xlib ends a program whose display connection is lost with its own message and status 1:
+// here it is one line of ours and status 2. Nothing more is drawn or asked of the display.
+int display_lost(void*) {
+  report("the connection to the display was lost");
+  if (w.rec.file != nullptr) {
+    record_flush_run();
+    std::fflush(w.rec.file);
+  }
+  std::fflush(nullptr);
+  _exit(2);
+}
+
+// Xlib is SDL's, loaded by it: the handler is set through the library SDL loaded.
+void watch_the_display() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (xlib == nullptr) return;
+  using IoHandler = int (*)(void*);
+  using SetIoHandler = IoHandler (*)(IoHandler);
+  const auto set = reinterpret_cast<SetIoHandler>(dlsym(xlib, "XSetIOErrorHandler"));
+  if (set != nullptr) set(display_lost);
+  dlclose(xlib);
 }
 
 void window_open() {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // One window class for the four programs, so that a desktop groups their windows under
+  // the package's entry (StartupWMClass=velmoran).
+  setenv("SDL_VIDEO_X11_WMCLASS", "velmoran", 1);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", "velmoran", 1);
+  if (w.program[0] == '\0') {
+    std::snprintf(w.program, sizeof w.program, "%s", program_name());
+    make_title();
+  }
+  // The title goes to the display in the character set of LC_CTYPE: UTF-8, so that its dash
+  // arrives as one. The other categories (the decimal point above all) stay "C".
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "C.utf8");
+  stderr_while_opening = quiet_stderr();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) no_window("no display");
   // Without a display SDL falls back to drivers that show nothing; unless one was asked for by
   // name (SDL_VIDEODRIVER), that is no display either.
@@ -533,13 +664,7 @@ void window_open() {
     SDL_SetError("only the %s video driver is available", driver);
     no_window("no display");
   }
-  if (w.title[0] == '\0') {
-    char self[512];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    self[n > 0 ? n : 0] = '\0';
-    const char* base = std::strrchr(self, '/');
-    std::snprintf(w.title, sizeof w.title, "%s", base != nullptr ? base + 1 : "vlm");
-  }
+  watch_the_display();
   // Where the last program's window was, or centred at the largest whole factor that fits.
   Geometry g{};
   if (geometry_from_environment(g)) {
@@ -552,26 +677,32 @@ void window_open() {
       factor = fx < fy ? fx : fy;
       if (factor < 1) factor = 1;
     }
-    g = Geometry{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
-                 screen_w_px * factor, screen_h_px * factor, false};
+    g = Geometry{static_cast<int>(SDL_WINDOWPOS_CENTERED),
+                 static_cast<int>(SDL_WINDOWPOS_CENTERED),
+                 screen_w_px * factor,
+                 screen_h_px * factor,
+                 false,
+                 false};
   }
   w.window =
       SDL_CreateWindow(w.title, g.x, g.y, g.width, g.height,
-                       SDL_WINDOW_RESIZABLE | (g.full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+                       SDL_WINDOW_RESIZABLE | (g.full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) |
+                           (g.maximised ? SDL_WINDOW_MAXIMIZED : 0));
   if (w.window == nullptr) no_window("the window");
   w.full_screen = g.full_screen;
-  if (g.full_screen) {
-    w.windowed = g;
-  } else {
-    remember_windowed_place();
-  }
-  SDL_SetWindowMinimumSize(w.window, screen_w_px, screen_h_px);
+  w.windowed = g;
+  remember_windowed_place();
+  int min_w, min_h;
+  smallest_size(usable_area(g.x, g.y), min_w, min_h);
+  SDL_SetWindowMinimumSize(w.window, min_w, min_h);
   w.renderer = SDL_CreateRenderer(w.window, -1, 0);
   if (w.renderer == nullptr) w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
   if (w.renderer == nullptr) no_window("the renderer");
   w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                 screen_w_px, screen_h_px);
   if (w.texture == nullptr) no_window("the texture");
+  restore_stderr(stderr_while_opening);
+  stderr_while_opening = -1;
   SDL_ShowCursor(input().pointer_level == 0 ? SDL_ENABLE : SDL_DISABLE);
   SDL_StartTextInput();
   w.idle_polls = 0;

@@ -17,6 +17,7 @@ const WindowHost* host = nullptr;
 }  // namespace
 
 Screen& screen() { return *host->screen; }
+const char* program_name() { return host->program; }
 Input& input() { return *host->input; }
 void push_key(char c) { host->push_key(c); }
 void push_extended_key(int scan) { host->push_extended_key(scan); }
@@ -27,6 +28,10 @@ void (*key_taken)(uint16_t code) = nullptr;
 }  // namespace detail
 
 bool write_png(const std::string& path) { return detail::host->write_png(path.c_str()); }
+std::string write_screenshot(const std::string&) {
+  char name[256];
+  return detail::host->write_screenshot(name, sizeof name) ? std::string(name) : std::string();
+}
 char32_t unicode_of_cp437(unsigned char code) { return detail::host->unicode_of_cp437(code); }
 int cp437_of_unicode(char32_t u) { return detail::host->cp437_of_unicode(u); }
 

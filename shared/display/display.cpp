@@ -8,7 +8,9 @@
 // [SECTION] Typed input
 #include "display/display.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,13 +26,13 @@ struct DisplayState {
   Window window = Window::standard;
   int row = 1;
   int col = 1;
+  int refusal_row = 0;  // the row of the refusal reason shown, 0 when none
   std::string key_labels[11];
 };
 
 DisplayState state;
 
 constexpr int text_pair = (0 << 8) | text_colour;  // attribute 7 on attribute 0
-constexpr size_t max_line_chars = 160;             // longest typed line that is kept
 
 }  // namespace
 
@@ -73,6 +75,8 @@ void draw_frame() {
 }
 
 void clear_inside() {
+  // A reason shown on the screen before goes with it.
+  state.refusal_row = 0;
   platform::clear_rect_px(12, 12, 627, 467, 0);
   repair_frame();
 }
@@ -234,6 +238,34 @@ std::string data_format(float v) {
   return s;
 }
 
+namespace {
+
+// The magnitude a (not negative) with decimals digits after the point, as "%.*f" writes it but
+// rounded half away from zero: 0.0625 with three decimals is "0.063". The float's exact
+// decimal expansion (at most 149 digits after the point) decides, so that only a value
+// exactly halfway goes up rather than to the even digit.
+std::string fixed_half_away(double a, int decimals) {
+  decimals = std::min(decimals, 150);
+  char buf[256];
+  std::snprintf(buf, sizeof buf, "%.160f", a);
+  std::string exact = buf;
+  const size_t point = exact.find('.');
+  std::string kept = exact.substr(0, point) + exact.substr(point + 1, decimals);
+  if (exact[point + 1 + decimals] >= '5') {
+    size_t i = kept.size();
+    while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
+    if (i == 0) {
+      kept.insert(kept.begin(), '1');
+    } else {
+      ++kept[i - 1];
+    }
+  }
+  if (decimals == 0) return kept;
+  return kept.substr(0, kept.size() - decimals) + "." + kept.substr(kept.size() - decimals);
+}
+
+}  // namespace
+
 std::string picture(std::string_view pic, float v) {
   size_t start = pic.find_first_of('#');
   if (start == std::string_view::npos) return std::string(pic);
@@ -252,9 +284,7 @@ std::string picture(std::string_view pic, float v) {
   if (!std::isfinite(v)) {
     return prefix + "%" + (std::isnan(v) ? "nan" : (v < 0 ? "-inf" : "inf")) + suffix;
   }
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(static_cast<double>(v)));
-  std::string digits = buf;
+  std::string digits = fixed_half_away(std::fabs(static_cast<double>(v)), decimals);
   std::string int_part = digits.substr(0, digits.find('.'));
   std::string frac_part = decimals > 0 ? digits.substr(digits.find('.')) : "";
   bool zero = digits.find_first_not_of("0.") == std::string::npos;
@@ -310,40 +340,178 @@ bool parse_number(std::string_view text, float& value) {
 
 // [SECTION] Typed input
 
-std::string input_text(std::string_view prompt) {
-  print(prompt);
-  std::string line;
+namespace {
+
+constexpr int last_col = 78;  // the last text column inside the frame
+
+// Where the echo of one typed line goes: from (row, col) to column 78, then on more_rows rows
+// below from wrap_col. The cell of character i, or false when it is not shown.
+struct EchoRoom {
+  int row;
+  int col;
+  int more_rows;
+  int wrap_col;
+
+  bool cell(size_t i, int& r, int& c) const {
+    const int first = col <= last_col ? last_col - col + 1 : 0;
+    if (static_cast<int>(i) < first) {
+      r = row;
+      c = col + static_cast<int>(i);
+      return true;
+    }
+    const int width = last_col - wrap_col + 1;
+    if (width <= 0) return false;
+    const int k = static_cast<int>(i) - first;
+    if (k / width >= more_rows || !fits(row + 1 + k / width)) return false;
+    r = row + 1 + k / width;
+    c = wrap_col + k % width;
+    return true;
+  }
+};
+
+void put_cell(int r, int c, char ch) {
+  platform::draw_cell_text(r, c, std::string(1, ch), text_pair);
+}
+
+// Prints text at the cursor, clipped at the frame: no character goes past column 78.
+void print_clipped(std::string_view text) {
+  for (char ch : text) {
+    if (state.col > last_col) return;
+    put_cell(state.row, state.col++, ch);
+  }
+}
+
+// The prompt, then one typed line echoed into room (Backspace edits, Enter ends it); the
+// cursor goes to column 1 of the row after the last row of the room that was used.
+TypedText read_typed(std::string_view prompt, int more_rows, int wrap_col) {
+  print_clipped(prompt);
+  const EchoRoom room{state.row, state.col, more_rows, wrap_col};
+  TypedText t{std::string(), true, false};
+  size_t shown = 0;  // characters echoed: the first ones of the line
+  int last_used = room.row;
   for (;;) {
     std::string key = platform::key_wait();
     if (key == "\r") break;
     if (key == "\b") {
-      if (line.empty()) continue;
-      line.pop_back();
-      if (state.col > 1) {
-        --state.col;
-      } else if (state.row > 1) {
-        --state.row;
-        state.col = 80;
-      }
-      platform::draw_cell_text(state.row, state.col, " ", text_pair);
+      if (t.text.empty()) continue;
+      t.text.pop_back();
+      int r = 0, c = 0;
+      if (t.text.size() < shown && room.cell(--shown, r, c)) put_cell(r, c, ' ');
       continue;
     }
     if (key.size() != 1) continue;
     unsigned char ch = static_cast<unsigned char>(key[0]);
-    if (ch < 32 || ch == 127 || line.size() >= max_line_chars) continue;
-    line += key[0];
-    put_char(key[0]);
+    if (ch < 32 || ch == 127) continue;
+    // Keys past the longest line are not kept, but they make the line too long.
+    if (t.text.size() >= max_line_chars) {
+      t.too_long = true;
+      continue;
+    }
+    int r = 0, c = 0;
+    if (shown == t.text.size() && room.cell(shown, r, c)) {
+      put_cell(r, c, key[0]);
+      ++shown;
+      if (r > last_used) last_used = r;
+    }
+    t.text += key[0];
   }
+  t.shown = shown == t.text.size() && !t.too_long;
+  locate(last_used, 1);
   new_line();
-  return line;
+  return t;
 }
 
+// The rows a refused line's "Redo from start" and its new tries are written into: their
+// pixels as they were, put back once a line is taken.
+struct RetryRows {
+  uint8_t px[30][16][platform::screen_w_px];
+  bool saved[31];
+};
+
+RetryRows retry_rows;
+
+void save_row(int row) {
+  if (row < 1 || row > 30 || retry_rows.saved[row]) return;
+  retry_rows.saved[row] = true;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < platform::screen_w_px; ++x) {
+      retry_rows.px[row - 1][y][x] =
+          static_cast<uint8_t>(platform::get_pixel(x, 16 * (row - 1) + y));
+    }
+  }
+}
+
+void restore_rows() {
+  for (int row = 1; row <= 30; ++row) {
+    if (!retry_rows.saved[row]) continue;
+    retry_rows.saved[row] = false;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < platform::screen_w_px; ++x) {
+        platform::set_pixel(x, 16 * (row - 1) + y, retry_rows.px[row - 1][y][x]);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void show_refusal(int row, std::string_view text) {
+  clear_refusal();
+  blank_row(row, 4, 70);
+  print_at(row, 5, text);
+  state.refusal_row = row;
+}
+
+void clear_refusal() {
+  if (state.refusal_row == 0) return;
+  blank_row(state.refusal_row, 4, 70);
+  state.refusal_row = 0;
+}
+
+TypedText input_text(std::string_view prompt, int more_rows, int wrap_col) {
+  return read_typed(prompt, more_rows, wrap_col);
+}
+
+// A refused line gets "Redo from start" on the row below it and the prompt again on the row
+// after that, both rows wiped first; where the two rows would not fit above the frame's band,
+// the try is made again on its own row ("Redo from start" and the prompt at its start). Once a
+// number is taken, the rows the tries used are as they were before and the first row shows
+// the question with the accepted line alone.
 float input_number(std::string_view prompt) {
+  const int first_row = state.row;
+  const int first_col = state.col;
+  int try_row = first_row;
+  bool refused = false;
   for (;;) {
-    std::string line = input_text(prompt);
+    const TypedText t = read_typed(prompt, 0, 1);
     float value = 0;
-    if (parse_number(line, value)) return value;
-    print_line("Redo from start");
+    if (!t.too_long && parse_number(t.text, value)) {
+      clear_refusal();
+      if (refused) {
+        restore_rows();
+        blank_row(first_row, first_col, last_col - first_col + 1);
+        locate(first_row, first_col);
+        print_clipped(prompt);
+        print_clipped(t.text);
+      }
+      locate(first_row, 1);
+      new_line();
+      return value;
+    }
+    clear_refusal();
+    refused = true;
+    if (fits(try_row + 2)) {
+      for (int r = try_row + 1; r <= try_row + 2; ++r) {
+        save_row(r);
+        blank_row(r, 1, last_col);
+      }
+      print_line_at(try_row + 1, 1, "Redo from start");
+      try_row += 2;
+    } else {
+      save_row(try_row);
+      blank_row(try_row, 1, last_col);
+      print_at(try_row, 1, "Redo from start");
+    }
   }
 }
 

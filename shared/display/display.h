@@ -84,8 +84,27 @@ bool parse_number(std::string_view text, float& value);
 
 // [SECTION] Typed input: the question is printed by the caller; these print the prompt text,
 // echo the typed line (Backspace edits), and move to column 1 of the next row on Enter.
-float input_number(std::string_view prompt = " ");  // "Redo from start" until valid
-std::string input_text(std::string_view prompt = " ");
+// Nothing is written past column 78: the echo stops at the frame, and a line keeps at most
+// max_line_chars characters.
+constexpr size_t max_line_chars = 160;
+// Numeric entry: "Redo from start" until a valid line is typed (a line longer than
+// max_line_chars is not valid). The tries are made on the two rows below the last one, or on
+// its own row where those would not fit above the frame's band; once a number is taken those
+// rows are as they were, and the first row shows the question and the accepted line alone.
+float input_number(std::string_view prompt = " ");
+// Text entry: the typed line echoed from the cursor to column 78 and, on more_rows rows below,
+// from wrap_col to column 78.
+struct TypedText {
+  std::string text;  // as typed, at most max_line_chars characters
+  bool shown;        // every character typed is in text and was echoed
+  bool too_long;     // more than max_line_chars characters were typed
+};
+TypedText input_text(std::string_view prompt = " ", int more_rows = 0, int wrap_col = 3);
+// The reason why the last answer was refused, at (row, 5) after the row is wiped (70 blanks at
+// column 4). It stays until the next answer is taken or refused as no number, or until
+// clear_refusal; one reason is shown at a time.
+void show_refusal(int row, std::string_view text);
+void clear_refusal();
 // A real used as an index: rounded to the nearest whole number, halves to the even one.
 int round_index(float v);
 // True when v is a whole number (its integer part equals it).

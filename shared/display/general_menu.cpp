@@ -37,9 +37,10 @@ void general_main_menu(MenuTables& t, Program self) {
     if (e.program == self) return;
     std::string reason;
     platform::start_program(e.file, reason);
-    // The start failed: the menu stays and the user can choose again.
+    // The start failed: the menu stays with the platform's one-line reason ("Cannot start
+    // vlm36: No such file or directory"), and the user can choose again.
     blank_row(20, 5, 74);
-    print_at(20, 5, ("Cannot start " + std::string(e.file) + ": " + reason).substr(0, 74));
+    print_at(20, 5, reason.substr(0, 74));
   }
 }
 

@@ -21,12 +21,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "display/display.h"
 #include "display/menu.h"
+#include "platform.h"
 
 namespace display {
 
@@ -45,44 +48,20 @@ void blank_rows(int first, int last) {
 
 // [SECTION] Numbers read in place
 
-namespace {
-
-// Rows that numeric entry used for "Redo from start" and its new tries, below the prompt
-// row: wiped once the value is taken. They start at column 1, in the frame's band.
-void wipe_retry_rows(int prompt_row) {
-  bool wiped = false;
-  for (int r = prompt_row + 1; r < cursor_row() && r <= 30; ++r) {
-    blank_row(r, 1, 78);
-    wiped = true;
-  }
-  if (wiped) repair_frame();
-}
-
-}  // namespace
-
 float read_number_at(int row, int col, std::string_view question, std::string_view prompt) {
   blank_rows(row, row);
   print_at(row, col, question);
-  float v = input_number(prompt);
-  wipe_retry_rows(row);
-  return v;
+  return input_number(prompt);
 }
 
 float ask_number(int row, int col, std::string_view question, Refusal refuse, void* context,
                  int reason_row, std::string_view prompt) {
-  bool reason_shown = false;
   for (;;) {
+    // A number taken wipes the reason of the try before (input_number).
     float v = read_number_at(row, col, question, prompt);
     const char* reason = refuse(context, v);
-    if (reason == nullptr) {
-      if (reason_shown) blank_rows(reason_row, reason_row);
-      return v;
-    }
-    if (reason[0] != 0 && reason_row > 0) {
-      blank_rows(reason_row, reason_row);
-      print_at(reason_row, 5, reason);
-      reason_shown = true;
-    }
+    if (reason == nullptr) return v;
+    if (reason[0] != 0 && reason_row > 0) show_refusal(reason_row, reason);
   }
 }
 
@@ -339,6 +318,10 @@ void numeric_listing(const Listing& l, ListingHeading heading, ListingLine line,
 namespace {
 
 constexpr const char* error_line = "Incorrect drive specified or no disk in the drive.";
+// The name is typed at (9, 11) and may go on at (10, name_col): 68 characters on each row.
+constexpr int name_col = 11;
+constexpr size_t name_cells_first_row = 68;
+constexpr const char* name_too_long = "The name is longer than the two rows above hold.";
 
 // Writes all of text, retrying short writes. 0 or the errno.
 int write_all(int fd, const char* text, size_t size) {
@@ -391,7 +374,8 @@ bool data_file_path(std::string_view typed, std::string& path, std::string& reas
              " names no drive on this system; type the folder and name without it";
     return false;
   }
-  path.assign(name);
+  // Typed characters are code-page-437 bytes; names on the disk are UTF-8.
+  path = platform::utf8_of_cp437(name);
   std::replace(path.begin(), path.end(), '\\', '/');
   if (path.back() == '/') {
     reason = "The name of the file is missing after the folder.";
@@ -400,6 +384,91 @@ bool data_file_path(std::string_view typed, std::string& path, std::string& reas
   path += ".txt";
   return true;
 }
+
+namespace {
+
+// The hidden temporary file of a write in progress. A signal that would end the program
+// (SIGTERM, SIGINT, SIGHUP where they are not caught or ignored) removes it first, then ends
+// the program as it would have; SIGXFSZ is ignored, so that a write beyond a file-size limit
+// fails with EFBIG as a full disk fails. The name is set and cleared with those signals
+// blocked, so no signal finds it half written.
+constexpr int ending_signals[] = {SIGTERM, SIGINT, SIGHUP};
+char temp_being_written[PATH_MAX];
+volatile sig_atomic_t temp_pending = 0;
+
+extern "C" void remove_temp_and_end(int sig) {
+  if (temp_pending != 0) ::unlink(temp_being_written);
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+class TempFileGuard {
+ public:
+  TempFileGuard() {
+    sigemptyset(&ending_);
+    for (int i = 0; i < 3; ++i) {
+      sigaddset(&ending_, ending_signals[i]);
+      struct sigaction now {};
+      installed_[i] = ::sigaction(ending_signals[i], nullptr, &old_[i]) == 0 &&
+                      (old_[i].sa_flags & SA_SIGINFO) == 0 && old_[i].sa_handler == SIG_DFL;
+      if (!installed_[i]) continue;
+      now.sa_handler = remove_temp_and_end;
+      sigemptyset(&now.sa_mask);
+      ::sigaction(ending_signals[i], &now, nullptr);
+    }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, &old_xfsz_);
+  }
+  ~TempFileGuard() {
+    for (int i = 0; i < 3; ++i) {
+      if (installed_[i]) ::sigaction(ending_signals[i], &old_[i], nullptr);
+    }
+    ::sigaction(SIGXFSZ, &old_xfsz_, nullptr);
+  }
+  TempFileGuard(const TempFileGuard&) = delete;
+  TempFileGuard& operator=(const TempFileGuard&) = delete;
+
+  // mkstemp on the template, which becomes the file a signal removes. The descriptor or -1.
+  int create(const std::string& name_template) {
+    if (name_template.size() >= sizeof temp_being_written) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    block();
+    std::memcpy(temp_being_written, name_template.c_str(), name_template.size() + 1);
+    const int fd = ::mkstemp(temp_being_written);
+    const int err = errno;
+    temp_pending = fd >= 0 ? 1 : 0;
+    unblock();
+    errno = err;
+    return fd;
+  }
+  const char* name() const { return temp_being_written; }
+  // Renames the file over path (keep) or removes it; 0 or the errno of the rename.
+  int finish(const std::string& path, bool keep) {
+    block();
+    int err = 0;
+    if (keep && ::rename(temp_being_written, path.c_str()) != 0) err = errno;
+    if (!keep || err != 0) ::unlink(temp_being_written);
+    temp_pending = 0;
+    unblock();
+    return err;
+  }
+
+ private:
+  void block() { ::sigprocmask(SIG_BLOCK, &ending_, &before_); }
+  void unblock() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+
+  sigset_t ending_;
+  sigset_t before_;
+  struct sigaction old_[3];
+  bool installed_[3];
+  struct sigaction old_xfsz_;
+};
+
+}  // namespace
 
 int write_data_file(const std::string& path, const DataFile& f, DataRecord record, void* context,
                     std::string& reason) {
@@ -425,10 +494,10 @@ int write_data_file(const std::string& path, const DataFile& f, DataRecord recor
     err = errno;
   }
 
-  std::string temp = folder + "/." + base + ".XXXXXX";
+  TempFileGuard temp;
   int fd = -1;
   if (err == 0) {
-    fd = ::mkstemp(temp.data());
+    fd = temp.create(folder + "/." + base + ".XXXXXX");
     if (fd < 0) err = errno;
   }
   if (fd >= 0) {
@@ -436,8 +505,8 @@ int write_data_file(const std::string& path, const DataFile& f, DataRecord recor
     if (err == 0) err = write_records(fd, f, record, context);
     if (err == 0 && ::fsync(fd) != 0 && errno != EINVAL) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
-    if (err != 0) ::unlink(temp.c_str());
+    const int rename_err = temp.finish(path, err == 0);
+    if (err == 0) err = rename_err;
   }
   reason = err == 0 ? "" : std::strerror(err);
   return err;
@@ -458,24 +527,35 @@ bool data_file_dialogue(const DataFile& f, DataRecord record, void* context) {
   print_at(5, 5, "Input the drive:\\directory\\filename without an extension");
   print_at(7, 5, "The \\directory may be omitted if you want to write to the root directory");
   size_t previous = 0;
+  bool error_shown = false;
   for (;;) {
-    // The blanks of this screen, or more if the previous answer was longer (up to column 78).
+    // The blanks of this screen, or more if the previous answer was longer (up to column 78);
+    // a name that went on to row 10 is wiped there too.
     int blanks = std::max(f.name_blanks, static_cast<int>(std::min<size_t>(previous + 1, 69)));
     blank_row(9, 10, std::min(blanks, 69));
+    if (previous > name_cells_first_row) blank_row(10, name_col, 79 - name_col);
     locate(9, 10);
-    std::string name = input_text(" ");
-    previous = name.size();
+    const TypedText typed = input_text(" ", 1, name_col);
+    previous = typed.text.size();
     std::string path;
     std::string reason;
-    bool valid = data_file_path(name, path, reason);
-    if (!valid && reason.empty()) {
-      clear_inside();
-      return false;
+    bool valid = false;
+    if (!typed.shown) {
+      reason = name_too_long;
+    } else {
+      valid = data_file_path(typed.text, path, reason);
+      if (!valid && reason.empty()) {
+        clear_inside();
+        return false;
+      }
     }
+    // The lines of a failure before go before the file is written: what stands then is this
+    // name's outcome only.
+    if (error_shown) blank_rows(11, 12);
     if (valid && write_data_file(path, f, record, context, reason) == 0) break;
     print_at(11, 5, error_line);
-    blank_row(12, 5, 70);
     print_at(12, 5, reason.substr(0, 70));
+    error_shown = true;
   }
   menu_continue(13);
   clear_inside();

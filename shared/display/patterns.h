@@ -37,14 +37,14 @@ void blank_rows(int first, int last);
 // [SECTION] Numbers read in place
 
 // read_number_at: one reading. The row wiped (70 blanks at column 4), the question at
-// (row, col), numeric entry after prompt; then the rows that "Redo from start" and its new
-// tries used below the row are wiped again (from column 1, and the frame's band that they
-// ran into is repaired).
+// (row, col), numeric entry after prompt (input_number: tries after "Redo from start" leave
+// nothing behind once a number is taken).
 float read_number_at(int row, int col, std::string_view question, std::string_view prompt = " ");
 
 // ask_number: read_number_at until refuse(value) returns null. A refusal returns "" to ask
 // again without a word, or a one-line reason, which is shown at (reason_row, 5) (when that
-// is not 0) until a value is accepted, then wiped. The sampling interval of a plant:
+// is not 0) by show_refusal: it stays while the next answer is typed and goes when that
+// answer is taken or refused for another reason. The sampling interval of a plant:
 //   s.T = ask_number(base + 2, 5, "   Input the sampling interval T in sec.",
 //                    refuse_not_positive);
 using Refusal = const char* (*)(void* context, float value);
@@ -72,7 +72,7 @@ const char* refuse_zero(float v);          // gains, heights: asked again while 
 // The order prompt: ask_number with the order's rules. Asked again while the value is not a
 // whole number from min_order to max_order. Below min_order: no message. Not whole: no
 // message unless not_whole is given. Above max_order: the reason ("   At most 6 is possible
-// here." when reason is null). A reason stays at (reason_row, 5) until a value is accepted.
+// here." when reason is null), shown at (reason_row, 5) as ask_number shows it.
 // The order of a state model:
 //   int n = read_order({10, "   Input the system order n", 1, 8, 11,
 //                       "   At most 8 is possible here."});

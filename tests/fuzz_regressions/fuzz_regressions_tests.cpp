@@ -123,7 +123,7 @@ TEST_P(ScriptFindings, MalformedTextStopsTheRunNamingItsLine) {
   const session::Result r = session::run("vlm30", std::string("# first\n") + c.line + "\n");
   EXPECT_EQ(r.status, c.status) << r.err;
   if (c.status == 2) {
-    EXPECT_EQ(r.err.rfind("input script line 2: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.rfind("vlm30: input script line 2: ", 0), 0u) << r.err;
   }
 }
 

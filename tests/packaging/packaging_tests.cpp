@@ -338,8 +338,9 @@ TEST_P(BrokenWindowModule, GivesTheNoDisplayMessageAndStatus2) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
   EXPECT_TRUE(std::regex_match(
-      r.err, std::regex(std::string("No window can be opened \\(the window module: ") + c.reason +
-                        "\\)\\.\nTo run without a window, set VLM_DISPLAY=headless [^\n]*\n")))
+      r.err,
+      std::regex(std::string("vlm30: no window can be opened \\(the window module: ") + c.reason +
+                 "\\)\\.\nTo run without a window, set VLM_DISPLAY=headless [^\n]*\n")))
       << r.err;
 }
 
@@ -363,8 +364,9 @@ TEST(Modules, HeadlessRunsWithoutAnyModuleUntilASnapshotNeedsThePngWriter) {
   const Outcome snap = headless(exe, "snap title\ntype 2\n", dir);
   EXPECT_EQ(snap.status, 2);
   EXPECT_TRUE(std::regex_search(
-      snap.err, std::regex("cannot write PNG files \\(the PNG module: [^\n]*png\\.so: cannot "
-                           "open shared object file[^\n]*\\)\n")))
+      snap.err,
+      std::regex("vlm30: cannot write PNG files \\(the PNG module: [^\n]*png\\.so: cannot "
+                 "open shared object file[^\n]*\\)\n")))
       << snap.err;
   EXPECT_NE(snap.err.find("cannot write the snapshot files in ."), std::string::npos) << snap.err;
   EXPECT_FALSE(fs::exists(dir + "/title.png"));

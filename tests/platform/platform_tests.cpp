@@ -626,7 +626,7 @@ TEST_P(ScriptLines, DeliverTheirEvents) {
   const ScriptCase c = GetParam();
   const ChildRun r = run_script(c.script, record_events);
   EXPECT_EQ(r.status, 3) << r.err;
-  EXPECT_EQ(r.err, "input script ended\n");
+  EXPECT_EQ(r.err, "platform_tests: input script ended\n");
   EXPECT_EQ(r.trace, c.trace);
 }
 
@@ -779,7 +779,7 @@ TEST(Delivery, SnapShowsTheScreenAtTheNextReadOfAKeyOrThePresses) {
 TEST(Delivery, EndOfScriptWithoutSnapshotFolderWritesNoEndFiles) {
   const ChildRun r = run_script("key 1\n", record_events, RunOptions{false, true});
   EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(r.err, "input script ended\n");
+  EXPECT_EQ(r.err, "platform_tests: input script ended\n");
   EXPECT_FALSE(exists(r.dir + "/end.txt"));
   EXPECT_FALSE(exists(r.dir + "/end.png"));
 }
@@ -882,7 +882,7 @@ TEST_P(HandOver, TheStartedProgramGoesOnWithTheNextEvent) {
   waitpid(pid, &wstatus, 0);
   ASSERT_TRUE(WIFEXITED(wstatus));
   EXPECT_EQ(WEXITSTATUS(wstatus), 3);
-  EXPECT_EQ(read_file(err_path), "input script ended\n");
+  EXPECT_EQ(read_file(err_path), "platform_probe: input script ended\n");
   EXPECT_EQ(read_file(log_path),
             "start\n"
             "K 97\nK 98\n"

@@ -48,6 +48,15 @@ void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms
 
 std::string temp_dir() { return test_support::temp_dir("window_tests"); }
 
+// The title of a program's window: the package and the program.
+std::string title_of(const std::string& program) {
+  const char* what = program == "vlm30"   ? "launcher"
+                     : program == "vlm37" ? "transfer-function design"
+                     : program == "vlm36" ? "state-variable design"
+                                          : "utilities";
+  return std::string("VELMORAN 3.0 \u2014 ") + what;
+}
+
 // The virtual X server of one test, on the first free display (-displayfd).
 class XServer {
  public:
@@ -181,10 +190,16 @@ class WindowTest : public ::testing::Test {
     return out;
   }
 
-  // The id of the visible window whose title is exactly the program's name, once it is shown.
+  // The id of the visible window of the package's class whose title is exactly the
+  // program's, once it is shown (10 s at most); "" when none comes.
   std::string window_of(const std::string& program) {
-    const std::string id = xdo("search --sync --onlyvisible --name '^" + program + "$'");
-    return id.substr(0, id.find('\n'));
+    for (int t = 0; t < 10000; t += 50) {
+      for (const std::string& id : lines_of(xdo("search --onlyvisible --class '^velmoran$'"))) {
+        if (xdo("getwindowname " + id) == title_of(program)) return id;
+      }
+      pause_ms(50);
+    }
+    return "";
   }
 
   // "X Y W H" of a window as the X server has it.
@@ -305,7 +320,7 @@ TEST_F(WindowTest, ARecordedSessionReplaysHeadlessToTheSameScreensAndDataFile) {
   std::vector<std::string> shots = wait_for_files(p.dir, shot_name, 2);
   ASSERT_EQ(shots.size(), 2u);
   if (shots[0] != first[0]) std::swap(shots[0], shots[1]);
-  EXPECT_EQ(xdo("getwindowname " + id), "vlm33 - saved " + shots[1]);
+  EXPECT_EQ(xdo("getwindowname " + id), title_of("vlm33") + " (saved " + shots[1] + ")");
   xdo("type 1584");
   ASSERT_EQ(wait_exit(p), 0) << read_file(p.dir + "/stderr.txt");
 
