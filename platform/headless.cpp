@@ -374,8 +374,8 @@ void idle_poll() {
   if (++h.idle_polls < stall_polls) return;
   Event ev;
   if (!peek(ev)) script_ended();
-  report("input script line %d is never read: the program keeps polling for %s",
-         h.pending_line_no, ev.kind == EventKind::key ? "the mouse" : "a key");
+  report("input script line %d is never read: the program keeps polling for %s", h.pending_line_no,
+         ev.kind == EventKind::key ? "the mouse" : "a key");
   platform_exit(2);
 }
 
