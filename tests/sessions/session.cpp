@@ -103,7 +103,8 @@ Result run(const std::string& program, const std::string& script, const Options&
   std::string script_path = result.dir + "/session.script";
   std::ofstream(script_path, std::ios::binary) << script;
   std::string err_path = result.dir + "/stderr.txt";
-  std::string exe = std::string(VLM_BIN_DIR) + "/" + program;
+  std::string exe =
+      (options.bin_dir.empty() ? std::string(VLM_BIN_DIR) : options.bin_dir) + "/" + program;
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(result.dir.c_str()) != 0) _exit(127);

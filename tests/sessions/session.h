@@ -37,10 +37,12 @@ struct Result {
 struct Options {
   bool mouse = true;  // false: VLM_MOUSE=none
   bool script_on_stdin = false;
+  std::string bin_dir;  // the folder of the programs; "" for the build's
 };
 
-// Runs build/bin/PROGRAM with VLM_DISPLAY=headless, the script in a file (or on standard
-// input), VLM_SNAP_DIR and the working folder set to a new temporary folder.
+// Runs build/bin/PROGRAM (or PROGRAM in options.bin_dir) with VLM_DISPLAY=headless, the script
+// in a file (or on standard input), VLM_SNAP_DIR and the working folder set to a new temporary
+// folder.
 Result run(const std::string& program, const std::string& script, const Options& options = {});
 
 // [SECTION] Script vocabulary
