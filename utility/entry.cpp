@@ -15,10 +15,7 @@ namespace {
 const char* const not_whole_reason = "   The number must be a whole number.";
 }
 
-void show_reason(int row, std::string_view text) {
-  display::blank_rows(row, row);
-  display::print_at(row, 5, text);
-}
+void show_reason(int row, std::string_view text) { display::show_refusal(row, text); }
 
 int read_count(int row, int col, std::string_view question, int lo, int hi, int reason_row,
                std::string_view too_big, std::string_view prompt) {

@@ -65,7 +65,7 @@ void eigenvalues_dialogue(UtilState& s);    // item 7
 int read_count(int row, int col, std::string_view question, int lo, int hi, int reason_row,
                std::string_view too_big, std::string_view prompt = " ");
 
-// The reason line of a refusal: the row wiped, then the text at (row, 5).
+// The reason line of a refusal: display::show_refusal (it goes with the next answer taken).
 void show_reason(int row, std::string_view text);
 
 // One row of a listing: the values in the picture pic, one after another from column col. A

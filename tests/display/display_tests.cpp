@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1012,6 +1013,34 @@ TEST(DataFile, ReplacedFileKeepsItsModeAndGetsTheNewContent) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+// A signal that ends the program in the middle of a write (here at the fifth record) takes the
+// hidden temporary file with it; the file that was there stays as it was.
+TEST(DataFile, AnEndingSignalDuringTheWriteLeavesNoTemporaryFile) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    std::string dir = fresh_folder();
+    write_file(dir + "/kept.txt", "old\r\n");
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      signal(sig, SIG_DFL);
+      std::string reason;
+      auto record = [](void* context, int index, float* fields) {
+        if (index == 4) raise(*static_cast<int*>(context));
+        fields[0] = static_cast<float>(index);
+      };
+      display::write_data_file(dir + "/kept.txt", display::DataFile{18, 0, 30, 1}, record, &sig,
+                               reason);
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    EXPECT_EQ(folder_entries(dir), (std::set<std::string>{"kept.txt"}));
+    EXPECT_EQ(read_file(dir + "/kept.txt"), "old\r\n");
+  }
+}
+
 TEST(DataFile, TypedNamesAndThePathsTheyStandFor) {
   struct Case {
     const char* typed;
@@ -1029,6 +1058,9 @@ TEST(DataFile, TypedNamesAndThePathsTheyStandFor) {
       {"A:\\RESULT", false, "A: names no drive"},
       {"c:x", false, "c: names no drive"},
       {"results\\", false, "The name of the file is missing"},
+      // Typed characters are code-page-437 bytes (130 is é): the name is UTF-8.
+      {"\x82t\x82", true, "\xc3\xa9t\xc3\xa9.txt"},
+      {"\xe0\xdb", true, "\xce\xb1\xe2\x96\x88.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -1106,7 +1138,8 @@ TEST(DataFileDialogue, EveryFailureShowsTheReasonAndLosesNothing) {
       {"a name that is a folder", "folder", "Is a directory", false, 0},
       {"read-only folder", "locked\\x", "Permission denied", true, 0},
       {"existing file not writable", "locked_file", "Permission denied", true, 0},
-      {"disk full while writing", "kept", "File too large", false, 65536},
+      // The dialogue ignores SIGXFSZ itself: the write fails as on a full disk.
+      {"beyond the file-size limit", "kept", "File too large", false, 65536},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -1129,7 +1162,7 @@ TEST(DataFileDialogue, EveryFailureShowsTheReasonAndLosesNothing) {
           rlimit old{};
           getrlimit(RLIMIT_FSIZE, &old);
           if (c.size_limit > 0) {
-            signal(SIGXFSZ, SIG_IGN);
+            signal(SIGXFSZ, SIG_DFL);
             rlimit small = old;
             small.rlim_cur = static_cast<rlim_t>(c.size_limit);
             setrlimit(RLIMIT_FSIZE, &small);

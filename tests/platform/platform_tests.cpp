@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -610,6 +611,65 @@ TEST(Png, WritesThePaletteColoursAt8Bits) {
   reset_palette();
 }
 
+// In a folder that other users can write to, a link planted where a snapshot's temporary file
+// used to go (NAME.part and the process id), or at the snapshot's own name, is never written
+// through: the snapshot lands in a file of its own, the link's target stays as it was, and no
+// temporary file is left. A screenshot never takes a name that a file or a link has.
+TEST(Snapshots, PlantedLinksAreNeverWrittenThrough) {
+  const std::string dir = temp_dir();
+  const std::string victim = dir + "/victim";
+  std::ofstream(victim) << "another user's file\n";
+  const std::string pid = std::to_string(getpid());
+  std::set<std::string> planted = {"s.txt.part" + pid, "s.png.part" + pid, "t.txt"};
+  for (const std::string& name : planted) {
+    ASSERT_EQ(symlink(victim.c_str(), (dir + "/" + name).c_str()), 0) << name;
+  }
+  clear_screen();
+  draw_cell_text(1, 1, "snapshot", 0x0007);
+  EXPECT_TRUE(write_text_dump(dir + "/s.txt"));
+  EXPECT_TRUE(write_png(dir + "/s.png"));
+  EXPECT_TRUE(write_text_dump(dir + "/t.txt"));
+  planted.erase("t.txt");
+  EXPECT_EQ(read_file(victim), "another user's file\n");
+  EXPECT_EQ(read_file(dir + "/s.txt").substr(0, 8), "snapshot");
+  struct stat st;
+  ASSERT_EQ(lstat((dir + "/t.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+
+  // Screenshots: links at the names of this second and the next few.
+  fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(98);
+    const std::time_t now = std::time(nullptr);
+    std::set<std::string> taken;
+    for (int s = 0; s < 5; ++s) {
+      const std::time_t t = now + s;
+      std::tm local{};
+      localtime_r(&t, &local);
+      char name[64];
+      std::strftime(name, sizeof name, "shot-%Y%m%d-%H%M%S.png", &local);
+      if (symlink(victim.c_str(), name) != 0) _exit(97);
+      taken.insert(name);
+    }
+    const std::string written = write_screenshot("shot");
+    struct stat shot;
+    const bool fresh = !written.empty() && taken.count(written) == 0 &&
+                       lstat(written.c_str(), &shot) == 0 && S_ISREG(shot.st_mode);
+    _exit(fresh ? 0 : 1);
+  }
+  int wstatus = 0;
+  waitpid(child, &wstatus, 0);
+  EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) << wstatus;
+  EXPECT_EQ(read_file(victim), "another user's file\n");
+  std::set<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name[0] == '.') left.insert(name);
+  }
+  EXPECT_EQ(left, std::set<std::string>{}) << "temporary files left";
+}
+
 // [SECTION] The event script
 
 struct ScriptCase {
@@ -667,6 +727,19 @@ TEST_P(BadScriptLines, StopWithStatus2NamingTheLine) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
   EXPECT_EQ(r.trace, "K 97\n");
+}
+
+// The message quotes the line, with control bytes and bytes that are not UTF-8 as \xHH: no
+// escape sequence reaches the terminal. Characters of the screen's code page stay readable.
+TEST(ScriptErrors, TheMessageQuotesTheLineWithControlBytesEscaped) {
+  const ChildRun r = run_script(
+      "type a\nbogus \x1b]0;title\x07\x1b[2J\x9b"
+      "1m \xce\xb1\n",
+      record_events);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "platform_tests: input script line 2: not an event (type, enter, key, move, press, "
+            "release, click, snap): bogus \\x1b]0;title\\x07\\x1b[2J\\x9b1m \xce\xb1\n");
 }
 
 const BadLineCase bad_lines[] = {
