@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # quickstart.sh - set up a fresh Debian 12 machine, build, then start the package or test it.
-#   bash tools/quickstart.sh run    installs what is missing, builds, starts vlm30 in a window
-#   bash tools/quickstart.sh test   installs what is missing, builds, runs the whole test suite
+#   bash tools/quickstart.sh run    installs what running needs, builds the programs alone (no
+#                                   tests, no benchmarks), starts vlm30 in a window
+#   bash tools/quickstart.sh test   installs what the tests need too, builds everything, runs
+#                                   the whole test suite, tools/quality.sh and the browser's tests
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 mode=${1:-run}
 build=${VLM_BUILD_DIR:-$here/build}
 
-packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libsdl2-dev libeigen3-dev)
+# What the programs need to build and run.
+packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev libeigen3-dev)
+tests=OFF
 if [ "$mode" = test ]; then
-  packages+=(clang libclang-rt-14-dev clang-format xvfb xauth xdotool desktop-file-utils dpkg-dev man-db)
+  tests=ON
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev)
+  packages+=(clang libclang-rt-14-dev clang-format xvfb xauth xdotool x11-utils)
+  packages+=(desktop-file-utils dpkg-dev man-db lintian)
   # The browser edition (tools/web.sh installs these itself too).
   packages+=(emscripten nodejs chromium newlib-source xz-utils)
 fi
@@ -27,7 +34,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVLM_TESTS=$tests \
+  -DVLM_BENCHMARKS=$tests >/dev/null
 cmake --build "$build" -j"$jobs"
 
 case "$mode" in

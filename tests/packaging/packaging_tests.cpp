@@ -102,8 +102,9 @@ struct ArgCase {
   const char* name;
   const char* args;  // as typed after the program name
   int status;
-  const char* out;  // a regular expression for all of standard output
-  const char* err;  // and for all of standard error
+  const char* out;       // a regular expression for all of standard output
+  const char* err;       // and for all of standard error
+  const char* env = "";  // variables set for the program ("NAME=value ")
 };
 
 void PrintTo(const ArgCase& c, std::ostream* os) { *os << c.name; }
@@ -114,7 +115,8 @@ class CommandLine : public ::testing::TestWithParam<ArgCase> {};
 // before the back end opens.
 TEST_P(CommandLine, AnswersBeforeAnyWindowOpens) {
   const ArgCase& c = GetParam();
-  const Outcome r = shell("env -u DISPLAY -u WAYLAND_DISPLAY -u VLM_DISPLAY -u SDL_VIDEODRIVER " +
+  const Outcome r = shell(std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u VLM_DISPLAY ") +
+                          "-u SDL_VIDEODRIVER -u VLM_MOUSE " + c.env +
                           sh_quote(std::string(VLM_BIN_DIR) + "/vlm30") + " " + c.args);
   EXPECT_EQ(r.status, c.status);
   EXPECT_TRUE(std::regex_match(r.out, std::regex(c.out))) << r.out;
@@ -126,6 +128,8 @@ const ArgCase arg_cases[] = {
      "Usage: vlm30 \\[--help \\| --version\\]\n\nThe launcher of VELMORAN[\\s\\S]*"
      "Exit status:\n  0  [^\n]*\n  2  [^\n]*\n  3  the event script ran out\n",
      ""},
+    {"help_short", "-h", 0,
+     "Usage: vlm30 \\[--help \\| --version\\]\n\nThe launcher of VELMORAN[\\s\\S]*", ""},
     {"version", "--version", 0, "vlm30 \\(VELMORAN\\) " VLM_VERSION "\n", ""},
     {"unknown_option", "-x", 2, "",
      "vlm30: unknown option '-x'\nUsage: vlm30 \\[--help \\| --version\\]\n"},
@@ -133,6 +137,15 @@ const ArgCase arg_cases[] = {
     {"plain_word", "help", 2, "", "vlm30: unexpected argument 'help'\n[\\s\\S]*"},
     {"two_options", "--help --version", 2, "", "vlm30: too many arguments\n[\\s\\S]*"},
     {"empty_argument", "''", 2, "", "vlm30: unexpected argument ''\n[\\s\\S]*"},
+    // The platform's variables: a value that is not understood is refused as an argument is.
+    {"display_not_understood", "", 2, "",
+     "vlm30: VLM_DISPLAY=foo is not understood: use window or headless\n", "VLM_DISPLAY=foo "},
+    {"mouse_not_understood", "", 2, "",
+     "vlm30: VLM_MOUSE=bogus is not understood: use VLM_MOUSE=none, or leave it unset\n",
+     "VLM_DISPLAY=headless VLM_MOUSE=bogus "},
+    {"value_quoted_with_control_bytes_escaped", "", 2, "",
+     "vlm30: VLM_MOUSE=\\\\x1b\\[2J is not understood: [^\n]*\n",
+     "VLM_DISPLAY=headless VLM_MOUSE=$(printf '\\033[2J') "},
 };
 
 INSTANTIATE_TEST_SUITE_P(Packaging, CommandLine, ::testing::ValuesIn(arg_cases),
@@ -179,6 +192,83 @@ INSTANTIATE_TEST_SUITE_P(Packaging, EveryProgram, ::testing::ValuesIn(program_ca
 
 TEST(CommandLineNone, WithoutArgumentsTheProgramRunsAsBefore) { expect_tour_from(VLM_BIN_DIR); }
 
+// Asked for a window where there is no display (not even the display library's runtime
+// folder): the program's own message alone, nothing of the libraries it tried.
+TEST(NoDisplay, TheMessageIsTheProgramsAlone) {
+  if (!VLM_WITH_WINDOW) GTEST_SKIP() << "a build without the window says so instead";
+  const Outcome r = shell(
+      "env -u DISPLAY -u VLM_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR "
+      "WAYLAND_DISPLAY=no-such-display " +
+      sh_quote(std::string(VLM_BIN_DIR) + "/vlm30"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(std::regex_match(
+      r.err, std::regex("vlm30: no window can be opened \\(no display: [^\n]*\\)\\.\n"
+                        "To run without a window, set VLM_DISPLAY=headless [^\n]*\n")))
+      << r.err;
+}
+
+// [SECTION] Exit statuses with a closed output
+
+struct ClosedCase {
+  const char* name;
+  const char* args;    // "" or one argument
+  const char* script;  // the headless event script
+  int stream;          // 1 or 2: the stream whose reader has gone
+  int status;
+};
+
+void PrintTo(const ClosedCase& c, std::ostream* os) { *os << c.name; }
+
+class ClosedOutput : public ::testing::TestWithParam<ClosedCase> {};
+
+// A message that cannot be written (its pipe has no reader) never ends the program by SIGPIPE:
+// the status is the documented one.
+TEST_P(ClosedOutput, TheStatusIsTheDocumentedOne) {
+  const ClosedCase& c = GetParam();
+  const std::string dir = temp_dir();
+  std::ofstream(dir + "/session.script") << c.script;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    dup2(fds[1], c.stream);
+    setenv("VLM_DISPLAY", "headless", 1);
+    setenv("VLM_SCRIPT", "session.script", 1);
+    unsetenv("VLM_SNAP_DIR");
+    unsetenv("VLM_MOUSE");
+    const std::string exe = std::string(VLM_BIN_DIR) + "/vlm30";
+    if (c.args[0] != '\0') {
+      execl(exe.c_str(), "vlm30", c.args, static_cast<char*>(nullptr));
+    } else {
+      execl(exe.c_str(), "vlm30", static_cast<char*>(nullptr));
+    }
+    _exit(127);
+  }
+  close(fds[1]);
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  ASSERT_TRUE(WIFEXITED(wstatus)) << "ended by signal " << WTERMSIG(wstatus);
+  EXPECT_EQ(WEXITSTATUS(wstatus), c.status);
+}
+
+const ClosedCase closed_cases[] = {
+    {"bad_script_line", "", "type 1\nbogus\n", 2, 2},
+    {"script_ran_out", "", "type 1\n", 2, 3},
+    {"bad_argument", "-x", "", 2, 2},
+    {"help", "--help", "", 1, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Packaging, ClosedOutput, ::testing::ValuesIn(closed_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Every variable the platform reads for the user (the *_RESUME ones carry a hand-over) is
 // explained by --help, the man page and the README.
 TEST(Documentation, EveryVariableThePlatformReadsIsExplained) {
@@ -194,11 +284,27 @@ TEST(Documentation, EveryVariableThePlatformReadsIsExplained) {
   ASSERT_GE(names.size(), 6u) << "the platform's variables were not found";
   const std::string help = shell(sh_quote(std::string(VLM_BIN_DIR) + "/vlm30") + " --help").out;
   const std::string man = read_file(std::string(VLM_SOURCE_DIR) + "/docs/man/vlm30.1");
+  EXPECT_NE(help.find("-h, --help"), std::string::npos) << help;
   const std::string readme = read_file(std::string(VLM_SOURCE_DIR) + "/README.md");
   for (const std::string& name : names) {
     EXPECT_NE(help.find(name), std::string::npos) << name << " is not in --help";
     EXPECT_NE(man.find(".B " + name + "\n"), std::string::npos) << name << " is not in vlm30.1";
     EXPECT_NE(readme.find("`" + name + "`"), std::string::npos) << name << " is not in README.md";
+  }
+}
+
+// Every man page of the source renders without a warning (groff's and man's).
+TEST(Documentation, ManPagesRenderWithoutWarnings) {
+  if (!on_path("groff")) GTEST_SKIP() << "needs groff";
+  for (const char* page : {"vlm30", "vlm37", "vlm36", "vlm33"}) {
+    const std::string source = std::string(VLM_SOURCE_DIR) + "/docs/man/" + page + ".1";
+    const Outcome g = shell("LC_ALL=C.UTF-8 groff -ww -man -Tutf8 -z " + sh_quote(source));
+    EXPECT_EQ(g.status, 0) << page;
+    EXPECT_EQ(g.err, "") << page;
+    if (!on_path("man")) continue;
+    const Outcome m = shell("MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l " + sh_quote(source));
+    EXPECT_EQ(m.status, 0) << page;
+    EXPECT_EQ(m.err, "") << page;
   }
 }
 
@@ -393,6 +499,7 @@ const InstalledFile installed_files[] = {
     {"share/icons/hicolor/128x128/apps/vlm30.png", 128},
     {"share/doc/velmoran/README.md", 0},
     {"share/doc/velmoran/copyright", 0},
+    {"share/doc/velmoran/changelog.gz", 0},
     {"share/doc/velmoran/docs/title.png", 0},
 };
 
@@ -430,6 +537,8 @@ void expect_installed_tree(const std::string& prefix) {
   const std::string entry = read_file(desktop);
   EXPECT_NE(entry.find("\nExec=vlm30\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find("\nIcon=vlm30\n"), std::string::npos) << entry;
+  // The window class all four programs' windows have, so that a desktop groups them here.
+  EXPECT_NE(entry.find("\nStartupWMClass=velmoran\n"), std::string::npos) << entry;
   if (on_path("desktop-file-validate")) {
     const Outcome v = shell("desktop-file-validate " + sh_quote(desktop));
     EXPECT_EQ(v.status, 0) << v.out << v.err;
@@ -462,6 +571,12 @@ TEST(DebianPackage, InstallsIntoAFreshRootRunsFromThereAndPurgesClean) {
       out + "/velmoran_" VLM_VERSION "_" + arch.substr(0, arch.find('\n')) + ".deb";
   ASSERT_TRUE(fs::is_regular_file(deb)) << pack.out;
 
+  // No error by Debian's checker (its warnings and notes are not asked about here).
+  if (on_path("lintian")) {
+    const Outcome lint = shell("lintian --fail-on error " + sh_quote(deb));
+    EXPECT_EQ(lint.status, 0) << lint.out << lint.err;
+    EXPECT_FALSE(std::regex_search(lint.out, std::regex("(^|\n)E: "))) << lint.out;
+  }
   const Outcome fields = shell("dpkg-deb -f " + sh_quote(deb) + " Package Version Section Depends");
   EXPECT_TRUE(std::regex_search(
       fields.out, std::regex("Package: velmoran\nVersion: " VLM_VERSION "\nSection: science\n")))
