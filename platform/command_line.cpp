@@ -60,10 +60,13 @@ const char* const common_help =
     "  VLM_DISPLAY=window|headless  a window (the default) or no window at all\n"
     "  VLM_SCRIPT=FILE      headless: the event script (standard input when unset)\n"
     "  VLM_SNAP_DIR=DIR     headless: where snapshots go (default: the current folder)\n"
-    "  VLM_MOUSE=none       run as if no mouse were attached\n"
+    "  VLM_MOUSE=none       run as if no mouse were attached (unset: the mouse)\n"
     "  VLM_RECORD=FILE      window: write the session to FILE as an event script\n"
-    "  VLM_WINDOW_GEOMETRY=\"X Y W H F\"  window: where it opens, F=1 for full screen\n"
-    "                       (the hand-over sets it so the next window opens in place)\n"
+    "  VLM_WINDOW_GEOMETRY=\"X Y W H F\"  window: where it opens (kept on the screen),\n"
+    "                       F=1 full screen, F=2 maximised (the hand-over sets it so\n"
+    "                       the next window opens in place)\n"
+    "A value of VLM_DISPLAY or VLM_MOUSE that is not understood is refused, as a\n"
+    "bad argument is.\n"
     "\n"
     "Event script, one event per line (blank lines and # comments are skipped):\n"
     "  type TEXT   the characters of TEXT as keys     enter      the Enter key\n"
@@ -77,7 +80,8 @@ const char* const common_help =
     "\n"
     "Exit status:\n"
     "  0  after Quit, or when the window is closed\n"
-    "  2  a platform error: a bad argument, a bad script line, no display\n"
+    "  2  a platform error: a bad argument or variable, a bad script line, no\n"
+    "     display, or the display lost\n"
     "  3  the event script ran out\n";
 
 }  // namespace

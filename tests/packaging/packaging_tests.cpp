@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -126,7 +127,7 @@ TEST_P(CommandLine, AnswersBeforeAnyWindowOpens) {
 const ArgCase arg_cases[] = {
     {"help", "--help", 0,
      "Usage: vlm30 \\[--help \\| --version\\]\n\nThe launcher of VELMORAN[\\s\\S]*"
-     "Exit status:\n  0  [^\n]*\n  2  [^\n]*\n  3  the event script ran out\n",
+     "Exit status:\n  0  [^\n]*\n  2  [^\n]*\n(     [^\n]*\n)*  3  the event script ran out\n",
      ""},
     {"help_short", "-h", 0,
      "Usage: vlm30 \\[--help \\| --version\\]\n\nThe launcher of VELMORAN[\\s\\S]*", ""},
@@ -291,6 +292,52 @@ TEST(Documentation, EveryVariableThePlatformReadsIsExplained) {
     EXPECT_NE(man.find(".B " + name + "\n"), std::string::npos) << name << " is not in vlm30.1";
     EXPECT_NE(readme.find("`" + name + "`"), std::string::npos) << name << " is not in README.md";
   }
+}
+
+// The code block that follows the first "```lang" line after heading in text, or "".
+std::string block_after(const std::string& text, const std::string& heading,
+                        const std::string& lang, size_t* end = nullptr) {
+  const size_t h = text.find(heading);
+  if (h == std::string::npos) return "";
+  const size_t open = text.find("\n```" + lang + "\n", h);
+  if (open == std::string::npos) return "";
+  const size_t begin = open + 5 + lang.size();
+  const size_t close = text.find("\n```\n", begin);
+  if (close == std::string::npos) return "";
+  if (end != nullptr) *end = close + 4;
+  return text.substr(begin, close + 1 - begin);
+}
+
+// The README's worked examples, run as a user copies them: from a scratch folder of their own,
+// the programs named by $bin. The batch job prints what the README shows it printing.
+TEST(Documentation, TheReadmesWorkedExamplesRunAsShown) {
+  const std::string readme = read_file(std::string(VLM_SOURCE_DIR) + "/README.md");
+  const std::string scratch = temp_dir();
+  auto run_block = [&](const std::string& block) {
+    std::ofstream(scratch + "/example.sh") << block;
+    return shell("cd / && env -u VLM_SCRIPT -u VLM_SNAP_DIR -u VLM_MOUSE -u VLM_RECORD TMPDIR=" +
+                 sh_quote(scratch) + " bin=" + sh_quote(VLM_BIN_DIR) + " bash -e " +
+                 sh_quote(scratch + "/example.sh"));
+  };
+  const std::string tour = block_after(readme, "### Worked example: a look at a menu", "sh");
+  ASSERT_NE(tour.find("\"$bin/vlm30\""), std::string::npos) << tour;
+  const Outcome menu = run_block(tour);
+  EXPECT_EQ(menu.status, 0) << menu.err;
+  EXPECT_EQ(menu.out.substr(0, 9), "status 0\n") << menu.out;
+  EXPECT_NE(menu.out.find("UTILITY PROGRAM MENU"), std::string::npos) << menu.out;
+
+  size_t end = 0;
+  const std::string batch =
+      block_after(readme, "### Worked example: a data file from a batch job", "sh", &end);
+  const std::string shown = block_after(readme.substr(end), "", "");
+  ASSERT_FALSE(batch.empty());
+  Outcome job = run_block(batch);
+  EXPECT_EQ(job.status, 0) << job.err;
+  // The file's lines end in CR LF; a terminal shows them as the README does.
+  job.out.erase(std::remove(job.out.begin(), job.out.end(), '\r'), job.out.end());
+  EXPECT_EQ(job.out, shown);
+  // Nothing was written in the folder the user stood in.
+  EXPECT_FALSE(fs::exists("/response.txt"));
 }
 
 // Every man page of the source renders without a warning (groff's and man's).
