@@ -35,6 +35,7 @@
 //        [SECTION] Events  [SECTION] The back-end interface
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -75,6 +76,15 @@ struct Geometry {
   bool maximised;
 };
 
+// The few calls of Xlib (SDL's, loaded by it) that the window makes itself: found when the
+// window opens on an X display, null otherwise.
+struct Xlib {
+  Atom (*intern_atom)(Display*, const char*, int);
+  int (*get_window_property)(Display*, ::Window, Atom, long, long, int, Atom, Atom*, int*,
+                             unsigned long*, unsigned long*, unsigned char**);
+  int (*free)(void*);
+};
+
 struct Window {
   SDL_Window* window;
   SDL_Renderer* renderer;
@@ -92,6 +102,7 @@ struct Window {
   bool full_screen;    // what was last asked for: SDL's flag can lag or be reset by a window
                        // manager that does not confirm the state, so it is not asked back
   Recorder rec;
+  Xlib xlib;
 };
 
 Window w;
@@ -333,8 +344,46 @@ void make_title() {
 
 bool is_full_screen() { return w.full_screen; }
 
+// On X11 the window manager's word: both maximised states in the window's _NET_WM_STATE.
+// SDL (2.26) does not follow that property once the window is up, so it is read here. False
+// in known when it cannot be read (no X display).
+bool x11_maximised(bool& known) {
+  known = false;
+  if (w.xlib.get_window_property == nullptr) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(w.window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* d = info.info.x11.display;
+  const Atom state = w.xlib.intern_atom(d, "_NET_WM_STATE", 0);
+  const Atom vert = w.xlib.intern_atom(d, "_NET_WM_STATE_MAXIMIZED_VERT", 0);
+  const Atom horz = w.xlib.intern_atom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", 0);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (w.xlib.get_window_property(d, info.info.x11.window, state, 0, 64, 0, XA_ATOM, &type, &format,
+                                 &count, &after, &data) != 0) {
+    return false;
+  }
+  known = true;
+  if (data == nullptr) return false;
+  bool v = false, h = false;
+  if (type == XA_ATOM && format == 32) {
+    const Atom* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < count; ++i) {
+      v = v || atoms[i] == vert;
+      h = h || atoms[i] == horz;
+    }
+  }
+  w.xlib.free(data);
+  return v && h;
+}
+
 bool is_maximised() {
-  return w.window != nullptr && (SDL_GetWindowFlags(w.window) & SDL_WINDOW_MAXIMIZED) != 0;
+  if (w.window == nullptr) return false;
+  bool known = false;
+  const bool maximised = x11_maximised(known);
+  return known ? maximised : (SDL_GetWindowFlags(w.window) & SDL_WINDOW_MAXIMIZED) != 0;
 }
 
 // The place is that of the window's frame, where a window manager puts a new window that asks
@@ -627,7 +676,8 @@ int display_lost(void*) {
   _exit(2);
 }
 
-// Xlib is SDL's, loaded by it: the handler is set through the library SDL loaded.
+// Xlib is SDL's, loaded by it: the handler is set, and the calls of Xlib are found, in the
+// library SDL loaded (which stays loaded while the window is open).
 void watch_the_display() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
@@ -637,6 +687,11 @@ void watch_the_display() {
   using SetIoHandler = IoHandler (*)(IoHandler);
   const auto set = reinterpret_cast<SetIoHandler>(dlsym(xlib, "XSetIOErrorHandler"));
   if (set != nullptr) set(display_lost);
+  w.xlib.intern_atom = reinterpret_cast<decltype(w.xlib.intern_atom)>(dlsym(xlib, "XInternAtom"));
+  w.xlib.get_window_property =
+      reinterpret_cast<decltype(w.xlib.get_window_property)>(dlsym(xlib, "XGetWindowProperty"));
+  w.xlib.free = reinterpret_cast<decltype(w.xlib.free)>(dlsym(xlib, "XFree"));
+  if (w.xlib.intern_atom == nullptr || w.xlib.free == nullptr) w.xlib.get_window_property = nullptr;
   dlclose(xlib);
 }
 
@@ -747,6 +802,7 @@ void window_set_pointer_visible(bool visible) {
 }
 
 void destroy_window() {
+  w.xlib = Xlib{};
   if (w.texture != nullptr) SDL_DestroyTexture(w.texture);
   if (w.renderer != nullptr) SDL_DestroyRenderer(w.renderer);
   if (w.window != nullptr) SDL_DestroyWindow(w.window);

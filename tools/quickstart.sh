@@ -15,7 +15,7 @@ tests=OFF
 if [ "$mode" = test ]; then
   tests=ON
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev)
-  packages+=(clang libclang-rt-14-dev clang-format xvfb xauth xdotool x11-utils)
+  packages+=(clang libclang-rt-14-dev clang-format xvfb xauth xdotool)
   packages+=(desktop-file-utils dpkg-dev man-db lintian)
   # The browser edition (tools/web.sh installs these itself too).
   packages+=(emscripten nodejs chromium newlib-source xz-utils)

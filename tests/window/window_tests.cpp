@@ -23,6 +23,11 @@
 
 #include "support/test_support.h"
 
+// Xlib last: its macros (None, Status, ...) must not meet the code above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #ifndef VLM_BIN_DIR
 #error "VLM_BIN_DIR must name the folder of the programs"
 #endif
@@ -135,8 +140,10 @@ class WindowTest : public ::testing::Test {
     if (!root_.empty() && !HasFailure()) fs::remove_all(root_);
   }
 
-  // Starts vlm30 in a window in the folder root_/name; record: VLM_RECORD's file, or "".
-  Program start(const std::string& name, const std::string& record) {
+  // Starts vlm30 in a window in the folder root_/name; record: VLM_RECORD's file, or "";
+  // geometry: VLM_WINDOW_GEOMETRY, or "".
+  Program start(const std::string& name, const std::string& record,
+                const std::string& geometry = "") {
     Program p;
     p.dir = root_ + "/" + name;
     fs::create_directories(p.dir);
@@ -147,7 +154,11 @@ class WindowTest : public ::testing::Test {
       setenv("DISPLAY", x_.display().c_str(), 1);
       unsetenv("VLM_DISPLAY");
       unsetenv("VLM_MOUSE");
-      unsetenv("VLM_WINDOW_GEOMETRY");
+      if (geometry.empty()) {
+        unsetenv("VLM_WINDOW_GEOMETRY");
+      } else {
+        setenv("VLM_WINDOW_GEOMETRY", geometry.c_str(), 1);
+      }
       unsetenv("SDL_VIDEODRIVER");
       if (record.empty()) {
         unsetenv("VLM_RECORD");
@@ -205,6 +216,75 @@ class WindowTest : public ::testing::Test {
   // "X Y W H" of a window as the X server has it.
   std::string geometry(const std::string& id) {
     return xdo("getwindowgeometry --shell " + id + " | tr '\\n' ' '");
+  }
+
+  // "X Y W H" of a program's window once the server has one for it ("" after 3 s).
+  std::string place_of(const std::string& program) {
+    const std::regex place(R"(X=(-?\d+) Y=(-?\d+) WIDTH=(\d+) HEIGHT=(\d+))");
+    std::smatch m;
+    for (int tries = 0; tries < 30; ++tries) {
+      const std::string g = geometry(window_of(program));
+      if (std::regex_search(g, m, place)) {
+        return m[1].str() + " " + m[2].str() + " " + m[3].str() + " " + m[4].str();
+      }
+      pause_ms(100);
+    }
+    return "";
+  }
+
+  // What a window manager does to maximise a window: both maximised states in its
+  // _NET_WM_STATE, then the window made as large as the screen.
+  bool maximise(const std::string& id) {
+    Display* d = XOpenDisplay(x_.display().c_str());
+    if (d == nullptr) return false;
+    const ::Window win = std::stoul(id);
+    Atom states[2] = {XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False),
+                      XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False)};
+    XChangeProperty(d, win, XInternAtom(d, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(states), 2);
+    XMoveResizeWindow(d, win, 0, 0, 1024, 768);
+    XSync(d, False);
+    XCloseDisplay(d);
+    return true;
+  }
+
+  // The names of the atoms in a window's property (a list of atoms), one after another.
+  std::string atoms_of(const std::string& id, const char* property) {
+    Display* d = XOpenDisplay(x_.display().c_str());
+    if (d == nullptr) return "";
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string names;
+    if (XGetWindowProperty(d, std::stoul(id), XInternAtom(d, property, False), 0, 64, False,
+                           XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+      const Atom* atoms = reinterpret_cast<const Atom*>(data);
+      for (unsigned long i = 0; i < count; ++i) {
+        char* name = XGetAtomName(d, atoms[i]);
+        names += std::string(name) + " ";
+        XFree(name);
+      }
+      XFree(data);
+    }
+    XCloseDisplay(d);
+    return names;
+  }
+
+  // The window's class, as WM_CLASS gives it ("instance class").
+  std::string class_of(const std::string& id) {
+    Display* d = XOpenDisplay(x_.display().c_str());
+    if (d == nullptr) return "";
+    XClassHint hint{};
+    std::string names;
+    if (XGetClassHint(d, std::stoul(id), &hint) != 0) {
+      names = std::string(hint.res_name) + " " + hint.res_class;
+      XFree(hint.res_name);
+      XFree(hint.res_class);
+    }
+    XCloseDisplay(d);
+    return names;
   }
 
   // The value of a variable in the environment the running process was started with.
@@ -455,5 +535,82 @@ const PlaceCase place_cases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Window, HandOver, ::testing::ValuesIn(place_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// [SECTION] The window's size, place and state
+
+// In a window smaller than the picture (a desktop may let it shrink below its minimum) the
+// whole picture is scaled down: a click where the General main menu's third item shows at half
+// size chooses it, and the utility program starts.
+TEST_F(WindowTest, ASmallWindowShowsTheWholePictureScaledDown) {
+  Program p = start("small", "");
+  const std::string id = window_of("vlm30");
+  ASSERT_FALSE(id.empty()) << x_.state() << "\n" << read_file(p.dir + "/stderr.txt");
+  xdo("windowsize " + id + " 320 240");
+  xdo("mousemove --window " + id + " 160 200");
+  xdo("type 1");
+  pause_ms(1000);
+  // The item's key box is at (81..101, 207..229) in the picture: (45, 109) at half size.
+  xdo("mousemove --window " + id + " 45 109 click 1");
+  EXPECT_FALSE(window_of("vlm33").empty()) << read_file(p.dir + "/stderr.txt");
+}
+
+struct GeometryCase {
+  const char* name;
+  const char* given;  // VLM_WINDOW_GEOMETRY for the launcher
+  const char* shown;  // its window: "X Y W H" (the screen is 1024 x 768, all of it usable)
+};
+
+void PrintTo(const GeometryCase& c, std::ostream* os) { *os << c.name; }
+
+class GivenGeometry : public WindowTest, public ::testing::WithParamInterface<GeometryCase> {};
+
+TEST_P(GivenGeometry, IsKeptInsideTheUsableArea) {
+  const GeometryCase& c = GetParam();
+  Program p = start("given", "", c.given);
+  ASSERT_FALSE(window_of("vlm30").empty()) << read_file(p.dir + "/stderr.txt");
+  EXPECT_EQ(place_of("vlm30"), c.shown);
+}
+
+const GeometryCase geometry_cases[] = {
+    {"inside", "30 40 700 520 0", "30 40 700 520"},
+    {"larger_than_the_screen", "900 700 2000 1500 0", "0 0 1024 768"},
+    {"partly_off_the_screen", "800 -50 640 480 0", "384 0 640 480"},
+    {"smaller_than_the_picture", "10 10 100 80 0", "10 10 640 480"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Window, GivenGeometry, ::testing::ValuesIn(geometry_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A window maximised by the window manager (Xvfb has none: the test does what one would) is
+// passed on maximised, with the place and size it had before; every program's window has the
+// package's window class.
+TEST_F(WindowTest, AMaximisedWindowStaysMaximisedAfterTheHandOver) {
+  Program p = start("maximised", "", "10 20 700 520 0");
+  const std::string id = window_of("vlm30");
+  ASSERT_FALSE(id.empty()) << read_file(p.dir + "/stderr.txt");
+  EXPECT_EQ(class_of(id), "velmoran velmoran");
+  ASSERT_TRUE(maximise(id));
+  xdo("mousemove --window " + id + " 300 300");
+  pause_ms(300);
+  xdo("type 1");
+  pause_ms(500);
+  xdo("type 3");
+  const std::string next = window_of("vlm33");
+  ASSERT_FALSE(next.empty()) << read_file(p.dir + "/stderr.txt");
+  EXPECT_EQ(start_environment(p.pid, "VLM_WINDOW_GEOMETRY"), "10 20 700 520 2");
+  EXPECT_EQ(atoms_of(next, "_NET_WM_STATE"),
+            "_NET_WM_STATE_MAXIMIZED_VERT _NET_WM_STATE_MAXIMIZED_HORZ ");
+  EXPECT_EQ(class_of(next), "velmoran velmoran");
+}
+
+// [SECTION] Losing the display
+
+TEST_F(WindowTest, LosingTheDisplayEndsWithStatus2AndOneLine) {
+  Program p = start("lost", "");
+  ASSERT_FALSE(window_of("vlm30").empty()) << read_file(p.dir + "/stderr.txt");
+  x_.stop();
+  EXPECT_EQ(wait_exit(p), 2);
+  EXPECT_EQ(read_file(p.dir + "/stderr.txt"), "vlm30: the connection to the display was lost\n");
+}
 
 }  // namespace
