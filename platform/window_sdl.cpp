@@ -667,6 +667,8 @@ int stderr_while_opening = -1;
 // Xlib ends a program whose display connection is lost with its own message and status 1:
 // here it is one line of ours and status 2. Nothing more is drawn or asked of the display.
 int display_lost(void*) {
+  restore_stderr(stderr_while_opening);
+  stderr_while_opening = -1;
   report("the connection to the display was lost");
   if (w.rec.file != nullptr) {
     record_flush_run();
