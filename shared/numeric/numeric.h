@@ -448,4 +448,71 @@ CheckResult check_linear_system(const Matrix& A, const Vector& y, int n, float f
 // condition. Verdicts as for check_linear_system.
 CheckResult check_inverse(const Matrix& A, int n, float flag, Matrix& B);
 
+// Checks of the designs built on these routines (accuracy_design.cpp): pole placement, the
+// truncated zero-order-hold series and the finite-horizon linear-quadratic gains. A program
+// judges its 32-bit design with them and decides what to show.
+
+// controllability_condition - how near the pair (M, v) is to one that is not controllable (for
+// an observer pass the transposed matrix and the measurement row): Skeel's condition number
+// || |K^-1| |K| || (infinity norm) of the Krylov matrix K = [v, S v, ..., S^(n-1) v] of the
+// shifted matrix S = M - (trace M / n) I, its columns scaled to a largest magnitude of 1. K
+// spans the same space as the controllability matrix [v, M v, ...]; the shift takes away the
+// identity that dominates a sampled plant's A = I + FT, and the condition for a change of
+// each element relative to itself is the same for any scaling of the states (a state in
+// millimetres and one in kilometres). Above nearly_singular_condition a relative change of
+// the data of the order of 32-bit rounding may make K singular: the pair is uncontrollable as
+// far as 32-bit reals can tell, and a gain for it would not be determined by the data.
+//   M  [in] Matrix, M[1..n][1..n].   v [in] Vector, v[1..n].   n [in] order, 1..10.
+//   Returns the condition, at least 1; infinite when K is singular in double (v = 0, an
+//   exactly uncontrollable pair), a value is not finite, or n is outside 1..10.
+double controllability_condition(const Matrix& M, const Vector& v, int n);
+
+// accurate_placement_gain - in double, the gain row g = e_n' K0^-1 phi(M) of the formula of
+// Ackermann (K0 = [v, M v, ..., M^(n-1) v]), formed through the shifted Krylov matrix of
+// controllability_condition: the gain for which det(zI - (M - v g)) is
+// a(z) + phi(z) - phi[n] a(z), a the characteristic polynomial of M; for a monic phi = d that
+// is d itself.
+//   M, v  [in] the pair, indices 1..n.   phi [in] Poly, phi[0..n].   n [in] order, 1..10.
+//   g     [out] Vector, g[1..n]: the gain rounded to 32-bit. Not written on false.
+//   Returns false when K is singular in double or an element of g is beyond 32-bit reals.
+bool accurate_placement_gain(const Matrix& M, const Vector& v, const Poly& phi, int n, Vector& g);
+
+// placement_score - does the 32-bit gain g place the poles of M - v g at the roots of d? The
+// closed loop is formed as the program forms it, M(i,j) - v(i) g(j) in 32-bit, and its
+// characteristic polynomial p in double (orthogonal reduction to Hessenberg form and La
+// Budde's recursion). The score is max |p_j - d_j| over j = 0..n-1 in units of eps32 times the
+// larger coefficient of a and d (a the characteristic polynomial of M): the closed loop of the
+// best 32-bit gain of a design that needs no cancellation scores about 1; a score above
+// check_threshold means the closed loop misses the requested polynomial by more than a
+// relative 1E-3 of the coefficients, beyond what 32-bit rounding of a sound design explains
+// (a wrong gain, or gains so large that their rounding alone moves the poles).
+//   M, v [in] the pair.   d [in] Poly, d[0..n], d[n] = 1.   n [in] order, 1..10.
+//   g    [in] Vector, g[1..n].
+//   Returns the score; infinite when a value is not finite or n is outside 1..10.
+double placement_score(const Matrix& M, const Vector& v, const Poly& d, int n, const Vector& g);
+
+// zoh_series_error - how far the A and b of zoh_discretize are from the exact e^(FT) and its
+// integral times g (in double by scaling and squaring of the augmented matrix [F T, g T; 0, 0]
+// with twenty Taylor terms): the larger of max |A - e^(FT)| / max |e^(FT)| and the same for
+// b, in units of eps32. The truncated series scores about 1 once it has converged; a score
+// above check_threshold (a relative error above 1E-3) means the model is inaccurate with this
+// many terms (too few for F T, or a series that cancels in 32-bit).
+//   F, g, T, n [in] as for zoh_discretize.   A, b [in] its result.
+//   Returns the score; infinite when the exact model is beyond 32-bit reals, a value is not
+//   finite, or n is outside 1..10.
+double zoh_series_error(const Matrix& F, const Vector& g, float T, int n, const Matrix& A,
+                        const Vector& b);
+
+// accurate_lq_gains - the finite-horizon linear-quadratic gains in double: the Riccati
+// difference equation swept back from P = H over s = N-1, ..., 0 with
+// f(s) = (R + b'P b)^-1 b'P A and P = Q + f'R f + (A - b f)'P (A - b f) (Joseph's form,
+// symmetrized at every step).
+//   A, b [in] the model.   Q, H [in] the symmetric penalties.   R [in] > 0.
+//   n    [in] order, 1..10.   N [in] horizon, at least 1.
+//   gains [out] the gains of s = 1 (when N >= 2) and s = 0, in this order, rounded to 32-bit.
+//   Returns the number of gains written (1 or 2); -1 when a value is not finite or beyond
+//   32-bit reals, or an argument is out of range.
+int accurate_lq_gains(const Matrix& A, const Vector& b, const Matrix& Q, float R, const Matrix& H,
+                      int n, int N, Vector gains[2]);
+
 }  // namespace numeric

@@ -163,11 +163,9 @@ sv::Penalties lq10_penalties(float N) {
 TEST(Riccati, TenStepsAgreeWithDoublePrecisionAndPlaceThePoles) {
   const Matrix A = matrix_of(fix("plant2 A"), 2);
   const Vector b = vector_of(fix("plant2 b"));
-  Matrix Ainv_t{};
-  ASSERT_TRUE(sv::transposed_inverse(A, 2, Ainv_t));
   Vector f{};
   sv::GainBlocks blocks;
-  EXPECT_EQ(sv::riccati_sweep(A, b, Ainv_t, 2, lq10_penalties(static_cast<float>(fix("lq10 N")[0])),
+  EXPECT_EQ(sv::riccati_sweep(A, b, 2, lq10_penalties(static_cast<float>(fix("lq10 N")[0])),
                               f, blocks),
             10);
   ASSERT_EQ(blocks.count, 2);
@@ -196,8 +194,6 @@ TEST(Riccati, TenStepsAgreeWithDoublePrecisionAndPlaceThePoles) {
 TEST(Riccati, HorizonDecidesTheStepsAndTheBlocks) {
   const Matrix A = matrix_of(fix("plant2 A"), 2);
   const Vector b = vector_of(fix("plant2 b"));
-  Matrix Ainv_t{};
-  ASSERT_TRUE(sv::transposed_inverse(A, 2, Ainv_t));
   struct Case {
     float N;
     int steps;
@@ -210,7 +206,7 @@ TEST(Riccati, HorizonDecidesTheStepsAndTheBlocks) {
     SCOPED_TRACE(c.N);
     Vector f = vector_of({9, 9});
     sv::GainBlocks blocks;
-    EXPECT_EQ(sv::riccati_sweep(A, b, Ainv_t, 2, lq10_penalties(c.N), f, blocks), c.steps);
+    EXPECT_EQ(sv::riccati_sweep(A, b, 2, lq10_penalties(c.N), f, blocks), c.steps);
     EXPECT_EQ(blocks.count, c.blocks);
     if (c.blocks > 0) {
       EXPECT_EQ(blocks.s[0], c.first_s);
@@ -218,11 +214,6 @@ TEST(Riccati, HorizonDecidesTheStepsAndTheBlocks) {
       EXPECT_EQ(values(f, 2), (Values{9, 9}));  // no step: the gain stays
     }
   }
-}
-
-TEST(Riccati, PoleAtZeroHasNoTransposedInverse) {
-  Matrix Ainv_t{};
-  EXPECT_FALSE(sv::transposed_inverse(matrix_of({0.5, 1, 0, 0}, 2), 2, Ainv_t));
 }
 
 // [SECTION] Discretisation
