@@ -44,8 +44,8 @@ struct Plant {
 const char* const kinds[] = {"random", "lightly damped", "close modes", "weak input",
                              "sampled, small T or pole at 0"};
 
-// A = V diag(modes) V^-1 with the modes in real 2 x 2 blocks for pairs, b = V beta, c = gamma' V^-1,
-// each rounded to 32-bit as typed.
+// A = V diag(modes) V^-1 with the modes in real 2 x 2 blocks for pairs, b = V beta, c = gamma'
+// V^-1, each rounded to 32-bit as typed.
 Plant make_plant(int index, std::mt19937& gen) {
   std::uniform_real_distribution<double> U(-1.0, 1.0);
   auto U01 = [&] { return 0.5 * (U(gen) + 1.0); };
@@ -333,8 +333,8 @@ struct Dist {
     return s[std::min(s.size() - 1, static_cast<size_t>(f * static_cast<double>(s.size())))];
   }
   void print(const char* what) const {
-    std::printf("      %-34s median %9.3g  90%% %9.3g  99%% %9.3g  max %9.3g  (%zu)\n", what, q(0.5),
-                q(0.9), q(0.99), q(1.0), v.size());
+    std::printf("      %-34s median %9.3g  90%% %9.3g  99%% %9.3g  max %9.3g  (%zu)\n", what,
+                q(0.5), q(0.9), q(0.99), q(1.0), v.size());
   }
 };
 
@@ -349,8 +349,11 @@ struct PlacementTally {
   Dist pole_missed, coef_missed;  // after, the gains shown with the note that they miss
 };
 
-const char* const status_names[] = {"placed",         "recomputed (note)", "missed (note)",
-                                    "overflow (note)", "refused: uncontrollable/unobservable",
+const char* const status_names[] = {"placed",
+                                    "recomputed (note)",
+                                    "missed (note)",
+                                    "overflow (note)",
+                                    "refused: uncontrollable/unobservable",
                                     "refused: current observer, pole at z = 0"};
 
 }  // namespace
@@ -412,10 +415,11 @@ int main(int argc, char** argv) {
       if (verbose && r.status != sv::PlacementStatus::placed) {
         ld smallest = INFINITY;
         for (cld z : eig(to_ld(p.A, n))) smallest = std::min(smallest, std::abs(z));
-        std::printf("  %-20s n=%d %-30s %-40s condition %9.3g score %9.3g before %9.3g"
-                    " min|eig A| %9.3Lg\n",
-                    tally.name, n, p.kind, status_names[static_cast<int>(r.status)], r.condition,
-                    r.score, had ? before.coefficient : -1.0, smallest);
+        std::printf(
+            "  %-20s n=%d %-30s %-40s condition %9.3g score %9.3g before %9.3g"
+            " min|eig A| %9.3Lg\n",
+            tally.name, n, p.kind, status_names[static_cast<int>(r.status)], r.condition, r.score,
+            had ? before.coefficient : -1.0, smallest);
       }
     }
 
@@ -435,7 +439,8 @@ int main(int argc, char** argv) {
           h += gi * gj;
         }
         pen.Q[i][j] = pen.Q[j][i] = static_cast<float>(i == j ? std::fabs(q) + 0.1 : 0.3 * q);
-        pen.H[i][j] = pen.H[j][i] = with_H ? static_cast<float>(i == j ? std::fabs(h) : 0.3 * h) : 0;
+        pen.H[i][j] = pen.H[j][i] =
+            with_H ? static_cast<float>(i == j ? std::fabs(h) : 0.3 * h) : 0;
       }
     }
     if (skew && n >= 2) pen.Q[1][2] += 0.5f;
@@ -486,9 +491,10 @@ int main(int argc, char** argv) {
       "times the larger coefficient of the open-loop and the requested polynomial.\n");
   for (const PlacementTally& t : tallies) {
     std::printf("\n  %s, %d designs\n", t.name, t.designs);
-    std::printf("    before (Ackermann in 32-bit, no check): refused %d (an exactly zero pivot);\n"
-                "    unstable where a stable loop was asked, without a word: %d\n",
-                t.refused_before, t.unstable_before);
+    std::printf(
+        "    before (Ackermann in 32-bit, no check): refused %d (an exactly zero pivot);\n"
+        "    unstable where a stable loop was asked, without a word: %d\n",
+        t.refused_before, t.unstable_before);
     t.pole_before.print("pole error");
     t.coef_before.print("coefficient score");
     std::printf("    after (place_poles):\n");
@@ -497,7 +503,8 @@ int main(int argc, char** argv) {
       for (int k = 0; k < 5; ++k) std::printf(" %3d", t.status_by_kind[k][s]);
       std::printf("\n");
     }
-    std::printf("    unstable where a stable loop was asked, without a note: %d\n", t.unstable_after);
+    std::printf("    unstable where a stable loop was asked, without a note: %d\n",
+                t.unstable_after);
     t.pole_sound.print("pole error, placed or recomputed");
     t.coef_sound.print("coefficient score, placed or recomputed");
     t.pole_missed.print("pole error, missed (noted)");
@@ -507,9 +514,10 @@ int main(int argc, char** argv) {
       "\nLinear-quadratic gains (R from 1E-7 to 10, N from 1 to 40, H zero or not, one Q in ten\n"
       "not symmetric): largest error of the shown blocks over the largest reference gain, in\n"
       "units of eps32, against the recursion in long double on the symmetric part of Q.\n");
-  std::printf("  %d designs; before: refused %d (A singular); after: recomputed (note) %d,"
-              " overflow %d, Q not symmetric (note) %d\n",
-              lq_cases, lq_refused_before, lq_recomputed, lq_overflow, lq_not_symmetric);
+  std::printf(
+      "  %d designs; before: refused %d (A singular); after: recomputed (note) %d,"
+      " overflow %d, Q not symmetric (note) %d\n",
+      lq_cases, lq_refused_before, lq_recomputed, lq_overflow, lq_not_symmetric);
   lq_before.print("before (f = R^-1 b'A^-T (P - Q))");
   lq_after.print("after (lq_design)");
   std::printf("  closed loop unstable where the optimum is stable: before %d, after %d\n",

@@ -57,8 +57,8 @@ int discrete_model(SvState& s, int n) {
   s.model_ready = true;
   // Right above the question it answers.
   if (series == SeriesStatus::not_converged) {
-    display::print_line_at(n + 7, 5,
-                           " The model is inaccurate with this many terms: use more, or a smaller T.");
+    display::print_line_at(
+        n + 7, 5, " The model is inaccurate with this many terms: use more, or a smaller T.");
   }
 
   display::print_line_at(n + 9, 5, "   Want a different number of terms?");

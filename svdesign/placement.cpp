@@ -63,8 +63,10 @@ void enter_characteristic_equation(Poly& d, int n, Design design) {
 void refusal(const Placement& p, Design type) {
   const bool feedback = type == Design::state_feedback;
   if (p.status == PlacementStatus::pole_at_zero) {
-    display::print_line_at(3, 5, "   A current observer keeps the pole of A at z = 0 (A is singular to");
-    display::print_line_at(4, 5, "   32-bit accuracy): give d(0) = 0, or design a prediction observer.");
+    display::print_line_at(3, 5,
+                           "   A current observer keeps the pole of A at z = 0 (A is singular to");
+    display::print_line_at(4, 5,
+                           "   32-bit accuracy): give d(0) = 0, or design a prediction observer.");
     display::menu_continue(6);
     return;
   }
@@ -99,12 +101,13 @@ bool design(SvState& s, int n, Design type) {
     refusal(p, type);
     return false;
   }
-  display::print_line_at(3, 5,
-                         feedback ? "   The feedback gain vector is" : "   The observer gain vector is");
+  display::print_line_at(
+      3, 5, feedback ? "   The feedback gain vector is" : "   The observer gain vector is");
   if (p.status == PlacementStatus::overflow) {
     display::print_line_at(4, 5, display::note_overflow);
   } else {
-    if (p.status == PlacementStatus::recomputed) display::print_line_at(4, 5, display::note_recomputed);
+    if (p.status == PlacementStatus::recomputed)
+      display::print_line_at(4, 5, display::note_recomputed);
     if (p.status == PlacementStatus::missed) display::print_line_at(4, 5, note_missed);
     s.d = d;
     if (feedback) {

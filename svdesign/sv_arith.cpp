@@ -19,8 +19,8 @@ namespace sv {
 
 // [SECTION] Discretisation
 
-SeriesStatus discretise_model(const Matrix& F, const Vector& g, float T, int n, float P,
-                              Matrix& A, Vector& b) {
+SeriesStatus discretise_model(const Matrix& F, const Vector& g, float T, int n, float P, Matrix& A,
+                              Vector& b) {
   numeric::zoh_discretize(F, g, T, n, P, A, b);
   return numeric::zoh_series_error(F, g, T, n, A, b) <= numeric::check_threshold
              ? SeriesStatus::converged
@@ -308,8 +308,8 @@ LqDesign lq_design(const Matrix& A, const Vector& b, const Penalties& p, int n, 
   const Vector f_before = f;
   riccati_sweep(A, b, n, sym, f, blocks);
   Vector accurate[2];
-  const int count = numeric::accurate_lq_gains(A, b, sym.Q, sym.R, sym.H, n,
-                                               static_cast<int>(sym.N), accurate);
+  const int count =
+      numeric::accurate_lq_gains(A, b, sym.Q, sym.R, sym.H, n, static_cast<int>(sym.N), accurate);
   if (count != blocks.count) {
     r.status = LqStatus::overflow;
     r.score = INFINITY;
@@ -317,7 +317,8 @@ LqDesign lq_design(const Matrix& A, const Vector& b, const Penalties& p, int n, 
     f = f_before;
     return r;
   }
-  for (int i = 0; i < count; ++i) r.score = std::max(r.score, gain_error(blocks.f[i], accurate[i], n));
+  for (int i = 0; i < count; ++i)
+    r.score = std::max(r.score, gain_error(blocks.f[i], accurate[i], n));
   if (r.score > numeric::check_threshold) {
     r.status = LqStatus::recomputed;
     for (int i = 0; i < count; ++i) blocks.f[i] = accurate[i];

@@ -52,8 +52,8 @@ enum class SeriesStatus {
 // exponential (numeric::zoh_series_error). A and b are the series' values in either case: P
 // is the user's choice.
 //   F, g, T, n, P [in] as for zoh_discretize.   A, b [out] the discrete model.
-SeriesStatus discretise_model(const Matrix& F, const Vector& g, float T, int n, float P,
-                              Matrix& A, Vector& b);
+SeriesStatus discretise_model(const Matrix& F, const Vector& g, float T, int n, float P, Matrix& A,
+                              Vector& b);
 
 // [SECTION] Poles and their damping
 

@@ -107,8 +107,7 @@ double controllability_condition(const Matrix& M, const Vector& v, int n) {
   return std::isfinite(condition) ? condition : inf;
 }
 
-bool accurate_placement_gain(const Matrix& M, const Vector& v, const Poly& phi, int n,
-                             Vector& g) {
+bool accurate_placement_gain(const Matrix& M, const Vector& v, const Poly& phi, int n, Vector& g) {
   if (!finite_data(M, v, n)) return false;
   const MatD Md = detail::to_double(M, n);
   MatD K;
@@ -148,7 +147,8 @@ double placement_score(const Matrix& M, const Vector& v, const Poly& d, int n, c
   characteristic(L, p);
   characteristic(Md, a);
   double size = 0.0;
-  for (int j = 0; j <= n; ++j) size = std::max({size, std::fabs(a[j]), std::fabs(static_cast<double>(d[j]))});
+  for (int j = 0; j <= n; ++j)
+    size = std::max({size, std::fabs(a[j]), std::fabs(static_cast<double>(d[j]))});
   double error = 0.0;
   for (int j = 0; j < n; ++j) error = std::max(error, std::fabs(p[j] - d[j]));
   const double score = error / (eps32 * size);
