@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "numeric/numeric.h"
+#include "sweep_support.h"
 
 namespace {
 
@@ -23,12 +24,14 @@ using numeric::CheckResult;
 using numeric::Matrix;
 using numeric::Poly;
 using numeric::Vector;
-using ld = long double;
-using cld = std::complex<ld>;
-using MatL = Eigen::Matrix<ld, Eigen::Dynamic, Eigen::Dynamic>;
-using VecL = Eigen::Matrix<ld, Eigen::Dynamic, 1>;
+using sweep::cld;
+using sweep::eps32;
+using sweep::expand;
+using sweep::ld;
+using sweep::MatL;
+using sweep::quantile;
+using sweep::VecL;
 
-constexpr double eps32 = 1.1920928955078125e-07;
 bool verbose = false;
 
 // [SECTION] Distributions
@@ -40,13 +43,6 @@ struct Tally {
   int verdicts[6] = {};
   int wrong_side_before = 0, wrong_side_after = 0;  // eigenvalues: stability shown wrong
 };
-
-double quantile(std::vector<double> v, double q) {
-  if (v.empty()) return 0.0;
-  std::sort(v.begin(), v.end());
-  const size_t i = std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())));
-  return v[i];
-}
 
 void print_tally(const Tally& t) {
   std::printf(
@@ -75,21 +71,6 @@ void print_tally(const Tally& t) {
 }
 
 // [SECTION] Roots
-
-std::vector<ld> expand(const std::vector<cld>& roots, ld lead) {
-  std::vector<cld> c{lead};
-  for (cld z : roots) {
-    std::vector<cld> d(c.size() + 1, 0.0L);
-    for (size_t i = 0; i < c.size(); ++i) {
-      d[i + 1] += c[i];
-      d[i] -= z * c[i];
-    }
-    c = d;
-  }
-  std::vector<ld> r(c.size());
-  for (size_t i = 0; i < c.size(); ++i) r[i] = c[i].real();
-  return r;
-}
 
 // All roots of a (ascending, long double) by the Aberth-Ehrlich iteration.
 std::vector<cld> aberth(const std::vector<ld>& a) {

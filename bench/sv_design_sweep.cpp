@@ -18,18 +18,19 @@
 #include <vector>
 
 #include "sv_arith.h"
+#include "sweep_support.h"
 
 namespace {
 
 using numeric::Matrix;
 using numeric::Poly;
 using numeric::Vector;
-using ld = long double;
-using cld = std::complex<ld>;
-using MatL = Eigen::Matrix<ld, Eigen::Dynamic, Eigen::Dynamic>;
-using VecL = Eigen::Matrix<ld, Eigen::Dynamic, 1>;
+using sweep::cld;
+using sweep::eps32;
+using sweep::ld;
+using sweep::MatL;
+using sweep::VecL;
 
-constexpr double eps32 = 1.1920928955078125e-07;
 bool verbose = false;
 
 // [SECTION] Plants
@@ -122,20 +123,7 @@ std::vector<cld> eig(const MatL& M) {
 }
 
 // Ascending coefficients of prod (z - r).
-std::vector<ld> poly_of(const std::vector<cld>& roots) {
-  std::vector<cld> c{1.0L};
-  for (cld z : roots) {
-    std::vector<cld> d(c.size() + 1, 0.0L);
-    for (size_t i = 0; i < c.size(); ++i) {
-      d[i + 1] += c[i];
-      d[i] -= z * c[i];
-    }
-    c = d;
-  }
-  std::vector<ld> r(c.size());
-  for (size_t i = 0; i < c.size(); ++i) r[i] = c[i].real();
-  return r;
-}
+std::vector<ld> poly_of(const std::vector<cld>& roots) { return sweep::expand(roots, 1.0L); }
 
 std::vector<cld> roots_of(const Poly& d, int n) {
   MatL C = MatL::Zero(n, n);
@@ -326,12 +314,7 @@ bool unstable(const Matrix& A, const Vector& b, const VecL& f, int n) {
 struct Dist {
   std::vector<double> v;
   void add(double x) { v.push_back(std::isfinite(x) ? x : 1e30); }
-  double q(double f) const {
-    if (v.empty()) return 0;
-    std::vector<double> s = v;
-    std::sort(s.begin(), s.end());
-    return s[std::min(s.size() - 1, static_cast<size_t>(f * static_cast<double>(s.size())))];
-  }
+  double q(double f) const { return sweep::quantile(v, f); }
   void print(const char* what) const {
     std::printf("      %-34s median %9.3g  90%% %9.3g  99%% %9.3g  max %9.3g  (%zu)\n", what,
                 q(0.5), q(0.9), q(0.99), q(1.0), v.size());

@@ -459,9 +459,9 @@ CheckResult check_inverse(const Matrix& A, int n, float flag, Matrix& B);
 // spans the same space as the controllability matrix [v, M v, ...]; the shift takes away the
 // identity that dominates a sampled plant's A = I + FT, and the condition for a change of
 // each element relative to itself is the same for any scaling of the states (a state in
-// millimetres and one in kilometres). Above nearly_singular_condition a relative change of
-// the data of the order of 32-bit rounding may make K singular: the pair is uncontrollable as
-// far as 32-bit reals can tell, and a gain for it would not be determined by the data.
+// millimetres and one in kilometres). Above nearly_singular_condition, as for a linear system,
+// 32-bit rounding of K's elements alone may change a solution of a system in K (such as a
+// gain) by more than 10 percent: the pair is uncontrollable as far as 32-bit reals can tell.
 //   M  [in] Matrix, M[1..n][1..n].   v [in] Vector, v[1..n].   n [in] order, 1..10.
 //   Returns the condition, at least 1; infinite when K is singular in double (v = 0, an
 //   exactly uncontrollable pair), a value is not finite, or n is outside 1..10.

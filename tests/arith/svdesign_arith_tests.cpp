@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "numeric_test_helpers.h"
 #include "support/test_support.h"
 #include "sv_arith.h"
 
@@ -325,17 +326,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, FixtureRuns,
 
 // [SECTION] Checked designs
 
-// dx/dt = F x + g u for a chain of n identical lags 1/(s + 1), sampled with eleven terms.
-void chain_of_lags(int n, float T, Matrix& A, Vector& b) {
-  Matrix F{};
-  Vector g{};
-  for (int i = 1; i <= n; ++i) {
-    F[i][i] = -1;
-    if (i > 1) F[i][i - 1] = 1;
-  }
-  g[1] = 1;
-  numeric::zoh_discretize(F, g, T, n, 11, A, b);
-}
+using numeric_test::chain_of_lags;
 
 // The largest magnitude of the poles of M (the checked ones).
 float spectral_radius(const Matrix& M, int n) {

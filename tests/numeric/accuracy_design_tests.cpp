@@ -4,53 +4,26 @@
 // double; exact small cases, and nothing allocated.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
-#include <new>
 
+#include "allocation_counter.h"
 #include "numeric/numeric.h"
 #include "numeric_test_helpers.h"
 
 namespace {
-std::atomic<bool> counting{false};
-std::atomic<int> allocations{0};
-}  // namespace
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  if (counting) ++allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
-namespace {
-
+using allocation_counter::allocations;
+using allocation_counter::counting;
 using numeric::Matrix;
 using numeric::Poly;
 using numeric::Vector;
+using numeric_test::chain_of_lags;
 using numeric_test::mat;
 using numeric_test::poly;
 using numeric_test::vec;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
-
-// A chain of n identical lags 1/(s + 1) sampled with T and eleven terms.
-void chain_of_lags(int n, float T, Matrix& A, Vector& b) {
-  Matrix F{};
-  Vector g{};
-  for (int i = 1; i <= n; ++i) {
-    F[i][i] = -1;
-    if (i > 1) F[i][i - 1] = 1;
-  }
-  g[1] = 1;
-  numeric::zoh_discretize(F, g, T, n, 11, A, b);
-}
 
 TEST(ControllabilityCondition, JudgesThePairNotItsScaling) {
   struct Case {

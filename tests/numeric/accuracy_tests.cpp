@@ -21,27 +21,10 @@
 #include <vector>
 
 #include "accuracy_reference.h"
+#include "allocation_counter.h"
 #include "numeric/numeric.h"
 #include "numeric_test_helpers.h"
 #include "reference_data.h"
-
-// Allocation counter for the test that the checks allocate nothing.
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<int> allocations{0};
-}  // namespace
-
-// The replacements pair malloc with free, as the standard allows; GCC cannot see that.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  if (counting) ++allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 // Test names for the fixture's cases (found by argument-dependent lookup).
 namespace accuracy_reference {
@@ -51,6 +34,8 @@ void PrintTo(const LinearCase& c, std::ostream* os) { *os << c.name; }
 
 namespace {
 
+using allocation_counter::allocations;
+using allocation_counter::counting;
 using numeric::CheckResult;
 using numeric::Matrix;
 using numeric::Poly;
@@ -259,19 +244,11 @@ struct ExactEigenCase {
 };
 void PrintTo(const ExactEigenCase& c, std::ostream* os) { *os << c.name; }
 
+// The discrete A of a chain of identical lags: lower triangular, e^-T on its diagonal.
 Matrix chain_of_lags(int n, float T) {
-  // dx/dt = F x with a chain of n identical lags 1/(s+1): F is lower bidiagonal, so the
-  // discrete A is lower triangular and its eigenvalues are its diagonal, e^-T.
-  Matrix F{};
-  Vector g{};
-  for (int i = 1; i <= n; ++i) {
-    F[i][i] = -1.0f;
-    if (i > 1) F[i][i - 1] = 1.0f;
-  }
-  g[1] = 1.0f;
   Matrix A{};
   Vector b{};
-  numeric::zoh_discretize(F, g, T, n, 11.0f, A, b);
+  numeric_test::chain_of_lags(n, T, A, b);
   return A;
 }
 
