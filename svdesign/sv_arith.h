@@ -113,8 +113,8 @@ struct Placement {
   PlacementStatus status = PlacementStatus::placed;
   bool zero_pivot = false;  // ackermann_gain found W exactly singular
   double condition = 0;     // numeric::controllability_condition of the design's pair
-  double score = 0;         // numeric::placement_score of the gain written (of the 32-bit
-                            // gain when no gain is written)
+  double score = 0;         // numeric::placement_score of the gain written; on overflow that
+                            // of the 32-bit gain; 0 for a refused design (not formed)
 };
 
 // place_poles - one design of the pole-placement segment, checked. The pair is judged by
