@@ -1,0 +1,425 @@
+// calc_tests.cpp - the batch calculator vlmcalc against the programs: each command beside a
+// headless session of the same numbers (the same records, the same plot), the refusals of
+// typed values as the screens refuse them, the JSON read back by Python's json module, the
+// CSV form, and -o written safely.
+//
+// [SECTION] Running vlmcalc
+// [SECTION] Records read off the screens
+// [SECTION] Each command beside its session
+// [SECTION] Refusals
+// [SECTION] JSON, CSV and -o
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <vector>
+
+#include "session.h"
+#include "support/test_support.h"
+
+#ifndef VLM_BIN_DIR
+#error "VLM_BIN_DIR must name the folder of the programs"
+#endif
+
+namespace {
+
+using session::Result;
+using session::steps;
+using test_support::read_file;
+using Strings = std::vector<std::string>;
+
+// [SECTION] Running vlmcalc
+
+struct Calc {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs vlmcalc with args in the folder dir (a new one when empty); standard input is empty.
+Calc calc(const Strings& args, std::string dir = "") {
+  if (dir.empty()) dir = test_support::temp_dir("calc_tests");
+  const std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
+  const std::string exe = std::string(VLM_BIN_DIR) + "/vlmcalc";
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    dup2(open("/dev/null", O_RDONLY), 0);
+    dup2(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+    dup2(open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+    std::vector<char*> argv{const_cast<char*>("vlmcalc")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  Calc c;
+  c.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  c.out = read_file(out_path);
+  c.err = read_file(err_path);
+  return c;
+}
+
+Strings plus(Strings a, const Strings& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// [SECTION] Records read off the screens
+//
+// A number on a screen is a free-format number; its text without the blanks is the data-file
+// form, so the records a screen shows are its number texts joined by commas.
+
+std::string trim(const std::string& s) {
+  const size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// The rows of a screen (1..30) that contain text.
+Strings rows_with(const std::string& screen, const std::string& text) {
+  Strings rows;
+  for (int r = 1; r <= 30; ++r) {
+    const std::string row = Result::row(screen, r);
+    if (row.find(text) != std::string::npos) rows.push_back(row);
+  }
+  return rows;
+}
+
+// The number text after each label in turn, e.g. after ") = " and "+ j " of a pole row; ""
+// for a label that is not there.
+Strings numbers_after(const std::string& row, const Strings& labels) {
+  Strings texts;
+  size_t at = 0;
+  for (const std::string& label : labels) {
+    const size_t found = row.find(label, at);
+    if (found == std::string::npos) {
+      texts.push_back("");
+      continue;
+    }
+    size_t b = row.find_first_not_of(' ', found + label.size());
+    size_t e = row.find(' ', b);
+    texts.push_back(row.substr(b, e - b));
+    at = e;
+  }
+  return texts;
+}
+
+std::string record(const Strings& fields) {
+  std::string s;
+  for (size_t i = 0; i < fields.size(); ++i) s += (i == 0 ? "" : ",") + fields[i];
+  return s + "\r\n";
+}
+
+// The text of a value the other way round: "-x" for "x" and back ("0" stays).
+std::string negated(const std::string& v) {
+  if (v == "0") return v;
+  return v[0] == '-' ? v.substr(1) : "-" + v;
+}
+
+// The value of one element line "          x( 1 ) = v" of every row holding prefix.
+Strings element_values(const std::string& screen, const std::string& prefix) {
+  Strings v;
+  for (const std::string& row : rows_with(screen, prefix)) {
+    v.push_back(numbers_after(row.substr(row.find(prefix)), {"="})[0]);
+  }
+  return v;
+}
+
+// G(z): "d( i ) = " and "c( i ) = " rows, i = 0..n-1; records 0 c(n-1)..c(0) and 1 d(n-1)..d(0).
+std::string gz_records(const Result& r) {
+  const std::string screen = r.snap("gz");
+  Strings c = element_values(screen, "  c( "), d = element_values(screen, "  d( ");
+  Strings num{"0"}, den{"1"};
+  num.insert(num.end(), c.rbegin(), c.rend());
+  den.insert(den.end(), d.rbegin(), d.rend());
+  return record(num) + record(den);
+}
+
+// Root locus rows: "  Re( i ) = re  Im( i ) = im  zeta( i )= zeta".
+std::string root_locus_records(const Result& r) {
+  std::string s;
+  for (const std::string& row : rows_with(r.snap("roots"), "zeta(")) {
+    s += record(numbers_after(row, {") = ", ") = ", ")="}));
+  }
+  return s;
+}
+
+// A pole row of the state-variable program: the numbers after the labels, zeta "nan" where
+// the screen shows none.
+std::string pole_records(const std::string& screen, const Strings& labels) {
+  std::string s;
+  for (const std::string& row : rows_with(screen, labels[0])) {
+    Strings f = numbers_after(row, Strings(labels.begin() + 1, labels.end()));
+    if (f[2].empty()) f[2] = "nan";
+    s += record(f);
+  }
+  return s;
+}
+
+// The discretisation: the A page (n <= 4), the b screen, the open-loop poles.
+std::string model_records(const Result& r) {
+  Strings A = element_values(r.snap("A"), "  A("), b = element_values(r.snap("b"), "  b(");
+  std::string s;
+  const size_t n = b.size();
+  for (size_t i = 0; i < n; ++i) {
+    Strings row(A.begin() + static_cast<long>(i * n), A.begin() + static_cast<long>((i + 1) * n));
+    row.push_back(b[i]);
+    s += record(row);
+  }
+  return s;
+}
+std::string open_loop_pole_records(const Result& r) {
+  return pole_records(r.snap("poles"), {"z(", ") = ", "+ j ", ")="});
+}
+std::string closed_loop_pole_records(const Result& r) {
+  return pole_records(r.snap("poles"), {"Re(", ") = ", ") = ", ") = "});
+}
+
+// One gain vector "f( i ) = " or "k( i ) = " as one record.
+std::string gain_record(const Result& r) {
+  const std::string screen = r.snap("gain");
+  Strings v = element_values(screen, "  f(");
+  if (v.empty()) v = element_values(screen, "  k(");
+  return record(v);
+}
+
+// The gain blocks of the linear-quadratic screen: "k= s", then "f( i )= v" lines.
+std::string lq_block_records(const Result& r) {
+  std::string s;
+  Strings block;
+  for (const std::string& row : rows_with(r.snap("gain"), "=")) {
+    if (row.find("k=") != std::string::npos) {
+      if (!block.empty()) s += record(block);
+      block = {numbers_after(row, {"k="})[0]};
+    } else if (row.find("  f(") != std::string::npos) {
+      block.push_back(numbers_after(row, {")="})[0]);
+    }
+  }
+  return block.empty() ? s : s + record(block);
+}
+
+// The product listing: the a(k) pictures of whole numbers, highest power first.
+std::string product_record(const Result& r) {
+  Strings a;
+  for (const std::string& row : rows_with(r.snap("product"), ".0000")) {
+    const double v = std::strtod(row.c_str() + 15, nullptr);
+    a.insert(a.begin(), std::to_string(static_cast<long>(v)));
+  }
+  return record(a);
+}
+
+std::string roots_records(const Result& r) {
+  std::string s;
+  for (const std::string& row : rows_with(r.snap("roots"), "Re(")) {
+    s += record(numbers_after(row, {")=", ")="}));
+  }
+  return s;
+}
+
+// "(z^2 - b*z + c)" and "(z - b)" as the coefficients of z^2, z, 1; then the constant factor.
+std::string factor_records(const Result& r) {
+  const std::string screen = r.snap("factors");
+  std::string s;
+  for (const std::string& row : rows_with(screen, "(z")) {
+    if (row.find("(z^2 - ") != std::string::npos) {
+      Strings f = numbers_after(row, {"(z^2 - ", "*z + "});
+      s += record({"1", negated(f[0].substr(0, f[0].find('*'))), f[1].substr(0, f[1].find(')'))});
+    } else {
+      std::string b = numbers_after(row, {"(z - "})[0];
+      s += record({"0", "1", negated(b.substr(0, b.find(')')))});
+    }
+  }
+  return s + record({"0", "0", numbers_after(screen, {"constant factor of"})[0]});
+}
+
+std::string solution_records(const Result& r) {
+  std::string s;
+  for (const std::string& v : element_values(r.snap("x"), "  x(")) s += record({v});
+  return s;
+}
+
+std::string inverse_records(const Result& r) {
+  Strings v = element_values(r.snap("inverse"), "Ainv(");
+  std::string s;
+  size_t n = 1;
+  while (n * n < v.size()) ++n;
+  for (size_t i = 0; i < n; ++i) {
+    s += record(Strings(v.begin() + static_cast<long>(i * n),
+                        v.begin() + static_cast<long>((i + 1) * n)));
+  }
+  return s;
+}
+
+// "lambda( i ) =  re + j im", the imaginary part only when it is not 0.
+std::string eigenvalue_records(const Result& r) {
+  std::string s;
+  for (const std::string& row : rows_with(r.snap("eig"), "lambda(")) {
+    Strings f = numbers_after(row, {") = ", "+ j "});
+    if (f[1].empty()) f[1] = "0";
+    s += record(f);
+  }
+  return s;
+}
+
+// [SECTION] Each command beside its session
+
+struct Case {
+  const char* name;
+  const char* program;
+  std::string script;
+  // Where the session's records are: a data file it wrote, or the screens (expected()).
+  const char* file;
+  std::string (*expected)(const Result& r);
+  Strings args;
+  const char* plot;  // a snapshot of the program's plot for --plot, or null
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+// The transfer-function program starts at its loop diagram; plant entries end in Continue.
+std::string tf(std::initializer_list<std::string> s) { return steps({"#1"}) + steps(s); }
+const std::string lag_plant = steps({"#2", "2", "2", "3", "2", "", "#1", ".5", "#1"});
+const std::string gs_plant = steps({"#1", "2", "2", "3", "2", "", "#1", ".5", "#1", "#1"});
+const Strings lag_args{"--num", "2", "--den", "1 3 2", "-T", ".5"};
+// A controller D(z) = (z - .2)/(z - .5).
+const std::string controller = steps({"#3", "#2", "1", "-.5", "-.2", "1", "#1"});
+const Strings controller_args{"--cnum", "1 -.2", "--cden", "1 -.5"};
+
+// The state-variable program: the model by direct entry (order 2, T .1), no open-loop poles.
+const std::string model2 =
+    steps({"#2", "2", ".1", "1", ".1", "-.2", ".9", "#1", "#1", "0", "1", "#1", "#2"});
+const Strings model2_args{"-A", "1 .1; -.2 .9", "-b", "0 1"};
+// The double integrator, with gains that are exact in 32-bit reals (so that the gains typed
+// for vlmcalc are the ones the screens keep): deadbeat state feedback f = (1, 2) and a
+// prediction observer with both poles at .5, k = (1, .25).
+const std::string integrator =
+    steps({"#2", "2", ".1", "1", "1", "0", "1", "#1", "#1", "0", "1", "#1", "#2"}) +
+    steps({"#3", "#1", "0", "0", "#1", "#1"}) +
+    steps({"#3", "#2", "1", "0", "#1", ".25", "-1", "#1", "#1"});
+const Strings integrator_args{"-A", "1 1; 0 1", "-b", "0 1", "-T", ".1", "-f", "1 2"};
+
+const std::vector<Case> cases = {
+    {"c2d", "vlm37", tf({"#1", "2", "2", "3", "2", "", "#1", ".5", "#1", "@gz"}), nullptr,
+     gz_records, {"c2d", "--num", "2", "--den", "1 3 2", "-T", ".5"}, nullptr},
+    {"step", "vlm37", tf({}) + lag_plant + steps({"#6", "2", "#1", "1", "#1", "#3", "out", "#1",
+                                                  "#1", "@plot"}),
+     "out.txt", nullptr, plus({"step", "-K", "2"}, lag_args), "plot"},
+    {"ramp_of_a_controlled_gs_plant", "vlm37",
+     tf({}) + gs_plant + controller + steps({"#6", "1.5", "#2", "2", "#2", "#3", "r", "#1"}),
+     "r.txt", nullptr,
+     plus(plus({"ramp", "--continuous", "-K", "1.5", "--slope", "2", "--points", "60"}, lag_args),
+          controller_args),
+     nullptr},
+    {"rlocus", "vlm37", tf({}) + lag_plant + controller + steps({"#4", ".7", "@roots"}), nullptr,
+     root_locus_records, plus(plus({"rlocus", "-K", ".7"}, lag_args), controller_args), nullptr},
+    {"freq_open", "vlm37", tf({}) + lag_plant + steps({"#5", "1", "1", "#3", "f", "#1"}),
+     "f.txt", nullptr, plus({"freq", "--w0", "1"}, lag_args), nullptr},
+    {"freq_closed", "vlm37",
+     tf({}) + lag_plant + controller + steps({"#7", ".3", ".1", "#1", "@plot", "#1", "#2", "f",
+                                              "#1"}),
+     "f.txt", nullptr, plus(plus({"freq", "--closed", "-K", ".3", "--w0", ".1"}, lag_args),
+                            controller_args),
+     "plot"},
+
+    {"discretise", "vlm36",
+     steps({"#1", "2", "0", "1", "-2", "-3", "#1", "0", "1", "#1", ".2", "9", "@A", "#1", "@b"}),
+     nullptr, model_records, {"discretise", "-F", "0 1; -2 -3", "-g", "0 1", "-T", ".2", "-P", "9"},
+     nullptr},
+    {"discretise_poles", "vlm36",
+     steps({"#1", "2", "0", "1", "0", "0", "#1", "0", "1", "#1", ".2", "9", "#1", "#1", "#1",
+            "@poles"}),
+     nullptr, open_loop_pole_records,
+     {"discretise", "-F", "0 1; 0 0", "-g", "0 1", "-T", ".2", "-P", "9", "--poles"}, nullptr},
+    {"place_feedback", "vlm36", model2 + steps({"#3", "#1", ".25", "-1", "#1", "@gain"}), nullptr,
+     gain_record, plus({"place", "--poly", "1 -1 .25"}, model2_args), nullptr},
+    {"place_current_observer", "vlm36",
+     model2 + steps({"#3", "#3", "1", "0", "#1", ".04", "-.4", "#1", "@gain"}), nullptr,
+     gain_record, plus({"place", "--design", "current", "-c", "1 0", "--poly", "1 -.4 .04"},
+                       model2_args),
+     nullptr},
+    {"lq", "vlm36", model2 + steps({"#4", "3", "1", "0", "0", "2", "#1", "#1", ".5", "#1", "#1",
+                                    "@gain"}),
+     nullptr, lq_block_records, plus({"lq", "-N", "3", "-Q", "1 0; 0 2", "-R", ".5"}, model2_args),
+     nullptr},
+    {"lq_poles", "vlm36",
+     model2 + steps({"#4", "3", "1", "0", "0", "2", "#1", "#1", ".5", "#1", "#2", "1", "2", "3",
+                     "4", "#1", "#1", "@poles"}),
+     nullptr, closed_loop_pole_records,
+     plus({"lq", "-N", "3", "-Q", "1 0; 0 2", "-R", ".5", "-H", "1 2; 3 4", "--poles"},
+          model2_args),
+     nullptr},
+    {"simulate_open", "vlm36",
+     model2 + steps({"#5", "#1", "#1", "1", "0", ".5", "#1", "2", "#2", "#3", "s", "#1"}), "s.txt",
+     nullptr, plus({"simulate", "-r", "1", "--x0", "0 .5", "--state", "2", "--points", "60"},
+                   model2_args),
+     nullptr},
+    {"simulate_feedback_combination", "vlm36",
+     integrator +
+         steps({"#5", "#2", "#1", "#2", "1", "1", "#2", "1", "-1", "#1", "#1", "@plot", "#1", "#3", "s",
+                "#1"}),
+     "s.txt", nullptr,
+     plus({"simulate", "--loop", "feedback", "--x0", "1 1", "--combination", "1 -1"},
+          integrator_args),
+     "plot"},
+    {"simulate_estimated", "vlm36",
+     integrator +
+         steps({"#5", "#2", "#2", "#1", "0", "1", "0", "#1", "1", "#3", "#1", "@plot", "#1", "#3", "s",
+                "#1"}),
+     "s.txt", nullptr,
+     plus({"simulate", "--loop", "estimated", "-k", "1 .25", "-c", "1 0", "-r", "0", "--x0",
+           "1 0", "--state", "1", "--points", "90"},
+          integrator_args),
+     "plot"},
+
+    {"polymul", "vlm33", steps({"#1", "2", "3", "0", "2", "1", "-1", "4", "@product"}), nullptr,
+     product_record, {"polymul", "-c", "2 0 3", "-d", "4 -1"}, nullptr},
+    {"roots", "vlm33", steps({"#2", "3", "2", "-1", ".5", "1", "@roots"}), nullptr, roots_records,
+     {"roots", "--poly", "1 .5 -1 2"}, nullptr},
+    {"roots_factors", "vlm33", steps({"#2", "3", "2", "-1", ".5", "1", "#2", "@factors"}), nullptr,
+     factor_records, {"roots", "--poly", "1 .5 -1 2", "--factors"}, nullptr},
+    {"solve", "vlm33",
+     steps({"#4", "3", "2", "1", "0", "1", "3", "1", "0", "1", "4", "#1", "1", "2", "3", "#1",
+            "@x"}),
+     nullptr, solution_records, {"solve", "-A", "2 1 0; 1 3 1; 0 1 4", "-y", "1 2 3"}, nullptr},
+    {"inv", "vlm33", steps({"#5", "2", "4", "7", "2", "6", "#1", "@inverse"}), nullptr,
+     inverse_records, {"inv", "-A", "4 7; 2 6"}, nullptr},
+    {"eig", "vlm33", steps({"#7", "3", "0", "1", "0", "0", "0", "1", "-.5", "1", "-.2", "#1", "@eig"}),
+     nullptr, eigenvalue_records, {"eig", "-A", "0 1 0; 0 0 1; -.5 1 -.2"}, nullptr},
+    {"filter", "vlm33",
+     steps({"#6", "2", ".25", "-1", "1", ".5", ".5", "0", "#1", ".1", "2", "#3", "h", "#1", "#1",
+            "@plot"}),
+     "h.txt", nullptr, {"filter", "--num", "0 .5 .5", "--den", "1 -1 .25", "-T", ".1", "--w0", "2"},
+     "plot"},
+};
+
+class BesideSession : public testing::TestWithParam<Case> {};
+
+TEST_P(BesideSession, SameRecordsAndPlot) {
+  const Case& c = GetParam();
+  const Result session_result = session::run(c.program, c.script);
+  ASSERT_EQ(session_result.status, 3) << session_result.err << session_result.end_screen;
+  const std::string expected =
+      c.file != nullptr ? session_result.file(c.file) : c.expected(session_result);
+  ASSERT_FALSE(expected.empty()) << session_result.end_screen;
+
+  const std::string dir = test_support::temp_dir("calc_tests");
+  const Calc got = calc(c.plot != nullptr ? plus(c.args, {"--plot", "calc.png"}) : c.args, dir);
+  ASSERT_EQ(got.status, 0) << got.err;
+  EXPECT_EQ(got.out, expected);
+  if (c.plot != nullptr) {
+    const std::string png = read_file(session_result.dir + "/" + c.plot + ".png");
+    ASSERT_FALSE(png.empty());
+    EXPECT_TRUE(read_file(dir + "/calc.png") == png) << "the plot differs from the screen's";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, BesideSession, testing::ValuesIn(cases),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+}  // namespace
