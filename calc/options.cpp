@@ -37,6 +37,12 @@ const std::string* value_of(const Args& a, const char* name) {
   return nullptr;
 }
 
+// What the screens answer with "Redo from start".
+std::string not_a_number(const std::string& text) {
+  return "'" + text + "' is not a number (typed as on the screens: 2, -.5, 1.5E-3; within " +
+         "the range of 32-bit reals)";
+}
+
 bool separator(char c) { return c == ' ' || c == '\t' || c == ','; }
 
 // The numbers of one row of a list: blanks and commas separate them.
@@ -50,7 +56,7 @@ bool row_numbers(Args& a, const char* name, const std::string& text, std::vector
     const std::string token = text.substr(i, end - i);
     float value = 0;
     if (!display::parse_number(token, value)) {
-      return refuse(a, name, "'" + token + "' is not a number");
+      return refuse(a, name, not_a_number(token));
     }
     v.push_back(value);
     i = end;
@@ -143,9 +149,9 @@ bool has(const Args& a, const char* name) {
 
 bool number(Args& a, const char* name, float& v) {
   const std::string* text = value_of(a, name);
-  if (text == nullptr) return refuse(a, name, "is required");
+  if (text == nullptr) return refuse(a, name, "missing: the command needs it");
   if (!display::parse_number(*text, v)) {
-    return refuse(a, name, "'" + *text + "' is not a number");
+    return refuse(a, name, not_a_number(*text));
   }
   return true;
 }
@@ -185,7 +191,8 @@ bool polynomial(Args& a, const char* name, int min_count, int max_count, numeric
   std::vector<float> typed;
   if (!list(a, name, typed)) return false;
   const int k = static_cast<int>(typed.size());
-  if (k == 0 && value_of(a, name) == nullptr) return refuse(a, name, "is required");
+  if (k == 0 && value_of(a, name) == nullptr)
+    return refuse(a, name, "missing: the command needs it");
   if (k < min_count) {
     return refuse(a, name, "needs at least " + whole_text(min_count) + " coefficients");
   }
@@ -200,7 +207,7 @@ bool polynomial(Args& a, const char* name, int min_count, int max_count, numeric
 
 bool matrix(Args& a, const char* name, int max_n, numeric::Matrix& M, int& n) {
   const std::string* text = value_of(a, name);
-  if (text == nullptr) return refuse(a, name, "is required");
+  if (text == nullptr) return refuse(a, name, "missing: the command needs it");
   std::vector<std::vector<float>> rows;
   if (!rows_of(a, name, *text, rows)) return false;
   const size_t order = rows.size();
@@ -224,7 +231,7 @@ bool matrix(Args& a, const char* name, int max_n, numeric::Matrix& M, int& n) {
 bool vector(Args& a, const char* name, int n, bool optional, numeric::Vector& v) {
   v = numeric::Vector{};
   const std::string* text = value_of(a, name);
-  if (text == nullptr) return optional ? true : refuse(a, name, "is required");
+  if (text == nullptr) return optional ? true : refuse(a, name, "missing: the command needs it");
   std::vector<std::vector<float>> rows;
   if (!rows_of(a, name, *text, rows)) return false;
   std::vector<float> elements;

@@ -230,7 +230,8 @@ int simulate(Args& a, Result& r) {
   if (has(a, "-r")) {
     ref.on = true;
     if (!number(a, "-r", ref.r) ||
-        (!estimated && !nonzero(a, "-r", ref.r, "the reference (leave -r out for none)"))) {
+        (!estimated && ref.r == 0 &&
+         !refuse(a, "-r", "the reference cannot be 0 (leave -r out for none)"))) {
       return status_refused;
     }
   }
