@@ -41,14 +41,16 @@ struct Calc {
   std::string out, err;
 };
 
-// Runs vlmcalc with args in the folder dir (a new one when empty); standard input is empty.
-Calc calc(const Strings& args, std::string dir = "") {
+// Runs vlmcalc with args in the folder dir (a new one when empty), with the environment
+// variables env ("NAME=VALUE") set; standard input is empty.
+Calc calc(const Strings& args, std::string dir = "", const Strings& env = {}) {
   if (dir.empty()) dir = test_support::temp_dir("calc_tests");
   const std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
   const std::string exe = std::string(VLM_BIN_DIR) + "/vlmcalc";
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
     dup2(open("/dev/null", O_RDONLY), 0);
     dup2(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
     dup2(open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
@@ -724,6 +726,23 @@ TEST(Output, WrittenThroughATemporaryFileNeverPartlyNorOverADevice) {
     }
   }
   EXPECT_EQ(entries, 2u);
+}
+
+// One process a call maps the C library and, for --plot, the PNG writer: never the window
+// module or a library of a display system (the dynamic loader lists what it loads).
+TEST(Libraries, NoWindowLibraryEvenForAPlot) {
+  const std::string dir = test_support::temp_dir("calc_tests");
+  const Calc plain = calc(step_args, dir, {"LD_DEBUG=files"});
+  const Calc plot = calc(plus(step_args, {"--plot", "p.png"}), dir, {"LD_DEBUG=files"});
+  ASSERT_EQ(plain.status, 0);
+  ASSERT_EQ(plot.status, 0);
+  ASSERT_NE(plain.err.find("file=libc.so"), std::string::npos) << "no loader listing";
+  for (const char* library : {"window.so", "libSDL2", "libX11", "libwayland", "libpulse"}) {
+    EXPECT_EQ(plain.err.find(library), std::string::npos) << library;
+    EXPECT_EQ(plot.err.find(library), std::string::npos) << library;
+  }
+  EXPECT_EQ(plain.err.find("libpng"), std::string::npos) << plain.err;
+  EXPECT_NE(plot.err.find("libpng"), std::string::npos) << plot.err;
 }
 
 TEST(CommandLine, HelpVersionAndEveryCommandsHelp) {
