@@ -94,7 +94,8 @@ void command_help(const CommandSpec& c) {
               c.plot ? ", --plot FILE" : "", c.records);
 }
 
-int fail(const char* command, const std::string& what, int status) {
+// One line on standard error, "vlmcalc COMMAND: what"; returns status.
+int say(const char* command, const std::string& what, int status) {
   std::fprintf(stderr, "vlmcalc%s%s: %s\n", command[0] != '\0' ? " " : "", command, what.c_str());
   return status;
 }
@@ -116,10 +117,10 @@ int run(int argc, char** argv) {
   }
   const CommandSpec* c = find_command(argv[1]);
   if (c == nullptr) {
-    return fail("",
-                std::string(argv[1][0] == '-' ? "unknown option '" : "unknown command '") +
-                    argv[1] + "' (vlmcalc --help lists the commands)",
-                status_refused);
+    return say("",
+               std::string(argv[1][0] == '-' ? "unknown option '" : "unknown command '") + argv[1] +
+                   "' (vlmcalc --help lists the commands)",
+               status_refused);
   }
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
@@ -130,12 +131,12 @@ int run(int argc, char** argv) {
 
   Args a;
   a.command = c;
-  if (!parse_args(argc, argv, 2, a)) return fail(c->name, a.error, status_refused);
+  if (!parse_args(argc, argv, 2, a)) return say(c->name, a.error, status_refused);
   Result r;
   const int status = c->run(a, r);
-  if (status == status_refused) return fail(c->name, a.error, status);
-  for (const std::string& note : r.notes) fail(c->name, "note: " + note, status_ok);
-  if (status != status_ok) return fail(c->name, r.message, status);
+  if (status == status_refused) return say(c->name, a.error, status);
+  for (const std::string& note : r.notes) say(c->name, "note: " + note, status_ok);
+  if (status != status_ok) return say(c->name, r.message, status);
 
   std::string reason;
   std::string output;
@@ -143,13 +144,13 @@ int run(int argc, char** argv) {
     if (name == "-o") output = value;
   }
   if (!write_output(output, format_output(a, r), reason)) {
-    return fail(c->name,
-                "-o: " + (output.empty() ? std::string("standard output") : output) + ": " + reason,
-                status_not_written);
+    return say(c->name,
+               "-o: " + (output.empty() ? std::string("standard output") : output) + ": " + reason,
+               status_not_written);
   }
   for (const auto& [name, value] : a.values) {
     if (name == "--plot" && !write_plot(r.plot, value, reason)) {
-      return fail(c->name, "--plot: " + value + ": " + reason, status_not_written);
+      return say(c->name, "--plot: " + value + ": " + reason, status_not_written);
     }
   }
   return status_ok;

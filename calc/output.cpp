@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -161,7 +162,16 @@ int write_in_place(const std::string& path, const std::string& text) {
   return err;
 }
 
-int write_replacing(const std::string& path, const std::string& text) {
+int write_replacing(const std::string& named, const std::string& text) {
+  // A symbolic link is followed: the file it names is replaced, and the link stays.
+  std::string path = named;
+  struct stat link;
+  if (::lstat(named.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    char* resolved = ::realpath(named.c_str(), nullptr);
+    if (resolved == nullptr) return errno;
+    path = resolved;
+    std::free(resolved);
+  }
   const size_t slash = path.rfind('/');
   const std::string folder =
       slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));

@@ -705,6 +705,13 @@ TEST(Output, WrittenThroughATemporaryFileNeverPartlyNorOverADevice) {
   struct stat st;
   ASSERT_EQ(stat((dir + "/old.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+  // A symbolic link: the file it names is replaced, the link stays.
+  ASSERT_EQ(symlink("old.txt", (dir + "/link.txt").c_str()), 0);
+  test_support::write_file(dir + "/old.txt", "old");
+  EXPECT_EQ(calc(plus(step_args, {"-K", "2", "-o", "link.txt"}), dir).status, 0);
+  EXPECT_EQ(read_file(dir + "/old.txt"), out.out);
+  ASSERT_EQ(lstat((dir + "/link.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
   // A folder that does not exist: status 3, the reason, nothing left behind.
   const Calc missing = calc(plus(step_args, {"-o", "none/r.txt"}), dir);
   EXPECT_EQ(missing.status, 3);
@@ -721,11 +728,11 @@ TEST(Output, WrittenThroughATemporaryFileNeverPartlyNorOverADevice) {
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
     if (name != ".stdout" && name != ".stderr") {
-      EXPECT_TRUE(name == "r.txt" || name == "old.txt") << name;
+      EXPECT_TRUE(name == "r.txt" || name == "old.txt" || name == "link.txt") << name;
       ++entries;
     }
   }
-  EXPECT_EQ(entries, 2u);
+  EXPECT_EQ(entries, 3u);
 }
 
 // One process a call maps the C library and, for --plot, the PNG writer: never the window
