@@ -1,10 +1,12 @@
-// checks.h - the range rules of the screens as the commands apply them to a value already read:
-// a refusal names the option and says what the screen would have asked for.
+// checks.h - the range rules of the screens as the commands apply them to a value already read
+// (a refusal names the option and says what the screen would have asked for), and the notes
+// that more than one command writes.
 #pragma once
 
 #include <string>
 
 #include "calc.h"
+#include "display/display.h"
 
 namespace calc {
 
@@ -42,6 +44,14 @@ inline bool numerator(Args& a, const char* name, int max_count, const char* form
   return degree < max_count ||
          refuse(a, name,
                 "takes at most " + std::to_string(max_count) + " coefficients here (" + form + ")");
+}
+
+// The note of a response whose sample k left the range of 32-bit reals (k < 0: none), in the
+// words of the results menus of the time response and the simulation.
+inline void overflow_note(int k, Result& r) {
+  if (k < 0) return;
+  r.notes.push_back("The response overflowed the range of reals from sample k =" +
+                    display::free_format(static_cast<float>(k)) + "on.");
 }
 
 }  // namespace calc

@@ -204,6 +204,34 @@ bool read_state(Args& a, int n, float& shown) {
          refuse(a, "--state", "the state number must name a state from 1 to n");
 }
 
+// What a run shows: a state (--state, the default), the combination c'x of a plant-only run
+// (--combination) or the output of an estimated run and its estimate (--output, the
+// observer's c); the label of the time plot as the segment forms it.
+bool read_output(Args& a, int n, bool estimated, const Vector& c, sv::Output& out, float& shown,
+                 std::string& label) {
+  const char* other = estimated ? "--output" : "--combination";
+  if (!unused(a, estimated ? "--combination" : "--output",
+              estimated ? "an estimated run shows a state or --output"
+                        : "a plant-only run shows a state or --combination") ||
+      (has(a, other) && has(a, "--state") &&
+       !refuse(a, "--state", std::string("a state or ") + other + ", not both"))) {
+    return false;
+  }
+  if (has(a, other)) {
+    out.mode = sv::OutputMode::combination;
+    out.c = c;
+    label = "y(kT)";
+    return estimated || vector(a, "--combination", n, false, out.c);
+  }
+  if (!read_state(a, n, shown)) return false;
+  out.mode = sv::OutputMode::one_state;
+  out.state = display::round_index(shown);
+  std::string number_text = display::free_format(shown);
+  number_text.pop_back();
+  label = "x" + number_text + "(kT)";
+  return true;
+}
+
 int simulate(Args& a, Result& r) {
   Matrix A{};
   Vector b{}, f{}, k{}, c{}, x0{};
@@ -235,33 +263,10 @@ int simulate(Args& a, Result& r) {
       return status_refused;
     }
   }
-  // What is shown: a state, the combination c'x (plant-only runs) or the output and its
-  // estimate (the observer's c).
-  const char* other = estimated ? "--output" : "--combination";
-  if (!unused(a, estimated ? "--combination" : "--output",
-              estimated ? "an estimated run shows a state or --output"
-                        : "a plant-only run shows a state or --combination") ||
-      (has(a, other) && has(a, "--state") && !refuse(a, "--state", std::string("or ") + other))) {
-    return status_refused;
-  }
   sv::Output out;
   float shown = 0;
-  std::string label = "y(kT)";
-  if (has(a, other)) {
-    out.mode = sv::OutputMode::combination;
-    if (estimated) {
-      out.c = c;
-    } else if (!vector(a, "--combination", n, false, out.c)) {
-      return status_refused;
-    }
-  } else {
-    if (!read_state(a, n, shown)) return status_refused;
-    out.mode = sv::OutputMode::one_state;
-    out.state = display::round_index(shown);
-    std::string number_text = display::free_format(shown);
-    number_text.pop_back();
-    label = "x" + number_text + "(kT)";
-  }
+  std::string label;
+  if (!read_output(a, n, estimated, c, out, shown, label)) return status_refused;
 
   Plot& plot = r.plot;
   if (estimated) {
@@ -276,11 +281,7 @@ int simulate(Args& a, Result& r) {
     sv::closed_loop_matrix(A, b, f, n, Acl);
     sv::simulate_plant_run(Acl, b, ref, x0, n, out, L, plot.y);
   }
-  const int overflow_at = sv::first_overflow(plot.y, estimated ? &plot.e : nullptr, L);
-  if (overflow_at >= 0) {
-    r.notes.push_back("The response overflowed the range of reals from sample k =" +
-                      display::free_format(static_cast<float>(overflow_at)) + "on.");
-  }
+  overflow_note(sv::first_overflow(plot.y, estimated ? &plot.e : nullptr, L), r);
   // The records of the segment's data file: k, y(k) and, with an estimator, yhat(k).
   r.table.columns = {"k", "y"};
   if (estimated) r.table.columns.push_back("yhat");

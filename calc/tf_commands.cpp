@@ -137,10 +137,7 @@ int time_response(Args& a, Result& r, tf::InputType input) {
   for (int k = 0; k <= points_L; ++k) {
     r.table.rows.push_back({static_cast<float>(k) * L.T, out.y[k]});
   }
-  if (out.overflow_at >= 0) {
-    r.notes.push_back("The response overflowed the range of reals from sample k =" +
-                      display::free_format(static_cast<float>(out.overflow_at)) + "on.");
-  }
+  overflow_note(out.overflow_at, r);
   r.json = {{"K", json_number(K)},
             {step ? "height" : "slope", json_number(h)},
             {"T", json_number(L.T)},
