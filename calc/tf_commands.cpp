@@ -14,7 +14,6 @@
 
 #include "calc.h"
 #include "checks.h"
-#include "display/display.h"
 #include "tf_arith.h"
 
 namespace calc {
