@@ -54,7 +54,7 @@ EOF
   t0=$(now)
   octave-cli --no-gui --no-init-file --eval "pkg load control" >/dev/null 2>&1
   t1=$(now)
-  report "  of which octave-cli start and pkg load" "$t0" "$t1"
+  awk -v a="$t0" -v b="$t1" 'BEGIN {printf "  of which octave-cli start and pkg load %13.3f s\n", (b - a) / 1e9}'
 
   # The same numbers? The last design of both, the largest difference of y over its 31 samples.
   awk -F, 'NR == FNR {a[FNR] = $2; next} {d = a[FNR] - $2; if (d < 0) d = -d; if (d > m) m = d}
