@@ -514,7 +514,7 @@ void match(const Accurate& acc, const Vector& re, const Vector& im, int* slot) {
 // path from the accurate value it is matched to (a displayed value must be that value moved
 // by a small change of the data, not a neighbour's twin). The largest is returned.
 double score_shown(const Problem& P, const Accurate& acc, const int* slot, const Vector& re,
-                   const Vector& im) {
+                   const Vector& im, double threshold) {
   double worst = 0.0;
   for (int j = 0; j < acc.n; ++j) {
     const cplx z = shown(re, im, slot[j]);
@@ -523,8 +523,8 @@ double score_shown(const Problem& P, const Accurate& acc, const int* slot, const
     const double ez = P.is_matrix ? matrix_backward_error(P, z) : 0.0;
     const double ep = P.has_poly ? poly_backward_error(P.a, P.n, z) : 0.0;
     double s = std::max(ez, ep) / eps32;
-    if (s <= check_threshold && acc.v[j] != z) {
-      const double limit = check_threshold * eps32;
+    if (s <= threshold && acc.v[j] != z) {
+      const double limit = threshold * eps32;
       s = std::max(s, path_backward_error(P, acc.v[j], z, 7, limit, ez) / eps32);
     }
     worst = std::max(worst, s);
@@ -614,7 +614,7 @@ void characteristic_from_values(const Accurate& acc, Problem& P) {
   P.has_poly = true;
 }
 
-CheckResult check_values(Problem& P, Vector& re, Vector& im) {
+CheckResult check_values(Problem& P, Vector& re, Vector& im, double threshold) {
   CheckResult result{};
   Accurate acc;
   const bool ok = P.is_matrix ? accurate_eigenvalues(P, acc) : accurate_roots(P, acc);
@@ -633,8 +633,8 @@ CheckResult check_values(Problem& P, Vector& re, Vector& im) {
   }
   int slot[slots];
   match(acc, re, im, slot);
-  result.score = score_shown(P, acc, slot, re, im);
-  if (result.score <= check_threshold) {
+  result.score = score_shown(P, acc, slot, re, im, threshold);
+  if (result.score <= threshold) {
     result.verdict = check_fine;
     return result;
   }
@@ -654,6 +654,10 @@ bool finite_poly(const Poly& a, int n) {
 }  // namespace
 
 CheckResult check_roots(const Poly& a, int n, Vector& re, Vector& im) {
+  return check_roots_within(a, n, re, im, check_threshold);
+}
+
+CheckResult check_roots_within(const Poly& a, int n, Vector& re, Vector& im, double threshold) {
   CheckResult result{};
   if (n < 1 || n > max_order || !finite_poly(a, n) || a[n] == 0.0f) {
     result.verdict = check_bad_input;
@@ -665,7 +669,7 @@ CheckResult check_roots(const Poly& a, int n, Vector& re, Vector& im) {
   for (int i = 0; i <= n; ++i) {
     P.a[i] = a[i];
   }
-  return check_values(P, re, im);
+  return check_values(P, re, im, threshold);
 }
 
 CheckResult check_eigenvalues(const Matrix& A, int n, Vector& re, Vector& im) {
@@ -684,7 +688,7 @@ CheckResult check_eigenvalues(const Matrix& A, int n, Vector& re, Vector& im) {
   }
   balance(P.B);
   P.norm = P.B.norm();
-  return check_values(P, re, im);
+  return check_values(P, re, im, check_threshold);
 }
 
 }  // namespace numeric
