@@ -22,7 +22,11 @@ float modulus(float re, float im) {
   return r;
 }
 
-float floor_16384(float v) { return std::floor(16384.0f * v) / 16384.0f; }
+// A value from 2^9 up is already such a multiple; beyond 2E34 the product would overflow.
+float floor_16384(float v) {
+  const float scaled = 16384.0f * v;
+  return std::isinf(scaled) && std::isfinite(v) ? v : std::floor(scaled) / 16384.0f;
+}
 
 // n limited to 0..10, and a negative gain taken as |K| on the magnitude and a sign on the
 // numerator's phase.
