@@ -31,6 +31,7 @@ struct GzTrial {
   int n;
   Poly c{}, d{};
   GzStatus status = GzStatus::standard;
+  bool trustworthy = true;
 };
 
 const char* refuse_interval(void* context, float T) {
@@ -38,7 +39,7 @@ const char* refuse_interval(void* context, float T) {
   GzTrial& t = *static_cast<GzTrial*>(context);
   t.c = Poly{};
   t.d = Poly{};
-  t.status = pulse_transfer_checked(t.s->a, t.s->b, t.n, T, t.c, t.d);
+  t.status = pulse_transfer_checked(t.s->a, t.s->b, t.n, T, t.c, t.d, &t.trustworthy);
   return t.status == GzStatus::not_finite
              ? "   No finite G(z) exists for this T (it overflows); type a smaller T."
              : nullptr;
@@ -87,7 +88,9 @@ void plant_from_gs(TfState& s) {
     for (int i = 0; i < n; ++i) coefficient_line(13 + i, "          c(", i, s.c[i]);
     last_row = n + 14;
   }
-  if (trial.status == GzStatus::subdivided) {
+  if (!trial.trustworthy) {
+    note_line(last_row - 1, " Not trustworthy: even double precision does not fix these digits.");
+  } else if (trial.status == GzStatus::subdivided) {
     note_line(last_row - 1,
               " The interval T was subdivided for accuracy: 11 series terms were too few.");
   }

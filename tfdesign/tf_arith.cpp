@@ -73,10 +73,13 @@ void pulse_transfer_function(const Poly& a, const Poly& b, int n, float T, Poly&
   numeric::transfer_function(Phi, Gamma, m.row, n, c, d);
 }
 
-GzStatus pulse_transfer_checked(const Poly& a, const Poly& b, int n, float T, Poly& c, Poly& d) {
+GzStatus pulse_transfer_checked(const Poly& a, const Poly& b, int n, float T, Poly& c, Poly& d,
+                                bool* trustworthy) {
   pulse_transfer_function(a, b, n, T, c, d);
   const Companion m = companion(a, b, n);
-  switch (numeric::check_zoh_transfer(m.F, m.g, m.row, T, n, c, d).verdict) {
+  const numeric::CheckResult r = numeric::check_zoh_transfer(m.F, m.g, m.row, T, n, c, d);
+  if (trustworthy != nullptr) *trustworthy = !(r.spread > gz_tolerance);
+  switch (r.verdict) {
     case numeric::check_fine: return GzStatus::standard;
     case numeric::check_recomputed: return GzStatus::subdivided;
     default: return GzStatus::not_finite;

@@ -93,7 +93,16 @@ enum class GzStatus {
 // the same companion form; c and d as pulse_transfer_function leaves them for standard, the
 // accurate coefficients rounded to 32-bit for subdivided, and unspecified for not_finite (the
 // dialogue asks for another T).
-GzStatus pulse_transfer_checked(const Poly& a, const Poly& b, int n, float T, Poly& c, Poly& d);
+//   trustworthy [out, optional] false when even double does not fix the numerator to the
+//               seven digits shown (the check's spread above gz_tolerance: a plant whose
+//               poles e^(lambda T) span so many decades that the adjoint's terms cancel
+//               beyond double precision).
+GzStatus pulse_transfer_checked(const Poly& a, const Poly& b, int n, float T, Poly& c, Poly& d,
+                                bool* trustworthy = nullptr);
+
+// The relative uncertainty of an accurate G(z) coefficient beyond which its seven digits are
+// not shown without a note.
+constexpr double gz_tolerance = 1E-6;
 
 // The root locus lists seven digits of each pole and nothing else, so its poles are judged at
 // 64 units (an error within the last two of the seven digits of a well-conditioned pole), not

@@ -20,6 +20,7 @@ namespace numeric {
 
 namespace {
 
+using detail::balance;
 using detail::cplx;
 using detail::eps32;
 using detail::eps64;
@@ -131,49 +132,6 @@ double path_backward_error(const Problem& P, cplx u, cplx v, int k, double limit
 }
 
 // [SECTION] Accurate values
-
-// Diagonal similarity by powers of 2 (Parlett and Reinsch) that makes the off-diagonal row
-// and column norms of M alike; it changes no eigenvalue and makes the QR iteration's
-// backward error small against the elements that matter.
-void balance(MatD& M) {
-  const int n = static_cast<int>(M.rows());
-  for (int sweep = 0; sweep < 64; ++sweep) {
-    bool done = true;
-    for (int i = 0; i < n; ++i) {
-      double c = 0.0;
-      double r = 0.0;
-      for (int j = 0; j < n; ++j) {
-        if (j != i) {
-          c += std::fabs(M(j, i));
-          r += std::fabs(M(i, j));
-        }
-      }
-      if (c == 0.0 || r == 0.0) {
-        continue;
-      }
-      const double s = c + r;
-      double f = 1.0;
-      double g = r / 2.0;
-      while (c < g) {
-        f *= 2.0;
-        c *= 4.0;
-      }
-      g = r * 2.0;
-      while (c >= g) {
-        f /= 2.0;
-        c /= 4.0;
-      }
-      if ((c + r) / f < 0.95 * s) {
-        done = false;
-        M.row(i) /= f;
-        M.col(i) *= f;
-      }
-    }
-    if (done) {
-      break;
-    }
-  }
-}
 
 // The accurate values with their conjugate partners (-1 for a real value), 0-based.
 struct Accurate {
@@ -652,6 +610,53 @@ bool finite_poly(const Poly& a, int n) {
 }
 
 }  // namespace
+
+namespace detail {
+
+// Diagonal similarity by powers of 2 (Parlett and Reinsch) that makes the off-diagonal row
+// and column norms of M alike; it changes no eigenvalue and makes the QR iteration's
+// backward error small against the elements that matter.
+void balance(MatD& M) {
+  const int n = static_cast<int>(M.rows());
+  for (int sweep = 0; sweep < 64; ++sweep) {
+    bool done = true;
+    for (int i = 0; i < n; ++i) {
+      double c = 0.0;
+      double r = 0.0;
+      for (int j = 0; j < n; ++j) {
+        if (j != i) {
+          c += std::fabs(M(j, i));
+          r += std::fabs(M(i, j));
+        }
+      }
+      if (c == 0.0 || r == 0.0) {
+        continue;
+      }
+      const double s = c + r;
+      double f = 1.0;
+      double g = r / 2.0;
+      while (c < g) {
+        f *= 2.0;
+        c *= 4.0;
+      }
+      g = r * 2.0;
+      while (c >= g) {
+        f /= 2.0;
+        c /= 4.0;
+      }
+      if ((c + r) / f < 0.95 * s) {
+        done = false;
+        M.row(i) /= f;
+        M.col(i) *= f;
+      }
+    }
+    if (done) {
+      break;
+    }
+  }
+}
+
+}  // namespace detail
 
 CheckResult check_roots(const Poly& a, int n, Vector& re, Vector& im) {
   return check_roots_within(a, n, re, im, check_threshold);

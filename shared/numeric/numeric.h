@@ -488,7 +488,7 @@ constexpr double zoh_transfer_threshold = 256.0;
 // reals; num, den unchanged); check_bad_input (n outside 1..10, T or a value not finite).
 // spread is 0; changed has bit i set for den[i] and bit 11 + i for num[i].
 CheckResult check_zoh_transfer(const Matrix& F, const Vector& g, const Vector& c, float T, int n,
-                               Poly& num, Poly& den);
+                               Poly& num, Poly& den, int* halvings = nullptr);
 
 // Kinds of the points of frequency_response_marked.
 enum FreqPoint : unsigned char {
