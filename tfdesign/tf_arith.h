@@ -107,11 +107,11 @@ constexpr double gz_tolerance = 1E-6;
 // The root locus lists seven digits of each pole and nothing else, so its poles are judged at
 // 64 units (an error within the last two of the seven digits of a well-conditioned pole), not
 // at the library's 8192: the root finder stops once a Newton step is below 1E-4 R and deflates
-// with the estimate before that step, which leaves later roots of a well-conditioned quartic
-// 6.6E-05 off where 32-bit reals allow 1.3E-06 (550 units). The closed-form roots of orders 1
-// and 2 score a few units, so their digits stand; so do those of every case the package's
-// tests show, except z^8 - .5 z^7 + 1 (5044 units), whose screen shows the accurate roots
-// with the note.
+// with the estimate before that step, which leaves the later roots of a well-conditioned
+// quartic (.6727 +- j.1252, -.7138 +- j.5579) 8.5E-04 off, 3288 units, where 32-bit reals
+// allow 1E-07. The closed-form roots of orders 1 and 2 score a few units, so the examples of
+// the screen keep their digits; of the package's tests only z^8 - .5 z^7 + 1 (5044 units) is
+// shown with the accurate roots and the note.
 constexpr double root_locus_threshold = 64.0;
 
 // What closed_loop_poles_checked found.

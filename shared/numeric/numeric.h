@@ -458,11 +458,12 @@ CheckResult check_inverse(const Matrix& A, int n, float flag, Matrix& B);
 CheckResult check_roots_within(const Poly& a, int n, Vector& re, Vector& im, double threshold);
 
 // The threshold of check_zoh_transfer, in units of eps32 times the coefficient's scale (below).
-// The truncated series and the trace recursion, when the series is accurate, score at most
-// about 60 on the package's tests and on random plants whose |F T| is below 1 (11 terms then
-// leave a truncation of at most 2.5E-08 of e^(|F T|)); 256 lets every such result stand and
-// catches the series once its truncation reaches a few parts in 1E+05 of a coefficient, well
-// before a wrong digit is among the first five of the seven shown.
+// Where one halving of the interval is not needed (||M T|| <= 1/2) the 11-term series is exact
+// in 32-bit reals and the specified result scores at most 4.1 (bench/tf_sweep);
+// the package's plants score far below 256. A truncated or cancelling series scores more:
+// 1/(s + 2) at T = 1, off in its fourth digit, 2714; so 256 keeps every accurate series with
+// its digits and replaces one whose error reaches 256 eps32 (3E-05) of a coefficient's scale,
+// a few units in the fifth digit (1/(s + 1.6) at T = 1 scores 160 and stands).
 constexpr double zoh_transfer_threshold = 256.0;
 
 // check_zoh_transfer - is num/den the pulse transfer function c' (zI - Phi)^-1 Gamma of
@@ -474,19 +475,28 @@ constexpr double zoh_transfer_threshold = 256.0;
 //   num, den [in,out] Poly: the shown num[0..n-1] and den[0..n-1] (den[n] = 1), e.g. of
 //                     zoh_discretize and transfer_function. Replaced on check_recomputed by
 //                     the accurate coefficients rounded to 32-bit; otherwise unchanged.
-// Accurate values: e^(M T) of the augmented matrix M = [F g; 0 0], whose last column holds
-// Gamma beside Phi, by scaling and squaring in double: the interval divided by 2^s until
-// ||M T / 2^s|| (infinity norm) is at most 1/2, the Taylor series there summed to 20 terms
-// (truncation below 1E-26), then squared s times; den and num from Phi and Gamma by the trace
-// recursion in double.
-// Score: the largest |shown - accurate| over eps32 times the coefficient's scale, the same
-// recursion run on |Phi|, |Gamma| and |c| (the sizes of the terms that any 32-bit evaluation
-// of the coefficient adds): rounding of the recursion scores a few units, a truncated or
-// cancelling series far more. Accepted when at most zoh_transfer_threshold.
+//   halvings [out]    optional: s below (0 when the interval was not divided).
+// Accurate values, in double:
+//   - Phi and Gamma: e^(M T) of the augmented matrix M = [F g; 0 0] (its last column holds
+//     Gamma beside Phi) by scaling and squaring: the interval divided by 2^s until
+//     ||M T / 2^s|| (infinity norm) is at most 1/2, the Taylor series there summed to 20
+//     terms (truncation below 1E-26), then squared s times;
+//   - den = prod (z - e^(lambda T)) over the eigenvalues lambda of the balanced F (Hessenberg
+//     QR): each factor accurate relative to itself, so den is accurate relative to the
+//     coefficients of prod (z + |e^(lambda T)|) even where the values span many decades;
+//   - num[n-1-k] = c' M_k Gamma with M_0 = I, M_k = Phi M_(k-1) + den[n-k] I (the adjoint).
+// Score: the largest |shown - accurate| over eps32 times the coefficient's scale: for den the
+// coefficients of prod (z + |e^(lambda T)|), for num the same recursion on |Phi|, |Gamma|, |c|,
+// |den| (the sizes of the terms any evaluation of it adds up). Accepted when at most
+// zoh_transfer_threshold.
+// spread: the relative uncertainty of the accurate numerator itself: the change of num when
+// Phi and Gamma move by eps64 (s + n) times their largest element (two sign patterns), plus
+// eps64 times its scale, over |num|. Where it is large (above 1E-6, say) not even double
+// fixes the seven digits: poles e^(lambda T) so far apart that the adjoint's terms cancel.
 // Verdicts: check_fine; check_recomputed (num, den replaced); check_overflow (an accurate
 // coefficient beyond the largest real, or e^(M T) beyond double: no G(z) exists in 32-bit
 // reals; num, den unchanged); check_bad_input (n outside 1..10, T or a value not finite).
-// spread is 0; changed has bit i set for den[i] and bit 11 + i for num[i].
+// changed has bit i set for den[i] and bit 11 + i for num[i].
 CheckResult check_zoh_transfer(const Matrix& F, const Vector& g, const Vector& c, float T, int n,
                                Poly& num, Poly& den, int* halvings = nullptr);
 

@@ -622,8 +622,8 @@ TEST(FrequencyResponse, ReasksPlotMenuAndNewGain) {
 TEST(FrequencyResponse, ZeroMagnitudeAndPoleOnTheCircle) {
   Result zero =
       session::run("vlm37", start + plant_z({"-.5"}, {"0"}, "1") + frequency(5, "1", "1") +
-                                snap("note") + key("2") + snap("listing") + key("1") +
-                                key("2") + session::answers({"zero"}) + key("1"));
+                                snap("note") + key("2") + snap("listing") + key("1") + key("2") +
+                                session::answers({"zero"}) + key("1"));
   EXPECT_EQ(text_at(zero.snap("note"), 15, 5),
             "   -600 dB stands for a zero magnitude, +600 dB for a pole on the circle.");
   EXPECT_EQ(session::cells(zero.snap("listing"), 9, 28, 53), "     0.0000    -600.0000  ");
@@ -633,9 +633,9 @@ TEST(FrequencyResponse, ZeroMagnitudeAndPoleOnTheCircle) {
   EXPECT_EQ(rec[0][2], -INFINITY);
   EXPECT_TRUE(std::isnan(rec[0][3]));
 
-  Result pole = session::run("vlm37", start + plant_z({"-1"}, {"1"}, "1E-30") +
-                                          frequency(5, "1", "1E-30") + snap("note") +
-                                          data_file("3", "pole"));
+  Result pole =
+      session::run("vlm37", start + plant_z({"-1"}, {"1"}, "1E-30") + frequency(5, "1", "1E-30") +
+                                snap("note") + data_file("3", "pole"));
   EXPECT_EQ(text_at(pole.snap("note"), 15, 5),
             "   -600 dB stands for a zero magnitude, +600 dB for a pole on the circle.");
   rec = records(pole.file("pole.txt"));
@@ -646,9 +646,9 @@ TEST(FrequencyResponse, ZeroMagnitudeAndPoleOnTheCircle) {
     EXPECT_TRUE(std::isnan(r[3]));
   }
 
-  Result near = session::run("vlm37", start + plant_z({"-1"}, {"1"}, "1") +
-                                          frequency(5, "1", "1E-38") + snap("note") +
-                                          data_file("3", "near"));
+  Result near =
+      session::run("vlm37", start + plant_z({"-1"}, {"1"}, "1") + frequency(5, "1", "1E-38") +
+                                snap("note") + data_file("3", "near"));
   EXPECT_EQ(text_at(near.snap("note"), 15, 3), "");
   rec = records(near.file("near.txt"));
   ASSERT_EQ(rec.size(), 57u);
