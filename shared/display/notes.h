@@ -17,4 +17,16 @@ inline constexpr std::string_view note_recomputed =
 inline constexpr std::string_view note_overflow =
     " No answer in 32-bit reals: the values are beyond the largest real.";
 
+// ---- The transfer-function program's notes (G(z), poles, frequency responses).
+
+// Rounding of the 32-bit coefficients alone may move a pole across the unit circle, so the
+// stability shown (poles, or a response that grows or decays) cannot be told from them.
+inline constexpr std::string_view note_poles_uncertain =
+    " Not trustworthy: 32-bit rounding may move a pole to the other side of |z|=1.";
+
+// Next to a pole or zero, rounding of the 32-bit coefficients alone changes a response's
+// values by more than 1 percent.
+inline constexpr std::string_view note_response_uncertain =
+    " Not trustworthy: near a pole or zero, 32-bit rounding changes these values.";
+
 }  // namespace display
