@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "calc.h"
 #include "display/display.h"
@@ -45,6 +46,12 @@ inline bool numerator(Args& a, const char* name, int max_count, const char* form
          refuse(a, name,
                 "takes at most " + std::to_string(max_count) + " coefficients here (" + form + ")");
 }
+
+// A note of the library's checks (display/notes.h) without the leading blank of the screens.
+inline std::string trimmed(std::string_view note) {
+  return std::string(note.substr(note.find_first_not_of(' ')));
+}
+inline void note(std::string_view text, Result& r) { r.notes.push_back(trimmed(text)); }
 
 // The note of a response whose sample k left the range of 32-bit reals (k < 0: none), in the
 // words of the results menus of the time response and the simulation.

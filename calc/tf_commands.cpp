@@ -14,6 +14,7 @@
 
 #include "calc.h"
 #include "checks.h"
+#include "display/notes.h"
 #include "tf_arith.h"
 
 namespace calc {
@@ -57,19 +58,35 @@ bool read_T(Args& a, bool required, float& T) {
 
 bool read_K(Args& a, float& K) { return number(a, "-K", 1, K) && nonzero(a, "-K", K, "the gain"); }
 
+// G(z) of G(s) = a(s)/b(s) as Design menu item 1 finds it: judged by the library's check, a T
+// for which no finite G(z) exists refused as the item asks for another, and the item's notes.
+bool checked_gz(Args& a, const Poly& as, const Poly& bs, int n, float T, Poly& c, Poly& d,
+                Result& r) {
+  bool trustworthy = true;
+  c = Poly{};
+  d = Poly{};
+  const tf::GzStatus status = tf::pulse_transfer_checked(as, bs, n, T, c, d, &trustworthy);
+  if (status == tf::GzStatus::not_finite) {
+    return refuse(a, "-T", "no finite G(z) exists for this T (it overflows); type a smaller T");
+  }
+  if (!trustworthy) {
+    r.notes.push_back("Not trustworthy: even double precision does not fix these digits.");
+  } else if (status == tf::GzStatus::subdivided) {
+    r.notes.push_back("The interval T was subdivided for accuracy: 11 series terms were too few.");
+  }
+  d[n] = 1;
+  return true;
+}
+
 // The plant entry (G(z), or G(s) and T as item 1 converts it), then the controller entry.
-bool read_loop(Args& a, bool T_required, Loop& L) {
+bool read_loop(Args& a, bool T_required, Loop& L, Result& r) {
   const bool continuous = has(a, "--continuous");
   if (!monic(a, "--den", "the plant order n", tf::max_order, L.d, L.n)) return false;
   if (!numerator(a, "--num", L.n, "a strictly proper plant: c(n-1) ... c(0)", L.c)) return false;
   if (!read_T(a, T_required || continuous, L.T)) return false;
-  if (continuous) {
-    // The typed G(s) = a(s)/b(s) goes through the item's conversion into G(z).
-    const Poly b = L.d, a_s = L.c;
-    L.c = Poly{};
-    L.d = Poly{};
-    tf::pulse_transfer_function(a_s, b, L.n, L.T, L.c, L.d);
-  }
+  // The typed G(s) = a(s)/b(s) goes through the item's conversion into G(z).
+  const Poly b = L.d, a_s = L.c;
+  if (continuous && !checked_gz(a, a_s, b, L.n, L.T, L.c, L.d, r)) return false;
   L.d[L.n] = 1;
   if (has(a, "--cnum") != has(a, "--cden")) {
     return refuse(a, has(a, "--cnum") ? "--cden" : "--cnum",
@@ -101,12 +118,9 @@ int c2d(Args& a, Result& r) {
   float T = 0;
   if (!monic(a, "--den", "the plant order n", tf::max_order, bs, n) ||
       !numerator(a, "--num", n, "a strictly proper G(s): a(n-1) ... a(0)", as) ||
-      !read_T(a, true, T)) {
+      !read_T(a, true, T) || !checked_gz(a, as, bs, n, T, c, d, r)) {
     return status_refused;
   }
-  tf::pulse_transfer_function(as, bs, n, T, c, d);
-  d[n] = 1;
-  c[n] = 0;
   r.table.columns = power_columns(a, "z", n);
   r.table.rows = {coefficients(a, c, n), coefficients(a, d, n)};
   r.json = {{"T", json_number(T)},
@@ -124,7 +138,7 @@ int time_response(Args& a, Result& r, tf::InputType input) {
   Loop L;
   float K = 0, h = 0;
   int points_L = 0;
-  if (!read_loop(a, true, L) || !read_K(a, K) || !number(a, h_option, 1, h) ||
+  if (!read_loop(a, true, L, r) || !read_K(a, K) || !number(a, h_option, 1, h) ||
       !nonzero(a, h_option, h, step ? "the height of the step" : "the slope of the ramp") ||
       !points(a, "--points", points_L)) {
     return status_refused;
@@ -136,6 +150,9 @@ int time_response(Args& a, Result& r, tf::InputType input) {
   for (int k = 0; k <= points_L; ++k) {
     r.table.rows.push_back({static_cast<float>(k) * L.T, out.y[k]});
   }
+  // The loop's poles decide whether the response grows or decays: the results menu says when
+  // rounding of the 32-bit coefficients may move one across the unit circle.
+  if (!tf::loop_poles_trustworthy(L.num, L.den, L.N, K)) note(display::note_poles_uncertain, r);
   overflow_note(out.overflow_at, r);
   r.json = {{"K", json_number(K)},
             {step ? "height" : "slope", json_number(h)},
@@ -159,16 +176,22 @@ int ramp(Args& a, Result& r) { return time_response(a, r, tf::InputType::ramp); 
 int rlocus(Args& a, Result& r) {
   Loop L;
   float K = 0;
-  if (!read_loop(a, false, L) || !read_K(a, K)) return status_refused;
+  if (!read_loop(a, false, L, r) || !read_K(a, K)) return status_refused;
   numeric::Vector re{}, im{}, zeta{};
-  const numeric::RootStatus status = tf::closed_loop_poles(L.num, L.den, L.N, K, re, im, zeta);
-  if (status == numeric::roots_bad_input) {
+  const tf::PoleReport report = tf::closed_loop_poles_checked(L.num, L.den, L.N, K, re, im, zeta);
+  if (report.verdict == numeric::check_bad_input) {
     r.message = "The gain is too large: the characteristic polynomial overflows.";
     return status_no_result;
   }
-  if (status == numeric::roots_not_converged) {
+  if (report.verdict == numeric::check_overflow) {
+    r.message = trimmed(display::note_overflow);
+    return status_no_result;
+  }
+  if (report.status == numeric::roots_not_converged) {
     r.notes.push_back("The root finder did not converge: the roots may be inaccurate.");
   }
+  if (report.verdict == numeric::check_recomputed) note(display::note_recomputed, r);
+  if (!report.trustworthy) note(display::note_poles_uncertain, r);
   r.table = pole_table(re, im, zeta, L.N);
   r.json = {{"K", json_number(K)}, {"poles", json_columns(r.table)}};
   return status_ok;
@@ -179,13 +202,15 @@ int rlocus(Args& a, Result& r) {
 int freq(Args& a, Result& r) {
   Loop L;
   float K = 0, w0 = 0;
-  if (!read_loop(a, true, L) || !read_K(a, K) || !number(a, "--w0", w0) ||
+  if (!read_loop(a, true, L, r) || !read_K(a, K) || !number(a, "--w0", w0) ||
       !positive(a, "--w0", w0, "the lower end of the first decade")) {
     return status_refused;
   }
   const bool closed = has(a, "--closed");
   numeric::FreqCurves& c = r.plot.curves;
-  tf::loop_frequency_response(L.num, L.den, L.N, closed, K, w0, L.T, c);
+  numeric::FreqPoints kind{};
+  const bool trustworthy =
+      tf::loop_frequency_response(L.num, L.den, L.N, closed, K, w0, L.T, c, kind);
   // The records of the data file: w, mag, dB, ph of the 57 points.
   r.table.columns = {"w", "mag", "dB", "ph"};
   for (int i = 1; i <= numeric::freq_points; ++i) {
@@ -194,8 +219,12 @@ int freq(Args& a, Result& r) {
   if (c.status & numeric::freq_not_finite) {
     r.notes.push_back("Some points could not be computed in 32-bit reals: shown as 0.");
   } else if (c.status & (numeric::freq_zero_magnitude | numeric::freq_pole_on_circle)) {
-    r.notes.push_back("-600 dB stands for a zero magnitude, +600 dB for one above 1E+30.");
+    r.notes.push_back("-600 dB stands for a zero magnitude, +600 dB for a pole on the circle.");
   }
+  if (c.status & numeric::freq_magnitude_beyond_range) {
+    r.notes.push_back("Magnitudes beyond the largest real show as inf; dB and phase are right.");
+  }
+  if (!trustworthy) note(display::note_response_uncertain, r);
   r.json = {{"loop", json_text(closed ? "closed" : "open")},
             {"K", json_number(K)},
             {"w0", json_number(w0)},

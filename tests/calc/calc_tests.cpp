@@ -276,6 +276,9 @@ struct Case {
   std::string (*expected)(const Result& r);
   Strings args;
   const char* plot;  // a snapshot of the program's plot for --plot, or null
+  // A note of the checks that the screen of the snapshot shows and vlmcalc writes, or null.
+  const char* note = nullptr;
+  const char* note_snap = nullptr;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -310,6 +313,15 @@ const std::vector<Case> cases = {
      gz_records,
      {"c2d", "--num", "2", "--den", "1 3 2", "-T", ".5"},
      nullptr},
+    {"c2d_subdivided",
+     "vlm37",
+     tf({"#1", "1", "1000", "1", "#1", "10", "#1", "@gz"}),
+     nullptr,
+     gz_records,
+     {"c2d", "--num", "1", "--den", "1 1000", "-T", "10"},
+     nullptr,
+     "The interval T was subdivided for accuracy: 11 series terms were too few.",
+     "gz"},
     {"step", "vlm37",
      tf({}) + lag_plant + steps({"#6", "2", "#1", "1", "#1", "#3", "out", "#1", "#1", "@plot"}),
      "out.txt", nullptr, plus({"step", "-K", "2"}, lag_args), "plot"},
@@ -319,8 +331,10 @@ const std::vector<Case> cases = {
      plus(plus({"ramp", "--continuous", "-K", "1.5", "--slope", "2", "--points", "60"}, lag_args),
           controller_args),
      nullptr},
+    // The root finder's poles of this quartic are recomputed by the check.
     {"rlocus", "vlm37", tf({}) + lag_plant + controller + steps({"#4", ".7", "@roots"}), nullptr,
-     root_locus_records, plus(plus({"rlocus", "-K", ".7"}, lag_args), controller_args), nullptr},
+     root_locus_records, plus(plus({"rlocus", "-K", ".7"}, lag_args), controller_args), nullptr,
+     "Recomputed by a more accurate method: the standard method lost accuracy.", "roots"},
     {"freq_open", "vlm37", tf({}) + lag_plant + steps({"#5", "1", "1", "#3", "f", "#1"}), "f.txt",
      nullptr, plus({"freq", "--w0", "1"}, lag_args), nullptr},
     {"freq_closed", "vlm37",
@@ -450,6 +464,13 @@ TEST_P(BesideSession, SameRecordsAndPlot) {
   const Calc got = calc(c.plot != nullptr ? plus(c.args, {"--plot", "calc.png"}) : c.args, dir);
   ASSERT_EQ(got.status, 0) << got.err;
   EXPECT_EQ(got.out, expected);
+  if (c.note != nullptr) {
+    EXPECT_NE(session_result.snap(c.note_snap).find(c.note), std::string::npos)
+        << session_result.snap(c.note_snap);
+    EXPECT_NE(got.err.find(std::string("vlmcalc ") + c.args[0] + ": note: " + c.note + "\n"),
+              std::string::npos)
+        << got.err;
+  }
   if (c.plot != nullptr) {
     const std::string png = read_file(session_result.dir + "/" + c.plot + ".png");
     ASSERT_FALSE(png.empty());
