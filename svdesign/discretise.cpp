@@ -3,6 +3,7 @@
 // has not converged); then the open-loop poles of A with their damping ratios (also the end of
 // key 2).
 #include "display/display.h"
+#include "display/notes.h"
 #include "display/patterns.h"
 #include "sv.h"
 
@@ -57,8 +58,7 @@ int discrete_model(SvState& s, int n) {
   s.model_ready = true;
   // Right above the question it answers.
   if (series == SeriesStatus::not_converged) {
-    display::print_line_at(
-        n + 7, 5, " The model is inaccurate with this many terms: use more, or a smaller T.");
+    display::print_line_at(n + 7, 5, display::note_series_inaccurate);
   }
 
   display::print_line_at(n + 9, 5, "   Want a different number of terms?");

@@ -113,11 +113,10 @@ void closed_loop_poles(SvState& s, int n, const LqDesign& r) {
   display::print_line_at(3, 5, "   The closed-loop poles are at:");
   show_poles(Acl, n, 4, 5, true);
   if (!r.Q_symmetric || !r.H_symmetric) {
-    const char* which = r.Q_symmetric   ? "   H is not symmetric: the index uses only (H + H')/2."
-                        : r.H_symmetric ? "   Q is not symmetric: the index uses only (Q + Q')/2."
-                                        : "   Q and H are not symmetric: the index uses only their"
-                                          " symmetric parts.";
-    display::print_line_at(n + 5, 5, which);
+    display::print_line_at(n + 5, 5,
+                           r.Q_symmetric   ? display::note_H_not_symmetric
+                           : r.H_symmetric ? display::note_Q_not_symmetric
+                                           : display::note_QH_not_symmetric);
   }
 }
 

@@ -15,10 +15,6 @@ namespace sv {
 
 namespace {
 
-// The note of a gain whose closed loop misses the requested poles.
-constexpr const char* note_missed =
-    " The requested poles are missed: 32-bit rounding of the gains moves them.";
-
 // The output row c of an observer design, with its check screen.
 void enter_output_row(Vector& c, int n) {
   display::vector_entry_and_check({"          c(", ") = ", nullptr, &c[0], 1, n, 3,
@@ -108,7 +104,8 @@ bool design(SvState& s, int n, Design type) {
   } else {
     if (p.status == PlacementStatus::recomputed)
       display::print_line_at(4, 5, display::note_recomputed);
-    if (p.status == PlacementStatus::missed) display::print_line_at(4, 5, note_missed);
+    if (p.status == PlacementStatus::missed)
+      display::print_line_at(4, 5, display::note_poles_missed);
     s.d = d;
     if (feedback) {
       s.feedback_ready = true;

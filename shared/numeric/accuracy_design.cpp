@@ -24,10 +24,8 @@ using detail::VecD;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-// A gain row, and the exponential's augmented matrix of order n + 1 (fixed largest sizes, on
-// the stack).
+// A gain row (fixed largest size, on the stack).
 using RowD = Eigen::Matrix<double, 1, Eigen::Dynamic, Eigen::RowMajor, 1, max_order>;
-using MatZ = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, max_order + 1, max_order + 1>;
 
 VecD vector_to_double(const Vector& v, int n) {
   VecD x(n);
@@ -160,29 +158,16 @@ double placement_score(const Matrix& M, const Vector& v, const Poly& d, int n, c
 double zoh_series_error(const Matrix& F, const Vector& g, float T, int n, const Matrix& A,
                         const Vector& b) {
   if (!finite_data(F, g, n) || !std::isfinite(T) || !finite_data(A, b, n)) return inf;
-  // e^Z of Z = [F T, g T; 0, 0] holds A = e^(FT) and b = (integral of e^(Ft) over T) g:
-  // scaling until the norm is at most 1/2, twenty Taylor terms, squaring back.
-  const int m = n + 1;
-  MatZ Z = MatZ::Zero(m, m);
-  Z.topLeftCorner(n, n) = detail::to_double(F, n) * static_cast<double>(T);
-  Z.col(n).head(n) = vector_to_double(g, n) * static_cast<double>(T);
-  const double norm = Z.cwiseAbs().colwise().sum().maxCoeff();
-  int squarings = 0;
-  if (norm > 0.5) squarings = static_cast<int>(std::ceil(std::log2(norm / 0.5)));
-  if (squarings > 2000) return inf;
-  const MatZ Zs = Z * std::ldexp(1.0, -squarings);
-  MatZ E = MatZ::Identity(m, m);
-  MatZ term = MatZ::Identity(m, m);
-  for (int k = 1; k <= 20; ++k) {
-    term = term * Zs / static_cast<double>(k);
-    E += term;
+  MatD Ae;
+  VecD be;
+  int halvings = 0;
+  if (!detail::exact_zoh(detail::to_double(F, n), vector_to_double(g, n), T, Ae, be, halvings)) {
+    return inf;
   }
-  for (int s = 0; s < squarings; ++s) E = E * E;
-  if (!E.allFinite()) return inf;
   float fits = 0.0f;
-  if (!detail::to_float(E.cwiseAbs().maxCoeff(), fits)) return inf;
-  const MatD Ae = E.topLeftCorner(n, n);
-  const VecD be = E.col(n).head(n);
+  if (!detail::to_float(std::max(Ae.cwiseAbs().maxCoeff(), be.cwiseAbs().maxCoeff()), fits)) {
+    return inf;
+  }
   const double eA = (detail::to_double(A, n) - Ae).cwiseAbs().maxCoeff() / Ae.cwiseAbs().maxCoeff();
   const double b_size = be.cwiseAbs().maxCoeff();
   const double b_error = (vector_to_double(b, n) - be).cwiseAbs().maxCoeff();

@@ -1001,7 +1001,7 @@ std::vector<ScreenCase> checked_cases() {
            lq_to_gains(2, "2", {"1", "1", "", "1"}, "1") + key("1") + snap("p"),
        "p",
        {{3, 5, "   The closed-loop poles are at:"},
-        {7, 5, "   Q is not symmetric: the index uses only (Q + Q')/2."},
+        {7, 5, " Q is not symmetric: the index uses only (Q + Q')/2."},
         {8, 5, "   Want to change the performance index?"}}},
       {"series_of_three_terms_not_converged_for_a_large_F_T",
        discretise_to_A(1, {"-10"}, {"1"}, "1", "3") + key("1") + snap("b"),
