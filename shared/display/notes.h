@@ -17,4 +17,11 @@ inline constexpr std::string_view note_recomputed =
 inline constexpr std::string_view note_overflow =
     " No answer in 32-bit reals: the values are beyond the largest real.";
 
+// A nearly singular matrix (condition above 1E+06): the accurate solution or inverse is shown.
+// The note is the two parts with the condition between them, rounded to two digits in the
+// form of a number inside a sentence (" Nearly singular matrix, condition 1.2E+07:
+// recomputed more accurately."), 71 characters at most.
+inline constexpr std::string_view note_nearly_singular = " Nearly singular matrix, condition ";
+inline constexpr std::string_view note_nearly_singular_end = ": recomputed more accurately.";
+
 }  // namespace display

@@ -562,19 +562,26 @@ const std::vector<ScreenCase> screen_cases = {
       {11, 5, "   with a constant factor of  1"},
       continue_row(13),
       {15, 5, "   The root finder did not converge: these roots may be inaccurate."}}},
-    {"eigen_not_converged",
+    // [SECTION] ... where the library's accuracy check replaced the 32-bit values
+    // (z - 1E4)^8 has no converged 32-bit roots; the accurate eigenvalues replace them.
+    {"eigen_not_converged_recomputed",
      eigen_scaled_identity("1E4") + steps({"#1", "#1", "#1", "#1", "@eigen"}),
      "eigen",
      {{3, 5, "   The eigenvalues of the matrix are"},
+      {5, 3, "          lambda( 1 ) =  10000"},
+      {12, 3, "          lambda( 8 ) =  10000"},
       continue_row(14),
-      {16, 5, "   The root finder did not converge: these roots may be inaccurate."}}},
+      {16, 5, " Recomputed by a more accurate method: the standard method lost accuracy."}}},
+    // The characteristic polynomial overflows: the 32-bit route has no values at all.
     {"eigen_characteristic_polynomial_overflows",
      steps({"#7", "2", "1E30", "0", "0", "1E30", "#1", "@eigen"}),
      "eigen",
-     {{3, 5, "   The eigenvalues of the matrix cannot be found: its characteristic"},
-      {4, 5, "   polynomial does not fit 32-bit reals (the elements are too large)."},
-      continue_row(6)},
-     8,
+     {{3, 5, "   The eigenvalues of the matrix are"},
+      {5, 3, "          lambda( 1 ) =  1E+30"},
+      {6, 3, "          lambda( 2 ) =  1E+30"},
+      continue_row(8),
+      {10, 5, " Recomputed by a more accurate method: the standard method lost accuracy."}},
+     11,
      29},
 
     // [SECTION] ... the larger orders, paged
