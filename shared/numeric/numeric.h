@@ -464,16 +464,17 @@ int power_series(const double* num, int nn, const double* den, int nd, double* f
 
 // Partial-fraction coefficients: the threshold of the score. The sampled equation system of
 // the standard method has no accuracy of its own to allow for (unlike the root finder's step
-// test behind check_threshold), so any error well beyond the rounding is the method's own
+// test behind check_threshold), so an error well beyond the rounding is the method's own
 // instability: the condition of the sampled system, which grows to about 1E+10 at eight terms.
-// 256 (2^8, an error of about 3E-5 times the condition, visible in the fifth of the seven
-// digits shown): the accurate values rounded to 32-bit score at most 1/2; the standard
-// method's expansions of one or two terms score a few units (the specification's examples
-// exactly 0) and keep their digits; the plainly wrong results the check exists for score
-// more: 1470 for the step response of the poles .9, .8, .7, .6 shown with 6.0136 for 6,
-// 1.3E+04 for z/(z - 1)^4, 6.3E+05 for eight real roots shown with wrong signs. check_threshold
-// (8192) would let the first of these stand.
-constexpr double partial_fraction_threshold = 256.0;
+// 16 (2^4, an error of about 2E-6 times the condition, within the last one or two of the
+// seven digits shown): the accurate values rounded to 32-bit score at most 1/2; the rounding
+// of the sampled values and of the elimination of a small system leaves a few units (the
+// specification's examples score exactly 0, (z + .5)/(z - .5) 5.2) and those digits stand; a
+// larger error shows digits that neither the data nor 32-bit rounding explain: 23 for
+// z/((z - 1)(z - .5)(z - .25)) shown with 5.3334 for 16/3, 1470 for the step response of the
+// poles .9, .8, .7, .6 shown with 6.0136 for 6, 1.3E+04 for z/(z - 1)^4, 6.3E+05 for eight
+// real roots shown with wrong signs. check_threshold (8192) would let all but the last stand.
+constexpr double partial_fraction_threshold = 16.0;
 
 // check_partial_fractions - are x the coefficients of the expansion of
 //   F(z) = h(z) / ((z - 1)^n0 (z - b[1])...(z - b[n1]) Q_1(z)...Q_n2(z)),
