@@ -121,8 +121,14 @@ Expansion step_response(bool accepted) {
 
 // Eight terms: two roots at 1, two real roots and two complex pairs, a numerator of degree 7.
 Expansion eight_terms() {
-  Expansion e{2, 2, 2, {0, 0.5f, -0.3f}, {0, 0.6f, -0.4f}, {0, 0.5f, 0.45f},
-              {0, 1, -0.5f, 0.25f, 0.3f, -0.2f, 0.1f, 0.05f}, {}};
+  Expansion e{2,
+              2,
+              2,
+              {0, 0.5f, -0.3f},
+              {0, 0.6f, -0.4f},
+              {0, 0.5f, 0.45f},
+              {0, 1, -0.5f, 0.25f, 0.3f, -0.2f, 0.1f, 0.05f},
+              {}};
   return e;
 }
 

@@ -43,6 +43,7 @@ struct Tally {
   std::vector<double> before, after;
   int cases = 0;
   int verdicts[6] = {};
+  int unjudged = 0;  // the double method could not judge (NaN score): the values stood
   int wrong_side_before = 0, wrong_side_after = 0;  // eigenvalues: stability shown wrong
 };
 
@@ -56,8 +57,9 @@ double quantile(std::vector<double> v, double q) {
 void print_tally(const Tally& t) {
   std::printf(
       "%-26s %5d cases  verdicts: fine %d, recomputed %d, nearly singular %d, singular %d,"
-      " overflow %d\n",
-      t.kind, t.cases, t.verdicts[0], t.verdicts[1], t.verdicts[2], t.verdicts[3], t.verdicts[4]);
+      " overflow %d; not judged %d\n",
+      t.kind, t.cases, t.verdicts[0], t.verdicts[1], t.verdicts[2], t.verdicts[3], t.verdicts[4],
+      t.unjudged);
   auto line = [](const char* what, const std::vector<double>& v) {
     std::printf("    %-7s median %9.3g   90%% %9.3g   99%% %9.3g   max %9.3g   (%zu shown)\n", what,
                 quantile(v, 0.5), quantile(v, 0.9), quantile(v, 0.99), quantile(v, 1.0), v.size());
@@ -242,6 +244,7 @@ void sweep_roots(int count, std::mt19937& gen, Tally& t) {
     const CheckResult r = numeric::check_roots(a, n, re, im);
     ++t.cases;
     ++t.verdicts[r.verdict];
+    t.unjudged += std::isnan(r.score);
     t.before.push_back(before);
     if (r.verdict == numeric::check_fine || r.verdict == numeric::check_recomputed) {
       t.after.push_back(root_error(stored, ref, re, im, n));
@@ -371,6 +374,7 @@ void sweep_eigenvalues(int count, std::mt19937& gen, Tally& t) {
     const CheckResult r = numeric::check_eigenvalues(M, n, re, im);
     ++t.cases;
     ++t.verdicts[r.verdict];
+    t.unjudged += std::isnan(r.score);
     t.before.push_back(before);
     t.wrong_side_before += wrong_before;
     if (r.verdict == numeric::check_fine || r.verdict == numeric::check_recomputed) {
@@ -441,6 +445,7 @@ void sweep_linear(int count, std::mt19937& gen, Tally& solve, Tally& inverse) {
     const CheckResult rs = numeric::check_linear_system(M, y, n, flag, x);
     ++solve.cases;
     ++solve.verdicts[rs.verdict];
+    solve.unjudged += std::isnan(rs.score);
     if (usable) {
       solve.before.push_back(relative_error(x32, xref, condition));
       if (rs.verdict <= numeric::check_nearly_singular) {
@@ -462,6 +467,7 @@ void sweep_linear(int count, std::mt19937& gen, Tally& solve, Tally& inverse) {
     const CheckResult ri = numeric::check_inverse(M, n, flag, B);
     ++inverse.cases;
     ++inverse.verdicts[ri.verdict];
+    inverse.unjudged += std::isnan(ri.score);
     if (usable) {
       inverse.before.push_back(relative_error(b32, bref, condition));
       if (verbose && inverse.before.back() > numeric::check_threshold) {
@@ -637,6 +643,7 @@ void sweep_partial_fractions(int count, std::mt19937& gen, Tally& t, ByTerms& by
                                                            solved ? 0.0f : 1.0f, x);
     ++t.cases;
     ++t.verdicts[r.verdict];
+    t.unjudged += std::isnan(r.score);
     t.before.push_back(before);
     by.before[N].push_back(before);
     by.notes[N] += r.verdict != numeric::check_fine;

@@ -1,5 +1,6 @@
 // entry.cpp - what the utility dialogues share: counts read with their refusals, reason
-// lines, listing rows and the pages of a matrix check listing.
+// lines, listing rows, the pages of a matrix check listing, and the note lines and the screen
+// of the accuracy check.
 #include <cmath>
 #include <string>
 

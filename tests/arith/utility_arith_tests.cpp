@@ -38,6 +38,24 @@ PartialFractions fractions(int n0, std::initializer_list<float> b,
                            std::initializer_list<std::pair<float, float>> pairs,
                            std::initializer_list<float> h);
 
+// A fixture's F(z) (0-based b, c, d) as the dialogue stores it.
+template <class Case>
+PartialFractions stored(const Case& c) {
+  PartialFractions p;
+  p.n0 = c.n0;
+  p.n1 = c.n1;
+  p.n2 = c.n2;
+  for (int i = 1; i <= c.n1; ++i) p.b[i] = c.b[i - 1];
+  for (int i = 1; i <= c.n2; ++i) {
+    p.c[i] = c.c[i - 1];
+    p.d[i] = c.d[i - 1];
+    util::pair_decay_and_angle(p.c[i], p.d[i], p.sigma[i], p.theta[i]);
+  }
+  for (int i = 0; i <= util::coefficient_count(p); ++i) p.h[i] = c.h[i];
+  util::sample_points(p.z);
+  return p;
+}
+
 numeric::Matrix matrix(std::initializer_list<std::initializer_list<float>> rows) {
   numeric::Matrix A{};
   int i = 1;
@@ -137,18 +155,7 @@ class RecomputedExpansions : public testing::TestWithParam<partial_fraction_refe
 
 TEST_P(RecomputedExpansions, CoefficientsOfTheFixtureReplaceTheSampledOnes) {
   const partial_fraction_reference::Case& c = GetParam();
-  PartialFractions p;
-  p.n0 = c.n0;
-  p.n1 = c.n1;
-  p.n2 = c.n2;
-  for (int i = 1; i <= c.n1; ++i) p.b[i] = c.b[i - 1];
-  for (int i = 1; i <= c.n2; ++i) {
-    p.c[i] = c.c[i - 1];
-    p.d[i] = c.d[i - 1];
-    util::pair_decay_and_angle(p.c[i], p.d[i], p.sigma[i], p.theta[i]);
-  }
-  for (int i = 0; i <= util::coefficient_count(p); ++i) p.h[i] = c.h[i];
-  util::sample_points(p.z);
+  const PartialFractions p = stored(c);
   numeric::Matrix A{};
   Vector y{}, x{};
   const Checked result = util::checked_expansion(p, A, y, x);
@@ -358,18 +365,7 @@ class InverseZReference : public testing::TestWithParam<reference::InverseZCase>
 
 TEST_P(InverseZReference, SequenceAgreesWithTheDirectExpansion) {
   const reference::InverseZCase& c = GetParam();
-  PartialFractions p;
-  p.n0 = c.n0;
-  p.n1 = c.n1;
-  p.n2 = c.n2;
-  for (int i = 1; i <= c.n1; ++i) p.b[i] = c.b[i - 1];
-  for (int i = 1; i <= c.n2; ++i) {
-    p.c[i] = c.c[i - 1];
-    p.d[i] = c.d[i - 1];
-    util::pair_decay_and_angle(p.c[i], p.d[i], p.sigma[i], p.theta[i]);
-  }
-  for (int i = 0; i <= util::coefficient_count(p); ++i) p.h[i] = c.h[i];
-  util::sample_points(p.z);
+  const PartialFractions p = stored(c);
   numeric::Matrix A{};
   Vector y{}, x{};
   ASSERT_TRUE(util::expansion_coefficients(p, A, y, x));
