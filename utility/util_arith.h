@@ -35,7 +35,7 @@ constexpr int max_sequence = numeric::max_samples;  // f(0..90)
 
 // [SECTION] Results after the accuracy check
 //
-// Each screen's result comes from the specified 32-bit routine and is then judged by the
+// Each screen's result comes from the standard 32-bit routine and is then judged by the
 // library's double-precision check (numeric.h, the accuracy checks), which keeps the 32-bit
 // values, with their digits, wherever they are right, and otherwise replaces them by the
 // accurate values rounded to 32-bit in the same places and forms. The routines work on copies:

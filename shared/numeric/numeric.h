@@ -469,7 +469,7 @@ int power_series(const double* num, int nn, const double* den, int nd, double* f
 // 16 (2^4, an error of about 2E-6 times the condition, within the last one or two of the
 // seven digits shown): the accurate values rounded to 32-bit score at most 1/2; the rounding
 // of the sampled values and of the elimination of a small system leaves a few units (the
-// specification's examples score exactly 0, (z + .5)/(z - .5) 5.2) and those digits stand; a
+// one-term examples score exactly 0, (z + .5)/(z - .5) 5.2) and those digits stand; a
 // larger error shows digits that neither the data nor 32-bit rounding explain: 23 for
 // z/((z - 1)(z - .5)(z - .25)) shown with 5.3334 for 16/3, 1470 for the step response of the
 // poles .9, .8, .7, .6 shown with 6.0136 for 6, 1.3E+04 for z/(z - 1)^4, 6.3E+05 for eight

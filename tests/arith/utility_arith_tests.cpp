@@ -74,7 +74,7 @@ Vector vector(std::initializer_list<float> values) {
   return v;
 }
 
-// The specification's examples and well-conditioned cases: the check lets the 32-bit results
+// The documented examples and well-conditioned cases: the check lets the 32-bit results
 // stand, every bit of them, and the screens show no note.
 TEST(CheckedResults, WellConditionedResultsKeepTheir32BitValues) {
   const std::vector<std::pair<const char*, std::vector<float>>> polynomials = {

@@ -1527,7 +1527,7 @@ INSTANTIATE_TEST_SUITE_P(Utility, CheckedScreens, testing::ValuesIn(checked_case
                            return name + "_" + std::to_string(info.index);
                          });
 
-// The specification's examples and well-conditioned cases: the 32-bit digits stand and the
+// The documented examples and well-conditioned cases: the 32-bit digits stand and the
 // row of the note stays empty.
 struct KeptCase {
   const char* name;
