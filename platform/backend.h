@@ -17,6 +17,8 @@ struct Screen {
   bool dirty;                            // changed since the window last showed it
 };
 Screen& screen();
+// Makes the frame's memory ready before the first drawing (a hint: nothing changes without it).
+void prepare_screen();
 // The 8-bit value of a 6-bit level: round(v * 255 / 63).
 inline uint8_t level8(int v6) { return static_cast<uint8_t>((v6 * 255 + 31) / 63); }
 
@@ -68,8 +70,15 @@ struct Backend {
 };
 
 extern const Backend headless_backend;  // headless.cpp
-extern const Backend window_backend;    // window_sdl.cpp (or window_none.cpp without SDL2)
-extern const Backend browser_backend;   // browser.cpp, in a WebAssembly build only
+// window_loader.cpp, which loads window_sdl.cpp as a module (module.h); window_none.cpp in a
+// build without SDL2.
+extern const Backend window_backend;
+extern const Backend browser_backend;  // browser.cpp, in a WebAssembly build only
+
+// The last line of every message that no window can be opened.
+inline constexpr char run_headless_hint[] =
+    "To run without a window, set VLM_DISPLAY=headless and give the input events in a script "
+    "file named by VLM_SCRIPT (or on standard input).\n";
 
 // [SECTION] Snapshots (png_write.cpp, framebuffer.cpp)
 // Writes the file through a temporary name beside it, renamed over it once complete.

@@ -4,10 +4,13 @@
 //
 // Index: [SECTION] Palette  [SECTION] Pixels and lines  [SECTION] Ellipse and arc
 //        [SECTION] Area fill  [SECTION] Text cells  [SECTION] Text dump
+#include <sys/mman.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "backend.h"
 
@@ -24,18 +27,28 @@ const uint8_t vga_palette[16][3] = {
     {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
 };
 
-Screen make_screen() {
-  Screen s{};
-  std::memcpy(s.palette, vga_palette, sizeof s.palette);
-  s.dirty = true;
-  return s;
-}
+// Zeros until drawn on: the pixels lie in memory that no start-up code writes, so a process that
+// never draws (--help, --version) never touches them. Only the palette is set before main.
+alignas(4096) Screen the_screen;
 
-Screen the_screen = make_screen();
+const bool palette_at_start = [] {
+  std::memcpy(the_screen.palette, vga_palette, sizeof the_screen.palette);
+  the_screen.dirty = true;
+  return true;
+}();
 
 }  // namespace
 
 Screen& screen() { return the_screen; }
+
+// One call in place of a page fault for each of the frame's 75 pages as the first drawing meets
+// them, which on a virtual machine is a good part of a whole headless run. Without the call
+// (before Linux 5.14) the pages come one by one, as they would anyway.
+void prepare_screen() {
+#ifdef MADV_POPULATE_WRITE
+  madvise(&the_screen, sizeof the_screen, MADV_POPULATE_WRITE);
+#endif
+}
 
 }  // namespace detail
 
@@ -111,20 +124,51 @@ bool cut_segment(long long& x1, long long& y1, long long& x2, long long& y2) {
   return true;
 }
 
+// A run of one row, clipped to the screen: one bounds check for the whole run.
+void row_run(long long xa, long long xb, long long y, int colour) {
+  if (xa > xb) std::swap(xa, xb);
+  if (y < 0 || y >= screen_h_px || xb < 0 || xa >= screen_w_px) return;
+  if (xa < 0) xa = 0;
+  if (xb >= screen_w_px) xb = screen_w_px - 1;
+  std::memset(&screen().px[y][xa], colour & 15, static_cast<size_t>(xb - xa + 1));
+}
+
+// A run of one column, clipped to the screen.
+void column_run(long long x, long long ya, long long yb, int colour) {
+  if (ya > yb) std::swap(ya, yb);
+  if (x < 0 || x >= screen_w_px || yb < 0 || ya >= screen_h_px) return;
+  if (ya < 0) ya = 0;
+  if (yb >= screen_h_px) yb = screen_h_px - 1;
+  const uint8_t c = static_cast<uint8_t>(colour & 15);
+  for (long long y = ya; y <= yb; ++y) screen().px[y][x] = c;
+}
+
+bool on_screen(long long x, long long y) {
+  return x >= 0 && y >= 0 && x < screen_w_px && y < screen_h_px;
+}
+
 }  // namespace
 
-// Bresenham's line from the first end point to the second, both included.
+// Bresenham's line from the first end point to the second, both included. A level or upright
+// line is one run; a line whose end points are both on the screen lies on it throughout (the
+// screen is convex), so only a line that leaves it checks each pixel.
 void draw_line_px(int x1_in, int y1_in, int x2_in, int y2_in, int colour) {
   long long x1 = x1_in, y1 = y1_in, x2 = x2_in, y2 = y2_in;
   if (std::llabs(x1) > far_px || std::llabs(y1) > far_px || std::llabs(x2) > far_px ||
       std::llabs(y2) > far_px) {
     if (!cut_segment(x1, y1, x2, y2)) return;
   }
+  screen().dirty = true;
+  if (y1 == y2) return row_run(x1, x2, y1, colour);
+  if (x1 == x2) return column_run(x1, y1, y2, colour);
+  const uint8_t c = static_cast<uint8_t>(colour & 15);
+  const bool clipped = !on_screen(x1, y1) || !on_screen(x2, y2);
+  uint8_t(*px)[screen_w_px] = screen().px;
   const long long dx = std::llabs(x2 - x1), dy = -std::llabs(y2 - y1);
   const long long sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
   long long err = dx + dy;
   for (;;) {
-    set_pixel(static_cast<int>(x1), static_cast<int>(y1), colour);
+    if (!clipped || on_screen(x1, y1)) px[y1][x1] = c;
     if (x1 == x2 && y1 == y2) break;
     const long long e2 = 2 * err;
     if (e2 >= dy) {
@@ -152,11 +196,13 @@ void fill_box_px(int x1, int y1, int x2, int y2, int colour) {
   screen().dirty = true;
 }
 
+// The four edges as two row runs and two column runs: the pixels of the four lines.
 void box_outline_px(int x1, int y1, int x2, int y2, int colour) {
-  draw_line_px(x1, y1, x2, y1, colour);
-  draw_line_px(x2, y1, x2, y2, colour);
-  draw_line_px(x2, y2, x1, y2, colour);
-  draw_line_px(x1, y2, x1, y1, colour);
+  row_run(x1, x2, y1, colour);
+  row_run(x1, x2, y2, colour);
+  column_run(x1, y1, y2, colour);
+  column_run(x2, y1, y2, colour);
+  screen().dirty = true;
 }
 
 void clear_rect_px(int x1, int y1, int x2, int y2, int colour) {
@@ -247,66 +293,133 @@ void arc_px(int cx, int cy, int rx, int ry, float a0, float a1, int colour) {
 
 namespace {
 
-constexpr int screen_px = screen_w_px * screen_h_px;
+// A pixel painted by the fill holds this mark until the fill ends. No attribute has it, so
+// pixels of the region that had the fill colour before are told apart from those painted.
+constexpr uint8_t painted = 16;
 
-// Work storage of the fill: a pixel is seeded at most once, so the stack never overflows.
+struct Run {
+  int16_t y, lx, rx;
+};
+
+// A pixel to grow a run from, and the run it was found beside (its parent, on row y + back),
+// whose pixels are painted and need no second look.
+struct Seed {
+  int16_t x, y, parent_lx, parent_rx;
+  int8_t back;
+};
+
+// Work storage of the fill. Runs of a row never overlap, so a pixel is pushed at most once from
+// the run above it and once from the run below it: the stack never overflows.
 struct FillWork {
-  uint8_t done[screen_px / 8];    // painted by this fill
-  uint8_t seeded[screen_px / 8];  // pushed on the stack by this fill
-  int32_t stack[screen_px];
+  Seed stack[2 * screen_w_px * screen_h_px];
+  Run runs[screen_w_px * screen_h_px];  // the runs painted, to be coloured at the end
 };
 FillWork fill_work;
 
-inline bool bit(const uint8_t* bits, int i) { return (bits[i >> 3] >> (i & 7)) & 1; }
-inline void set_bit(uint8_t* bits, int i) {
-  bits[i >> 3] = static_cast<uint8_t>(bits[i >> 3] | (1 << (i & 7)));
+// Eight pixels at once, the leftmost in the lowest byte whatever the machine's byte order.
+inline uint64_t eight_px(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  v = __builtin_bswap64(v);
+#endif
+  return v;
+}
+
+constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu, every_byte = 0x0101010101010101u;
+
+// 0x80 in each byte that is zero, 0 in the others (no carry crosses a byte).
+inline uint64_t zero_bytes(uint64_t v) { return ~(((v & low7) + low7) | v | low7); }
+
+// The closed pixels among eight (the border colour or already painted), as zero_bytes marks.
+inline uint64_t closed_px(uint64_t eight, uint64_t edge8) {
+  return zero_bytes(eight ^ edge8) | zero_bytes(eight ^ (every_byte * painted));
 }
 
 }  // namespace
 
-// Scan-line fill over the 4-connected region of pixels that are not the border colour.
+// Scan-line fill over the 4-connected region of pixels that are not the border colour: each
+// seed grows to the run of its row, and every run of open pixels beside it is seeded: on the
+// row away from its parent over the whole run, on the parent's row only where the run reaches
+// past the parent.
 void paint_px(int x, int y, int fill, int border) {
-  if (x < 0 || y < 0 || x >= screen_w_px || y >= screen_h_px) return;
-  border &= 15;
-  fill &= 15;
+  if (!on_screen(x, y)) return;
+  const uint8_t edge = static_cast<uint8_t>(border & 15);
   uint8_t(*px)[screen_w_px] = screen().px;
-  if (px[y][x] == border) return;
+  if (px[y][x] == edge) return;
   FillWork& w = fill_work;
-  std::memset(w.done, 0, sizeof w.done);
-  std::memset(w.seeded, 0, sizeof w.seeded);
-  auto open = [&](int i) {
-    return !bit(w.done, i) && px[i / screen_w_px][i % screen_w_px] != border;
-  };
-  int top = 0;
-  w.stack[top++] = y * screen_w_px + x;
-  set_bit(w.seeded, y * screen_w_px + x);
-  while (top > 0) {
-    const int seed = w.stack[--top];
-    if (bit(w.done, seed)) continue;
-    const int sy = seed / screen_w_px, row = sy * screen_w_px;
-    int lx = seed % screen_w_px, rx = lx;
-    while (lx > 0 && open(row + lx - 1)) --lx;
-    while (rx < screen_w_px - 1 && open(row + rx + 1)) ++rx;
-    for (int i = lx; i <= rx; ++i) {
-      set_bit(w.done, row + i);
-      px[sy][i] = static_cast<uint8_t>(fill);
-    }
-    for (int ny = sy - 1; ny <= sy + 1; ny += 2) {
-      if (ny < 0 || ny >= screen_h_px) continue;
-      bool in_run = false;
-      for (int i = lx; i <= rx; ++i) {
-        const int n = ny * screen_w_px + i;
-        if (!open(n)) {
-          in_run = false;
+  auto open = [edge](uint8_t p) { return p != edge && p != painted; };
+  const uint64_t edge8 = every_byte * edge;
+  int top = 0, runs = 0;
+  // A seed at the first pixel of every open run of row ny from a to b; eight pixels all open or
+  // all closed are passed over at once.
+  auto seed_runs = [&](int ny, int a, int b, const Run& parent, int back) {
+    const uint8_t* next = px[ny];
+    bool in_run = false;
+    for (int i = a; i <= b;) {
+      if (i + 7 <= b) {
+        const uint64_t closed = closed_px(eight_px(next + i), edge8);
+        if (closed == 0 || closed == ~low7) {
+          if (closed == 0 && !in_run) {
+            w.stack[top++] = Seed{static_cast<int16_t>(i), static_cast<int16_t>(ny), parent.lx,
+                                  parent.rx, static_cast<int8_t>(back)};
+          }
+          in_run = closed == 0;
+          i += 8;
           continue;
         }
-        if (!in_run && !bit(w.seeded, n)) {
-          set_bit(w.seeded, n);
-          w.stack[top++] = n;
-        }
-        in_run = true;
       }
+      const bool o = open(next[i]);
+      if (o && !in_run) {
+        w.stack[top++] = Seed{static_cast<int16_t>(i), static_cast<int16_t>(ny), parent.lx,
+                              parent.rx, static_cast<int8_t>(back)};
+      }
+      in_run = o;
+      ++i;
     }
+  };
+  // The first seed's parent is empty: both rows beside its run are looked at in full.
+  w.stack[top++] =
+      Seed{static_cast<int16_t>(x), static_cast<int16_t>(y), screen_w_px, screen_w_px - 1, -1};
+  while (top > 0) {
+    const Seed s = w.stack[--top];
+    uint8_t* row = px[s.y];
+    if (!open(row[s.x])) continue;
+    // Out to the first closed pixel on each side, eight pixels a step while they are open.
+    int lx = s.x, rx = s.x;
+    while (lx >= 8) {
+      const uint64_t closed = closed_px(eight_px(row + lx - 8), edge8);
+      if (closed != 0) {
+        lx -= (__builtin_clzll(closed) >> 3);
+        break;
+      }
+      lx -= 8;
+    }
+    while (lx > 0 && open(row[lx - 1])) --lx;
+    while (rx + 8 < screen_w_px) {
+      const uint64_t closed = closed_px(eight_px(row + rx + 1), edge8);
+      if (closed != 0) {
+        rx += __builtin_ctzll(closed) >> 3;
+        break;
+      }
+      rx += 8;
+    }
+    while (rx < screen_w_px - 1 && open(row[rx + 1])) ++rx;
+    std::memset(row + lx, painted, static_cast<size_t>(rx - lx + 1));
+    const Run run{s.y, static_cast<int16_t>(lx), static_cast<int16_t>(rx)};
+    w.runs[runs++] = run;
+    const int ahead = s.y - s.back, behind = s.y + s.back;
+    if (ahead >= 0 && ahead < screen_h_px) seed_runs(ahead, lx, rx, run, s.back);
+    if (behind >= 0 && behind < screen_h_px) {
+      const int left_end = rx < s.parent_lx - 1 ? rx : s.parent_lx - 1;
+      const int right_start = lx > s.parent_rx + 1 ? lx : s.parent_rx + 1;
+      seed_runs(behind, lx, left_end, run, -s.back);
+      seed_runs(behind, right_start, rx, run, -s.back);
+    }
+  }
+  for (int i = 0; i < runs; ++i) {
+    const Run& r = w.runs[i];
+    std::memset(&px[r.y][r.lx], fill & 15, static_cast<size_t>(r.rx - r.lx + 1));
   }
   screen().dirty = true;
 }
@@ -315,9 +428,30 @@ void paint_px(int x, int y, int fill, int border) {
 
 const uint8_t* glyph(unsigned char code) { return detail::font_cp437[code]; }
 
+namespace {
+
+// Each glyph row byte spread to its eight pixels: 0xFF where the pixel is lit, bit 7 leftmost.
+struct RowMasks {
+  uint8_t of[256][8];
+};
+
+constexpr RowMasks make_row_masks() {
+  RowMasks m{};
+  for (int bits = 0; bits < 256; ++bits) {
+    for (int b = 0; b < 8; ++b) m.of[bits][b] = (bits & (0x80 >> b)) ? 0xFF : 0x00;
+  }
+  return m;
+}
+
+constexpr RowMasks row_masks = make_row_masks();
+
+}  // namespace
+
+// A cell is 16 rows of eight pixels, each row written at once from its mask.
 void draw_cell_text(int row, int col, const std::string& text, int colour_pair) {
-  const uint8_t bg = static_cast<uint8_t>((colour_pair >> 8) & 15);
-  const uint8_t fg = static_cast<uint8_t>(colour_pair & 15);
+  const uint64_t every_byte = 0x0101010101010101u;
+  const uint64_t bg = every_byte * static_cast<uint64_t>((colour_pair >> 8) & 15);
+  const uint64_t fg = every_byte * static_cast<uint64_t>(colour_pair & 15);
   // Cells are numbered in reading order, so going past column 80 continues on the next row.
   long long cell = (static_cast<long long>(row) - 1) * 80 + (col - 1);
   for (const char ch : text) {
@@ -326,8 +460,10 @@ void draw_cell_text(int row, int col, const std::string& text, int colour_pair) 
       const int x0 = static_cast<int>(cell % 80) * 8, y0 = static_cast<int>(cell / 80) * 16;
       const uint8_t* g = detail::font_cp437[static_cast<unsigned char>(ch)];
       for (int r = 0; r < 16; ++r) {
-        uint8_t* p = &screen().px[y0 + r][x0];
-        for (int b = 0; b < 8; ++b) p[b] = (g[r] & (0x80 >> b)) ? fg : bg;
+        uint64_t lit;
+        std::memcpy(&lit, row_masks.of[g[r]], 8);
+        const uint64_t pixels = (fg & lit) | (bg & ~lit);
+        std::memcpy(&screen().px[y0 + r][x0], &pixels, 8);
       }
     }
     ++cell;

@@ -11,9 +11,10 @@
 //
 // Hand-over: before exec the reader's position goes to the started program in the environment
 // variable VLM_SCRIPT_RESUME: "pid offset line progress x y buttons ticks\n" followed by the
-// raw text of a line already read but not fully delivered. The script is read one byte at a
-// time, so standard input is never read ahead of that line; a script file is opened again and
-// continued at the offset. The pid guards against a stale value: exec keeps the process id.
+// raw text of a line already read but not fully delivered. Standard input is read one byte at
+// a time, so it is never read ahead of that line; a script file is read in blocks, opened
+// again and continued at the offset. The pid guards against a stale value: exec keeps the
+// process id.
 //
 // Index: [SECTION] State  [SECTION] Reading lines  [SECTION] Parsing a line
 //        [SECTION] Snapshots and the end  [SECTION] Delivery  [SECTION] Hand-over
@@ -64,6 +65,9 @@ struct Headless {
   int progress;
   uint32_t ticks;
   long idle_polls;  // input calls since an event was last taken
+  // A script file read ahead: block[block_at .. block_len) not yet taken into lines.
+  char block[4096];
+  int block_at, block_len;
 };
 
 Headless h;
@@ -81,19 +85,33 @@ Headless h;
 
 // [SECTION] Reading lines
 
+// The next byte of the script into c; false at its end. A file is read a block at a time;
+// standard input a byte at a time, since the started program reads on where this one stops.
+bool next_byte(char& c) {
+  if (h.block_at == h.block_len) {
+    ssize_t n;
+    do {
+      n = read(h.fd, h.block, h.path != nullptr ? sizeof h.block : 1);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+      std::fprintf(stderr, "input script: %s\n", std::strerror(errno));
+      platform_exit(2);
+    }
+    if (n == 0) return false;
+    h.block_at = 0;
+    h.block_len = static_cast<int>(n);
+  }
+  c = h.block[h.block_at++];
+  return true;
+}
+
 // Reads the next line into h.raw, without its line feed. False at the end of the script.
 bool read_line() {
   int len = 0;
   bool any = false;
   for (;;) {
     char c;
-    const ssize_t n = read(h.fd, &c, 1);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      std::fprintf(stderr, "input script: %s\n", std::strerror(errno));
-      platform_exit(2);
-    }
-    if (n == 0) break;
+    if (!next_byte(c)) break;
     ++h.offset;
     any = true;
     if (c == '\n') break;
@@ -437,6 +455,12 @@ void headless_before_exec() {
   std::string value(head);
   if (h.pending) value.append(h.raw, static_cast<size_t>(h.raw_len));
   setenv(resume_var, value.c_str(), 1);
+  // What was read ahead of the lines taken goes back, so that whatever reads on from this
+  // descriptor (this program again, if the start fails) meets the next line.
+  if (h.path != nullptr && h.block_at < h.block_len) {
+    lseek(h.fd, static_cast<off_t>(h.offset), SEEK_SET);
+    h.block_at = h.block_len = 0;
+  }
 }
 
 void headless_after_failed_exec() { unsetenv(resume_var); }

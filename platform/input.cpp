@@ -20,7 +20,7 @@ namespace detail {
 
 namespace {
 
-Input make_input() {
+constexpr Input make_input() {
   Input in{};
   in.mouse_present = true;
   in.max_x = screen_w_px - 1;
@@ -106,6 +106,7 @@ void platform_open() {
   }
   const char* mouse = std::getenv("VLM_MOUSE");
   the_input.mouse_present = !(mouse != nullptr && std::strcmp(mouse, "none") == 0);
+  detail::prepare_screen();
   detail::backend->open();
 }
 

@@ -1,11 +1,11 @@
 // png_write.cpp - the screen as a PNG file (8-bit RGB, each 6-bit level v as round(v*255/63)),
-// and the write-beside-then-rename helper the snapshot files share. Uses libpng's simple API.
-#include <png.h>
+// and the write-beside-then-rename helper the snapshot files share. The file itself is made by
+// libpng in png.so (module.h), loaded with the first snapshot.
 #include <unistd.h>
 
 #include <cstdio>
 
-#include "backend.h"
+#include "module.h"
 
 namespace platform {
 
@@ -18,6 +18,17 @@ std::string temp_name(const std::string& path) {
 }
 
 uint8_t rgb_rows[screen_h_px][screen_w_px][3];
+
+// The PNG writer: png.so, loaded with the first snapshot; linked in where there are no shared
+// objects (WebAssembly).
+PngWriter png_writer(std::string& reason) {
+#ifdef __EMSCRIPTEN__
+  (void)reason;
+  return vlm_png_write;
+#else
+  return reinterpret_cast<PngWriter>(module_symbol(png_module_file, png_module_entry, reason));
+#endif
+}
 
 }  // namespace
 
@@ -36,6 +47,15 @@ bool write_file_atomic(const std::string& path, const char* data, size_t size) {
 }  // namespace detail
 
 bool write_png(const std::string& path) {
+  static detail::PngWriter writer = nullptr;
+  if (writer == nullptr) {
+    std::string reason;
+    writer = detail::png_writer(reason);
+    if (writer == nullptr) {
+      std::fprintf(stderr, "cannot write PNG files (the PNG module: %s)\n", reason.c_str());
+      return false;
+    }
+  }
   const detail::Screen& s = detail::screen();
   uint8_t rgb[16][3];
   for (int a = 0; a < 16; ++a) {
@@ -49,18 +69,9 @@ bool write_png(const std::string& path) {
       detail::rgb_rows[y][x][2] = c[2];
     }
   }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = screen_w_px;
-  image.height = screen_h_px;
-  image.format = PNG_FORMAT_RGB;
   const std::string temp = detail::temp_name(path);
-  if (!png_image_write_to_file(&image, temp.c_str(), 0, detail::rgb_rows, 0, nullptr)) {
-    png_image_free(&image);
-    std::remove(temp.c_str());
-    return false;
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+  if (!writer(temp.c_str(), &detail::rgb_rows[0][0][0], screen_w_px, screen_h_px) ||
+      std::rename(temp.c_str(), path.c_str()) != 0) {
     std::remove(temp.c_str());
     return false;
   }

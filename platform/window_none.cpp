@@ -10,11 +10,7 @@ namespace platform::detail {
 namespace {
 
 void none_open() {
-  std::fputs(
-      "This build has no window.\n"
-      "To run without a window, set VLM_DISPLAY=headless and give the input events in a "
-      "script file named by VLM_SCRIPT (or on standard input).\n",
-      stderr);
+  std::fprintf(stderr, "This build has no window.\n%s", run_headless_hint);
   std::exit(2);
 }
 

@@ -1,6 +1,7 @@
 // window_sdl.cpp - the window back end: the frame buffer in an SDL2 window, scaled by a whole
 // factor with nearest-neighbour sampling and letter-boxed; keys and mouse from SDL events into
-// the common key queue and mouse driver. The only file that includes <SDL.h>.
+// the common key queue and mouse driver. The only file that includes <SDL.h>. Built into the
+// module window.so with window_sdl_module.cpp, which answers its platform calls (module.h).
 //
 // Idle costs nothing: the picture is shown when the program asks for input and it changed, and
 // a program that keeps polling while nothing arrives is held in SDL_WaitEventTimeout until the
@@ -514,11 +515,8 @@ void wait_for_event(InputCall call) {
 // [SECTION] The back-end interface
 
 [[noreturn]] void no_window(const char* what) {
-  std::fprintf(stderr,
-               "No window can be opened (%s: %s).\n"
-               "To run without a window, set VLM_DISPLAY=headless and give the input events in a "
-               "script file named by VLM_SCRIPT (or on standard input).\n",
-               what, SDL_GetError());
+  std::fprintf(stderr, "No window can be opened (%s: %s).\n%s", what, SDL_GetError(),
+               run_headless_hint);
   SDL_Quit();
   std::exit(2);
 }

@@ -9,7 +9,7 @@ build=${VLM_BUILD_DIR:-$here/build}
 
 packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libsdl2-dev libeigen3-dev)
 if [ "$mode" = test ]; then
-  packages+=(clang libclang-rt-14-dev clang-format xvfb xauth xdotool desktop-file-utils dpkg-dev man-db)
+  packages+=(clang libclang-rt-14-dev clang-format xvfb xauth xdotool desktop-file-utils dpkg-dev man-db python3)
   # The browser edition (tools/web.sh installs these itself too).
   packages+=(emscripten nodejs chromium newlib-source xz-utils)
 fi

@@ -1,7 +1,6 @@
 // entry.cpp - what the utility dialogues share: counts read with their refusals, reason
 // lines, listing rows, the pages of a matrix check listing, and the note lines and the screen
 // of the accuracy check.
-#include <cmath>
 #include <string>
 
 #include "display/display.h"
@@ -62,21 +61,10 @@ static_assert(display::note_nearly_singular.size() + 7 + display::note_nearly_si
 
 void show_note(int row, std::string_view note) { display::print_at(row, 5, note); }
 
-std::string nearly_singular_note(float condition) {
-  double rounded = condition;
-  if (condition > 0.0f && std::isfinite(condition)) {
-    const double unit = std::pow(10.0, std::floor(std::log10(static_cast<double>(condition))) - 1);
-    rounded = std::round(condition / unit) * unit;
-  }
-  return std::string(display::note_nearly_singular) +
-         display::data_format(static_cast<float>(rounded)) +
-         std::string(display::note_nearly_singular_end);
-}
-
 void show_check_note(int row, const Checked& result) {
   if (result.shown == Shown::recomputed) show_note(row, display::note_recomputed);
   if (result.shown == Shown::nearly_singular)
-    show_note(row, nearly_singular_note(result.condition));
+    show_note(row, display::nearly_singular_note(result.condition));
 }
 
 void overflow_screen() {

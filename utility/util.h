@@ -82,8 +82,6 @@ extern const char* const inaccurate_roots_line;
 
 // A note line of display/notes.h at (row, 5), on a row that is free on its screen.
 void show_note(int row, std::string_view note);
-// The note of a nearly singular matrix with its condition, rounded to two digits.
-std::string nearly_singular_note(float condition);
 // The note of a checked result at row (nothing for Shown::computed; the condition for a
 // nearly singular matrix).
 void show_check_note(int row, const Checked& result);

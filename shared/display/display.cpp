@@ -81,19 +81,24 @@ void clear_inside() {
 // and inner box edges in the text colour, the band between them blue, the two pixel columns
 // inside the side edges white. Text that ran into the band (a "Redo from start" at column 1,
 // a key box on row 29) is gone after the next clear_inside.
+// Drawn as runs of rows and columns: the band's full rows above and below the inside, then
+// the strips beside it, where the inner box's top and bottom edges remain only at the corners.
 void repair_frame() {
-  for (int y = 0; y < platform::screen_h_px; ++y) {
-    for (int x = 0; x < platform::screen_w_px; ++x) {
-      if (x >= 12 && x <= 627 && y >= 12 && y <= 467) {
-        x = 627;
-        continue;
-      }
-      bool outer_edge = x == 0 || x == 639 || y == 0 || y == 479;
-      bool inside_inner = x >= 10 && x <= 629 && y >= 12 && y <= 467;
-      bool inner_edge = inside_inner && (x == 10 || x == 629 || y == 12 || y == 467);
-      int colour = outer_edge || inner_edge ? text_colour : (inside_inner ? 0 : 9);
-      platform::set_pixel(x, y, colour);
-    }
+  platform::fill_box_px(0, 0, 639, 0, text_colour);
+  platform::fill_box_px(0, 479, 639, 479, text_colour);
+  platform::fill_box_px(1, 1, 638, 11, 9);
+  platform::fill_box_px(1, 468, 638, 478, 9);
+  platform::draw_line_px(0, 1, 0, 478, text_colour);
+  platform::draw_line_px(639, 1, 639, 478, text_colour);
+  platform::fill_box_px(1, 12, 9, 467, 9);
+  platform::fill_box_px(630, 12, 638, 467, 9);
+  platform::draw_line_px(10, 12, 10, 467, text_colour);
+  platform::draw_line_px(629, 12, 629, 467, text_colour);
+  platform::draw_line_px(11, 13, 11, 466, 0);
+  platform::draw_line_px(628, 13, 628, 466, 0);
+  for (int y : {12, 467}) {
+    platform::set_pixel(11, y, text_colour);
+    platform::set_pixel(628, y, text_colour);
   }
 }
 

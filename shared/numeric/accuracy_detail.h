@@ -41,4 +41,8 @@ inline MatD to_double(const Matrix& A, int n) {
   return M;
 }
 
+// Diagonal similarity by powers of 2 (Parlett and Reinsch) that makes the off-diagonal row
+// and column norms of M alike; it changes no eigenvalue (accuracy_values.cpp).
+void balance(MatD& M);
+
 }  // namespace numeric::detail

@@ -448,6 +448,94 @@ CheckResult check_linear_system(const Matrix& A, const Vector& y, int n, float f
 // condition. Verdicts as for check_linear_system.
 CheckResult check_inverse(const Matrix& A, int n, float flag, Matrix& B);
 
+// ---- The transfer-function program's results: G(z), poles judged by a caller's threshold,
+// ---- frequency responses at the extremes.
+
+// check_roots_within - check_roots with the caller's threshold in place of check_threshold,
+// for a screen whose one result is the roots and that promises more digits than the root
+// finder's stopping rule (the root locus; its threshold and the reason are in tf_arith.h).
+// Arguments, verdicts and the accurate roots as for check_roots.
+CheckResult check_roots_within(const Poly& a, int n, Vector& re, Vector& im, double threshold);
+
+// The threshold of check_zoh_transfer, in units of eps32 times the coefficient's scale (below).
+// Where one halving of the interval is not needed (||M T|| <= 1/2) the 11-term series is exact
+// in 32-bit reals and the specified result scores at most 4.1 (bench/tf_sweep);
+// the package's plants score far below 256. A truncated or cancelling series scores more:
+// 1/(s + 2) at T = 1, off in its fourth digit, 2714; so 256 keeps every accurate series with
+// its digits and replaces one whose error reaches 256 eps32 (3E-05) of a coefficient's scale,
+// a few units in the fifth digit (1/(s + 1.6) at T = 1 scores 160 and stands).
+constexpr double zoh_transfer_threshold = 256.0;
+
+// check_zoh_transfer - is num/den the pulse transfer function c' (zI - Phi)^-1 Gamma of
+// dx/dt = F x + g u, y = c' x behind a zero-order hold of interval T?
+//   F, g, c  [in]     Matrix F[1..n][1..n], Vector g[1..n], Vector c[1..n] (the output row),
+//                     as stored; not changed.
+//   T        [in]     sampling interval, seconds.
+//   n        [in]     order, 1..10.
+//   num, den [in,out] Poly: the shown num[0..n-1] and den[0..n-1] (den[n] = 1), e.g. of
+//                     zoh_discretize and transfer_function. Replaced on check_recomputed by
+//                     the accurate coefficients rounded to 32-bit; otherwise unchanged.
+//   halvings [out]    optional: s below (0 when the interval was not divided).
+// Accurate values, in double:
+//   - Phi and Gamma: e^(M T) of the augmented matrix M = [F g; 0 0] (its last column holds
+//     Gamma beside Phi) by scaling and squaring: the interval divided by 2^s until
+//     ||M T / 2^s|| (infinity norm) is at most 1/2, the Taylor series there summed to 20
+//     terms (truncation below 1E-26), then squared s times;
+//   - den = prod (z - e^(lambda T)) over the eigenvalues lambda of the balanced F (Hessenberg
+//     QR): each factor accurate relative to itself, so den is accurate relative to the
+//     coefficients of prod (z + |e^(lambda T)|) even where the values span many decades;
+//   - num[n-1-k] = c' M_k Gamma with M_0 = I, M_k = Phi M_(k-1) + den[n-k] I (the adjoint).
+// Score: the largest |shown - accurate| over eps32 times the coefficient's scale: for den the
+// coefficients of prod (z + |e^(lambda T)|), for num the same recursion on |Phi|, |Gamma|, |c|,
+// |den| (the sizes of the terms any evaluation of it adds up). Accepted when at most
+// zoh_transfer_threshold.
+// spread: the relative uncertainty of the accurate numerator itself: the change of num when
+// Phi and Gamma move by eps64 (s + n) times their largest element (two sign patterns), plus
+// eps64 times its scale, over |num|. Where it is large (above 1E-6, say) not even double
+// fixes the seven digits: poles e^(lambda T) so far apart that the adjoint's terms cancel.
+// Verdicts: check_fine; check_recomputed (num, den replaced); check_overflow (an accurate
+// coefficient beyond the largest real, or e^(M T) beyond double: no G(z) exists in 32-bit
+// reals; num, den unchanged); check_bad_input (n outside 1..10, T or a value not finite).
+// changed has bit i set for den[i] and bit 11 + i for num[i].
+CheckResult check_zoh_transfer(const Matrix& F, const Vector& g, const Vector& c, float T, int n,
+                               Poly& num, Poly& den, int* halvings = nullptr);
+
+// Kinds of the points of frequency_response_marked.
+enum FreqPoint : unsigned char {
+  freq_point_value = 0,         // mag, dB and ph are the true values (rounded to 32-bit)
+  freq_point_zero = 1,          // N = 0 there: the magnitude is 0, dB is -infinite and the
+                                // phase undefined; the tables show 0 and -600 dB
+  freq_point_pole = 2,          // D = 0 there (a pole on the unit circle): magnitude and dB
+                                // are infinite, the phase undefined; shown as 1E30, +600 dB
+  freq_point_undefined = 3,     // N = D = 0, or z = e^(j w T) not finite: shown as 0, -600 dB
+                                // and phase 0
+  freq_point_mag_overflow = 4,  // the magnitude is beyond the largest real: mag is infinite,
+                                // dB and ph are the true values
+};
+using FreqPoints = std::array<unsigned char, 58>;
+
+// A FreqStatus bit of frequency_response_marked: some point is freq_point_mag_overflow.
+constexpr int freq_magnitude_beyond_range = 32;
+
+// frequency_response_marked - frequency_response with the true values at the extremes, for
+// screens whose data file must tell a true number from a stand-in.
+//   K, w0, T, n, b, a [in] as for frequency_response.
+//   c     [out] c.w, c.ph, c.dB, c.mag of points 1..57 and c.status; c.grid[1..57] (c.grid[0]
+//               is the caller's, not touched).
+//   kind  [out] kind[1..57]: a FreqPoint for each point.
+//   Returns c.status, the FreqStatus bits (freq_not_finite, freq_pole_on_circle and
+//   freq_zero_magnitude for the points of those kinds only), and freq_magnitude_beyond_range.
+// Wherever frequency_response gives a magnitude in (0, 1E30] and a dB in [-600, 600] the
+// values are the same, digit for digit. Beyond that nothing is limited: the magnitude is
+// |N| K / |D| as long as it fits, and dB is 8.6859 (ln|N| + ln K - ln|D|) whenever the
+// magnitude over- or underflows, so K = 1E35 on a loop of unit gain gives 707.5 dB. Where the
+// 32-bit sums are 0 or not finite the point is evaluated in double at the same z = e^(j phi)
+// (phi = T w as the 32-bit routine forms it): a true 0 of N or D gives the kinds above, any
+// other value its magnitude, dB and phase rounded to 32-bit. ph, dB and mag are floored to
+// multiples of 1/16384 as usual.
+int frequency_response_marked(float K, float w0, float T, int n, const Poly& b, const Poly& a,
+                              FreqCurves& c, FreqPoints& kind);
+
 // Partial fractions of a z-transform and its power series (accuracy_series.cpp).
 //
 // power_series - the expansion num(z)/den(z) = f[0] + f[1] z^-1 + f[2] z^-2 + ... by long

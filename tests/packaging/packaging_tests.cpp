@@ -1,10 +1,14 @@
 // packaging_tests.cpp - what a user meets before the first screen: the command line, the
-// documentation of the environment, `cmake --install` and the Debian package, each ending in a
-// headless session run from the installed folder.
+// documentation of the environment, the libraries a start maps and the modules it loads,
+// `cmake --install` and the Debian package, each ending in a headless session run from the
+// installed folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,14 +17,16 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/test_support.h"
 
-#if !defined(VLM_BIN_DIR) || !defined(VLM_BUILD_DIR) || !defined(VLM_SOURCE_DIR) || \
-    !defined(VLM_VERSION) || !defined(VLM_CMAKE) || !defined(VLM_CPACK) ||          \
-    !defined(VLM_WITH_WINDOW)
-#error "the build must give the folders, the version and the CMake tools"
+#if !defined(VLM_BIN_DIR) || !defined(VLM_BUILD_DIR) || !defined(VLM_SOURCE_DIR) ||              \
+    !defined(VLM_VERSION) || !defined(VLM_CMAKE) || !defined(VLM_CPACK) ||                       \
+    !defined(VLM_WITH_WINDOW) || !defined(VLM_STATIC_CXX_RUNTIME) || !defined(VLM_MODULE_DIR) || \
+    !defined(VLM_MODULE_INSTALL_DIR)
+#error "the build must give the folders, the version, the CMake tools and the build's options"
 #endif
 
 namespace fs = std::filesystem;
@@ -196,6 +202,174 @@ TEST(Documentation, EveryVariableThePlatformReadsIsExplained) {
   }
 }
 
+// [SECTION] The libraries a start maps, and the modules
+
+// A program started headless on a pipe: the test writes its event script as it goes.
+struct Piped {
+  pid_t pid = -1;
+  int script = -1;  // the write end of the program's standard input
+  std::string dir;  // its working and snapshot folder
+};
+
+Piped start_piped(const std::string& program) {
+  Piped p;
+  p.dir = temp_dir();
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return p;
+  std::fflush(nullptr);
+  p.pid = fork();
+  if (p.pid == 0) {
+    if (chdir(p.dir.c_str()) != 0) _exit(127);
+    dup2(fds[0], 0);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    setenv("VLM_DISPLAY", "headless", 1);
+    setenv("VLM_SNAP_DIR", ".", 1);
+    unsetenv("VLM_SCRIPT");
+    unsetenv("VLM_RECORD");
+    execl(program.c_str(), "vlm30", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[0]);
+  p.script = fds[1];
+  return p;
+}
+
+// Waits (10 s at most) until the program sleeps in a read of its standard input: it has done
+// all it does before it asks for the next event.
+bool waits_for_the_script(pid_t pid) {
+  const std::string call_file = "/proc/" + std::to_string(pid) + "/syscall";
+  const std::string reading = std::to_string(SYS_read) + " 0x0 ";
+  for (int t = 0; t < 1000; ++t) {
+    if (read_file(call_file).rfind(reading, 0) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// The file names of the shared objects in the process's memory, one a line.
+std::string mapped_libraries(pid_t pid) {
+  std::set<std::string> names;
+  std::istringstream maps(read_file("/proc/" + std::to_string(pid) + "/maps"));
+  for (std::string line; std::getline(maps, line);) {
+    const size_t slash = line.find('/');
+    if (slash == std::string::npos) continue;
+    const std::string name = fs::path(line.substr(slash)).filename().string();
+    if (name.find(".so") != std::string::npos) names.insert(name);
+  }
+  std::string list;
+  for (const std::string& n : names) list += n + "\n";
+  return list;
+}
+
+// Libraries of the window and of its display systems, and of the PNG writer.
+const std::regex window_libraries(
+    R"((^|\n)(window\.so|libSDL2[^\n]*|libX[^\n]*|libxcb[^\n]*|)"
+    R"(libwayland[^\n]*|libpulse[^\n]*|libasound[^\n]*|libdbus[^\n]*)\n)");
+const std::regex png_libraries(R"((^|\n)(png\.so|libpng[^\n]*|libz\.so[^\n]*)\n)");
+
+// A headless process maps neither the window nor its libraries, nor the C++ runtime when the
+// programs carry their own; libpng comes with the first snapshot, and with it still no window.
+TEST(Libraries, AHeadlessProcessMapsNoWindowAndThePngWriterOnlyForASnapshot) {
+  Piped p = start_piped(std::string(VLM_BIN_DIR) + "/vlm30");
+  ASSERT_GT(p.pid, 0);
+  ASSERT_TRUE(waits_for_the_script(p.pid));
+  const std::string at_start = mapped_libraries(p.pid);
+  EXPECT_NE(at_start.find("libc.so"), std::string::npos) << at_start;
+  EXPECT_FALSE(std::regex_search(at_start, window_libraries)) << at_start;
+  EXPECT_FALSE(std::regex_search(at_start, png_libraries)) << at_start;
+  if (VLM_STATIC_CXX_RUNTIME) {
+    EXPECT_EQ(at_start.find("libstdc++"), std::string::npos) << at_start;
+    EXPECT_EQ(at_start.find("libgcc_s"), std::string::npos) << at_start;
+  }
+  const std::string snap = "snap title\n";
+  ASSERT_EQ(write(p.script, snap.data(), snap.size()), static_cast<ssize_t>(snap.size()));
+  for (int t = 0; t < 1000 && !fs::exists(p.dir + "/title.txt"); ++t) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(waits_for_the_script(p.pid));
+  const std::string after_snap = mapped_libraries(p.pid);
+  EXPECT_NE(after_snap.find("png.so\n"), std::string::npos) << after_snap;
+  EXPECT_NE(after_snap.find("libpng"), std::string::npos) << after_snap;
+  EXPECT_FALSE(std::regex_search(after_snap, window_libraries)) << after_snap;
+  close(p.script);
+  int wstatus = 0;
+  waitpid(p.pid, &wstatus, 0);
+  EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 3);
+  int width = 0, height = 0;
+  png_size(p.dir + "/title.png", width, height);
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 480);
+}
+
+// A copy of vlm30 in bin/ of a folder of its own, with the library folder beside it as the
+// build makes it; module: what to put there as the window module ("" for none).
+std::string program_without_modules(const std::string& module) {
+  const std::string root = temp_dir();
+  fs::create_directories(root + "/bin");
+  fs::copy_file(std::string(VLM_BIN_DIR) + "/vlm30", root + "/bin/vlm30");
+  const fs::path lib = fs::path(root + "/bin") / VLM_MODULE_DIR;
+  fs::create_directories(lib);
+  if (module == "text") std::ofstream(lib / "window.so") << "not a shared object\n";
+  if (module == "png.so") {
+    fs::copy_file(fs::path(VLM_BIN_DIR) / VLM_MODULE_DIR / "png.so", lib / "window.so");
+  }
+  return root + "/bin/vlm30";
+}
+
+struct ModuleCase {
+  const char* name;
+  const char* module;  // the window module put beside the program
+  const char* reason;  // a regular expression for what the message says in the parentheses
+};
+
+void PrintTo(const ModuleCase& c, std::ostream* os) { *os << c.name; }
+
+class BrokenWindowModule : public ::testing::TestWithParam<ModuleCase> {};
+
+// Asked for a window, the program without a window module that works says that no window can
+// be opened and how to run headless, with status 2, whether or not there is a display.
+TEST_P(BrokenWindowModule, GivesTheNoDisplayMessageAndStatus2) {
+  if (!VLM_WITH_WINDOW) GTEST_SKIP() << "a build without the window has no window module";
+  const ModuleCase& c = GetParam();
+  const std::string exe = program_without_modules(c.module);
+  const Outcome r = shell("env -u VLM_DISPLAY -u VLM_RECORD " + sh_quote(exe) + " </dev/null");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(std::regex_match(
+      r.err, std::regex(std::string("No window can be opened \\(the window module: ") + c.reason +
+                        "\\)\\.\nTo run without a window, set VLM_DISPLAY=headless [^\n]*\n")))
+      << r.err;
+}
+
+const ModuleCase module_cases[] = {
+    {"missing", "", "[^\n]*window\\.so: cannot open shared object file[^\n]*"},
+    {"not_a_shared_object", "text", "[^\n]*window\\.so: [^\n]*"},
+    {"another_module", "png.so", "[^\n]*window\\.so: not a module of these programs [^\n]*"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Packaging, BrokenWindowModule, ::testing::ValuesIn(module_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Headless needs no module until a snapshot; without the PNG module a snapshot fails, says why,
+// and stops the program with status 2.
+TEST(Modules, HeadlessRunsWithoutAnyModuleUntilASnapshotNeedsThePngWriter) {
+  const std::string exe = program_without_modules("");
+  std::string dir;
+  const Outcome plain = headless(exe, "type 1\ntype 3\ntype 8\ntype 4\n", dir);
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.err, "");
+  const Outcome snap = headless(exe, "snap title\ntype 2\n", dir);
+  EXPECT_EQ(snap.status, 2);
+  EXPECT_TRUE(std::regex_search(
+      snap.err, std::regex("cannot write PNG files \\(the PNG module: [^\n]*png\\.so: cannot "
+                           "open shared object file[^\n]*\\)\n")))
+      << snap.err;
+  EXPECT_NE(snap.err.find("cannot write the snapshot files in ."), std::string::npos) << snap.err;
+  EXPECT_FALSE(fs::exists(dir + "/title.png"));
+}
+
 // [SECTION] Installing
 
 struct InstalledFile {
@@ -208,10 +382,12 @@ const InstalledFile installed_files[] = {
     {"bin/vlm37", 0},
     {"bin/vlm36", 0},
     {"bin/vlm33", 0},
+    {"bin/vlmcalc", 0},
     {"share/man/man1/vlm30.1.gz", 0},
     {"share/man/man1/vlm37.1.gz", 0},
     {"share/man/man1/vlm36.1.gz", 0},
     {"share/man/man1/vlm33.1.gz", 0},
+    {"share/man/man1/vlmcalc.1.gz", 0},
     {"share/applications/vlm30.desktop", 0},
     {"share/icons/hicolor/48x48/apps/vlm30.png", 48},
     {"share/icons/hicolor/128x128/apps/vlm30.png", 128},
@@ -233,7 +409,13 @@ void expect_installed_tree(const std::string& prefix) {
       EXPECT_EQ(height, f.png_size) << path;
     }
   }
-  for (const char* program : {"vlm30", "vlm37", "vlm36", "vlm33"}) {
+  // The modules, in the library folder where the programs look for it from their bin.
+  EXPECT_EQ(fs::weakly_canonical(fs::path(prefix + "/bin") / VLM_MODULE_DIR),
+            fs::weakly_canonical(fs::path(prefix) / VLM_MODULE_INSTALL_DIR));
+  EXPECT_TRUE(fs::is_regular_file(prefix + "/" VLM_MODULE_INSTALL_DIR "/png.so"));
+  EXPECT_EQ(fs::is_regular_file(prefix + "/" VLM_MODULE_INSTALL_DIR "/window.so"),
+            VLM_WITH_WINDOW == 1);
+  for (const char* program : {"vlm30", "vlm37", "vlm36", "vlm33", "vlmcalc"}) {
     EXPECT_EQ(access((prefix + "/bin/" + program).c_str(), X_OK), 0) << program;
     if (!on_path("man")) continue;
     const Outcome page = shell("MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l " +
@@ -244,6 +426,12 @@ void expect_installed_tree(const std::string& prefix) {
         page.out, std::regex("NAME\n +" + std::string(program) + " +- +VELMORAN +[a-z]")))
         << page.out.substr(0, 300);
   }
+  // The calculator runs from there: one step response as the build's calculator writes it.
+  const std::string step = " step --num 2 --den '1 3 2' -T .5 -K 2";
+  const Outcome installed = shell(sh_quote(prefix + "/bin/vlmcalc") + step);
+  EXPECT_EQ(installed.status, 0) << installed.err;
+  EXPECT_EQ(installed.out, shell(sh_quote(std::string(VLM_BIN_DIR) + "/vlmcalc") + step).out);
+  EXPECT_EQ(installed.out.rfind("0,0\r\n.5,0\r\n1,4\r\n", 0), 0u) << installed.out;
   const std::string desktop = prefix + "/share/applications/vlm30.desktop";
   const std::string entry = read_file(desktop);
   EXPECT_NE(entry.find("\nExec=vlm30\n"), std::string::npos) << entry;
@@ -289,6 +477,12 @@ TEST(DebianPackage, InstallsIntoAFreshRootRunsFromThereAndPurgesClean) {
             VLM_WITH_WINDOW == 1)
       << fields.out;
   EXPECT_TRUE(std::regex_search(fields.out, std::regex("Depends: .*libpng16-16"))) << fields.out;
+  // The modules are private to the programs: no maintainer script runs ldconfig for them (it
+  // would list them in the system's library cache, and fails where dpkg runs without root).
+  for (const char* script : {"postinst", "postrm"}) {
+    const Outcome s = shell("dpkg-deb -I " + sh_quote(deb) + " " + script);
+    EXPECT_EQ(s.out.find("ldconfig"), std::string::npos) << script << ":\n" << s.out;
+  }
 
   // A root of its own with an empty package database; the libraries come from this machine.
   const std::string root = temp_dir() + "/root";

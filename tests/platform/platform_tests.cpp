@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <ostream>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -334,6 +335,175 @@ TEST(Paint, FillsAWindingPathOverTheWholeScreen) {
   const size_t walls = pixels_of(7).size();
   paint_px(0, 0, 2, 7);
   EXPECT_EQ(pixels_of(2).size(), size_t{screen_w_px} * screen_h_px - walls);
+}
+
+// [SECTION] The drawing by runs and rows against a pixel-by-pixel reference
+
+// The whole screen, row by row.
+std::vector<int> screen_pixels() {
+  std::vector<int> px;
+  px.reserve(size_t{screen_w_px} * screen_h_px);
+  for (int y = 0; y < screen_h_px; ++y) {
+    for (int x = 0; x < screen_w_px; ++x) px.push_back(get_pixel(x, y));
+  }
+  return px;
+}
+
+void set_screen(const std::vector<int>& px) {
+  for (int y = 0; y < screen_h_px; ++y) {
+    for (int x = 0; x < screen_w_px; ++x) set_pixel(x, y, px[size_t{screen_w_px} * y + x]);
+  }
+}
+
+// Bresenham's line one set_pixel per step, as the pixel operations define it.
+void reference_line(int x1, int y1, int x2, int y2, int colour) {
+  const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+  const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy;
+  for (;;) {
+    set_pixel(x1, y1, colour);
+    if (x1 == x2 && y1 == y2) break;
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x1 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y1 += sy;
+    }
+  }
+}
+
+// The 4-connected region of pixels not of the border colour, found breadth first.
+void reference_fill(int x, int y, int fill, int border) {
+  if (x < 0 || y < 0 || x >= screen_w_px || y >= screen_h_px || get_pixel(x, y) == border) return;
+  std::vector<bool> seen(size_t{screen_w_px} * screen_h_px);
+  std::vector<Pixel> queue = {{x, y}}, region;
+  seen[size_t{screen_w_px} * y + x] = true;
+  for (size_t i = 0; i < queue.size(); ++i) {
+    const auto [px, py] = queue[i];
+    region.push_back(queue[i]);
+    for (const Pixel& n :
+         {Pixel{px - 1, py}, Pixel{px + 1, py}, Pixel{px, py - 1}, Pixel{px, py + 1}}) {
+      if (n.first < 0 || n.second < 0 || n.first >= screen_w_px || n.second >= screen_h_px)
+        continue;
+      const size_t at = size_t{screen_w_px} * n.second + n.first;
+      if (seen[at] || get_pixel(n.first, n.second) == border) continue;
+      seen[at] = true;
+      queue.push_back(n);
+    }
+  }
+  for (const Pixel& p : region) set_pixel(p.first, p.second, fill);
+}
+
+// Each cell pixel by pixel from the glyph's bits, wrapping and dropping as the cells do.
+void reference_text(int row, int col, const std::string& text, int colour_pair) {
+  long long cell = (static_cast<long long>(row) - 1) * 80 + (col - 1);
+  for (const char ch : text) {
+    if (cell >= 0 && cell < 80 * 30) {
+      const int x0 = static_cast<int>(cell % 80) * 8, y0 = static_cast<int>(cell / 80) * 16;
+      const uint8_t* g = glyph(static_cast<unsigned char>(ch));
+      for (int r = 0; r < 16; ++r) {
+        for (int b = 0; b < 8; ++b) {
+          set_pixel(x0 + b, y0 + r, (g[r] & (0x80 >> b)) ? colour_pair : colour_pair >> 8);
+        }
+      }
+    }
+    ++cell;
+  }
+}
+
+// A screen of scattered colours: boxes and lines of every attribute over a grey ground.
+void scatter(std::mt19937& rng) {
+  std::uniform_int_distribution<int> x(-20, 660), y(-20, 500), colour(0, 15);
+  fill_box_px(0, 0, screen_w_px - 1, screen_h_px - 1, 8);
+  for (int i = 0; i < 40; ++i) fill_box_px(x(rng), y(rng), x(rng), y(rng), colour(rng));
+  for (int i = 0; i < 60; ++i) reference_line(x(rng), y(rng), x(rng), y(rng), colour(rng));
+}
+
+// Draws the same strokes with the platform's call and with the reference on the same scattered
+// screen, and expects the same pixels. Strokes reach past every edge of the screen.
+template <class Fast, class Reference>
+void expect_same_pixels(const char* what, Fast fast, Reference reference) {
+  std::mt19937 rng(17);
+  for (int scene = 0; scene < 12; ++scene) {
+    scatter(rng);
+    const std::vector<int> before = screen_pixels();
+    std::mt19937 strokes(static_cast<unsigned>(scene));
+    fast(strokes);
+    const std::vector<int> drawn = screen_pixels();
+    set_screen(before);
+    strokes.seed(static_cast<unsigned>(scene));
+    reference(strokes);
+    const std::vector<int> expected = screen_pixels();
+    ASSERT_NE(drawn, before) << what << ": scene " << scene << " drew nothing";
+    for (size_t i = 0; i < drawn.size(); ++i) {
+      ASSERT_EQ(drawn[i], expected[i])
+          << what << ": scene " << scene << ", pixel " << i % screen_w_px << "," << i / screen_w_px;
+    }
+  }
+}
+
+// Lines of every slope and length, level and upright ones among them, on and off the screen.
+template <class Draw>
+void random_lines(std::mt19937& rng, Draw draw) {
+  std::uniform_int_distribution<int> x(-700, 1300), y(-500, 1000), near(-8, 8), colour(0, 31);
+  for (int i = 0; i < 300; ++i) {
+    const int x1 = x(rng), y1 = y(rng);
+    int x2 = x(rng), y2 = y(rng);
+    if (i % 4 == 1) y2 = y1;
+    if (i % 4 == 2) x2 = x1;
+    if (i % 4 == 3) x2 = x1 + near(rng), y2 = y1 + near(rng);
+    draw(x1, y1, x2, y2, colour(rng));
+  }
+}
+
+TEST(DrawingByRows, LinesAreTheStepByStepRaster) {
+  expect_same_pixels(
+      "lines", [](std::mt19937& rng) { random_lines(rng, draw_line_px); },
+      [](std::mt19937& rng) { random_lines(rng, reference_line); });
+}
+
+TEST(DrawingByRows, BoxOutlinesAreTheirFourLines) {
+  auto four_lines = [](int x1, int y1, int x2, int y2, int colour) {
+    reference_line(x1, y1, x2, y1, colour);
+    reference_line(x2, y1, x2, y2, colour);
+    reference_line(x2, y2, x1, y2, colour);
+    reference_line(x1, y2, x1, y1, colour);
+  };
+  expect_same_pixels(
+      "box outlines", [](std::mt19937& rng) { random_lines(rng, box_outline_px); },
+      [&](std::mt19937& rng) { random_lines(rng, four_lines); });
+}
+
+// Walls of one colour, random lines through scattered colours, cut the screen into regions of
+// every shape; fills from seeds anywhere, the last in the border colour itself.
+TEST(DrawingByRows, FillsPaintTheRegionOfTheSeed) {
+  auto fills = [](std::mt19937& rng, auto paint) {
+    std::uniform_int_distribution<int> x(-5, 644), y(-5, 484), colour(0, 15);
+    const int border = colour(rng);
+    for (int i = 0; i < 70; ++i) reference_line(x(rng), y(rng), x(rng), y(rng), border);
+    for (int i = 0; i < 8; ++i) paint(x(rng), y(rng), i == 7 ? border : colour(rng), border);
+  };
+  expect_same_pixels(
+      "fills", [&](std::mt19937& rng) { fills(rng, paint_px); },
+      [&](std::mt19937& rng) { fills(rng, reference_fill); });
+}
+
+TEST(DrawingByRows, CellsAreTheirGlyphBits) {
+  auto texts = [](std::mt19937& rng, auto draw) {
+    std::uniform_int_distribution<int> row(-2, 32), col(-5, 85), code(0, 255), length(0, 120),
+        colour(0, 0xFFFF);
+    for (int i = 0; i < 60; ++i) {
+      std::string text(static_cast<size_t>(length(rng)), ' ');
+      for (char& c : text) c = static_cast<char>(code(rng));
+      draw(row(rng), col(rng), text, colour(rng));
+    }
+  };
+  expect_same_pixels(
+      "text cells", [&](std::mt19937& rng) { texts(rng, draw_cell_text); },
+      [&](std::mt19937& rng) { texts(rng, reference_text); });
 }
 
 // [SECTION] Text cells and the text dump

@@ -269,6 +269,10 @@ TEST_F(WindowTest, ARecordedSessionReplaysHeadlessToTheSameScreensAndDataFile) {
   Program p = start("window", script);
   std::string id = window_of("vlm30");
   ASSERT_FALSE(id.empty()) << x_.state() << "\n" << read_file(p.dir + "/stderr.txt");
+  // The window came from its module, which brought SDL2 with it (a headless run maps neither).
+  const std::string maps = read_file("/proc/" + std::to_string(p.pid) + "/maps");
+  EXPECT_NE(maps.find("/window.so\n"), std::string::npos) << maps;
+  EXPECT_NE(maps.find("/libSDL2"), std::string::npos) << maps;
   xdo("mousemove --window " + id + " 320 400");
   xdo("type 1");
   // A click must not reach the title screen's menu: wait for its flash to end.

@@ -1,0 +1,43 @@
+// module_loader.cpp - finds the platform's modules (module.h) in the programs' library folder,
+// VLM_MODULE_DIR below the folder of the running executable, and loads them with every symbol
+// bound at once, so that a module whose own libraries are missing fails here and not later.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+
+#include "module.h"
+
+#ifndef VLM_MODULE_DIR
+#error "VLM_MODULE_DIR must give the programs' library folder relative to their own"
+#endif
+
+namespace platform::detail {
+
+void* module_symbol(const char* file, const char* entry, std::string& reason) {
+  char self[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) {
+    reason = std::string(file) + ": the folder of this program is unknown";
+    return nullptr;
+  }
+  self[n] = '\0';
+  std::string path(self);
+  path.erase(path.rfind('/') + 1);
+  path += VLM_MODULE_DIR "/";
+  path += file;
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* why = dlerror();
+    reason = why != nullptr ? why : path + ": cannot be loaded";
+    return nullptr;
+  }
+  void* symbol = dlsym(handle, entry);
+  if (symbol == nullptr) {
+    reason = path + ": not a module of these programs (it has no " + entry + ")";
+    dlclose(handle);
+  }
+  return symbol;
+}
+
+}  // namespace platform::detail
