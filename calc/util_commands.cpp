@@ -1,7 +1,8 @@
 // util_commands.cpp - the analyses of the utility program: polymul, roots, invz, solve, inv,
 // filter and eig. Each adapter reads what the utility's dialogue asks, with its limits,
-// calls util_arith and shared/numeric as the dialogue does, and fills its records; filter's
-// are those of the dialogue's data file.
+// calls util_arith and shared/numeric as the dialogue does (the results after the library's
+// accuracy check, with the screens' notes), and fills its records; filter's are those of the
+// dialogue's data file.
 //
 // [SECTION] polymul and roots
 // [SECTION] invz
@@ -16,6 +17,7 @@
 #include "calc.h"
 #include "checks.h"
 #include "display/display.h"
+#include "display/notes.h"
 #include "util_arith.h"
 
 namespace calc {
@@ -30,6 +32,21 @@ const char* const inaccurate_roots =
     "The root finder did not converge: these roots may be inaccurate.";
 
 std::string whole(int i) { return std::to_string(i); }
+
+// The notes of a checked result as its screen shows them; false, with the screen's line as
+// the message, when the answer lies beyond the largest real.
+bool checked_notes(const util::Checked& c, Result& r) {
+  if (c.shown == util::Shown::overflow) {
+    r.message = trimmed(display::note_overflow);
+    return false;
+  }
+  if (c.not_converged) r.notes.push_back(inaccurate_roots);
+  if (c.shown == util::Shown::recomputed) note(display::note_recomputed, r);
+  if (c.shown == util::Shown::nearly_singular) {
+    note(display::nearly_singular_note(c.condition), r);
+  }
+  return true;
+}
 
 // [SECTION] polymul and roots
 
@@ -64,11 +81,8 @@ int roots(Args& a, Result& r) {
     return status_refused;
   }
   const float constant_factor = p[n];
-  // find_roots destroys its coefficients: it works on a copy.
-  Poly work = p;
   Vector re{}, im{};
-  const numeric::RootStatus status = numeric::find_roots(work, re, im, n);
-  if (status != numeric::roots_converged) r.notes.push_back(inaccurate_roots);
+  if (!checked_notes(util::checked_roots(p, n, re, im), r)) return status_no_result;
 
   util::Factor factors[util::max_degree];
   const int count = util::real_factors(re, im, n, factors);
@@ -184,10 +198,12 @@ int invz(Args& a, Result& r) {
   }
   Matrix A{};
   Vector y{}, x{};
-  if (!util::expansion_coefficients(p, A, y, x)) {
+  const util::Checked checked = util::checked_expansion(p, A, y, x);
+  if (checked.shown == util::Shown::singular) {
     r.message = "Matrix is singular";
     return status_no_result;
   }
+  if (!checked_notes(checked, r)) return status_no_result;
   const int N = util::unknown_count(p);
   util::inverse_sequence(p, x, L, r.plot.y);
   r.table.columns = {"k", "f"};
@@ -213,13 +229,12 @@ int solve(Args& a, Result& r) {
   if (!matrix(a, "-A", util::max_matrix_order, A, n) || !vector(a, "-y", n, false, y)) {
     return status_refused;
   }
-  // The solver destroys its matrix and right-hand side: it works on copies.
-  float singular = 0;
-  numeric::solve_linear_system(A, y, x, n, singular);
-  if (singular == 1.0f) {
+  const util::Checked checked = util::checked_solution(A, y, n, x);
+  if (checked.shown == util::Shown::singular) {
     r.message = "The matrix is singular";
     return status_no_result;
   }
+  if (!checked_notes(checked, r)) return status_no_result;
   r.table.columns = {"x"};
   for (int i = 1; i <= n; ++i) r.table.rows.push_back({x[i]});
   r.json = {{"x", json_list(&x[0], 1, n)}};
@@ -230,12 +245,12 @@ int inv(Args& a, Result& r) {
   Matrix A{}, Ainv{};
   int n = 0;
   if (!matrix(a, "-A", util::max_matrix_order, A, n)) return status_refused;
-  float singular = 0;
-  numeric::invert_matrix(A, Ainv, n, singular);
-  if (singular == 1.0f) {
+  const util::Checked checked = util::checked_inverse(A, n, Ainv);
+  if (checked.shown == util::Shown::singular) {
     r.message = "The matrix is singular";
     return status_no_result;
   }
+  if (!checked_notes(checked, r)) return status_no_result;
   for (int j = 1; j <= n; ++j) r.table.columns.push_back("c" + whole(j));
   for (int i = 1; i <= n; ++i) r.table.rows.emplace_back(&Ainv[i][1], &Ainv[i][1] + n);
   r.json = {{"inverse", json_matrix(Ainv, n, n)}};
@@ -247,14 +262,7 @@ int eig(Args& a, Result& r) {
   int n = 0;
   if (!matrix(a, "-A", util::max_matrix_order, A, n)) return status_refused;
   Vector re{}, im{};
-  const numeric::RootStatus status = numeric::eigenvalues(A, n, re, im);
-  if (status == numeric::roots_bad_input) {
-    r.message =
-        "The eigenvalues of the matrix cannot be found: its characteristic polynomial does not "
-        "fit 32-bit reals (the elements are too large).";
-    return status_no_result;
-  }
-  if (status != numeric::roots_converged) r.notes.push_back(inaccurate_roots);
+  if (!checked_notes(util::checked_eigenvalues(A, n, re, im), r)) return status_no_result;
   r.table.columns = {"re", "im"};
   for (int i = 1; i <= n; ++i) r.table.rows.push_back({re[i], im[i]});
   r.json = {{"eigenvalues", json_columns(r.table)}};

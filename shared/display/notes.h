@@ -4,7 +4,11 @@
 // free on that screen, inside the frame (at most 78 characters from column 2).
 #pragma once
 
+#include <cmath>
+#include <string>
 #include <string_view>
+
+#include "display/display.h"
 
 namespace display {
 
@@ -28,6 +32,26 @@ inline constexpr std::string_view note_poles_uncertain =
 // values by more than 1 percent.
 inline constexpr std::string_view note_response_uncertain =
     " Not trustworthy: near a pole or zero, 32-bit rounding changes these values.";
+
+// ---- The utility program's notes (linear equations and inversion).
+
+// A nearly singular matrix (condition above 1E+06): the accurate solution or inverse is shown.
+// The note is the two parts with the condition between them (nearly_singular_note).
+inline constexpr std::string_view note_nearly_singular = " Nearly singular matrix, condition ";
+inline constexpr std::string_view note_nearly_singular_end = ": recomputed more accurately.";
+
+// The note of a nearly singular matrix: its condition rounded to two digits, in the form of a
+// number inside a sentence (" Nearly singular matrix, condition 1.2E+07: recomputed more
+// accurately."), 71 characters at most (the condition is below 1E+14).
+inline std::string nearly_singular_note(float condition) {
+  double rounded = condition;
+  if (condition > 0.0f && std::isfinite(condition)) {
+    const double unit = std::pow(10.0, std::floor(std::log10(static_cast<double>(condition))) - 1);
+    rounded = std::round(condition / unit) * unit;
+  }
+  return std::string(note_nearly_singular) + data_format(static_cast<float>(rounded)) +
+         std::string(note_nearly_singular_end);
+}
 
 // ---- The state-variable program's notes (pole placement, the series, the quadratic index).
 

@@ -536,6 +536,77 @@ constexpr int freq_magnitude_beyond_range = 32;
 int frequency_response_marked(float K, float w0, float T, int n, const Poly& b, const Poly& a,
                               FreqCurves& c, FreqPoints& kind);
 
+// Partial fractions of a z-transform and its power series (accuracy_series.cpp).
+//
+// power_series - the expansion num(z)/den(z) = f[0] + f[1] z^-1 + f[2] z^-2 + ... by long
+// division in double: f[m] = (num[nd-m] - sum over j = 1..min(m, nd) of den[nd-j] f[m-j]) /
+// den[nd], with num[i] = 0 outside 0..nn. It uses no roots and no partial fractions, so it is
+// the independent reference of a sequence given as a sum of terms (an inverse z-transform, a
+// time response of a transfer function times the transform of its input).
+//   num    [in]  double[0..nn], ascending powers.   nn [in] 0..nd.
+//   den    [in]  double[0..nd], ascending powers, den[nd] != 0.   nd [in] >= 0.
+//   f      [out] double[0..count-1].   count [in] >= 0.
+//   Returns the number of leading terms written, all finite: count, or the index of the
+//   first term that overflowed (f from there on is not valid); 0 for bad arguments.
+int power_series(const double* num, int nn, const double* den, int nd, double* f, int count);
+
+// Partial-fraction coefficients: the threshold of the score. The sampled equation system of
+// the standard method has no accuracy of its own to allow for (unlike the root finder's step
+// test behind check_threshold), so an error well beyond the rounding is the method's own
+// instability: the condition of the sampled system, which grows to about 1E+10 at eight terms.
+// 16 (2^4, an error of about 2E-6 times the condition, within the last one or two of the
+// seven digits shown): the accurate values rounded to 32-bit score at most 1/2; the rounding
+// of the sampled values and of the elimination of a small system leaves a few units (the
+// one-term examples score exactly 0, (z + .5)/(z - .5) 5.2) and those digits stand; a
+// larger error shows digits that neither the data nor 32-bit rounding explain: 23 for
+// z/((z - 1)(z - .5)(z - .25)) shown with 5.3334 for 16/3, 1470 for the step response of the
+// poles .9, .8, .7, .6 shown with 6.0136 for 6, 1.3E+04 for z/(z - 1)^4, 6.3E+05 for eight
+// real roots shown with wrong signs. check_threshold (8192) would let all but the last stand.
+constexpr double partial_fraction_threshold = 16.0;
+
+// check_partial_fractions - are x the coefficients of the expansion of
+//   F(z) = h(z) / ((z - 1)^n0 (z - b[1])...(z - b[n1]) Q_1(z)...Q_n2(z)),
+//   Q_i(z) = z^2 - c[i] z + d[i],
+// in the standard terms of an inverse z-transform, f(k) = sum of x[j] times term j?
+//   Terms in the order of x, with M = n0 + n1 + 2 n2 and N = M + 1 when h[0] != 0, else M:
+//     x[1..n0]              k^0, k^1, k^2, k^3      z/(z-1), z/(z-1)^2, z(z+1)/(z-1)^3,
+//                                                   z(z^2+4z+1)/(z-1)^4
+//     x[n0+1..n0+n1]        b[i]^k                  z/(z - b[i])
+//     x[n0+n1+1..n0+n1+n2]  r^k cos(theta k)        (z^2 - c z/2)/Q, Q = z^2 - c z + d,
+//     x[n0+n1+n2+1..M]      r^k sin(theta k)        z r sin(theta)/Q, r = sqrt(d),
+//                                                   cos(theta) = c/(2r), theta in (0, pi)
+//     x[N]                  delta(k), when h[0] != 0    1
+//   h       [in]     Poly, the numerator h[0..M] as typed.
+//   n0      [in]     roots at z = 1, 0..4.
+//   b       [in]     Vector, the other real roots b[1..n1].   n1 [in] >= 0.
+//   c, d    [in]     Vector, the quadratics c[1..n2], d[1..n2], d > 0, c^2 < 4d.   n2 [in] >= 0.
+//   flag    [in]     the 32-bit solver's singular flag (x is not read when it is 1).
+//   x       [in,out] Vector, x[1..N]: the 32-bit coefficients. Replaced by the accurate
+//                    ones rounded to 32-bit when the verdict is check_recomputed; otherwise
+//                    unchanged.
+// Accurate coefficients: formed directly in double from the residues of F(z)/z (at 0 for the
+// delta term, at each b[i], at the root of each quadratic above the real axis for its cosine
+// and sine terms, and the Laurent coefficients at z = 1 turned into the powers of k), each a
+// product over the other roots; they stand as the reference only when the sequence they give
+// matches the long division of F(z) (power_series) on k = 0..90 to double precision times
+// their condition (a mismatch, not seen in practice, leaves the shown values and gives a NaN
+// score).
+// Score: the largest coefficient error over the largest accurate coefficient, in units of
+// eps32 times the condition, the componentwise condition of the coefficients for a change of
+// each typed number (h, b, c, d) relative to itself (the largest sum of |dx/dq| |q| over the
+// largest |x|, by central differences; at least 1), as for linear systems. The judge is the
+// coefficients, not the sequence: the standard method's errors lie where the sampled system
+// is blind, and that keeps the sequence near the true one while the coefficients shown are
+// wrong (the step response of the poles .9, .8, .7, .6 is right to 4 units of eps32 times its
+// condition, its coefficients are off by 1470).
+// Verdicts: check_fine (score at most partial_fraction_threshold), check_recomputed,
+// check_singular (two roots coincide, so no expansion in these terms exists; or the condition
+// is above singular_condition), check_overflow (a coefficient beyond the largest real; x
+// unchanged), check_bad_input (counts out of range, N outside 1..10, a value not finite, a
+// d <= 0). condition is that of the coefficients (infinite when singular); spread is 0.
+CheckResult check_partial_fractions(const Poly& h, int n0, const Vector& b, int n1, const Vector& c,
+                                    const Vector& d, int n2, float flag, Vector& x);
+
 // Checks of the designs built on these routines (accuracy_design.cpp): pole placement, the
 // truncated zero-order-hold series and the finite-horizon linear-quadratic gains. A program
 // judges its 32-bit design with them and decides what to show.

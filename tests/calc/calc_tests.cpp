@@ -449,6 +449,26 @@ const std::vector<Case> cases = {
      eigenvalue_records,
      {"eig", "-A", "0 1 0; 0 0 1; -.5 1 -.2"},
      nullptr},
+    // The library's check: the double solution of a nearly singular system, the eigenvalues
+    // of a matrix whose characteristic polynomial overflows, each with the screen's note.
+    {"solve_nearly_singular",
+     "vlm33",
+     steps({"#4", "2", "3", "1", "1", ".333333343", "#1", "1", "2", "#1", "@x"}),
+     nullptr,
+     solution_records,
+     {"solve", "-A", "3 1; 1 .333333343", "-y", "1 2"},
+     nullptr,
+     "Nearly singular matrix, condition 2.7E+08: recomputed more accurately.",
+     "x"},
+    {"eig_recomputed",
+     "vlm33",
+     steps({"#7", "2", "1E30", "0", "0", "1E30", "#1", "@eig"}),
+     nullptr,
+     eigenvalue_records,
+     {"eig", "-A", "1E30 0; 0 1E30"},
+     nullptr,
+     "Recomputed by a more accurate method: the standard method lost accuracy.",
+     "eig"},
     {"filter",
      "vlm33",
      steps({"#6", "2", ".25", "-1", "1", ".5", ".5", "0", "#1", ".1", "2", "#3", "h", "#1", "#1",
@@ -518,6 +538,11 @@ TEST(BesideSessionInverseZ, SameEquationAndPlot) {
         << Result::row(screen, row);
   }
   EXPECT_TRUE(read_file(dir + "/calc.png") == read_file(session_result.dir + "/plot.png"));
+  // The sampled system's coefficients are wrong here: both show the accurate ones and say so.
+  const std::string recomputed =
+      "Recomputed by a more accurate method: the standard method lost accuracy.";
+  EXPECT_NE(session_result.snap("equation").find(recomputed), std::string::npos);
+  EXPECT_NE(got.err.find("vlmcalc invz: note: " + recomputed + "\n"), std::string::npos) << got.err;
 }
 
 // [SECTION] Refusals
@@ -629,6 +654,8 @@ TEST(NoResult, SingularAndUncontrollable) {
     const char* line;
   } const cases[] = {
       {{"solve", "-A", "1 2; 2 4", "-y", "1 1"}, "vlmcalc solve: The matrix is singular"},
+      {{"eig", "-A", "3E38 3E38; 3E38 3E38"},
+       "vlmcalc eig: No answer in 32-bit reals: the values are beyond the largest real."},
       {{"place", "-A", "1 1; 0 1", "-b", "0 0", "--poly", "1 0 0"},
        "vlmcalc place: The system is UNCONTROLLABLE"},
       {{"place", "-A", ".5 .2 0; 0 .8 0; 0 0 .8000001", "-b", "1 1 1", "--poly", "1 0 0 0"},
