@@ -1,8 +1,9 @@
 // accuracy_bench.cpp - time per call of the double-precision accuracy checks: on a 32-bit
-// result they accept (the usual case: the values stand) and, for roots and eigenvalues, on
-// one they must recompute (all values shown as 0). Inputs: a degree-10 closed-loop
-// polynomial and an order-8 plant matrix, the sizes numeric_bench times the 32-bit routines
-// at. Built with the rest, never run by CI.
+// result they accept (the usual case: the values stand) and, for roots, eigenvalues and
+// partial fractions, on one they must recompute (all values shown as 0; the sampled system's
+// coefficients of an inverse z-transform). Inputs: a degree-10 closed-loop polynomial and an
+// order-8 plant matrix, the sizes numeric_bench times the 32-bit routines at; inverse
+// z-transforms of five and eight terms. Built with the rest, never run by CI.
 #include <benchmark/benchmark.h>
 
 #include <complex>
@@ -99,6 +100,62 @@ void BM_check_inverse_order_8(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_check_inverse_order_8);
+
+// F(z) = h(z) / ((z - 1)^n0 (z - b_1)...(z - b_n1) (z^2 - c_1 z + d_1)...) with its shown
+// coefficients.
+struct Expansion {
+  int n0, n1, n2;
+  Vector b, c, d;
+  Poly h;
+  Vector shown;
+};
+
+// The step response of the poles .9, .8, .7, .6 (five terms): the sampled system's
+// coefficients, off by up to 2E-3, and the accurate ones.
+Expansion step_response(bool accepted) {
+  Expansion e{1, 4, 0, {0, 0.9f, 0.8f, 0.7f, 0.6f}, {}, {}, {0, 0.0024f}, {}};
+  e.shown = accepted ? Vector{0, 0.999999881f, -4.00000143f, 6.00000191f, -4.00000095f, 1.00000072f}
+                     : Vector{0, 1.000153f, -4.003049f, 6.0136f, -4.02099f, 1.010427f};
+  return e;
+}
+
+// Eight terms: two roots at 1, two real roots and two complex pairs, a numerator of degree 7.
+Expansion eight_terms() {
+  Expansion e{2,
+              2,
+              2,
+              {0, 0.5f, -0.3f},
+              {0, 0.6f, -0.4f},
+              {0, 0.5f, 0.45f},
+              {0, 1, -0.5f, 0.25f, 0.3f, -0.2f, 0.1f, 0.05f},
+              {}};
+  return e;
+}
+
+void BM_check_partial_fractions(benchmark::State& state, Expansion e) {
+  numeric::CheckResult r{};
+  for (auto _ : state) {
+    Vector x = e.shown;
+    r = numeric::check_partial_fractions(e.h, e.n0, e.b, e.n1, e.c, e.d, e.n2, 0.0f, x);
+    benchmark::DoNotOptimize(x);
+  }
+  state.SetLabel(r.verdict == numeric::check_fine ? "fine" : "recomputed");
+}
+BENCHMARK_CAPTURE(BM_check_partial_fractions, five_terms_accepted, step_response(true));
+BENCHMARK_CAPTURE(BM_check_partial_fractions, five_terms_recomputed, step_response(false));
+BENCHMARK_CAPTURE(BM_check_partial_fractions, eight_terms_recomputed, eight_terms());
+
+// The long division alone: 91 terms of a ratio of degree 8.
+void BM_power_series_91_terms(benchmark::State& state) {
+  const double num[] = {0, 1, -0.5, 0.25, 0.3, -0.2, 0.1, 0.05, 0};
+  const double den[] = {0.02, -0.1, 0.3, -0.5, 0.7, -0.9, 1.1, -1.3, 1};
+  double f[91];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(numeric::power_series(num, 8, den, 8, f, 91));
+    benchmark::DoNotOptimize(f);
+  }
+}
+BENCHMARK(BM_power_series_91_terms);
 
 }  // namespace
 

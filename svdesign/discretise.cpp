@@ -1,7 +1,9 @@
 // discretise.cpp - menu key 1: the discrete model x(k+1) = A*x(k) + b*u(k) of
-// dx/dt = F*x + g*u(t) behind a zero-order hold, by the truncated series; then the
-// open-loop poles of A with their damping ratios (also the end of key 2).
+// dx/dt = F*x + g*u(t) behind a zero-order hold, by the truncated series (with a line when it
+// has not converged); then the open-loop poles of A with their damping ratios (also the end of
+// key 2).
 #include "display/display.h"
+#include "display/notes.h"
 #include "display/patterns.h"
 #include "sv.h"
 
@@ -28,7 +30,7 @@ int discrete_model(SvState& s, int n) {
 
   Matrix A1{};
   Vector b1{};
-  numeric::zoh_discretize(s.F, s.g, s.T, n, s.P, A1, b1);
+  const SeriesStatus series = discretise_model(s.F, s.g, s.T, n, s.P, A1, b1);
 
   display::clear_inside();
   print_A_heading(s);
@@ -54,6 +56,10 @@ int discrete_model(SvState& s, int n) {
   print_gain(7, "          b(", ") = ", b1, n);
   s.b = b1;
   s.model_ready = true;
+  // Right above the question it answers.
+  if (series == SeriesStatus::not_converged) {
+    display::print_line_at(n + 7, 5, display::note_series_inaccurate);
+  }
 
   display::print_line_at(n + 9, 5, "   Want a different number of terms?");
   return display::choose(s.menu, {{n + 11, 10, "No"}, {n + 11, 30, "Yes"}, {n + 11, 50, "Quit"}});
@@ -68,7 +74,7 @@ void discretise(SvState& s) {
   display::print_line_at(7, 5, "          dx/dt = F*x + g*u(t)");
   display::print_line_at(9, 5, "   The discrete-time state model is");
   display::print_line_at(11, 5, "          x(k+1) = A*x(k) + b*u(k)");
-  s.n = read_system_order(13, 14);
+  read_new_order(s, 13, 14);
   const int n = s.n;
   // F pages go on without a Continue.
   enter_model_matrix('F', s.F, n, 0);
@@ -86,12 +92,8 @@ void open_loop_poles(SvState& s) {
   if (display::choose(s.menu, {{6, 10, "Yes"}, {6, 30, "No"}, {6, 50, "Quit"}}) != 1) return;
   const int n = s.n;
   display::clear_inside();
-  Vector re{}, im{};
-  numeric::RootStatus status = numeric::eigenvalues(s.A, n, re, im);
   display::print_line_at(4, 5, "   The open-loop poles are at:");
-  if (!pole_status_note(5, status)) {
-    for (int i = 1; i <= n; ++i) print_open_loop_pole(6 + i, i, re[i], im[i]);
-  }
+  show_poles(s.A, n, 5, 7, false);
   display::menu_continue(n + 8);
 }
 

@@ -1,8 +1,9 @@
 // lq.cpp - menu key 4: the time-varying optimal state feedback of the finite-horizon
 // quadratic cost: the horizon N, the penalties Q, R and H typed and checked, then the gains of
-// the last two steps of the Riccati sweep (sv_arith.h), f = the gain of step 0, and the
-// closed-loop poles of A - b*f with their damping ratios.
+// the last two steps of the Riccati sweep, checked (lq_design, sv_arith.h), f = the gain of
+// step 0, and the closed-loop poles of A - b*f with their damping ratios.
 #include "display/display.h"
+#include "display/notes.h"
 #include "display/patterns.h"
 #include "sv.h"
 
@@ -15,6 +16,7 @@ using display::Answer;
 const char* refuse_horizon(float v) {
   if (v <= 0) return "";
   if (v > max_horizon) return "   At most 100000 steps are possible here.";
+  if (!horizon_is_whole(v)) return "   The horizon must be a whole number of steps.";
   return nullptr;
 }
 
@@ -82,12 +84,15 @@ void enter_H(Penalties& p, int n) {
   display::matrix_entry_and_check(form, [n] { return n; });
 }
 
-// The sweep, then its blocks of s = 1 and s = 0: block rows from 5 + (1 - s)(n + 3).
-void show_gains(SvState& st, const Matrix& Ainv_t, int n) {
+// The sweep, then its blocks of s = 1 and s = 0: block rows from 5 + (1 - s)(n + 3); a note
+// on row 4 when the check replaced the gains or found none in 32-bit reals.
+LqDesign show_gains(SvState& st, int n) {
   GainBlocks blocks;
-  riccati_sweep(st.A, st.b, Ainv_t, n, st.penalties, st.f, blocks);
+  const LqDesign r = lq_design(st.A, st.b, st.penalties, n, st.f, blocks);
   display::clear_inside();
   display::print_line_at(3, 5, "   The feedback gain vector is");
+  if (r.status == LqStatus::recomputed) display::print_line_at(4, 5, display::note_recomputed);
+  if (r.status == LqStatus::overflow) display::print_line_at(4, 5, display::note_overflow);
   for (int i = 0; i < blocks.count; ++i) {
     const float s = blocks.s[i];
     int base = display::round_index((1 - s) * static_cast<float>(n + 3));
@@ -95,18 +100,23 @@ void show_gains(SvState& st, const Matrix& Ainv_t, int n) {
     print_gain(base + 7, "          f(", ")=", blocks.f[i], n);
   }
   if (blocks.count > 0) st.feedback_ready = true;
+  return r;
 }
 
-void closed_loop_poles(SvState& s, int n) {
+// The poles of A - b f; under them, above the question whether to change the index, a note
+// when Q or H was not symmetric.
+void closed_loop_poles(SvState& s, int n, const LqDesign& r) {
   Matrix Acl{};
   closed_loop_matrix(s.A, s.b, s.f, n, Acl);
   display::menu_continue(static_cast<float>(2 * n + 11));
   display::clear_inside();
-  Vector re{}, im{};
-  numeric::RootStatus status = numeric::eigenvalues(Acl, n, re, im);
   display::print_line_at(3, 5, "   The closed-loop poles are at:");
-  if (!pole_status_note(4, status)) {
-    for (int i = 1; i <= n; ++i) print_closed_loop_pole(4 + i, i, re[i], im[i]);
+  show_poles(Acl, n, 4, 5, true);
+  if (!r.Q_symmetric || !r.H_symmetric) {
+    display::print_line_at(n + 5, 5,
+                           r.Q_symmetric   ? display::note_H_not_symmetric
+                           : r.H_symmetric ? display::note_Q_not_symmetric
+                                           : display::note_QH_not_symmetric);
   }
 }
 
@@ -114,24 +124,12 @@ void closed_loop_poles(SvState& s, int n) {
 
 void lq_gains(SvState& s) {
   const int n = s.n;
-  // The gain of each step is formed through the inverse of A': a plant with a pole at z = 0
-  // has no such inverse, so nothing is asked and f stays as it was.
-  Matrix Ainv_t{};
-  if (!transposed_inverse(s.A, n, Ainv_t)) {
-    display::clear_inside();
-    display::print_line_at(3, 5, "   The gains cannot be computed for this plant:");
-    display::print_line_at(4, 5, "   A is singular (the plant has a pole at z = 0).");
-    display::menu_continue(6);
-    return;
-  }
-
   Penalties& p = s.penalties;
   do {
     enter_horizon_and_Q(p, n);
     enter_R(p);
     enter_H(p, n);
-    show_gains(s, Ainv_t, n);
-    closed_loop_poles(s, n);
+    closed_loop_poles(s, n, show_gains(s, n));
   } while (
       display::ask_yes_no(n + 6, n + 8, "   Want to change the performance index?", Answer::no));
 }

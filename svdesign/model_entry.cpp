@@ -12,7 +12,7 @@ void enter_model(SvState& s) {
   display::print_line_at(4, 5, "   This segment allows input of the discrete state model");
   display::print_line_at(6, 5, "   The discrete-time state model is");
   display::print_line_at(8, 5, "          x(k+1) = A*x(k) + b*u(k)");
-  s.n = read_system_order(10, 11);
+  read_new_order(s, 10, 11);
   const int n = s.n;
   // Any sampling interval is taken here, as typed.
   display::print_at(12, 5, "   Input the sampling interval T");

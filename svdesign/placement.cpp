@@ -1,9 +1,13 @@
 // placement.cpp - menu key 3: pole placement for state feedback and the two observers, the
 // output row and the characteristic equation typed and checked, the gain by the formula of
-// Ackermann (sv_arith.h) shown, or the uncontrollable or unobservable system reported.
+// Ackermann, checked (place_poles, sv_arith.h), shown with a note when the check replaced it or
+// found that no 32-bit gain places the poles; or the uncontrollable or unobservable system, or
+// the pole at z = 0 that a current observer keeps, reported. A design changes the program
+// state only when it gives a gain.
 #include <string>
 
 #include "display/display.h"
+#include "display/notes.h"
 #include "display/patterns.h"
 #include "sv.h"
 
@@ -12,8 +16,8 @@ namespace sv {
 namespace {
 
 // The output row c of an observer design, with its check screen.
-void enter_output_row(SvState& s, int n) {
-  display::vector_entry_and_check({"          c(", ") = ", nullptr, &s.c[0], 1, n, 3,
+void enter_output_row(Vector& c, int n) {
+  display::vector_entry_and_check({"          c(", ") = ", nullptr, &c[0], 1, n, 3,
                                    "   Input  the output row vector c", "   Check c vector data", 2,
                                    2, 2, "  Want to correct these elements?", display::Answer::no});
 }
@@ -40,51 +44,81 @@ void equation_header(const void* context) {
 
 // The coefficients d(0..n-1) of the desired characteristic equation, d(n) = 1. From order 7 on
 // the check listing goes on a cleared screen of its own.
-void enter_characteristic_equation(SvState& s, int n, Design design) {
+void enter_characteristic_equation(Poly& d, int n, Design design) {
   const bool feedback = design == Design::state_feedback;
   const EquationForm form{feedback ? "state feedback" : "observer error", feedback ? "c" : "e", n};
-  s.d[n] = 1;
-  display::vector_entry_and_check({"          d(", ") = ", nullptr, &s.d[0], 0, n - 1, 7,
+  d[n] = 1;
+  display::vector_entry_and_check({"          d(", ") = ", nullptr, &d[0], 0, n - 1, 7,
                                    "   Input characteristic equation coefficients",
                                    "   Check the characteristic equation coefficients", 3, 3, 2,
                                    "   Want to correct them?", display::Answer::no, equation_header,
                                    &form});
 }
 
-// One design. Returns true when the user wants a different design; false for the menu, also
-// after a singular W (reported, gains and flags unchanged).
-bool design(SvState& s, int n, Design type) {
-  if (type != Design::state_feedback) {
-    s.observer_kind =
-        type == Design::prediction_observer ? ObserverKind::prediction : ObserverKind::current;
-    enter_output_row(s, n);
+// A design that gives no gain: the reason, then a Continue.
+void refusal(const Placement& p, Design type) {
+  const bool feedback = type == Design::state_feedback;
+  if (p.status == PlacementStatus::pole_at_zero) {
+    display::print_line_at(3, 5,
+                           "   A current observer keeps the pole of A at z = 0 (A is singular to");
+    display::print_line_at(4, 5,
+                           "   32-bit accuracy): give d(0) = 0, or design a prediction observer.");
+    display::menu_continue(6);
+    return;
   }
-  Matrix M{};
-  Vector v{};
-  placement_pair(s.A, s.b, s.c, n, type, M, v);
-  enter_characteristic_equation(s, n, type);
+  display::print_line_at(
+      3, 5, std::string("   The system is ") + (feedback ? "UNCONTROLLABLE" : "UNOBSERVABLE"));
+  if (p.zero_pivot) {
+    display::menu_continue(5);
+    return;
+  }
+  // Judged by its condition: say why.
+  display::print_line_at(4, 5,
+                         std::string("   (nearly: its ") +
+                             (feedback ? "controllability" : "observability") +
+                             " matrix is singular to 32-bit accuracy)");
+  display::menu_continue(6);
+}
+
+// One design. Returns true when the user wants a different design; false for the menu, also
+// after a design without a gain (reported; the gains, flags, c, the observer kind and d stay
+// as they were).
+bool design(SvState& s, int n, Design type) {
+  const bool feedback = type == Design::state_feedback;
+  Vector c = s.c;
+  if (!feedback) enter_output_row(c, n);
+  Poly d = s.d;
+  enter_characteristic_equation(d, n, type);
 
   Vector gain{};
-  const bool placed = ackermann_gain(M, v, s.d, n, gain);
+  const Placement p = place_poles(s.A, s.b, c, n, type, d, gain);
   display::clear_inside();
-  if (!placed) {
-    display::print_line_at(
-        3, 5,
-        std::string("   The system is ") +
-            (type == Design::state_feedback ? "UNCONTROLLABLE" : "UNOBSERVABLE"));
-    display::menu_continue(5);
+  if (p.status == PlacementStatus::uncontrollable || p.status == PlacementStatus::pole_at_zero) {
+    refusal(p, type);
     return false;
   }
-  if (type == Design::state_feedback) {
-    display::print_line_at(3, 5, "   The feedback gain vector is");
-    s.feedback_ready = true;
-    for (int i = 1; i <= n; ++i) s.f[i] = gain[i];
-    print_gain(5, "          f(", ") = ", s.f, n);
+  display::print_line_at(
+      3, 5, feedback ? "   The feedback gain vector is" : "   The observer gain vector is");
+  if (p.status == PlacementStatus::overflow) {
+    display::print_line_at(4, 5, display::note_overflow);
   } else {
-    display::print_line_at(3, 5, "   The observer gain vector is");
-    s.observer_ready = true;
-    for (int i = 1; i <= n; ++i) s.k[i] = gain[i];
-    print_gain(5, "          k(", ") = ", s.k, n);
+    if (p.status == PlacementStatus::recomputed)
+      display::print_line_at(4, 5, display::note_recomputed);
+    if (p.status == PlacementStatus::missed)
+      display::print_line_at(4, 5, display::note_poles_missed);
+    s.d = d;
+    if (feedback) {
+      s.feedback_ready = true;
+      for (int i = 1; i <= n; ++i) s.f[i] = gain[i];
+      print_gain(5, "          f(", ") = ", s.f, n);
+    } else {
+      s.c = c;
+      s.observer_kind =
+          type == Design::prediction_observer ? ObserverKind::prediction : ObserverKind::current;
+      s.observer_ready = true;
+      for (int i = 1; i <= n; ++i) s.k[i] = gain[i];
+      print_gain(5, "          k(", ") = ", s.k, n);
+    }
   }
   return display::ask_yes_no(n + 6, n + 8, "   Want a different design?", display::Answer::no);
 }

@@ -1,6 +1,7 @@
 // screen.cpp - small screen helpers of the state-variable program: the order prompt, element
 // labels, gain lines and the rows of the pole lists.
 #include "display/display.h"
+#include "display/notes.h"
 #include "display/patterns.h"
 #include "sv.h"
 
@@ -9,6 +10,15 @@ namespace sv {
 int read_system_order(int row, int reason_row) {
   return display::read_order({row, "   Input the system order n", 1, max_order, reason_row,
                               "   At most 8 is possible here."});
+}
+
+void read_new_order(SvState& s, int row, int reason_row) {
+  const int n = read_system_order(row, reason_row);
+  if (n != s.n) {
+    s.feedback_ready = false;
+    s.observer_ready = false;
+  }
+  s.n = n;
 }
 
 std::string number_text(float v) {
@@ -37,17 +47,32 @@ void print_closed_loop_pole(int row, int i, float re, float im) {
   display::print_line_at(row, 5, line);
 }
 
-bool pole_status_note(int row, numeric::RootStatus status) {
-  if (status == numeric::roots_bad_input) {
+void show_poles(const Matrix& M, int n, int note_row, int first_row, bool closed_loop) {
+  Vector re{}, im{};
+  numeric::RootStatus status = numeric::roots_converged;
+  const numeric::CheckVerdict verdict = checked_poles(M, n, re, im, status);
+  if (verdict == numeric::check_bad_input) {
     display::print_line_at(
-        row, 5, "   The poles cannot be found: the matrix holds values beyond 32-bit reals.");
-    return true;
+        note_row, 5, "   The poles cannot be found: the matrix holds values beyond 32-bit reals.");
+    return;
   }
-  if (status == numeric::roots_not_converged) {
-    display::print_line_at(row, 5,
+  if (verdict == numeric::check_overflow) {
+    display::print_line_at(note_row, 5, display::note_overflow);
+    return;
+  }
+  if (verdict == numeric::check_recomputed) {
+    display::print_line_at(note_row, 5, display::note_recomputed);
+  } else if (status == numeric::roots_not_converged) {
+    display::print_line_at(note_row, 5,
                            "   The root search did not converge: the poles are best estimates.");
   }
-  return false;
+  for (int i = 1; i <= n; ++i) {
+    if (closed_loop) {
+      print_closed_loop_pole(first_row + i - 1, i, re[i], im[i]);
+    } else {
+      print_open_loop_pole(first_row + i - 1, i, re[i], im[i]);
+    }
+  }
 }
 
 void enter_model_matrix(char letter, Matrix& M, int n, int continue_after_check) {

@@ -85,6 +85,10 @@ ResultsExit results_menu(SvState& s);
 // The system order prompt at (row, 5), asked again there until it is a whole number from 1 to
 // 8; a larger order is refused with its reason on reason_row.
 int read_system_order(int row, int reason_row);
+// The order of a new model into s.n (read_system_order). Gains designed for another order do
+// not fit the new model: feedback_ready and observer_ready are cleared when the order
+// changes; a model of the same order keeps them, so gains can be tried on a changed plant.
+void read_new_order(SvState& s, int row, int reason_row);
 // An element line's label, as the library's element lists write it.
 using display::element_label;
 // A free-format number without its trailing blank (" 2", "-1.5").
@@ -94,9 +98,11 @@ std::string number_text(float v);
 //   closed loop: "    Re( i ) = re Im( i ) = im   zeta( i ) = zeta"
 void print_open_loop_pole(int row, int i, float re, float im);
 void print_closed_loop_pole(int row, int i, float re, float im);
-// A one-line note at (row, 5) when the root finder could not give the poles as usual; true
-// when the poles are not worth listing (the matrix holds values that are not finite).
-bool pole_status_note(int row, numeric::RootStatus status);
+// The poles of M (checked_poles) on the rows first_row.. in the open-loop or closed-loop form,
+// with a one-line note at (note_row, 5) when the check replaced them (the accurate poles are
+// shown), when there are none in 32-bit reals (no rows), when M holds values that are not
+// finite (no rows), or when the root finder did not converge but its poles stand.
+void show_poles(const Matrix& M, int n, int note_row, int first_row, bool closed_loop);
 // The entry and check of a model's n x n matrix (letter 'A' or 'F') and of its vector ('b',
 // 'g'), as the discretisation and the direct entry show them: the matrix on pages of 19 lines
 // at rows 6..24 under the headings at row 4, with a Continue at continue_after_check (0 for

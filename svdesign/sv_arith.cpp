@@ -1,19 +1,41 @@
-// sv_arith.cpp - the design arithmetic of the state-variable program: damping ratios, pole
-// placement by the formula of Ackermann, the Riccati sweep of the linear-quadratic gains and
-// the simulation runs. Numeric headers only; every sum is accumulated from 0 in increasing
-// index, in the order the screens' results depend on.
+// sv_arith.cpp - the design arithmetic of the state-variable program: the discretisation,
+// damping ratios, pole placement by the formula of Ackermann, the Riccati sweep of the
+// linear-quadratic gains and the simulation runs, each result judged by the library's accuracy
+// checks. Numeric headers only; every sum is accumulated from 0 in increasing index, in the
+// order the screens' results depend on.
 //
+// [SECTION] Discretisation
 // [SECTION] Poles and their damping
 // [SECTION] Pole placement
 // [SECTION] Linear-quadratic gains
 // [SECTION] Simulation
 #include "sv_arith.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace sv {
 
+// [SECTION] Discretisation
+
+SeriesStatus discretise_model(const Matrix& F, const Vector& g, float T, int n, float P, Matrix& A,
+                              Vector& b) {
+  numeric::zoh_discretize(F, g, T, n, P, A, b);
+  return numeric::zoh_series_error(F, g, T, n, A, b) <= numeric::check_threshold
+             ? SeriesStatus::converged
+             : SeriesStatus::not_converged;
+}
+
 // [SECTION] Poles and their damping
+
+numeric::CheckVerdict checked_poles(const Matrix& M, int n, Vector& re, Vector& im,
+                                    numeric::RootStatus& status) {
+  // The root finder gives no poles (all 0) when the characteristic polynomial overflows;
+  // the check finds them where they exist in 32-bit reals.
+  status = numeric::eigenvalues(M, n, re, im);
+  return numeric::check_eigenvalues(M, n, re, im).verdict;
+}
 
 bool pole_damping(float re, float im, float& zeta) {
   if ((re == 0 && im == 0) || (re == 1 && im == 0)) return false;
@@ -92,33 +114,105 @@ bool ackermann_gain(const Matrix& M, const Vector& v, const Poly& d, int n, Vect
   return true;
 }
 
-// [SECTION] Linear-quadratic gains
+namespace {
 
-bool transposed_inverse(const Matrix& A, int n, Matrix& Ainv_t) {
-  Matrix At{};
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) At[i][j] = A[j][i];
-  }
-  float singular = 0;
-  numeric::invert_matrix(At, Ainv_t, n, singular);
-  return singular != 1;
+bool judged_uncontrollable(double condition) {
+  return !(condition <= numeric::nearly_singular_condition);
 }
 
-int riccati_sweep(const Matrix& A, const Vector& b, const Matrix& Ainv_t, int n, const Penalties& p,
-                  Vector& f, GainBlocks& blocks) {
-  blocks = GainBlocks{};
-  Vector w{};
-  for (int i = 1; i <= n; ++i) {
-    float sum = 0;
-    for (int j = 1; j <= n; ++j) sum = sum + b[j] * Ainv_t[j][i];
-    w[i] = sum / p.R;
+// A singular to 32-bit accuracy: the library's check of its inverse finds it singular or
+// nearly so (Skeel's condition above numeric::nearly_singular_condition).
+bool singular_to_32_bits(const Matrix& A, int n) {
+  Matrix work = A, inverse{};
+  float flag = 0;
+  numeric::invert_matrix(work, inverse, n, flag);
+  const numeric::CheckVerdict v = numeric::check_inverse(A, n, flag, inverse).verdict;
+  return v == numeric::check_singular || v == numeric::check_nearly_singular;
+}
+
+// The 32-bit gain when it places d, else the accurate gain for the polynomial phi of the pair
+// (Mg, vg) it is formed from; both judged by the closed loop of (M, v). When neither places
+// d, the one whose closed loop comes nearer is kept.
+Placement judge_gain(const Matrix& M, const Vector& v, const Poly& d, int n, bool have_gain,
+                     const Vector& gain32, const Matrix& Mg, const Vector& vg, const Poly& phi,
+                     Placement r, Vector& gain) {
+  double score32 = INFINITY;
+  if (have_gain) {
+    score32 = numeric::placement_score(M, v, d, n, gain32);
+    if (score32 <= numeric::check_threshold) {
+      r.status = PlacementStatus::placed;
+      r.score = score32;
+      for (int i = 1; i <= n; ++i) gain[i] = gain32[i];
+      return r;
+    }
   }
+  Vector accurate{};
+  if (!numeric::accurate_placement_gain(Mg, vg, phi, n, accurate)) {
+    r.status = PlacementStatus::overflow;
+    r.score = score32;
+    return r;
+  }
+  r.score = numeric::placement_score(M, v, d, n, accurate);
+  if (r.score <= numeric::check_threshold) {
+    r.status = PlacementStatus::recomputed;
+  } else {
+    r.status = PlacementStatus::missed;
+    if (score32 < r.score) {
+      r.score = score32;
+      accurate = gain32;
+    }
+  }
+  for (int i = 1; i <= n; ++i) gain[i] = accurate[i];
+  return r;
+}
+
+}  // namespace
+
+Placement place_poles(const Matrix& A, const Vector& b, const Vector& c, int n, Design design,
+                      const Poly& d, Vector& gain) {
+  Matrix M{};
+  Vector v{};
+  placement_pair(A, b, c, n, design, M, v);
+  Vector gain32{};
+  Placement r;
+  r.zero_pivot = !ackermann_gain(M, v, d, n, gain32);
+  r.condition = numeric::controllability_condition(M, v, n);
+  if (!judged_uncontrollable(r.condition)) {
+    return judge_gain(M, v, d, n, !r.zero_pivot, gain32, M, v, d, r, gain);
+  }
+  r.status = PlacementStatus::uncontrollable;
+  if (design != Design::current_observer) return r;
+  // The current observer measures c A: observable through c but not through c A.
+  Matrix Mp{};
+  Vector vp{};
+  placement_pair(A, b, c, n, Design::prediction_observer, Mp, vp);
+  if (judged_uncontrollable(numeric::controllability_condition(Mp, vp, n))) return r;
+  if (d[0] == 0) {
+    // k = q(A) O^-1 e_n: the formula of Ackermann on the prediction pair with q = d/z, whose
+    // k' places a + q for (A', c); A k then places d for the prediction observer, and
+    // A - k c A = (I - k c) A has the characteristic polynomial of A (I - k c) = A - A k c.
+    Poly q{};
+    for (int i = 0; i < n; ++i) q[i] = d[i + 1];
+    const bool have = ackermann_gain(Mp, vp, q, n, gain32);
+    return judge_gain(M, v, d, n, have, gain32, Mp, vp, q, r, gain);
+  }
+  if (singular_to_32_bits(A, n)) r.status = PlacementStatus::pole_at_zero;
+  return r;
+}
+
+// [SECTION] Linear-quadratic gains
+
+bool horizon_is_whole(float N) { return std::isfinite(N) && N == std::floor(N); }
+
+int riccati_sweep(const Matrix& A, const Vector& b, int n, const Penalties& p, Vector& f,
+                  GainBlocks& blocks) {
+  blocks = GainBlocks{};
   Matrix B2{};
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) B2[i][j] = b[i] * b[j];
   }
   Matrix P = p.H;
-  Matrix E{}, G{}, K2{}, D{};
+  Matrix E{}, G{}, K2{};
   Vector v{};
   int steps = 0;
   for (float s = p.N - 1; s >= 0; s = s - 1) {
@@ -131,6 +225,11 @@ int riccati_sweep(const Matrix& A, const Vector& b, const Matrix& Ainv_t, int n,
     float sigma = 0;
     for (int i = 1; i <= n; ++i) sigma = sigma + v[i] * b[i];
     sigma = sigma + p.R;
+    for (int i = 1; i <= n; ++i) {
+      float sum = 0;
+      for (int l = 1; l <= n; ++l) sum = sum + v[l] * A[l][i];
+      f[i] = sum / sigma;
+    }
     for (int i = 1; i <= n; ++i) {
       for (int j = 1; j <= n; ++j) {
         float sum = 0;
@@ -158,13 +257,7 @@ int riccati_sweep(const Matrix& A, const Vector& b, const Matrix& Ainv_t, int n,
         float sum = 0;
         for (int l = 1; l <= n; ++l) sum = sum + K2[i][l] * A[l][j];
         P[i][j] = p.Q[i][j] + sum;
-        D[i][j] = P[i][j] - p.Q[i][j];
       }
-    }
-    for (int i = 1; i <= n; ++i) {
-      float sum = 0;
-      for (int j = 1; j <= n; ++j) sum = sum + w[j] * D[i][j];
-      f[i] = sum;
     }
     if (s <= 1 && blocks.count < 2) {
       blocks.s[blocks.count] = s;
@@ -173,6 +266,65 @@ int riccati_sweep(const Matrix& A, const Vector& b, const Matrix& Ainv_t, int n,
     }
   }
   return steps;
+}
+
+namespace {
+
+// (M + M')/2 into S; true when M is symmetric (S = M then, so its digits are kept).
+bool symmetric_part(const Matrix& M, int n, Matrix& S) {
+  S = M;
+  bool symmetric = true;
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) {
+      if (M[i][j] != M[j][i]) {
+        symmetric = false;
+        S[i][j] = 0.5f * M[i][j] + 0.5f * M[j][i];
+      }
+    }
+  }
+  return symmetric;
+}
+
+// Largest error of a 32-bit gain over the largest magnitude of the accurate one, in eps32.
+double gain_error(const Vector& f, const Vector& accurate, int n) {
+  double error = 0, size = 0;
+  for (int i = 1; i <= n; ++i) {
+    const double e = std::fabs(static_cast<double>(f[i]) - accurate[i]);
+    error = std::isfinite(e) ? std::max(error, e) : INFINITY;
+    size = std::max(size, std::fabs(static_cast<double>(accurate[i])));
+  }
+  if (size == 0) return error == 0 ? 0 : INFINITY;
+  return error / (size * std::numeric_limits<float>::epsilon());
+}
+
+}  // namespace
+
+LqDesign lq_design(const Matrix& A, const Vector& b, const Penalties& p, int n, Vector& f,
+                   GainBlocks& blocks) {
+  LqDesign r;
+  Penalties sym = p;
+  r.Q_symmetric = symmetric_part(p.Q, n, sym.Q);
+  r.H_symmetric = symmetric_part(p.H, n, sym.H);
+  const Vector f_before = f;
+  riccati_sweep(A, b, n, sym, f, blocks);
+  Vector accurate[2];
+  const int count =
+      numeric::accurate_lq_gains(A, b, sym.Q, sym.R, sym.H, n, static_cast<int>(sym.N), accurate);
+  if (count != blocks.count) {
+    r.status = LqStatus::overflow;
+    r.score = INFINITY;
+    blocks = GainBlocks{};
+    f = f_before;
+    return r;
+  }
+  for (int i = 0; i < count; ++i)
+    r.score = std::max(r.score, gain_error(blocks.f[i], accurate[i], n));
+  if (r.score > numeric::check_threshold) {
+    r.status = LqStatus::recomputed;
+    for (int i = 0; i < count; ++i) blocks.f[i] = accurate[i];
+    f = accurate[count - 1];
+  }
+  return r;
 }
 
 // [SECTION] Simulation

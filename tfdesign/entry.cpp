@@ -41,7 +41,8 @@ display::EntryCheckForm plant_form(Poly& den, const char* den_prefix, Poly& num,
       header};
 }
 
-void ask_sampling_interval(TfState& s, int question_row, int blank_count, void (*header)()) {
+void ask_sampling_interval(TfState& s, int question_row, int blank_count, void (*header)(),
+                           display::Refusal refuse, void* context) {
   // The closing line two rows under the T question must stay clear of the Continue at row 28.
   int base = 8;
   if (question_row + 4 <= display::row_above_key_box(28)) {
@@ -51,8 +52,11 @@ void ask_sampling_interval(TfState& s, int question_row, int blank_count, void (
     display::clear_inside();
     header();
   }
-  s.T = display::ask_number(base + 2, 5, "   Input the sampling interval T in sec.",
-                            display::refuse_not_positive);
+  s.T = refuse == nullptr
+            ? display::ask_number(base + 2, 5, "   Input the sampling interval T in sec.",
+                                  display::refuse_not_positive)
+            : display::ask_number(base + 2, 5, "   Input the sampling interval T in sec.", refuse,
+                                  context, base + 3, " ");
   display::print_line_at(base + 4, 5, "   The plant is now specified until you change it.");
   display::menu_continue(28);
 }
@@ -76,6 +80,10 @@ void controller_header() {
 }
 
 }  // namespace
+
+void note_line(int row, std::string_view note) {
+  display::print_line_at(row, 3, note.substr(note.find_first_not_of(' ')));
+}
 
 // Coefficients above the order are left at 0, so no earlier plant shows through.
 void clear_above(Poly& v, int first) {

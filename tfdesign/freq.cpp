@@ -1,10 +1,12 @@
 // freq.cpp - Design menu items 5 and 7: the open-loop K*D(z)G(z) and the closed-loop
 // frequency response over two decades from a typed w0, with the first results menu, the Bode
 // plot and its menu, the two-page listing with its menu and the data file of 57 records.
+#include <limits>
 #include <string>
 
 #include "display/display.h"
 #include "display/menu.h"
+#include "display/notes.h"
 #include "display/patterns.h"
 #include "display/plots.h"
 #include "tf.h"
@@ -83,21 +85,53 @@ Step listing(TfState& s) {
 }
 
 // After the file (or a cancelled one) the first results menu of the same item comes back.
+// Where the true value is infinite or undefined the file has inf or nan, not the stand-ins
+// of the screens.
 Step data_file(TfState& s) {
-  display::frequency_data_file(s.freq.curves);
+  const numeric::FreqCurves& c = s.freq.curves;
+  const numeric::FreqPoints& kind = s.freq.kind;
+  display::data_file_dialogue(display::DataFile{18, 1, numeric::freq_points, 4},
+                              [&](int i, float* fields) {
+                                constexpr float inf = std::numeric_limits<float>::infinity();
+                                constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+                                fields[0] = c.w[i];
+                                fields[1] = c.mag[i];
+                                fields[2] = c.dB[i];
+                                fields[3] = c.ph[i];
+                                switch (kind[i]) {
+                                  case numeric::freq_point_zero:
+                                    fields[2] = -inf;
+                                    fields[3] = nan;
+                                    break;
+                                  case numeric::freq_point_pole:
+                                    fields[1] = inf;
+                                    fields[2] = inf;
+                                    fields[3] = nan;
+                                    break;
+                                  case numeric::freq_point_undefined:
+                                    fields[1] = fields[2] = fields[3] = nan;
+                                    break;
+                                  default: break;
+                                }
+                              });
   return Step::first_menu;
 }
 
-// The documented stand-ins of the numerical library, told once under the first menu.
-void status_note(int status) {
+// The stand-ins of the screens and the checks' findings, told once under the first menu.
+void status_note(const FreqResult& f) {
+  const int status = f.curves.status;
   if (status & numeric::freq_not_finite) {
     display::print_line_at(15, 5,
                            "   Some points could not be computed in 32-bit reals: shown as 0.");
   } else if (status & (numeric::freq_zero_magnitude | numeric::freq_pole_on_circle)) {
-    // A pole on the unit circle, or a gain that large, gives a magnitude beyond 1E30.
-    display::print_line_at(15, 5,
-                           "   -600 dB stands for a zero magnitude, +600 dB for one above 1E+30.");
+    display::print_line_at(
+        15, 5, "   -600 dB stands for a zero magnitude, +600 dB for a pole on the circle.");
   }
+  if (status & numeric::freq_magnitude_beyond_range) {
+    display::print_line_at(
+        20, 5, "   Magnitudes beyond the largest real show as inf; dB and phase are right.");
+  }
+  if (!f.trustworthy) note_line(21, display::note_response_uncertain);
 }
 
 }  // namespace
@@ -116,8 +150,9 @@ void loop_frequency_response(TfState& s, bool closed) {
     f.w0 = display::ask_number(12, 10, "   For example 1,10,100,etc.", display::refuse_not_positive,
                                0, "   ");
     print_line_at(14, 5, "   Please wait, the frequency response is being calculated");
-    loop_frequency_response(s.open_num, s.open_den, s.open_order, closed, f.K, f.w0, s.T, f.curves);
-    status_note(f.curves.status);
+    f.trustworthy = loop_frequency_response(s.open_num, s.open_den, s.open_order, closed, f.K, f.w0,
+                                            s.T, f.curves, f.kind);
+    status_note(f);
 
     Step step = Step::first_menu;
     while (step != Step::new_gain && step != Step::quit) {

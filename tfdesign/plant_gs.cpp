@@ -25,6 +25,26 @@ void gz_header() {
                         {11, 5, "   where"}});
 }
 
+// G(z) for a T typed: computed as the T is accepted, and refused when it is not finite.
+struct GzTrial {
+  const TfState* s;
+  int n;
+  Poly c{}, d{};
+  GzStatus status = GzStatus::standard;
+  bool trustworthy = true;
+};
+
+const char* refuse_interval(void* context, float T) {
+  if (T <= 0) return "";
+  GzTrial& t = *static_cast<GzTrial*>(context);
+  t.c = Poly{};
+  t.d = Poly{};
+  t.status = pulse_transfer_checked(t.s->a, t.s->b, t.n, T, t.c, t.d, &t.trustworthy);
+  return t.status == GzStatus::not_finite
+             ? "   No finite G(z) exists for this T (it overflows); type a smaller T."
+             : nullptr;
+}
+
 void coefficient_line(int row, const char* prefix, int i, float v) {
   display::print_line_at(row, 5,
                          std::string(prefix) + display::free_format(static_cast<float>(i)) +
@@ -44,12 +64,11 @@ void plant_from_gs(TfState& s) {
   clear_above(s.b, n);
   clear_above(s.a, n);
 
-  ask_sampling_interval(s, question_row, 4, gs_header);
+  GzTrial trial{&s, n};
+  ask_sampling_interval(s, question_row, 4, gs_header, refuse_interval, &trial);
   display::clear_inside();
-
-  clear_above(s.d, n + 1);
-  clear_above(s.c, n);
-  pulse_transfer_function(s.a, s.b, n, s.T, s.c, s.d);
+  s.c = trial.c;
+  s.d = trial.d;
 
   gz_header();
   int last_row = 0;
@@ -68,6 +87,12 @@ void plant_from_gs(TfState& s) {
     display::print_line_at(12, 5, "   and");
     for (int i = 0; i < n; ++i) coefficient_line(13 + i, "          c(", i, s.c[i]);
     last_row = n + 14;
+  }
+  if (!trial.trustworthy) {
+    note_line(last_row - 1, " Not trustworthy: even double precision does not fix these digits.");
+  } else if (trial.status == GzStatus::subdivided) {
+    note_line(last_row - 1,
+              " The interval T was subdivided for accuracy: 11 series terms were too few.");
   }
   display::print_line_at(last_row, 5, "   The plant is now specified until you change it");
   use_plant_alone(s);

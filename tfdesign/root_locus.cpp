@@ -4,6 +4,7 @@
 
 #include "display/display.h"
 #include "display/menu.h"
+#include "display/notes.h"
 #include "display/patterns.h"
 #include "numeric/numeric.h"
 #include "tf.h"
@@ -21,13 +22,15 @@ void root_locus(TfState& s) {
 
     const int N = s.open_order;
     numeric::Vector re{}, im{}, zeta{};
-    numeric::RootStatus status = closed_loop_poles(s.open_num, s.open_den, N, K, re, im, zeta);
+    const PoleReport r = closed_loop_poles_checked(s.open_num, s.open_den, N, K, re, im, zeta);
 
     display::print_line_at(9, 5, "   The roots for a gain K = " + free_format(K) + " are");
-    if (status == numeric::roots_bad_input) {
+    if (r.verdict == numeric::check_bad_input) {
       // K times the numerator left the range of 32-bit reals: there is no polynomial to solve.
       display::print_line_at(11, 5,
                              "   The gain is too large: the characteristic polynomial overflows.");
+    } else if (r.verdict == numeric::check_overflow) {
+      note_line(11, display::note_overflow);
     } else {
       for (int i = 1; i <= N; ++i) {
         std::string index = free_format(static_cast<float>(i));
@@ -36,9 +39,15 @@ void root_locus(TfState& s) {
                                    ") = " + free_format(im[i]) + "  zeta(" + index +
                                    ")=" + free_format(zeta[i]));
       }
-      if (status == numeric::roots_not_converged) {
+      if (r.status == numeric::roots_not_converged) {
         display::print_line_at(11 + N, 5,
                                "   The root finder did not converge: the roots may be inaccurate.");
+      }
+      if (r.verdict == numeric::check_recomputed) {
+        note_line(14 + N, display::note_recomputed);
+      }
+      if (!r.trustworthy) {
+        note_line(19 + N, display::note_poles_uncertain);
       }
     }
     display::print_line_at(

@@ -16,6 +16,7 @@ struct TimeResult {
   float h = 0;  // step height or ramp slope
   int L = 0;    // number of periods: 30, 60 or 90
   TimeResponse response;
+  bool trustworthy = true;  // false: rounding may move a closed-loop pole across |z| = 1
 };
 
 // The last open- or closed-loop frequency response, read only by its menus.
@@ -24,6 +25,9 @@ struct FreqResult {
   float w0 = 0;         // lower end of the first decade, rad/s
   bool closed = false;  // the closed loop rather than the open one
   numeric::FreqCurves curves;
+  numeric::FreqPoints kind{};  // what each point's value is (the data file writes inf or nan
+                               // where the true value is infinite or undefined)
+  bool trustworthy = true;     // false: 32-bit rounding of the coefficients changes values
 };
 
 struct TfState {
@@ -64,9 +68,14 @@ display::EntryCheckForm plant_form(Poly& den, const char* den_prefix, Poly& num,
 // After "No": T asked at base + 2 (again while not above 0), the closing line at base + 4 and
 // Continue at row 28. Under the check listing (rows question_row + 1.. + blank_count wiped,
 // base = question_row) while the closing line stays clear of that Continue's key box; for
-// longer lists (they would meet it), on a fresh page under header() with base 8.
-void ask_sampling_interval(TfState& s, int question_row, int blank_count, void (*header)());
+// longer lists (they would meet it), on a fresh page under header() with base 8. A refusal
+// given in place of the usual one (T above 0) shows its reason at base + 3.
+void ask_sampling_interval(TfState& s, int question_row, int blank_count, void (*header)(),
+                           display::Refusal refuse = nullptr, void* context = nullptr);
 // v(first..8) = 0.
 void clear_above(Poly& v, int first);
+// A one-line note of the checks (display/notes.h or this program's own) at row: its text
+// after the leading blank from column 3, the first inside the frame.
+void note_line(int row, std::string_view note);
 
 }  // namespace tf

@@ -5,19 +5,85 @@
 #include "tf_arith.h"
 
 #include <cmath>
+#include <complex>
 
 namespace tf {
 
+namespace {
+
+// The controllable companion form of b(s); the output row is the numerator a.
+struct Companion {
+  numeric::Matrix F{};
+  numeric::Vector g{}, row{};
+};
+
+Companion companion(const Poly& a, const Poly& b, int n) {
+  Companion m;
+  for (int i = 1; i < n; ++i) m.F[i][i + 1] = 1;
+  for (int j = 1; j <= n; ++j) m.F[n][j] = -b[j - 1];
+  m.g[n] = 1;
+  for (int i = 1; i <= n; ++i) m.row[i] = a[i - 1];
+  return m;
+}
+
+// ce = den + K num, or, when that overflows, 2^-e den + (K 2^-e) num with the smallest e that
+// makes every coefficient fit (formed in double, then rounded). False when even that fails.
+bool characteristic(const Poly& num, const Poly& den, int N, float K, Poly& ce, int& e) {
+  e = 0;
+  bool finite = true;
+  for (int i = 0; i <= N; ++i) {
+    ce[i] = den[i] + num[i] * K;
+    finite = finite && std::isfinite(ce[i]);
+  }
+  if (finite) return true;
+  double exact[max_order + 1] = {};
+  double largest = 0;
+  for (int i = 0; i <= N; ++i) {
+    exact[i] = static_cast<double>(den[i]) + static_cast<double>(num[i]) * K;
+    largest = std::fmax(largest, std::fabs(exact[i]));
+  }
+  if (!std::isfinite(largest)) return false;
+  e = std::ilogb(largest) - 125;
+  for (int i = 0; i <= N; ++i) {
+    ce[i] = static_cast<float>(std::ldexp(exact[i], -e));
+    if (!std::isfinite(ce[i])) return false;
+  }
+  return true;
+}
+
+// Rounding of the 32-bit coefficients may move a pole by spread: across the unit circle when
+// that reaches the smallest distance of a pole to it.
+void judge_margin(const numeric::Vector& re, const numeric::Vector& im, int N, PoleReport& r) {
+  r.margin = INFINITY;
+  for (int i = 1; i <= N; ++i) {
+    r.margin = std::fmin(
+        r.margin,
+        std::fabs(std::hypot(static_cast<double>(re[i]), static_cast<double>(im[i])) - 1.0));
+  }
+  r.trustworthy = !(r.spread >= r.margin);
+}
+
+}  // namespace
+
 void pulse_transfer_function(const Poly& a, const Poly& b, int n, float T, Poly& c, Poly& d) {
-  numeric::Matrix F{}, Phi{};
-  numeric::Vector g{}, Gamma{}, row{};
-  // Controllable companion form; the output row is the numerator a.
-  for (int i = 1; i < n; ++i) F[i][i + 1] = 1;
-  for (int j = 1; j <= n; ++j) F[n][j] = -b[j - 1];
-  g[n] = 1;
-  for (int i = 1; i <= n; ++i) row[i] = a[i - 1];
-  numeric::zoh_discretize(F, g, T, n, zoh_terms, Phi, Gamma);
-  numeric::transfer_function(Phi, Gamma, row, n, c, d);
+  const Companion m = companion(a, b, n);
+  numeric::Matrix Phi{};
+  numeric::Vector Gamma{};
+  numeric::zoh_discretize(m.F, m.g, T, n, zoh_terms, Phi, Gamma);
+  numeric::transfer_function(Phi, Gamma, m.row, n, c, d);
+}
+
+GzStatus pulse_transfer_checked(const Poly& a, const Poly& b, int n, float T, Poly& c, Poly& d,
+                                bool* trustworthy) {
+  pulse_transfer_function(a, b, n, T, c, d);
+  const Companion m = companion(a, b, n);
+  const numeric::CheckResult r = numeric::check_zoh_transfer(m.F, m.g, m.row, T, n, c, d);
+  if (trustworthy != nullptr) *trustworthy = !(r.spread > gz_tolerance);
+  switch (r.verdict) {
+    case numeric::check_fine: return GzStatus::standard;
+    case numeric::check_recomputed: return GzStatus::subdivided;
+    default: return GzStatus::not_finite;
+  }
 }
 
 void plant_open_loop(const Poly& c, const Poly& d, int n, Poly& num, Poly& den) {
@@ -58,16 +124,88 @@ numeric::RootStatus closed_loop_poles(const Poly& num, const Poly& den, int N, f
   return status;
 }
 
-void loop_frequency_response(const Poly& num, const Poly& den, int N, bool closed, float K,
-                             float w0, float T, numeric::FreqCurves& curves) {
+PoleReport closed_loop_poles_checked(const Poly& num, const Poly& den, int N, float K,
+                                     numeric::Vector& re, numeric::Vector& im,
+                                     numeric::Vector& zeta) {
+  PoleReport r;
+  Poly ce{};
+  re = numeric::Vector{};
+  im = numeric::Vector{};
+  int e = 0;
+  const bool solvable = characteristic(num, den, N, K, ce, e);
+  r.scaled = e != 0;
+  if (!solvable) {
+    r.status = numeric::roots_bad_input;
+    r.verdict = numeric::check_bad_input;
+    return r;
+  }
+  Poly work = ce;
+  r.status = numeric::find_roots(work, re, im, N);
+  if (r.status == numeric::roots_bad_input) {
+    r.verdict = numeric::check_bad_input;
+    return r;
+  }
+  const numeric::CheckResult check =
+      numeric::check_roots_within(ce, N, re, im, root_locus_threshold);
+  r.verdict = check.verdict;
+  r.spread = check.spread;
+  judge_margin(re, im, N, r);
+  for (int i = 1; i <= N; ++i) {
+    zeta[i] = im[i] == 0 ? 1.0f : numeric::pole_zeta(re[i], im[i]);
+  }
+  return r;
+}
+
+bool loop_poles_trustworthy(const Poly& num, const Poly& den, int N, float K) {
+  numeric::Vector re{}, im{}, zeta{};
+  const PoleReport r = closed_loop_poles_checked(num, den, N, K, re, im, zeta);
+  return r.verdict == numeric::check_bad_input || r.trustworthy;
+}
+
+bool loop_frequency_response(const Poly& num, const Poly& den, int N, bool closed, float K,
+                             float w0, float T, numeric::FreqCurves& curves,
+                             numeric::FreqPoints& kind) {
   Poly b{}, a{};
+  float gain = K;
   for (int i = 0; i <= N; ++i) {
     b[i] = num[i];
     a[i] = closed ? den[i] + num[i] * K : den[i];
   }
+  int e = 0;
+  if (closed && characteristic(num, den, N, K, a, e) && e != 0) {
+    // The same factor 2^-e on the gain keeps K num / (den + K num).
+    gain = static_cast<float>(std::ldexp(static_cast<double>(K), -e));
+  }
   curves.grid[0] = w0;
-  curves.status = numeric::frequency_response(closed ? "cl" : "ol", K, w0, T, N, b, a, curves.w,
-                                              curves.grid, curves.ph, curves.dB, curves.mag);
+  numeric::frequency_response_marked(gain, w0, T, N, b, a, curves, kind);
+  // The rounding of the coefficients against the size of each value, in double.
+  double sum_b = 0, sum_a = 0;
+  for (int k = 0; k <= N; ++k) {
+    sum_b += std::fabs(static_cast<double>(b[k]));
+    sum_a += std::fabs(static_cast<double>(a[k]));
+  }
+  for (int i = 1; i <= numeric::freq_points; ++i) {
+    if (kind[i] != numeric::freq_point_value && kind[i] != numeric::freq_point_mag_overflow) {
+      continue;
+    }
+    const double phi = static_cast<double>(T * curves.w[i]);
+    const std::complex<double> z(std::cos(phi), std::sin(phi));
+    std::complex<double> Nz = 0, Dz = 0;
+    for (int k = N; k >= 0; --k) {
+      Nz = Nz * z + static_cast<double>(b[k]);
+      Dz = Dz * z + static_cast<double>(a[k]);
+    }
+    constexpr double eps32 = 1.1920928955078125e-07;
+    const double change = eps32 * (sum_a / std::abs(Dz) + (sum_b > 0 ? sum_b / std::abs(Nz) : 0.0));
+    if (!(change <= response_tolerance)) return false;
+  }
+  return true;
+}
+
+void loop_frequency_response(const Poly& num, const Poly& den, int N, bool closed, float K,
+                             float w0, float T, numeric::FreqCurves& curves) {
+  numeric::FreqPoints kind{};
+  loop_frequency_response(num, den, N, closed, K, w0, T, curves, kind);
 }
 
 void closed_loop_response(const Poly& num, const Poly& den, int N, float K, InputType input,

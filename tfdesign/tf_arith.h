@@ -54,12 +54,91 @@ numeric::RootStatus closed_loop_poles(const Poly& num, const Poly& den, int N, f
                                       numeric::Vector& zeta);
 
 // loop_frequency_response - K num/den on the 57 points of the two decades from w0: the open
-// loop K D(z)G(z), or with closed the closed loop K num / (den + K num).
+// loop K D(z)G(z), or with closed the closed loop K num / (den + K num), by
+// numeric::frequency_response_marked (the usual digits; true values at the extremes).
 //   num, den [in] the open loop, degree N. T [in] sampling interval.
 //   curves   [out] w, ph, dB, mag of points 1..57; grid[1..57] the multipliers and
 //            grid[0] = w0 (for the plot's labels); status the FreqStatus bits (0: as usual).
+//   kind     [out] the FreqPoint of each point 1..57 (what the data file writes there).
+// Returns true when the response is trustworthy: false when at some point 32-bit rounding of
+// the coefficients alone may change the magnitude by more than response_tolerance, i.e.
+// eps32 (sum |den_k| / |den(z)| + sum |num_k| / |num(z)|) exceeds it (a point next to a pole
+// or zero of 32-bit coefficients whose place they do not fix).
+// When den + K num overflows (a closed loop of huge gain) the closed loop is evaluated as
+// (K 2^-e) num / (2^-e den + (K 2^-e) num), the same function with coefficients that fit.
+bool loop_frequency_response(const Poly& num, const Poly& den, int N, bool closed, float K,
+                             float w0, float T, numeric::FreqCurves& curves,
+                             numeric::FreqPoints& kind);
 void loop_frequency_response(const Poly& num, const Poly& den, int N, bool closed, float K,
                              float w0, float T, numeric::FreqCurves& curves);
+
+// The relative change of a magnitude beyond which loop_frequency_response calls it not
+// trustworthy: 1 percent, a change in the third of the five digits of the listing.
+constexpr double response_tolerance = 0.01;
+
+// [SECTION] Checked results
+//
+// The screens show the specified 32-bit results wherever the library's double-precision
+// checks accept them, and otherwise the accurate ones with a note. What each check decides:
+
+// How G(z) of G(s) was found.
+enum class GzStatus {
+  standard,    // the 11-term series and the trace recursion: accepted by check_zoh_transfer
+  subdivided,  // the accurate G(z): e^(FT) by scaling and squaring (the interval T divided
+               // by a power of 2, the series summed there and the result squared back)
+  not_finite,  // no G(z) exists in 32-bit reals for this T: a coefficient overflows
+};
+
+// pulse_transfer_checked - pulse_transfer_function, judged by numeric::check_zoh_transfer on
+// the same companion form; c and d as pulse_transfer_function leaves them for standard, the
+// accurate coefficients rounded to 32-bit for subdivided, and unspecified for not_finite (the
+// dialogue asks for another T).
+//   trustworthy [out, optional] false when even double does not fix the numerator to the
+//               seven digits shown (the check's spread above gz_tolerance: a plant whose
+//               poles e^(lambda T) span so many decades that the adjoint's terms cancel
+//               beyond double precision).
+GzStatus pulse_transfer_checked(const Poly& a, const Poly& b, int n, float T, Poly& c, Poly& d,
+                                bool* trustworthy = nullptr);
+
+// The relative uncertainty of an accurate G(z) coefficient beyond which its seven digits are
+// not shown without a note.
+constexpr double gz_tolerance = 1E-6;
+
+// The root locus lists seven digits of each pole and nothing else, so its poles are judged at
+// 64 units (an error within the last two of the seven digits of a well-conditioned pole), not
+// at the library's 8192: the root finder stops once a Newton step is below 1E-4 R and deflates
+// with the estimate before that step, which leaves the later roots of a well-conditioned
+// quartic (.6727 +- j.1252, -.7138 +- j.5579) 8.5E-04 off, 3288 units, where 32-bit reals
+// allow 1E-07. The closed-form roots of orders 1 and 2 score a few units, so the examples of
+// the screen keep their digits; of the package's tests only z^8 - .5 z^7 + 1 (5044 units) is
+// shown with the accurate roots and the note.
+constexpr double root_locus_threshold = 64.0;
+
+// What closed_loop_poles_checked found.
+struct PoleReport {
+  numeric::RootStatus status = numeric::roots_converged;  // of find_roots
+  numeric::CheckVerdict verdict = numeric::check_fine;    // of check_roots_within
+  bool scaled = false;      // den + K num overflowed: solved as 2^-e den + (K 2^-e) num
+  bool trustworthy = true;  // false: 32-bit rounding of the coefficients alone may move a
+                            // pole across the unit circle (spread at least margin)
+  double spread = 0.0;      // check's spread: how far that rounding may move a pole
+  double margin = 0.0;      // smallest distance of a shown pole to the unit circle
+};
+
+// closed_loop_poles_checked - closed_loop_poles, then numeric::check_roots_within at
+// root_locus_threshold on the same 32-bit polynomial (re, im replaced by the accurate roots
+// on check_recomputed), zeta formed from the roots shown. Where den + K num overflows it is
+// scaled by a power of 2 first (the roots are the same). verdict check_overflow: a root is
+// beyond the largest real (re, im as find_roots left them); check_bad_input: nothing could
+// be solved (re, im are 0).
+PoleReport closed_loop_poles_checked(const Poly& num, const Poly& den, int N, float K,
+                                     numeric::Vector& re, numeric::Vector& im,
+                                     numeric::Vector& zeta);
+
+// loop_poles_trustworthy - false when 32-bit rounding of the coefficients of den + K num may
+// move a closed-loop pole across the unit circle (as closed_loop_poles_checked judges it):
+// the time response of such a loop may grow or decay against the true loop's.
+bool loop_poles_trustworthy(const Poly& num, const Poly& den, int N, float K);
 
 // The reference input of a time response.
 enum class InputType { step = 1, ramp = 2 };

@@ -4,6 +4,7 @@
 
 #include "display/display.h"
 #include "display/menu.h"
+#include "display/notes.h"
 #include "display/patterns.h"
 #include "display/plots.h"
 #include "tf.h"
@@ -14,7 +15,11 @@ namespace {
 
 // The response is stored as it comes; once a sample has left the range of 32-bit reals every
 // later one is infinite or not a number too, and the screens say from where.
-void overflow_line(const TimeResponse& t) {
+void overflow_line(const TimeResult& r) {
+  // The loop's poles decide whether the response grows or decays: say so when rounding of
+  // the 32-bit coefficients may move one across the unit circle.
+  if (!r.trustworthy) note_line(27, display::note_poles_uncertain);
+  const TimeResponse& t = r.response;
   if (t.overflow_at < 0) return;
   display::print_line_at(25, 5,
                          "   The response overflowed the range of reals from sample k =" +
@@ -54,7 +59,7 @@ void time_results(TfState& s) {
                                   4};
   // The loop of the results menu, with the overflow line shown under every showing.
   for (;;) {
-    overflow_line(s.time.response);
+    overflow_line(s.time);
     switch (display::results_menu(s.menu, menu)) {
       case 1:
         display::plot_time_response(s.time.response.y.data(), 0, "y(kT)", s.T, 0, s.time.K,
@@ -92,6 +97,7 @@ void time_response(TfState& s) {
   print_at(18, 5, "   Please wait while the response is being calculated");
   closed_loop_response(s.open_num, s.open_den, s.open_order, t.K, t.input, t.h, s.T, t.L,
                        t.response);
+  t.trustworthy = loop_poles_trustworthy(s.open_num, s.open_den, s.open_order, t.K);
   time_results(s);
 }
 

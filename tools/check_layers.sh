@@ -10,7 +10,11 @@
 #      *_arith.h) include standard headers, numeric headers and arithmetic headers only, never
 #      the display, the platform or a dialogue header;
 #   5. in the programs' folders only main.cpp includes platform.h (the dialogues draw through
-#      shared/display).
+#      shared/display);
+#   6. the batch calculator (calc/) includes standard headers, its own, numeric headers, the
+#      programs' arithmetic headers, display/display.h (numbers) and display/notes.h (the notes
+#      of the checks) only, never a dialogue header; display/plots.h and platform.h only in
+#      calc/plot.cpp (the headless frame of --plot).
 # Exit status 1 with the offending lines when a rule is broken.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -56,6 +60,14 @@ rule "an arithmetic file of a program includes more than standard, numeric and a
 rule "a program file other than main.cpp includes platform.h:" \
   "$(sources | grep -E '^(launcher|tfdesign|svdesign|utility)/' | grep -v '/main\.cpp$' |
      xargs -r grep -nE "$inc[<\"]platform\.h[>\"]")"
+
+calc_files=$(sources | grep '^calc/')
+rule "a file of calc/ includes more than standard, its own, numeric, arithmetic, display.h and notes.h headers:" \
+  "$(echo "$calc_files" | grep -v '^calc/plot\.cpp$' | xargs -r grep -HnE "$inc" |
+     grep -vE ":$inc_body(<[a-z_/]+(\.h)?>|\"((calc|checks)\.h|numeric/[^\"]*|[a-z_]+_arith\.h|display/(display|notes)\.h)\")")"
+rule "calc/plot.cpp includes more than the calculator's, display.h, plots.h and platform.h headers:" \
+  "$(echo "$calc_files" | grep '^calc/plot\.cpp$' | xargs -r grep -HnE "$inc" |
+     grep -vE ":$inc_body(<[a-z_/]+(\.h)?>|\"(calc\.h|display/display\.h|display/plots\.h|platform\.h)\")")"
 
 if [ "$failed" -ne 0 ]; then
   echo "check_layers: FAILED (see the layer rules in ARCHITECTURE.md)" >&2

@@ -16,7 +16,7 @@ if [ "$mode" = test ]; then
   tests=ON
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev)
   packages+=(clang libclang-rt-14-dev clang-format xvfb xauth xdotool)
-  packages+=(desktop-file-utils dpkg-dev man-db lintian)
+  packages+=(desktop-file-utils dpkg-dev man-db lintian python3)
   # The browser edition (tools/web.sh installs these itself too).
   packages+=(emscripten nodejs chromium newlib-source xz-utils)
 fi

@@ -1,5 +1,6 @@
 // eigen.cpp - Utility item 7: a square matrix entered and checked element by element, its
-// eigenvalues by the characteristic polynomial and the root finder.
+// eigenvalues by the characteristic polynomial and the root finder, checked by the library's
+// accuracy check.
 #include <string>
 
 #include "display/display.h"
@@ -27,15 +28,13 @@ void eigenvalues_dialogue(UtilState& s) {
     return s.n;
   });
 
-  const numeric::RootStatus status = numeric::eigenvalues(s.A, n, s.re, s.im);
+  // The eigenvalues by the characteristic polynomial and the root finder, judged by the
+  // library's check against those of the matrix itself.
+  const Checked result = checked_eigenvalues(s.A, n, s.re, s.im);
 
   display::clear_inside();
-  if (status == numeric::roots_bad_input) {
-    // The characteristic polynomial overflowed: the root finder computed nothing, and a list
-    // of zeros would pass for eigenvalues.
-    print_at(3, 5, "   The eigenvalues of the matrix cannot be found: its characteristic");
-    print_at(4, 5, "   polynomial does not fit 32-bit reals (the elements are too large).");
-    display::menu_continue(6);
+  if (result.shown == Shown::overflow) {
+    overflow_screen();
     return;
   }
   print_at(3, 5, "   The eigenvalues of the matrix are");
@@ -45,7 +44,8 @@ void eigenvalues_dialogue(UtilState& s) {
     if (s.im[i] != 0.0f) line += " + j " + free_format(s.im[i]);
     print_at(4 + i, 3, line);
   }
-  if (status != numeric::roots_converged) print_at(8 + n, 5, inaccurate_roots_line);
+  if (result.not_converged) print_at(8 + n, 5, inaccurate_roots_line);
+  show_check_note(8 + n, result);
   display::menu_continue(static_cast<float>(6 + n));
 }
 

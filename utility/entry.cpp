@@ -1,8 +1,11 @@
 // entry.cpp - what the utility dialogues share: counts read with their refusals, reason
-// lines, listing rows and the pages of a matrix check listing.
+// lines, listing rows, the pages of a matrix check listing, and the note lines and the screen
+// of the accuracy check.
 #include <string>
 
 #include "display/display.h"
+#include "display/menu.h"
+#include "display/notes.h"
 #include "display/patterns.h"
 #include "util.h"
 
@@ -46,6 +49,24 @@ std::string picture_row(int col, std::string_view pic, const float* values, int 
     row += cell;
   }
   return row;
+}
+
+// Notes start at column 5 and must end inside the frame (column 78).
+static_assert(display::note_recomputed.size() <= 74 && display::note_overflow.size() <= 74);
+static_assert(display::note_nearly_singular.size() + 7 + display::note_nearly_singular_end.size() <=
+              74);  // the condition takes at most 7 characters: "9.9E+13"
+
+void show_note(int row, std::string_view note) { display::print_at(row, 5, note); }
+
+void show_check_note(int row, const Checked& result) {
+  if (result.shown == Shown::recomputed) show_note(row, display::note_recomputed);
+  if (result.shown == Shown::nearly_singular)
+    show_note(row, display::nearly_singular_note(result.condition));
+}
+
+void overflow_screen() {
+  show_note(3, display::note_overflow);
+  display::menu_continue(5);
 }
 
 display::ListPaging matrix_pages(const char* heading) { return {5, 5, 24, 5, 27, heading, 3}; }

@@ -1,7 +1,7 @@
 // inverse_z.cpp - Utility item 3: the inverse z-transform of h(z)/D(z), D(z) factored into
 // (z - 1)^n0, real roots and complex-pair quadratics. The expansion coefficients come from
-// F(z) sampled at z = 1.1, 1.2, ... (util_arith.h); the sequence is written as a sum of
-// standard terms and plotted.
+// F(z) sampled at z = 1.1, 1.2, ... (util_arith.h), checked by the library's accuracy check;
+// the sequence is written as a sum of standard terms and plotted.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -172,11 +172,18 @@ void inverse_z_transform(UtilState& s) {
   read_numerator(p, M);
   const int N = unknown_count(p);
 
-  s.singular = !expansion_coefficients(p, s.A, s.y, s.x);
+  // The sampled system solved in 32-bit reals, its coefficients judged by the library's check
+  // against the long division of F(z) (the residues where they are wrong).
+  const Checked result = checked_expansion(p, s.A, s.y, s.x);
+  s.singular = result.shown == Shown::singular;
   display::clear_inside();
   if (s.singular) {
     print_at(3, 5, "   Matrix is singular");
     display::menu_continue(5);
+    return;
+  }
+  if (result.shown == Shown::overflow) {
+    overflow_screen();
     return;
   }
 
@@ -188,6 +195,8 @@ void inverse_z_transform(UtilState& s) {
     // The question about the equation and its Yes/No would stand under the next question.
     display::clear_inside();
   }
+  // Under the Yes/No of the plot question (at most row 25 for eight terms).
+  show_check_note(2 * L + 9, result);
   if (!display::ask_yes_no(2 * L + 5, 2 * L + 7, "   Do you want a plot of the inverse sequence?",
                            display::Answer::yes)) {
     return;

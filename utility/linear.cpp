@@ -1,5 +1,7 @@
 // linear.cpp - Utility items 4 and 5: a set of linear equations A*x = y solved, and a matrix
-// inverted, each with its entry, check listing and "singular" result.
+// inverted, each with its entry, check listing and "singular" result; the results judged by the
+// library's accuracy check (the double-precision solution of a nearly singular matrix, one line
+// for a result beyond the largest real).
 #include <string>
 
 #include "display/display.h"
@@ -45,17 +47,19 @@ void linear_equations(UtilState& s) {
                                    "   Check vector values", 2, 2, 3, "   Want to correct them?",
                                    Answer::no});
 
-  // The solver destroys its matrix and right-hand side: it works on copies.
-  Matrix M = s.A;
-  Vector y = s.y;
-  float singular = 0;
-  numeric::solve_linear_system(M, y, s.x, n, singular);
-  s.singular = singular == 1.0f;
+  // Solved on copies, the solution judged by the library's check on the stored system.
+  const Checked result = checked_solution(s.A, s.y, n, s.x);
+  s.singular = result.shown == Shown::singular;
   display::clear_inside();
 
   if (singular_screen(s.singular)) return;
+  if (result.shown == Shown::overflow) {
+    overflow_screen();
+    return;
+  }
   print_at(3, 5, "   The solution vector is");
   display::check_elements({"          x(", ")=", &s.x[0], 1, n, 0, 0}, {5, 5, 0, 0, 0, nullptr, 0});
+  show_check_note(8 + n, result);
   display::menu_continue(static_cast<float>(6 + n));
 }
 
@@ -72,16 +76,20 @@ void invert_matrix_dialogue(UtilState& s) {
     return s.n;
   });
 
-  // The inversion destroys its matrix: it works on a copy.
-  Matrix M = s.A;
-  float singular = 0;
-  numeric::invert_matrix(M, s.Ainv, n, singular);
-  s.singular = singular == 1.0f;
+  // Inverted on a copy, the inverse judged by the library's check on the stored matrix.
+  const Checked result = checked_inverse(s.A, n, s.Ainv);
+  s.singular = result.shown == Shown::singular;
   display::clear_inside();
   if (singular_screen(s.singular)) return;
+  if (result.shown == Shown::overflow) {
+    overflow_screen();
+    return;
+  }
   print_at(3, 5, result_heading);
   int last = display::check_elements({"          Ainv(", ") = ", &s.Ainv[0][0], 1, n, n, 11},
                                      matrix_pages(result_heading));
+  // On the last page, under its Continue (the page's lines end at row 24 at most).
+  show_check_note(last + 4, result);
   display::menu_continue(static_cast<float>(last + 2));
 }
 

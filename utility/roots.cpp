@@ -1,5 +1,7 @@
-// roots.cpp - Utility item 2: the roots of a polynomial by find_roots and, on request, its real
-// first- and second-order factors with the constant factor.
+// roots.cpp - Utility item 2: the roots of a polynomial by find_roots, checked by the library's
+// accuracy check, and, on request, its real first- and second-order factors with the constant
+// factor.
+#include <cmath>
 #include <string>
 
 #include "display/display.h"
@@ -12,6 +14,15 @@ namespace util {
 
 using display::free_format;
 using display::print_at;
+
+namespace {
+
+// A quadratic factor of a pair beyond the square root of the largest real: 2 re or r^2 does
+// not fit in 32-bit reals.
+const char* const factor_beyond_the_largest_real =
+    "   (z^2 - ...): its coefficients are beyond the largest real.";
+
+}  // namespace
 
 void roots_and_factors(UtilState& s) {
   display::clear_inside();
@@ -36,12 +47,15 @@ void roots_and_factors(UtilState& s) {
   }
 
   const float constant_factor = s.a[n];
-  // find_roots destroys its coefficients: it works on a copy.
-  Poly a{};
-  for (int i = 0; i <= n; ++i) a[i] = s.a[i];
-  const numeric::RootStatus status = numeric::find_roots(a, s.re, s.im, n);
+  // The roots by find_roots, judged by the library's check on the typed coefficients (the
+  // accurate roots where the 32-bit ones are wrong).
+  const Checked result = checked_roots(s.a, n, s.re, s.im);
 
   display::clear_inside();
+  if (result.shown == Shown::overflow) {
+    overflow_screen();
+    return;
+  }
   print_at(3, 5, "   The roots are");
   for (int k = 1; k <= n; ++k) {
     std::string kf = free_format(static_cast<float>(k));
@@ -49,8 +63,12 @@ void roots_and_factors(UtilState& s) {
              "     Re(" + kf + ")=" + free_format(s.re[k]) + "   Im(" + kf +
                  ")=" + free_format(s.im[k]));
   }
-  bool inaccurate = status != numeric::roots_converged;
-  if (inaccurate) print_at(6 + n, 5, inaccurate_roots_line);
+  // The row below the roots tells how they were found, when it is not the usual way.
+  auto how_found = [&](int row) {
+    if (result.not_converged) print_at(row, 5, inaccurate_roots_line);
+    show_check_note(row, result);
+  };
+  how_found(6 + n);
   const bool factors_wanted = display::ask_yes_no(
       8 + n, 10 + n, "   Do you want the the polynomial factors?", display::Answer::no);
 
@@ -58,19 +76,24 @@ void roots_and_factors(UtilState& s) {
   if (factors_wanted) {
     display::clear_inside();
     print_at(3, 5, "   The polynomial factors are");
+    // Built from the roots shown, so an accurate root gives its accurate factor.
     Factor factors[max_degree];
     L = real_factors(s.re, s.im, n, factors);
     for (int i = 0; i < L; ++i) {
       const Factor& f = factors[i];
-      print_at(5 + i, 5,
-               f.quadratic ? "   (z^2 - " + free_format(f.b) + "*z + " + free_format(f.c) + ")"
-                           : "   (z - " + free_format(f.b) + ")");
+      if (!std::isfinite(f.b) || !std::isfinite(f.c)) {
+        print_at(5 + i, 5, factor_beyond_the_largest_real);
+      } else {
+        print_at(5 + i, 5,
+                 f.quadratic ? "   (z^2 - " + free_format(f.b) + "*z + " + free_format(f.c) + ")"
+                             : "   (z - " + free_format(f.b) + ")");
+      }
     }
     print_at(6 + L, 5, "   with a constant factor of " + free_format(constant_factor));
   }
   for (int r = 7 + L; r <= 11 + L; ++r) display::blank_row(r, 5, 42);
-  // The factors come from the same roots: a user who saw the warning sees it here again.
-  if (inaccurate && factors_wanted) print_at(10 + L, 5, inaccurate_roots_line);
+  // The factors come from the same roots: a user who saw the line sees it here again.
+  if (factors_wanted) how_found(10 + L);
   display::menu_continue(static_cast<float>(8 + L));
 }
 

@@ -78,6 +78,17 @@ std::string picture_row(int col, std::string_view pic, const float* values, int 
 // The line of a root finder that gave best estimates only.
 extern const char* const inaccurate_roots_line;
 
+// [SECTION] Notes of the accuracy check (entry.cpp)
+
+// A note line of display/notes.h at (row, 5), on a row that is free on its screen.
+void show_note(int row, std::string_view note);
+// The note of a checked result at row (nothing for Shown::computed; the condition for a
+// nearly singular matrix).
+void show_check_note(int row, const Checked& result);
+// A result beyond the largest real: the screen says so in one line at row 3 (the screen was
+// cleared), then Continue at row 5.
+void overflow_screen();
+
 // The pages of a matrix listing as the utility's matrix screens show it: heading at row 3,
 // rows 5..24 with a Continue at row 27 (the check listings of items 4, 5 and 7, the inverse).
 display::ListPaging matrix_pages(const char* heading);

@@ -1,15 +1,81 @@
-// util_arith.cpp - the arithmetic of the utility program: real factors from roots, the partial
-// fractions of an inverse z-transform and the filter response set-up. Numeric headers only;
-// 32-bit reals in the order the screens' results depend on.
+// util_arith.cpp - the arithmetic of the utility program: the screens' results after the
+// accuracy check, real factors from roots, the partial fractions of an inverse z-transform and
+// the filter response set-up. Numeric headers only; 32-bit reals in the order the screens'
+// results depend on.
 //
+// [SECTION] Results after the accuracy check
 // [SECTION] Factors of a polynomial
 // [SECTION] Inverse z-transform by partial fractions
 // [SECTION] Filter frequency response
 #include "util_arith.h"
 
 #include <cmath>
+#include <limits>
 
 namespace util {
+
+// [SECTION] Results after the accuracy check
+
+namespace {
+
+Checked shown_after(const numeric::CheckResult& r) {
+  Checked c;
+  switch (r.verdict) {
+    case numeric::check_recomputed: c.shown = Shown::recomputed; break;
+    case numeric::check_nearly_singular:
+      c.shown = Shown::nearly_singular;
+      c.condition = static_cast<float>(r.condition);
+      break;
+    case numeric::check_singular: c.shown = Shown::singular; break;
+    case numeric::check_overflow: c.shown = Shown::overflow; break;
+    // check_fine, and check_bad_input, which the screens' entries rule out.
+    default: c.shown = Shown::computed; break;
+  }
+  return c;
+}
+
+}  // namespace
+
+Checked checked_roots(const Poly& a, int n, Vector& re, Vector& im) {
+  Poly work = a;
+  const numeric::RootStatus status = numeric::find_roots(work, re, im, n);
+  Checked c = shown_after(numeric::check_roots(a, n, re, im));
+  c.not_converged = status != numeric::roots_converged && c.shown == Shown::computed;
+  return c;
+}
+
+Checked checked_eigenvalues(const Matrix& A, int n, Vector& re, Vector& im) {
+  const numeric::RootStatus status = numeric::eigenvalues(A, n, re, im);
+  if (status == numeric::roots_bad_input) {
+    for (int k = 1; k <= n && k <= numeric::max_order; ++k) {
+      re[k] = std::numeric_limits<float>::quiet_NaN();
+      im[k] = 0.0f;
+    }
+  }
+  Checked c = shown_after(numeric::check_eigenvalues(A, n, re, im));
+  if (status == numeric::roots_bad_input && c.shown == Shown::computed) {
+    // The double method could not judge either (its QR iteration failed, not seen in
+    // practice): there is no value to show.
+    c.shown = Shown::overflow;
+  }
+  c.not_converged = status != numeric::roots_converged && c.shown == Shown::computed;
+  return c;
+}
+
+Checked checked_solution(const Matrix& A, const Vector& y, int n, Vector& x) {
+  Matrix M = A;
+  Vector rhs = y;
+  float singular = 0;
+  numeric::solve_linear_system(M, rhs, x, n, singular);
+  return shown_after(numeric::check_linear_system(A, y, n, singular, x));
+}
+
+Checked checked_inverse(const Matrix& A, int n, Matrix& Ainv) {
+  Matrix M = A;
+  float singular = 0;
+  numeric::invert_matrix(M, Ainv, n, singular);
+  return shown_after(numeric::check_inverse(A, n, singular, Ainv));
+}
 
 // [SECTION] Factors of a polynomial
 
@@ -95,6 +161,12 @@ bool expansion_coefficients(const PartialFractions& p, Matrix& A, Vector& y, Vec
   float singular = 0;
   numeric::solve_linear_system(work, rhs, x, N, singular);
   return singular != 1.0f;
+}
+
+Checked checked_expansion(const PartialFractions& p, Matrix& A, Vector& y, Vector& x) {
+  const bool solved = expansion_coefficients(p, A, y, x);
+  return shown_after(numeric::check_partial_fractions(p.h, p.n0, p.b, p.n1, p.c, p.d, p.n2,
+                                                      solved ? 0.0f : 1.0f, x));
 }
 
 void inverse_sequence(const PartialFractions& p, const Vector& x, int P, Sequence& f) {

@@ -1,14 +1,16 @@
-// util_arith.h - the arithmetic of the utility program, apart from its screens: the real
-// factors of a polynomial from its roots, the inverse z-transform by partial fractions (sample
-// points, the equation system of the expansion coefficients, the sequence) and the set-up of a
-// filter's frequency response. Numeric headers only: inputs in, results and a status out,
-// nothing printed, so the routines can be tested directly and called without a screen. (The
-// product of two polynomials is numeric::poly_product, linear equations, the inverse and the
-// eigenvalues are the numerical library's routines as they stand.)
+// util_arith.h - the arithmetic of the utility program, apart from its screens: the results of
+// the roots, eigenvalue, linear-equation and inversion screens as the library's accuracy check
+// lets them stand or replaces them, the real factors of a polynomial from its roots, the
+// inverse z-transform by partial fractions (sample points, the equation system of the
+// expansion coefficients and its check, the sequence) and the set-up of a filter's frequency
+// response. Numeric headers only: inputs in, results and a status out, nothing printed, so the
+// routines can be tested directly and called without a screen. (The product of two
+// polynomials is numeric::poly_product.)
 // Polynomials are numeric::Poly (indices 0..10), vectors and matrices numeric::Vector and
 // numeric::Matrix (indices 1..n). All reals are float.
 //
 // [SECTION] Limits
+// [SECTION] Results after the accuracy check
 // [SECTION] Factors of a polynomial
 // [SECTION] Inverse z-transform by partial fractions
 // [SECTION] Filter frequency response
@@ -30,6 +32,52 @@ constexpr int max_degree = 10;          // polynomials and filters: indices 0..1
 constexpr int max_pf_coefficients = 8;  // expansion coefficients of an inverse z-transform
 constexpr int max_roots_at_one = 4;     // transforms of 1, k, k^2 and k^3 only
 constexpr int max_sequence = numeric::max_samples;  // f(0..90)
+
+// [SECTION] Results after the accuracy check
+//
+// Each screen's result comes from the standard 32-bit routine and is then judged by the
+// library's double-precision check (numeric.h, the accuracy checks), which keeps the 32-bit
+// values, with their digits, wherever they are right, and otherwise replaces them by the
+// accurate values rounded to 32-bit in the same places and forms. The routines work on copies:
+// the caller's matrix, right-hand side and coefficients stay as typed.
+
+// What the result screen shows.
+enum class Shown {
+  computed,         // the 32-bit values stand
+  recomputed,       // the accurate values replaced them: a note line says so
+  nearly_singular,  // linear: the double solution of a nearly singular system: a note line
+                    // with its condition
+  singular,         // no solution (or expansion) exists: the screen of a singular matrix
+  overflow,         // the answer lies beyond the largest real: one line instead of values
+};
+
+struct Checked {
+  Shown shown = Shown::computed;
+  bool not_converged = false;  // roots, eigenvalues: the root finder gave best estimates,
+                               // which the check let stand (the screen says so)
+  float condition = 0;         // nearly_singular: the condition number of the matrix
+};
+
+// checked_roots - find_roots on a copy of a[0..n] (degree 1..10, a[n] != 0), then
+// numeric::check_roots on the typed coefficients.
+//   re, im [out] the roots to show, [1..n] (valid unless the result is overflow).
+Checked checked_roots(const Poly& a, int n, Vector& re, Vector& im);
+
+// checked_eigenvalues - numeric::eigenvalues of A (order 1..10), then check_eigenvalues. When
+// the characteristic polynomial does not fit 32-bit reals, the root finder computes nothing
+// (roots_bad_input): every value then counts as unknown, so the check shows the accurate
+// eigenvalues (recomputed) or says that they do not fit (overflow; also when the double
+// method cannot judge them either).
+//   re, im [out] the eigenvalues to show, [1..n] (valid unless the result is overflow).
+Checked checked_eigenvalues(const Matrix& A, int n, Vector& re, Vector& im);
+
+// checked_solution - solve_linear_system on copies of A and y (order 1..10), then
+// check_linear_system. x [out] x[1..n], valid for computed, recomputed and nearly_singular.
+Checked checked_solution(const Matrix& A, const Vector& y, int n, Vector& x);
+
+// checked_inverse - invert_matrix on a copy of A, then check_inverse.
+//   Ainv [out] Ainv[1..n][1..n], valid for computed, recomputed and nearly_singular.
+Checked checked_inverse(const Matrix& A, int n, Matrix& Ainv);
 
 // [SECTION] Factors of a polynomial
 
@@ -83,6 +131,13 @@ void pair_decay_and_angle(float c, float d, float& sigma, float& theta);
 //   A, y [out] the system as formed (rows and columns 1..N). x [out] x(1..N) when solved.
 //   Returns false when the system is singular (x not valid).
 bool expansion_coefficients(const PartialFractions& pf, Matrix& A, Vector& y, Vector& x);
+
+// checked_expansion - expansion_coefficients, then numeric::check_partial_fractions of x on
+// the typed h, b, c and d (the terms use the same order). A singular 32-bit system whose
+// expansion exists in double is recomputed; coinciding roots (no expansion in these terms)
+// give singular, coefficients beyond the largest real overflow.
+//   A, y [out] the system as formed.   x [out] x(1..N), valid for computed and recomputed.
+Checked checked_expansion(const PartialFractions& pf, Matrix& A, Vector& y, Vector& x);
 
 // inverse_sequence - f(k), k = 0..P: x(N) delta(k) when h(0) is not 0, then the sum of
 // x(i) k^(i-1) for the roots at 1, x(n0+i) b(i)^k, and for each pair the sine term

@@ -41,4 +41,14 @@ inline MatD to_double(const Matrix& A, int n) {
   return M;
 }
 
+// Diagonal similarity by powers of 2 (Parlett and Reinsch) that makes the off-diagonal row
+// and column norms of M alike; it changes no eigenvalue (accuracy_values.cpp).
+void balance(MatD& M);
+
+// e^(M T) = [Phi Gamma; 0 1] of the augmented matrix M = [F g; 0 0] in double: Phi = e^(F T)
+// and Gamma = (integral of e^(F t) over 0..T) g of a zero-order hold, by scaling and squaring
+// (the interval halved s times until ||M T / 2^s|| is at most 1/2, twenty Taylor terms there,
+// then squared s times; accuracy_transfer.cpp). False when it is not finite in double.
+bool exact_zoh(const MatD& F, const VecD& g, double T, MatD& Phi, VecD& Gamma, int& s);
+
 }  // namespace numeric::detail

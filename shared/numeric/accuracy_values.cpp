@@ -20,6 +20,7 @@ namespace numeric {
 
 namespace {
 
+using detail::balance;
 using detail::cplx;
 using detail::eps32;
 using detail::eps64;
@@ -131,49 +132,6 @@ double path_backward_error(const Problem& P, cplx u, cplx v, int k, double limit
 }
 
 // [SECTION] Accurate values
-
-// Diagonal similarity by powers of 2 (Parlett and Reinsch) that makes the off-diagonal row
-// and column norms of M alike; it changes no eigenvalue and makes the QR iteration's
-// backward error small against the elements that matter.
-void balance(MatD& M) {
-  const int n = static_cast<int>(M.rows());
-  for (int sweep = 0; sweep < 64; ++sweep) {
-    bool done = true;
-    for (int i = 0; i < n; ++i) {
-      double c = 0.0;
-      double r = 0.0;
-      for (int j = 0; j < n; ++j) {
-        if (j != i) {
-          c += std::fabs(M(j, i));
-          r += std::fabs(M(i, j));
-        }
-      }
-      if (c == 0.0 || r == 0.0) {
-        continue;
-      }
-      const double s = c + r;
-      double f = 1.0;
-      double g = r / 2.0;
-      while (c < g) {
-        f *= 2.0;
-        c *= 4.0;
-      }
-      g = r * 2.0;
-      while (c >= g) {
-        f /= 2.0;
-        c /= 4.0;
-      }
-      if ((c + r) / f < 0.95 * s) {
-        done = false;
-        M.row(i) /= f;
-        M.col(i) *= f;
-      }
-    }
-    if (done) {
-      break;
-    }
-  }
-}
 
 // The accurate values with their conjugate partners (-1 for a real value), 0-based.
 struct Accurate {
@@ -514,7 +472,7 @@ void match(const Accurate& acc, const Vector& re, const Vector& im, int* slot) {
 // path from the accurate value it is matched to (a displayed value must be that value moved
 // by a small change of the data, not a neighbour's twin). The largest is returned.
 double score_shown(const Problem& P, const Accurate& acc, const int* slot, const Vector& re,
-                   const Vector& im) {
+                   const Vector& im, double threshold) {
   double worst = 0.0;
   for (int j = 0; j < acc.n; ++j) {
     const cplx z = shown(re, im, slot[j]);
@@ -523,8 +481,8 @@ double score_shown(const Problem& P, const Accurate& acc, const int* slot, const
     const double ez = P.is_matrix ? matrix_backward_error(P, z) : 0.0;
     const double ep = P.has_poly ? poly_backward_error(P.a, P.n, z) : 0.0;
     double s = std::max(ez, ep) / eps32;
-    if (s <= check_threshold && acc.v[j] != z) {
-      const double limit = check_threshold * eps32;
+    if (s <= threshold && acc.v[j] != z) {
+      const double limit = threshold * eps32;
       s = std::max(s, path_backward_error(P, acc.v[j], z, 7, limit, ez) / eps32);
     }
     worst = std::max(worst, s);
@@ -614,7 +572,7 @@ void characteristic_from_values(const Accurate& acc, Problem& P) {
   P.has_poly = true;
 }
 
-CheckResult check_values(Problem& P, Vector& re, Vector& im) {
+CheckResult check_values(Problem& P, Vector& re, Vector& im, double threshold) {
   CheckResult result{};
   Accurate acc;
   const bool ok = P.is_matrix ? accurate_eigenvalues(P, acc) : accurate_roots(P, acc);
@@ -633,8 +591,8 @@ CheckResult check_values(Problem& P, Vector& re, Vector& im) {
   }
   int slot[slots];
   match(acc, re, im, slot);
-  result.score = score_shown(P, acc, slot, re, im);
-  if (result.score <= check_threshold) {
+  result.score = score_shown(P, acc, slot, re, im, threshold);
+  if (result.score <= threshold) {
     result.verdict = check_fine;
     return result;
   }
@@ -653,7 +611,58 @@ bool finite_poly(const Poly& a, int n) {
 
 }  // namespace
 
+namespace detail {
+
+// Diagonal similarity by powers of 2 (Parlett and Reinsch) that makes the off-diagonal row
+// and column norms of M alike; it changes no eigenvalue and makes the QR iteration's
+// backward error small against the elements that matter.
+void balance(MatD& M) {
+  const int n = static_cast<int>(M.rows());
+  for (int sweep = 0; sweep < 64; ++sweep) {
+    bool done = true;
+    for (int i = 0; i < n; ++i) {
+      double c = 0.0;
+      double r = 0.0;
+      for (int j = 0; j < n; ++j) {
+        if (j != i) {
+          c += std::fabs(M(j, i));
+          r += std::fabs(M(i, j));
+        }
+      }
+      if (c == 0.0 || r == 0.0) {
+        continue;
+      }
+      const double s = c + r;
+      double f = 1.0;
+      double g = r / 2.0;
+      while (c < g) {
+        f *= 2.0;
+        c *= 4.0;
+      }
+      g = r * 2.0;
+      while (c >= g) {
+        f /= 2.0;
+        c /= 4.0;
+      }
+      if ((c + r) / f < 0.95 * s) {
+        done = false;
+        M.row(i) /= f;
+        M.col(i) *= f;
+      }
+    }
+    if (done) {
+      break;
+    }
+  }
+}
+
+}  // namespace detail
+
 CheckResult check_roots(const Poly& a, int n, Vector& re, Vector& im) {
+  return check_roots_within(a, n, re, im, check_threshold);
+}
+
+CheckResult check_roots_within(const Poly& a, int n, Vector& re, Vector& im, double threshold) {
   CheckResult result{};
   if (n < 1 || n > max_order || !finite_poly(a, n) || a[n] == 0.0f) {
     result.verdict = check_bad_input;
@@ -665,7 +674,7 @@ CheckResult check_roots(const Poly& a, int n, Vector& re, Vector& im) {
   for (int i = 0; i <= n; ++i) {
     P.a[i] = a[i];
   }
-  return check_values(P, re, im);
+  return check_values(P, re, im, threshold);
 }
 
 CheckResult check_eigenvalues(const Matrix& A, int n, Vector& re, Vector& im) {
@@ -684,7 +693,7 @@ CheckResult check_eigenvalues(const Matrix& A, int n, Vector& re, Vector& im) {
   }
   balance(P.B);
   P.norm = P.B.norm();
-  return check_values(P, re, im);
+  return check_values(P, re, im, check_threshold);
 }
 
 }  // namespace numeric

@@ -448,4 +448,229 @@ CheckResult check_linear_system(const Matrix& A, const Vector& y, int n, float f
 // condition. Verdicts as for check_linear_system.
 CheckResult check_inverse(const Matrix& A, int n, float flag, Matrix& B);
 
+// ---- The transfer-function program's results: G(z), poles judged by a caller's threshold,
+// ---- frequency responses at the extremes.
+
+// check_roots_within - check_roots with the caller's threshold in place of check_threshold,
+// for a screen whose one result is the roots and that promises more digits than the root
+// finder's stopping rule (the root locus; its threshold and the reason are in tf_arith.h).
+// Arguments, verdicts and the accurate roots as for check_roots.
+CheckResult check_roots_within(const Poly& a, int n, Vector& re, Vector& im, double threshold);
+
+// The threshold of check_zoh_transfer, in units of eps32 times the coefficient's scale (below).
+// Where one halving of the interval is not needed (||M T|| <= 1/2) the 11-term series is exact
+// in 32-bit reals and the specified result scores at most 4.1 (bench/tf_sweep);
+// the package's plants score far below 256. A truncated or cancelling series scores more:
+// 1/(s + 2) at T = 1, off in its fourth digit, 2714; so 256 keeps every accurate series with
+// its digits and replaces one whose error reaches 256 eps32 (3E-05) of a coefficient's scale,
+// a few units in the fifth digit (1/(s + 1.6) at T = 1 scores 160 and stands).
+constexpr double zoh_transfer_threshold = 256.0;
+
+// check_zoh_transfer - is num/den the pulse transfer function c' (zI - Phi)^-1 Gamma of
+// dx/dt = F x + g u, y = c' x behind a zero-order hold of interval T?
+//   F, g, c  [in]     Matrix F[1..n][1..n], Vector g[1..n], Vector c[1..n] (the output row),
+//                     as stored; not changed.
+//   T        [in]     sampling interval, seconds.
+//   n        [in]     order, 1..10.
+//   num, den [in,out] Poly: the shown num[0..n-1] and den[0..n-1] (den[n] = 1), e.g. of
+//                     zoh_discretize and transfer_function. Replaced on check_recomputed by
+//                     the accurate coefficients rounded to 32-bit; otherwise unchanged.
+//   halvings [out]    optional: s below (0 when the interval was not divided).
+// Accurate values, in double:
+//   - Phi and Gamma: e^(M T) of the augmented matrix M = [F g; 0 0] (its last column holds
+//     Gamma beside Phi) by scaling and squaring: the interval divided by 2^s until
+//     ||M T / 2^s|| (infinity norm) is at most 1/2, the Taylor series there summed to 20
+//     terms (truncation below 1E-26), then squared s times;
+//   - den = prod (z - e^(lambda T)) over the eigenvalues lambda of the balanced F (Hessenberg
+//     QR): each factor accurate relative to itself, so den is accurate relative to the
+//     coefficients of prod (z + |e^(lambda T)|) even where the values span many decades;
+//   - num[n-1-k] = c' M_k Gamma with M_0 = I, M_k = Phi M_(k-1) + den[n-k] I (the adjoint).
+// Score: the largest |shown - accurate| over eps32 times the coefficient's scale: for den the
+// coefficients of prod (z + |e^(lambda T)|), for num the same recursion on |Phi|, |Gamma|, |c|,
+// |den| (the sizes of the terms any evaluation of it adds up). Accepted when at most
+// zoh_transfer_threshold.
+// spread: the relative uncertainty of the accurate numerator itself: the change of num when
+// Phi and Gamma move by eps64 (s + n) times their largest element (two sign patterns), plus
+// eps64 times its scale, over |num|. Where it is large (above 1E-6, say) not even double
+// fixes the seven digits: poles e^(lambda T) so far apart that the adjoint's terms cancel.
+// Verdicts: check_fine; check_recomputed (num, den replaced); check_overflow (an accurate
+// coefficient beyond the largest real, or e^(M T) beyond double: no G(z) exists in 32-bit
+// reals; num, den unchanged); check_bad_input (n outside 1..10, T or a value not finite).
+// changed has bit i set for den[i] and bit 11 + i for num[i].
+CheckResult check_zoh_transfer(const Matrix& F, const Vector& g, const Vector& c, float T, int n,
+                               Poly& num, Poly& den, int* halvings = nullptr);
+
+// Kinds of the points of frequency_response_marked.
+enum FreqPoint : unsigned char {
+  freq_point_value = 0,         // mag, dB and ph are the true values (rounded to 32-bit)
+  freq_point_zero = 1,          // N = 0 there: the magnitude is 0, dB is -infinite and the
+                                // phase undefined; the tables show 0 and -600 dB
+  freq_point_pole = 2,          // D = 0 there (a pole on the unit circle): magnitude and dB
+                                // are infinite, the phase undefined; shown as 1E30, +600 dB
+  freq_point_undefined = 3,     // N = D = 0, or z = e^(j w T) not finite: shown as 0, -600 dB
+                                // and phase 0
+  freq_point_mag_overflow = 4,  // the magnitude is beyond the largest real: mag is infinite,
+                                // dB and ph are the true values
+};
+using FreqPoints = std::array<unsigned char, 58>;
+
+// A FreqStatus bit of frequency_response_marked: some point is freq_point_mag_overflow.
+constexpr int freq_magnitude_beyond_range = 32;
+
+// frequency_response_marked - frequency_response with the true values at the extremes, for
+// screens whose data file must tell a true number from a stand-in.
+//   K, w0, T, n, b, a [in] as for frequency_response.
+//   c     [out] c.w, c.ph, c.dB, c.mag of points 1..57 and c.status; c.grid[1..57] (c.grid[0]
+//               is the caller's, not touched).
+//   kind  [out] kind[1..57]: a FreqPoint for each point.
+//   Returns c.status, the FreqStatus bits (freq_not_finite, freq_pole_on_circle and
+//   freq_zero_magnitude for the points of those kinds only), and freq_magnitude_beyond_range.
+// Wherever frequency_response gives a magnitude in (0, 1E30] and a dB in [-600, 600] the
+// values are the same, digit for digit. Beyond that nothing is limited: the magnitude is
+// |N| K / |D| as long as it fits, and dB is 8.6859 (ln|N| + ln K - ln|D|) whenever the
+// magnitude over- or underflows, so K = 1E35 on a loop of unit gain gives 707.5 dB. Where the
+// 32-bit sums are 0 or not finite the point is evaluated in double at the same z = e^(j phi)
+// (phi = T w as the 32-bit routine forms it): a true 0 of N or D gives the kinds above, any
+// other value its magnitude, dB and phase rounded to 32-bit. ph, dB and mag are floored to
+// multiples of 1/16384 as usual.
+int frequency_response_marked(float K, float w0, float T, int n, const Poly& b, const Poly& a,
+                              FreqCurves& c, FreqPoints& kind);
+
+// Partial fractions of a z-transform and its power series (accuracy_series.cpp).
+//
+// power_series - the expansion num(z)/den(z) = f[0] + f[1] z^-1 + f[2] z^-2 + ... by long
+// division in double: f[m] = (num[nd-m] - sum over j = 1..min(m, nd) of den[nd-j] f[m-j]) /
+// den[nd], with num[i] = 0 outside 0..nn. It uses no roots and no partial fractions, so it is
+// the independent reference of a sequence given as a sum of terms (an inverse z-transform, a
+// time response of a transfer function times the transform of its input).
+//   num    [in]  double[0..nn], ascending powers.   nn [in] 0..nd.
+//   den    [in]  double[0..nd], ascending powers, den[nd] != 0.   nd [in] >= 0.
+//   f      [out] double[0..count-1].   count [in] >= 0.
+//   Returns the number of leading terms written, all finite: count, or the index of the
+//   first term that overflowed (f from there on is not valid); 0 for bad arguments.
+int power_series(const double* num, int nn, const double* den, int nd, double* f, int count);
+
+// Partial-fraction coefficients: the threshold of the score. The sampled equation system of
+// the standard method has no accuracy of its own to allow for (unlike the root finder's step
+// test behind check_threshold), so an error well beyond the rounding is the method's own
+// instability: the condition of the sampled system, which grows to about 1E+10 at eight terms.
+// 16 (2^4, an error of about 2E-6 times the condition, within the last one or two of the
+// seven digits shown): the accurate values rounded to 32-bit score at most 1/2; the rounding
+// of the sampled values and of the elimination of a small system leaves a few units (the
+// one-term examples score exactly 0, (z + .5)/(z - .5) 5.2) and those digits stand; a
+// larger error shows digits that neither the data nor 32-bit rounding explain: 23 for
+// z/((z - 1)(z - .5)(z - .25)) shown with 5.3334 for 16/3, 1470 for the step response of the
+// poles .9, .8, .7, .6 shown with 6.0136 for 6, 1.3E+04 for z/(z - 1)^4, 6.3E+05 for eight
+// real roots shown with wrong signs. check_threshold (8192) would let all but the last stand.
+constexpr double partial_fraction_threshold = 16.0;
+
+// check_partial_fractions - are x the coefficients of the expansion of
+//   F(z) = h(z) / ((z - 1)^n0 (z - b[1])...(z - b[n1]) Q_1(z)...Q_n2(z)),
+//   Q_i(z) = z^2 - c[i] z + d[i],
+// in the standard terms of an inverse z-transform, f(k) = sum of x[j] times term j?
+//   Terms in the order of x, with M = n0 + n1 + 2 n2 and N = M + 1 when h[0] != 0, else M:
+//     x[1..n0]              k^0, k^1, k^2, k^3      z/(z-1), z/(z-1)^2, z(z+1)/(z-1)^3,
+//                                                   z(z^2+4z+1)/(z-1)^4
+//     x[n0+1..n0+n1]        b[i]^k                  z/(z - b[i])
+//     x[n0+n1+1..n0+n1+n2]  r^k cos(theta k)        (z^2 - c z/2)/Q, Q = z^2 - c z + d,
+//     x[n0+n1+n2+1..M]      r^k sin(theta k)        z r sin(theta)/Q, r = sqrt(d),
+//                                                   cos(theta) = c/(2r), theta in (0, pi)
+//     x[N]                  delta(k), when h[0] != 0    1
+//   h       [in]     Poly, the numerator h[0..M] as typed.
+//   n0      [in]     roots at z = 1, 0..4.
+//   b       [in]     Vector, the other real roots b[1..n1].   n1 [in] >= 0.
+//   c, d    [in]     Vector, the quadratics c[1..n2], d[1..n2], d > 0, c^2 < 4d.   n2 [in] >= 0.
+//   flag    [in]     the 32-bit solver's singular flag (x is not read when it is 1).
+//   x       [in,out] Vector, x[1..N]: the 32-bit coefficients. Replaced by the accurate
+//                    ones rounded to 32-bit when the verdict is check_recomputed; otherwise
+//                    unchanged.
+// Accurate coefficients: formed directly in double from the residues of F(z)/z (at 0 for the
+// delta term, at each b[i], at the root of each quadratic above the real axis for its cosine
+// and sine terms, and the Laurent coefficients at z = 1 turned into the powers of k), each a
+// product over the other roots; they stand as the reference only when the sequence they give
+// matches the long division of F(z) (power_series) on k = 0..90 to double precision times
+// their condition (a mismatch, not seen in practice, leaves the shown values and gives a NaN
+// score).
+// Score: the largest coefficient error over the largest accurate coefficient, in units of
+// eps32 times the condition, the componentwise condition of the coefficients for a change of
+// each typed number (h, b, c, d) relative to itself (the largest sum of |dx/dq| |q| over the
+// largest |x|, by central differences; at least 1), as for linear systems. The judge is the
+// coefficients, not the sequence: the standard method's errors lie where the sampled system
+// is blind, and that keeps the sequence near the true one while the coefficients shown are
+// wrong (the step response of the poles .9, .8, .7, .6 is right to 4 units of eps32 times its
+// condition, its coefficients are off by 1470).
+// Verdicts: check_fine (score at most partial_fraction_threshold), check_recomputed,
+// check_singular (two roots coincide, so no expansion in these terms exists; or the condition
+// is above singular_condition), check_overflow (a coefficient beyond the largest real; x
+// unchanged), check_bad_input (counts out of range, N outside 1..10, a value not finite, a
+// d <= 0). condition is that of the coefficients (infinite when singular); spread is 0.
+CheckResult check_partial_fractions(const Poly& h, int n0, const Vector& b, int n1, const Vector& c,
+                                    const Vector& d, int n2, float flag, Vector& x);
+
+// Checks of the designs built on these routines (accuracy_design.cpp): pole placement, the
+// truncated zero-order-hold series and the finite-horizon linear-quadratic gains. A program
+// judges its 32-bit design with them and decides what to show.
+
+// controllability_condition - how near the pair (M, v) is to one that is not controllable (for
+// an observer pass the transposed matrix and the measurement row): Skeel's condition number
+// || |K^-1| |K| || (infinity norm) of the Krylov matrix K = [v, S v, ..., S^(n-1) v] of the
+// shifted matrix S = M - (trace M / n) I, its columns scaled to a largest magnitude of 1. K
+// spans the same space as the controllability matrix [v, M v, ...]; the shift takes away the
+// identity that dominates a sampled plant's A = I + FT, and the condition for a change of
+// each element relative to itself is the same for any scaling of the states (a state in
+// millimetres and one in kilometres). Above nearly_singular_condition, as for a linear system,
+// 32-bit rounding of K's elements alone may change a solution of a system in K (such as a
+// gain) by more than 10 percent: the pair is uncontrollable as far as 32-bit reals can tell.
+//   M  [in] Matrix, M[1..n][1..n].   v [in] Vector, v[1..n].   n [in] order, 1..10.
+//   Returns the condition, at least 1; infinite when K is singular in double (v = 0, an
+//   exactly uncontrollable pair), a value is not finite, or n is outside 1..10.
+double controllability_condition(const Matrix& M, const Vector& v, int n);
+
+// accurate_placement_gain - in double, the gain row g = e_n' K0^-1 phi(M) of the formula of
+// Ackermann (K0 = [v, M v, ..., M^(n-1) v]), formed through the shifted Krylov matrix of
+// controllability_condition: the gain for which det(zI - (M - v g)) is
+// a(z) + phi(z) - phi[n] a(z), a the characteristic polynomial of M; for a monic phi = d that
+// is d itself.
+//   M, v  [in] the pair, indices 1..n.   phi [in] Poly, phi[0..n].   n [in] order, 1..10.
+//   g     [out] Vector, g[1..n]: the gain rounded to 32-bit. Not written on false.
+//   Returns false when K is singular in double or an element of g is beyond 32-bit reals.
+bool accurate_placement_gain(const Matrix& M, const Vector& v, const Poly& phi, int n, Vector& g);
+
+// placement_score - does the 32-bit gain g place the poles of M - v g at the roots of d? The
+// closed loop is formed as the program forms it, M(i,j) - v(i) g(j) in 32-bit, and its
+// characteristic polynomial p in double (orthogonal reduction to Hessenberg form and La
+// Budde's recursion). The score is max |p_j - d_j| over j = 0..n-1 in units of eps32 times the
+// larger coefficient of a and d (a the characteristic polynomial of M): the closed loop of the
+// best 32-bit gain of a design that needs no cancellation scores about 1; a score above
+// check_threshold means the closed loop misses the requested polynomial by more than a
+// relative 1E-3 of the coefficients, beyond what 32-bit rounding of a sound design explains
+// (a wrong gain, or gains so large that their rounding alone moves the poles).
+//   M, v [in] the pair.   d [in] Poly, d[0..n], d[n] = 1.   n [in] order, 1..10.
+//   g    [in] Vector, g[1..n].
+//   Returns the score; infinite when a value is not finite or n is outside 1..10.
+double placement_score(const Matrix& M, const Vector& v, const Poly& d, int n, const Vector& g);
+
+// zoh_series_error - how far the A and b of zoh_discretize are from the exact e^(FT) and its
+// integral times g (in double, as check_zoh_transfer forms them): the larger of max |A - e^(FT)| /
+// max |e^(FT)| and the same for b, in units of eps32. The truncated series scores about 1 once it
+// has converged; a score above check_threshold (a relative error above 1E-3) means the model is
+// inaccurate with this many terms (too few for F T, or a series that cancels in 32-bit).
+//   F, g, T, n [in] as for zoh_discretize.   A, b [in] its result.
+//   Returns the score; infinite when the exact model is beyond 32-bit reals, a value is not
+//   finite, or n is outside 1..10.
+double zoh_series_error(const Matrix& F, const Vector& g, float T, int n, const Matrix& A,
+                        const Vector& b);
+
+// accurate_lq_gains - the finite-horizon linear-quadratic gains in double: the Riccati
+// difference equation swept back from P = H over s = N-1, ..., 0 with
+// f(s) = (R + b'P b)^-1 b'P A and P = Q + f'R f + (A - b f)'P (A - b f) (Joseph's form,
+// symmetrized at every step).
+//   A, b [in] the model.   Q, H [in] the symmetric penalties.   R [in] > 0.
+//   n    [in] order, 1..10.   N [in] horizon, at least 1.
+//   gains [out] the gains of s = 1 (when N >= 2) and s = 0, in this order, rounded to 32-bit.
+//   Returns the number of gains written (1 or 2); -1 when a value is not finite or beyond
+//   32-bit reals, or an argument is out of range.
+int accurate_lq_gains(const Matrix& A, const Vector& b, const Matrix& Q, float R, const Matrix& H,
+                      int n, int N, Vector gains[2]);
+
 }  // namespace numeric

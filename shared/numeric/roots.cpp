@@ -105,6 +105,29 @@ bool iterate_root(const Poly& a, int m, float R, float& x, float& y, float& p, f
   return false;
 }
 
+// The closed-form quadratic a[2] z^2 + a[1] z + a[0] when its discriminant overflows (a huge
+// gain on a second-order loop): the roots h +- sqrt(h^2 - v), h = -a[1]/(2 a[2]),
+// v = a[0]/a[2], with h^2 - v formed over the larger of |h| and sqrt|v| so that no square
+// leaves the range of reals. The same places and signs as the usual formula.
+void scaled_quadratic(const Poly& a, Vector& re, Vector& im) {
+  const float h = -(a[1] / a[2]) * 0.5f;
+  const float v = a[0] / a[2];
+  const float s = std::fmax(std::fabs(h), std::sqrt(std::fabs(v)));
+  const float q = s > 0.0f ? (h / s) * (h / s) - (v / s) / s : 0.0f;
+  const float r = s * std::sqrt(std::fabs(q));
+  // sqrt(disc) / (2 a[2]) carries the sign of a[2].
+  const float w = a[2] < 0.0f ? -r : r;
+  if (q >= 0.0f) {
+    re[2] = h + w;
+    re[1] = h - w;
+  } else {
+    re[2] = h;
+    re[1] = h;
+    im[2] = w;
+    im[1] = -w;
+  }
+}
+
 }  // namespace
 
 RootStatus find_roots(Poly& a, Vector& re, Vector& im, int n) {
@@ -183,7 +206,9 @@ RootStatus find_roots(Poly& a, Vector& re, Vector& im, int n) {
 
   if (m == 2) {
     const float disc = a[1] * a[1] - a[2] * a[0] * 4.0f;
-    if (disc >= 0.0f) {
+    if (!std::isfinite(disc) && std::isfinite(a[0]) && std::isfinite(a[1])) {
+      scaled_quadratic(a, re, im);
+    } else if (disc >= 0.0f) {
       re[2] = (-a[1] + std::sqrt(disc)) / (a[2] * 2.0f);
       re[1] = (-a[1] - std::sqrt(disc)) / (a[2] * 2.0f);
     } else {

@@ -1,13 +1,15 @@
 // svdesign_arith_tests.cpp - the state-variable program's arithmetic called directly, with no
 // screen: damping ratios, pole placement for state feedback and both observers, the Riccati
 // sweep, the discretisation and the simulation runs, against exact small cases and the
-// double-precision fixture beside the session tests (tests/sessions/svdesign/reference.txt).
+// double-precision fixture beside the session tests (tests/sessions/svdesign/reference.txt);
+// and the checked designs: what they refuse, recompute or note, and the digits they keep.
 //
 // [SECTION] Helpers
 // [SECTION] Poles and pole placement
 // [SECTION] Linear-quadratic gains
 // [SECTION] Discretisation
 // [SECTION] Simulation
+// [SECTION] Checked designs
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "numeric_test_helpers.h"
 #include "support/test_support.h"
 #include "sv_arith.h"
 
@@ -163,13 +166,11 @@ sv::Penalties lq10_penalties(float N) {
 TEST(Riccati, TenStepsAgreeWithDoublePrecisionAndPlaceThePoles) {
   const Matrix A = matrix_of(fix("plant2 A"), 2);
   const Vector b = vector_of(fix("plant2 b"));
-  Matrix Ainv_t{};
-  ASSERT_TRUE(sv::transposed_inverse(A, 2, Ainv_t));
   Vector f{};
   sv::GainBlocks blocks;
-  EXPECT_EQ(sv::riccati_sweep(A, b, Ainv_t, 2, lq10_penalties(static_cast<float>(fix("lq10 N")[0])),
-                              f, blocks),
-            10);
+  EXPECT_EQ(
+      sv::riccati_sweep(A, b, 2, lq10_penalties(static_cast<float>(fix("lq10 N")[0])), f, blocks),
+      10);
   ASSERT_EQ(blocks.count, 2);
   EXPECT_EQ(blocks.s[0], 1.0f);
   EXPECT_EQ(blocks.s[1], 0.0f);
@@ -196,8 +197,6 @@ TEST(Riccati, TenStepsAgreeWithDoublePrecisionAndPlaceThePoles) {
 TEST(Riccati, HorizonDecidesTheStepsAndTheBlocks) {
   const Matrix A = matrix_of(fix("plant2 A"), 2);
   const Vector b = vector_of(fix("plant2 b"));
-  Matrix Ainv_t{};
-  ASSERT_TRUE(sv::transposed_inverse(A, 2, Ainv_t));
   struct Case {
     float N;
     int steps;
@@ -210,7 +209,7 @@ TEST(Riccati, HorizonDecidesTheStepsAndTheBlocks) {
     SCOPED_TRACE(c.N);
     Vector f = vector_of({9, 9});
     sv::GainBlocks blocks;
-    EXPECT_EQ(sv::riccati_sweep(A, b, Ainv_t, 2, lq10_penalties(c.N), f, blocks), c.steps);
+    EXPECT_EQ(sv::riccati_sweep(A, b, 2, lq10_penalties(c.N), f, blocks), c.steps);
     EXPECT_EQ(blocks.count, c.blocks);
     if (c.blocks > 0) {
       EXPECT_EQ(blocks.s[0], c.first_s);
@@ -218,11 +217,6 @@ TEST(Riccati, HorizonDecidesTheStepsAndTheBlocks) {
       EXPECT_EQ(values(f, 2), (Values{9, 9}));  // no step: the gain stays
     }
   }
-}
-
-TEST(Riccati, PoleAtZeroHasNoTransposedInverse) {
-  Matrix Ainv_t{};
-  EXPECT_FALSE(sv::transposed_inverse(matrix_of({0.5, 1, 0, 0}, 2), 2, Ainv_t));
 }
 
 // [SECTION] Discretisation
@@ -329,5 +323,350 @@ INSTANTIATE_TEST_SUITE_P(Runs, FixtureRuns,
                          testing::Values(RunCase{"simcl", 0, 0}, RunCase{"simpred", 2, 0},
                                          RunCase{"simcur", 3, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// [SECTION] Checked designs
+
+using numeric_test::chain_of_lags;
+
+// The largest magnitude of the poles of M (the checked ones).
+float spectral_radius(const Matrix& M, int n) {
+  Vector re{}, im{};
+  numeric::RootStatus status;
+  sv::checked_poles(M, n, re, im, status);
+  float r = 0;
+  for (int i = 1; i <= n; ++i) r = std::max(r, std::hypot(re[i], im[i]));
+  return r;
+}
+
+struct PlaceCase {
+  const char* name;
+  int n;
+  Matrix A;
+  Vector b, c;
+  sv::Design design;
+  Poly d;
+  sv::PlacementStatus status;
+  Values gain;  // the exact gain, when asserted
+};
+
+Matrix lags8() {
+  Matrix A{};
+  Vector b{};
+  chain_of_lags(8, 0.05f, A, b);
+  return A;
+}
+Vector lags8_b() {
+  Matrix A{};
+  Vector b{};
+  chain_of_lags(8, 0.05f, A, b);
+  return b;
+}
+
+std::vector<PlaceCase> place_cases() {
+  using S = sv::PlacementStatus;
+  using D = sv::Design;
+  const Matrix near3 = matrix_of({0.5, 0.2, 0, 0, 0.8, 0, 0, 0, 0.8000001}, 3);
+  const Matrix zero2 = matrix_of({0, 1, 0, 0.5}, 2);
+  return {
+      // The examples of the segment keep every digit.
+      {"one_pole",
+       1,
+       matrix_of({0.5}, 1),
+       vector_of({1}),
+       {},
+       D::state_feedback,
+       Poly{-0.2f, 1},
+       S::placed,
+       {0.3f}},
+      {"deadbeat",
+       2,
+       matrix_of({1, 1, 0, 1}, 2),
+       vector_of({0, 1}),
+       {},
+       D::state_feedback,
+       Poly{0, 0, 1},
+       S::placed,
+       {1, 2}},
+      {"prediction_observer",
+       2,
+       matrix_of({1, 0.1, 0, 0.9}, 2),
+       {},
+       vector_of({1, 0}),
+       D::prediction_observer,
+       Poly{0.16f, -0.8f, 1},
+       S::placed,
+       {}},
+      {"b_zero",
+       1,
+       matrix_of({0.5}, 1),
+       vector_of({0}),
+       {},
+       D::state_feedback,
+       Poly{-0.2f, 1},
+       S::uncontrollable,
+       {}},
+      // Two modes .8 and .8000001 reached through the same entries: refused by the condition.
+      {"nearly_uncontrollable",
+       3,
+       near3,
+       vector_of({1, 1, 1}),
+       {},
+       D::state_feedback,
+       Poly{0, 0, 0, 1},
+       S::uncontrollable,
+       {}},
+      {"nearly_unobservable",
+       3,
+       near3,
+       {},
+       vector_of({1, 1, 1}),
+       D::prediction_observer,
+       Poly{0, 0, 0, 1},
+       S::uncontrollable,
+       {}},
+      // Modes .5 and .5005 of a diagonal A: controllable, but deadbeat needs gains of 500 whose
+      // 32-bit rounding moves the poles.
+      {"close_modes",
+       2,
+       matrix_of({0.5, 0, 0, 0.5005}, 2),
+       vector_of({1, 1}),
+       {},
+       D::state_feedback,
+       Poly{0, 0, 1},
+       S::missed,
+       {}},
+      // The 32-bit formula loses the eighth-order gain; the accurate one places (z - .5)^8.
+      {"eight_lags",
+       8,
+       lags8(),
+       lags8_b(),
+       {},
+       D::state_feedback,
+       Poly{0.00390625f, -0.0625f, 0.4375f, -1.75f, 4.375f, -7, 7, -4, 1},
+       S::recomputed,
+       {}},
+      // Current observer of a plant with a pole at z = 0: designed when d(0) = 0, else the
+      // pole stays; a plant unobservable through c is unobservable.
+      {"current_observer_at_zero",
+       2,
+       zero2,
+       {},
+       vector_of({1, 0}),
+       D::current_observer,
+       Poly{0, -0.2f, 1},
+       S::placed,
+       {1, 0.5f - 0.2f}},
+      {"current_observer_keeps_zero",
+       2,
+       zero2,
+       {},
+       vector_of({1, 0}),
+       D::current_observer,
+       Poly{0.06f, -0.5f, 1},
+       S::pole_at_zero,
+       {}},
+      {"current_observer_unobservable",
+       2,
+       zero2,
+       {},
+       vector_of({0, 1}),
+       D::current_observer,
+       Poly{0, -0.2f, 1},
+       S::uncontrollable,
+       {}},
+  };
+}
+
+class CheckedPlacement : public testing::TestWithParam<PlaceCase> {};
+
+TEST_P(CheckedPlacement, StatusGainAndClosedLoop) {
+  const PlaceCase& c = GetParam();
+  Vector gain{};
+  for (int i = 1; i <= c.n; ++i) gain[i] = 9;
+  const sv::Placement r = sv::place_poles(c.A, c.b, c.c, c.n, c.design, c.d, gain);
+  ASSERT_EQ(r.status, c.status) << "score " << r.score << ", condition " << r.condition;
+  if (!c.gain.empty()) {
+    EXPECT_EQ(values(gain, c.n), c.gain);
+  }
+  Matrix M{};
+  Vector v{};
+  sv::placement_pair(c.A, c.b, c.c, c.n, c.design, M, v);
+  Vector formula{};
+  if (c.status == sv::PlacementStatus::placed && sv::ackermann_gain(M, v, c.d, c.n, formula)) {
+    EXPECT_EQ(values(gain, c.n), values(formula, c.n)) << "the formula's digits stand";
+  }
+  const double score = numeric::placement_score(M, v, c.d, c.n, gain);
+  switch (c.status) {
+    case sv::PlacementStatus::placed:
+    case sv::PlacementStatus::recomputed:
+      EXPECT_LE(score, numeric::check_threshold);
+      EXPECT_EQ(score, r.score);
+      break;
+    case sv::PlacementStatus::missed: EXPECT_GT(score, numeric::check_threshold); break;
+    default: EXPECT_EQ(values(gain, c.n), Values(c.n, 9)) << "a refused design writes no gain";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, CheckedPlacement, testing::ValuesIn(place_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What the check refuses and recomputes: the 32-bit formula alone gives the nearly
+// uncontrollable plant deadbeat gains of 9.5E+06 whose closed loop, formed in 32-bit, has the
+// characteristic polynomial z^3 - .78 z^2 - .44 z + .22 (a pole at z = 1) in place of z^3;
+// and it misses the eighth-order request.
+TEST(CheckedPlacement, TheFormulaAloneFailsWhereTheCheckSteps) {
+  const Matrix near3 = matrix_of({0.5, 0.2, 0, 0, 0.8, 0, 0, 0, 0.8000001}, 3);
+  const Vector b = vector_of({1, 1, 1});
+  Vector f{};
+  ASSERT_TRUE(sv::ackermann_gain(near3, b, Poly{0, 0, 0, 1}, 3, f));
+  EXPECT_GT(std::fabs(f[2]), 1E6f);
+  EXPECT_GT(numeric::placement_score(near3, b, Poly{0, 0, 0, 1}, 3, f), 1E6);
+  EXPECT_GT(numeric::controllability_condition(near3, b, 3), numeric::nearly_singular_condition);
+
+  Matrix A{};
+  Vector b8{};
+  chain_of_lags(8, 0.05f, A, b8);
+  const Poly half{0.00390625f, -0.0625f, 0.4375f, -1.75f, 4.375f, -7, 7, -4, 1};
+  ASSERT_TRUE(sv::ackermann_gain(A, b8, half, 8, f));
+  EXPECT_GT(numeric::placement_score(A, b8, half, 8, f), numeric::check_threshold);
+}
+
+sv::Penalties unit_penalties(float N, float H) {
+  sv::Penalties p;
+  p.N = N;
+  p.Q[1][1] = 1;
+  p.R = 1;
+  p.H[1][1] = H;
+  return p;
+}
+
+// The examples of the segment (A = 1, b = 1, Q = 1, R = 1) keep their digits.
+TEST(CheckedRiccati, ExamplesKeepTheirDigits) {
+  struct Case {
+    float N, H;
+    std::vector<float> blocks;
+  };
+  const Case cases[] = {{2, 0, {0, 0.5f}}, {1, 0, {0}}, {1, 1, {0.5f}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "N " << c.N << ", H " << c.H);
+    Vector f{};
+    sv::GainBlocks blocks;
+    const sv::LqDesign r =
+        sv::lq_design(matrix_of({1}, 1), vector_of({1}), unit_penalties(c.N, c.H), 1, f, blocks);
+    EXPECT_EQ(r.status, sv::LqStatus::fine);
+    ASSERT_EQ(blocks.count, static_cast<int>(c.blocks.size()));
+    for (int i = 0; i < blocks.count; ++i) EXPECT_EQ(blocks.f[i][1], c.blocks[i]);
+    EXPECT_EQ(f[1], c.blocks.back());
+  }
+}
+
+// R = 1E-6 on a fourth-order plant with an undamped pair ((s^2 + 1)(s^2 + s + 1), T = 1): the
+// former formula R^-1 b'A^-T (P - Q) was 60 percent off and its loop slower than the optimum;
+// the gains agree with double precision and give the optimal spectral radius .46.
+TEST(CheckedRiccati, SmallRAgreesWithDoublePrecision) {
+  Matrix F = matrix_of({0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -1, -2, -2, -1}, 4);
+  Matrix A{};
+  Vector b{};
+  numeric::zoh_discretize(F, vector_of({0, 0, 0, 1}), 1, 4, 11, A, b);
+  sv::Penalties p;
+  p.N = 10;
+  p.R = 1E-6f;
+  for (int i = 1; i <= 4; ++i) p.Q[i][i] = 1;
+  Vector f{};
+  sv::GainBlocks blocks;
+  const sv::LqDesign r = sv::lq_design(A, b, p, 4, f, blocks);
+  EXPECT_EQ(r.status, sv::LqStatus::fine);
+  Vector accurate[2];
+  ASSERT_EQ(numeric::accurate_lq_gains(A, b, p.Q, p.R, p.H, 4, 10, accurate), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_LT(score(values(blocks.f[i], 4), values(accurate[i], 4)), 16) << "block " << i;
+  }
+  Matrix Acl{};
+  sv::closed_loop_matrix(A, b, f, 4, Acl);
+  EXPECT_NEAR(spectral_radius(Acl, 4), 0.46, 0.005);
+}
+
+TEST(CheckedRiccati, PoleAtZeroNeedsNoInverse) {
+  const Matrix A = matrix_of({0, 1, 0, 0.5}, 2);
+  sv::Penalties p;
+  p.N = 2;
+  p.Q = matrix_of({1, 0, 0, 1}, 2);
+  p.R = 1;
+  Vector f{};
+  sv::GainBlocks blocks;
+  EXPECT_EQ(sv::lq_design(A, vector_of({0, 1}), p, 2, f, blocks).status, sv::LqStatus::fine);
+  EXPECT_EQ(values(f, 2), (Values{0, 0.25}));
+}
+
+TEST(CheckedRiccati, IndexUsesTheSymmetricParts) {
+  const Matrix A = matrix_of({0.5, 0, 0, 0.8}, 2);
+  const Vector b = vector_of({1, 1});
+  sv::Penalties skew, symmetric;
+  skew.N = symmetric.N = 3;
+  skew.R = symmetric.R = 1;
+  skew.Q = matrix_of({1, 1, 0, 1}, 2);
+  symmetric.Q = matrix_of({1, 0.5, 0.5, 1}, 2);
+  skew.H = matrix_of({2, 0, 1, 2}, 2);
+  symmetric.H = matrix_of({2, 0.5, 0.5, 2}, 2);
+  Vector f1{}, f2{};
+  sv::GainBlocks b1, b2;
+  const sv::LqDesign r1 = sv::lq_design(A, b, skew, 2, f1, b1);
+  const sv::LqDesign r2 = sv::lq_design(A, b, symmetric, 2, f2, b2);
+  EXPECT_FALSE(r1.Q_symmetric);
+  EXPECT_FALSE(r1.H_symmetric);
+  EXPECT_TRUE(r2.Q_symmetric && r2.H_symmetric);
+  EXPECT_EQ(values(b1.f[0], 2), values(b2.f[0], 2));
+  EXPECT_EQ(values(f1, 2), values(f2, 2));
+}
+
+TEST(CheckedRiccati, HorizonMustBeWhole) {
+  EXPECT_TRUE(sv::horizon_is_whole(1));
+  EXPECT_TRUE(sv::horizon_is_whole(100000));
+  EXPECT_FALSE(sv::horizon_is_whole(2.5f));
+  EXPECT_FALSE(sv::horizon_is_whole(0.5f));
+}
+
+// The series keeps its values; it says whether they can be trusted.
+TEST(CheckedDiscretisation, SeriesJudgedAgainstTheExactExponential) {
+  struct Case {
+    float F, T, P;
+    float A, b;  // the series' values (exact here), or NaN when not asserted
+    sv::SeriesStatus status;
+  };
+  const Case cases[] = {
+      {-1, 1, 3, 0.5f, 0.5f, sv::SeriesStatus::not_converged},  // e^-1 is .37
+      {-10, 1, 3, 41, -4, sv::SeriesStatus::not_converged},
+      {0, 0.1f, 5, 1, 0.1f, sv::SeriesStatus::converged},
+      {-1, 0.1f, 11, NAN, NAN, sv::SeriesStatus::converged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "F " << c.F << ", T " << c.T << ", P " << c.P);
+    Matrix A{};
+    Vector b{};
+    EXPECT_EQ(sv::discretise_model(matrix_of({c.F}, 1), vector_of({1}), c.T, 1, c.P, A, b),
+              c.status);
+    if (!std::isnan(c.A)) {
+      EXPECT_EQ(A[1][1], c.A);
+      EXPECT_EQ(b[1], c.b);
+    }
+  }
+}
+
+TEST(CheckedPoles, EightIdenticalLagsRecomputedStableAndAlike) {
+  Matrix A{};
+  Vector b{};
+  chain_of_lags(8, 0.05f, A, b);
+  Vector re{}, im{};
+  numeric::RootStatus status;
+  EXPECT_EQ(sv::checked_poles(A, 8, re, im, status), numeric::check_recomputed);
+  for (int i = 1; i <= 8; ++i) {
+    EXPECT_EQ(re[i], A[1][1]) << i;
+    EXPECT_EQ(im[i], 0.0f) << i;
+  }
+  // The spectral example z^2 + 3z + 2 keeps the root finder's values.
+  EXPECT_EQ(sv::checked_poles(matrix_of({0, 1, -2, -3}, 2), 2, re, im, status),
+            numeric::check_fine);
+  EXPECT_EQ(values(re, 2), (Values{-2, -1}));
+}
 
 }  // namespace

@@ -252,3 +252,231 @@ TEST(ClosedLoopResponse, StepOfTheFixtureLoopAgreesWithDoublePrecision) {
 }
 
 }  // namespace
+
+// [SECTION] Results at the extremes
+
+namespace {
+
+const Values& extreme(const std::string& name) {
+  return test_support::fixture(std::string(VLM_FIXTURES) + "/tfdesign/extremes.txt", name);
+}
+
+Poly gz_of(const std::string& name, const char* key) { return poly_of(extreme(name + " " + key)); }
+
+// Plants whose 11-term series is not accurate: the checked G(z) is the accurate one (within
+// the 32-bit rounding of each coefficient and the fixture's own double rounding), shown with
+// the note, where the series alone is off by far more.
+class PulseTransferSubdivided : public testing::TestWithParam<const char*> {};
+
+TEST_P(PulseTransferSubdivided, AccurateWhereTheSeriesIsNot) {
+  const std::string name = GetParam();
+  const int n = static_cast<int>(extreme(name + " b").size());
+  const Poly b = gz_of(name, "b"), a = gz_of(name, "a");
+  const float T = static_cast<float>(extreme(name + " T")[0]);
+  Poly c0{}, d0{}, c{}, d{};
+  tf::pulse_transfer_function(a, b, n, T, c0, d0);
+  EXPECT_EQ(tf::pulse_transfer_checked(a, b, n, T, c, d), tf::GzStatus::subdivided);
+  EXPECT_EQ(d[n], 1.0f);
+  const double before = std::fmax(score(values(d0, 0, n - 1), extreme(name + " d")),
+                                  score(values(c0, 0, n - 1), extreme(name + " c")));
+  const double after = std::fmax(score(values(d, 0, n - 1), extreme(name + " d")),
+                                 score(values(c, 0, n - 1), extreme(name + " c")));
+  EXPECT_LE(after, 4.0);
+  EXPECT_GE(before, 20.0);
+  RecordProperty("scores", std::to_string(before) + " " + std::to_string(after));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixture, PulseTransferSubdivided,
+                         testing::Values("fast", "lag2", "stiff3", "unstable", "integrator",
+                                         "resonant", "lags8"));
+
+// The examples of the program's documentation and the fixture's plants keep the 11-term
+// series, bit for bit.
+TEST(PulseTransferChecked, AccurateSeriesStandsBitForBit) {
+  struct Case {
+    Poly b, a;
+    int n;
+    float T;
+  };
+  std::vector<Case> cases = {{Poly{1}, Poly{1}, 1, 0.1f},
+                             {Poly{0, 0}, Poly{1, 0}, 2, 1.0f},
+                             {Poly{2, 3}, Poly{2, 0}, 2, 0.5f}};
+  for (const char* name : {"gz3", "gz4"}) {
+    cases.push_back({poly_of(fix(std::string(name) + " b")), poly_of(fix(std::string(name) + " a")),
+                     static_cast<int>(fix(std::string(name) + " b").size()),
+                     static_cast<float>(fix(std::string(name) + " T")[0])});
+  }
+  for (const Case& k : cases) {
+    Poly c0{}, d0{}, c{}, d{};
+    tf::pulse_transfer_function(k.a, k.b, k.n, k.T, c0, d0);
+    EXPECT_EQ(tf::pulse_transfer_checked(k.a, k.b, k.n, k.T, c, d), tf::GzStatus::standard)
+        << k.n << " " << k.T;
+    EXPECT_EQ(c, c0);
+    EXPECT_EQ(d, d0);
+  }
+}
+
+// T = 1E+38: 1/(s + 1) has the finite G(z) = 1/z (the series gives nan); 1/s^2 has none.
+TEST(PulseTransferChecked, HugeIntervalFiniteOrRefused) {
+  Poly c{}, d{};
+  EXPECT_EQ(tf::pulse_transfer_checked(Poly{1}, Poly{1}, 1, 1E38f, c, d), tf::GzStatus::subdivided);
+  EXPECT_EQ(c[0], 1.0f);
+  EXPECT_EQ(d[0], 0.0f);
+  EXPECT_EQ(tf::pulse_transfer_checked(Poly{1, 0}, Poly{0, 0}, 2, 1E38f, c, d),
+            tf::GzStatus::not_finite);
+  EXPECT_EQ(tf::pulse_transfer_checked(Poly{1}, Poly{-1}, 1, 100.0f, c, d),
+            tf::GzStatus::not_finite);
+}
+
+// K = 1E+38 on z^2 - z + .25: the roots .5 +- j 1E+19 in closed form without overflow.
+TEST(ClosedLoopPolesChecked, HugeGainOnASecondOrderLoop) {
+  numeric::Vector re{}, im{}, zeta{};
+  const tf::PoleReport r =
+      tf::closed_loop_poles_checked(Poly{1}, Poly{0.25f, -1, 1}, 2, 1E38f, re, im, zeta);
+  EXPECT_EQ(r.status, numeric::roots_converged);
+  EXPECT_EQ(r.verdict, numeric::check_fine);
+  EXPECT_TRUE(r.trustworthy);
+  for (int i = 1; i <= 2; ++i) {
+    EXPECT_EQ(re[i], 0.5f);
+    EXPECT_FLOAT_EQ(std::fabs(im[i]), 1E19f);
+    EXPECT_NEAR(zeta[i], -std::log(1E19) / std::hypot(std::log(1E19), M_PI / 2), 1e-6);
+  }
+  EXPECT_EQ(im[2], -im[1]);
+}
+
+// A gain whose K num overflows: the polynomial scaled by a power of 2 has the same roots.
+TEST(ClosedLoopPolesChecked, OverflowingCharacteristicPolynomialIsScaled) {
+  numeric::Vector re{}, im{}, zeta{};
+  const tf::PoleReport r =
+      tf::closed_loop_poles_checked(Poly{4}, Poly{0, -1, 1}, 2, 3E38f, re, im, zeta);
+  EXPECT_TRUE(r.scaled);
+  EXPECT_EQ(r.verdict, numeric::check_fine);
+  EXPECT_NEAR(re[1], 0.5, 1e-6);
+  EXPECT_NEAR(std::fabs(im[1]) / std::sqrt(12E38), 1.0, 1e-6);
+}
+
+// Root-locus poles judged at root_locus_threshold: the quartic the root finder leaves 8.5E-04
+// off is shown with its accurate roots; the documentation's examples keep their digits.
+TEST(ClosedLoopPolesChecked, StricterJudgementOfTheRootLocus) {
+  const Poly d = [] {
+    Poly p = gz_of("quartic", "d");
+    p[4] = 1;
+    return p;
+  }();
+  const Poly c = gz_of("quartic", "c");
+  const float K = static_cast<float>(extreme("quartic K")[0]);
+  const Values& want_re = extreme("quartic re");
+  const Values& want_im = extreme("quartic im");
+  auto worst_error = [&](const numeric::Vector& re, const numeric::Vector& im) {
+    double worst = 0;
+    for (int i = 1; i <= 4; ++i) {
+      double best = INFINITY;
+      for (size_t j = 0; j < want_re.size(); ++j)
+        best = std::fmin(best, std::hypot(re[i] - want_re[j], im[i] - want_im[j]));
+      worst = std::fmax(worst, best);
+    }
+    return worst;
+  };
+  numeric::Vector re{}, im{}, zeta{};
+  tf::closed_loop_poles(c, d, 4, K, re, im, zeta);
+  EXPECT_GT(worst_error(re, im), 5e-4);
+  const tf::PoleReport r = tf::closed_loop_poles_checked(c, d, 4, K, re, im, zeta);
+  EXPECT_EQ(r.verdict, numeric::check_recomputed);
+  EXPECT_TRUE(r.trustworthy);
+  EXPECT_LE(worst_error(re, im), 2e-7);
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(zeta[i], numeric::pole_zeta(re[i], im[i]));
+
+  // z - .5 with K = 1; z^2 - z + .75; z^2 + z + .5 (the examples of the root-locus screen).
+  struct Case {
+    Poly num, den;
+    int N;
+    float K;
+  };
+  for (const Case& k :
+       {Case{Poly{1}, Poly{-0.5f, 1}, 1, 1.0f}, Case{Poly{1}, Poly{0.5f, -1, 1}, 2, 0.25f},
+        Case{Poly{0}, Poly{0.5f, 1, 1}, 2, 1.0f}}) {
+    numeric::Vector re0{}, im0{}, z0{};
+    tf::closed_loop_poles(k.num, k.den, k.N, k.K, re0, im0, z0);
+    const tf::PoleReport s = tf::closed_loop_poles_checked(k.num, k.den, k.N, k.K, re, im, zeta);
+    EXPECT_EQ(s.verdict, numeric::check_fine);
+    EXPECT_EQ(re, re0);
+    EXPECT_EQ(im, im0);
+  }
+}
+
+// Eight equal lags 1/(s + 1)^8 at T = .1, K = 1E-3: the true closed-loop poles are inside the
+// unit circle, the 32-bit coefficients place some outside: not trustworthy, for the poles and
+// the time response. Eight separate poles .1 .. .8 are.
+TEST(ClosedLoopPolesChecked, OrderEightClusterIsNotTrustworthy) {
+  Poly c{}, d{};
+  const float T = static_cast<float>(extreme("cluster8 T")[0]);
+  tf::pulse_transfer_checked(gz_of("cluster8", "a"), gz_of("cluster8", "b"), 8, T, c, d);
+  Poly num{}, den{};
+  tf::plant_open_loop(c, d, 8, num, den);
+  const float K = static_cast<float>(extreme("cluster8 K")[0]);
+  for (double radius : extreme("cluster8 radius")) EXPECT_LT(radius, 1.0);
+  numeric::Vector re{}, im{}, zeta{};
+  const tf::PoleReport r = tf::closed_loop_poles_checked(num, den, 8, K, re, im, zeta);
+  double largest = 0;
+  for (int i = 1; i <= 8; ++i) largest = std::fmax(largest, std::hypot(re[i], im[i]));
+  EXPECT_GT(largest, 1.0);
+  EXPECT_FALSE(r.trustworthy);
+  EXPECT_GE(r.spread, r.margin);
+  EXPECT_FALSE(tf::loop_poles_trustworthy(num, den, 8, K));
+
+  Poly spread{1};
+  for (int k = 1; k <= 8; ++k) {
+    Poly next{};
+    numeric::poly_product(spread, k - 1, Poly{-0.1f * static_cast<float>(k), 1}, 1, next);
+    spread = next;
+  }
+  EXPECT_TRUE(tf::closed_loop_poles_checked(Poly{0.001f}, spread, 8, 1, re, im, zeta).trustworthy);
+  EXPECT_TRUE(tf::loop_poles_trustworthy(Poly{0.001f}, spread, 8, 1));
+}
+
+// K = 1E+35 on 1/(z - .5): magnitudes near 2E+35 and dB near 706, not 1E+30 and 600.
+TEST(LoopFrequencyResponse, BeyondTheOldLimits) {
+  numeric::FreqCurves f;
+  numeric::FreqPoints kind{};
+  const float K = static_cast<float>(extreme("bode K")[0]);
+  const float w0 = static_cast<float>(extreme("bode w0")[0]);
+  EXPECT_TRUE(tf::loop_frequency_response(Poly{1}, Poly{-0.5f, 1}, 1, false, K, w0, 1, f, kind));
+  EXPECT_EQ(f.status, numeric::freq_ok);
+  for (int i = 1; i <= numeric::freq_points; ++i) EXPECT_EQ(kind[i], numeric::freq_point_value);
+  EXPECT_LE(score(Values(f.mag.begin() + 1, f.mag.end()), extreme("bode mag")), agreement_limit);
+  EXPECT_LE(floored_score(f.dB, extreme("bode dB")), agreement_limit);
+
+  // K = 3E+38: |K / (z - .5)| reaches 6E+38, beyond the largest real; its dB still fits.
+  EXPECT_TRUE(
+      tf::loop_frequency_response(Poly{1}, Poly{-0.5f, 1}, 1, false, 3E38f, w0, 1, f, kind));
+  EXPECT_EQ(f.status, numeric::freq_magnitude_beyond_range);
+  EXPECT_EQ(kind[1], numeric::freq_point_mag_overflow);
+  EXPECT_EQ(f.mag[1], INFINITY);
+  EXPECT_NEAR(f.dB[1], 8.6859 * std::log(3E38 / std::abs(std::polar(1.0, 0.1) - 0.5)), 1e-3);
+  EXPECT_EQ(kind[57], numeric::freq_point_value);
+}
+
+// Where the true value is infinite or undefined: the kinds the data file writes as inf or nan.
+TEST(LoopFrequencyResponse, PoleAndZeroOnTheCircleAreMarked) {
+  numeric::FreqCurves f;
+  numeric::FreqPoints kind{};
+  // T w rounds to 0: z = 1 exactly, the pole of 1/(z - 1).
+  tf::loop_frequency_response(Poly{1}, Poly{-1, 1}, 1, false, 1, 1E-30f, 1E-30f, f, kind);
+  EXPECT_EQ(kind[1], numeric::freq_point_pole);
+  EXPECT_EQ(f.mag[1], 1E30f);
+  EXPECT_EQ(f.dB[1], 600.0f);
+  EXPECT_TRUE(f.status & numeric::freq_pole_on_circle);
+  // A zero numerator: N = 0 everywhere.
+  tf::loop_frequency_response(Poly{0}, Poly{-0.5f, 1}, 1, false, 1, 1, 1, f, kind);
+  EXPECT_EQ(kind[30], numeric::freq_point_zero);
+  EXPECT_EQ(f.dB[30], -600.0f);
+  // (z - 1)/(z - 1) at z = 1: undefined.
+  tf::loop_frequency_response(Poly{-1, 1}, Poly{-1, 1}, 1, false, 1, 1E-30f, 1E-30f, f, kind);
+  EXPECT_EQ(kind[1], numeric::freq_point_undefined);
+  // Next to the pole (T w = 1E-38) the true magnitude 1E+38, no mark.
+  tf::loop_frequency_response(Poly{1}, Poly{-1, 1}, 1, false, 1, 1E-38f, 1, f, kind);
+  EXPECT_EQ(kind[1], numeric::freq_point_value);
+  EXPECT_NEAR(f.mag[1] / 1E38, 1.0, 1e-6);
+}
+
+}  // namespace

@@ -1,9 +1,10 @@
 // utility_arith_tests.cpp - the utility program's arithmetic called directly, with no screen:
-// real factors from roots, the inverse z-transform by partial fractions and the filter
-// response, against exact small cases and the double-precision fixtures (the numerical
-// library's roots and filter responses, the direct expansions of F(z) beside the session
-// tests).
+// the screens' results after the accuracy check, real factors from roots, the inverse
+// z-transform by partial fractions and the filter response, against exact small cases and the
+// double-precision fixtures (the numerical library's roots, filter responses and partial
+// fractions, the direct expansions of F(z) beside the session tests).
 //
+// [SECTION] Results after the accuracy check
 // [SECTION] Factors of a polynomial
 // [SECTION] Inverse z-transform
 // [SECTION] Filter frequency response
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "numeric/partial_fraction_reference.h"
 #include "numeric/reference_data.h"
 #include "sessions/utility/inverse_z_reference.h"
 #include "support/test_support.h"
@@ -27,6 +29,197 @@ using util::Factor;
 using util::PartialFractions;
 using util::Vector;
 using Values = std::vector<double>;
+using util::Checked;
+using util::Shown;
+
+// [SECTION] Results after the accuracy check
+
+PartialFractions fractions(int n0, std::initializer_list<float> b,
+                           std::initializer_list<std::pair<float, float>> pairs,
+                           std::initializer_list<float> h);
+
+// A fixture's F(z) (0-based b, c, d) as the dialogue stores it.
+template <class Case>
+PartialFractions stored(const Case& c) {
+  PartialFractions p;
+  p.n0 = c.n0;
+  p.n1 = c.n1;
+  p.n2 = c.n2;
+  for (int i = 1; i <= c.n1; ++i) p.b[i] = c.b[i - 1];
+  for (int i = 1; i <= c.n2; ++i) {
+    p.c[i] = c.c[i - 1];
+    p.d[i] = c.d[i - 1];
+    util::pair_decay_and_angle(p.c[i], p.d[i], p.sigma[i], p.theta[i]);
+  }
+  for (int i = 0; i <= util::coefficient_count(p); ++i) p.h[i] = c.h[i];
+  util::sample_points(p.z);
+  return p;
+}
+
+numeric::Matrix matrix(std::initializer_list<std::initializer_list<float>> rows) {
+  numeric::Matrix A{};
+  int i = 1;
+  for (auto row : rows) {
+    int j = 1;
+    for (float v : row) A[i][j++] = v;
+    ++i;
+  }
+  return A;
+}
+
+Vector vector(std::initializer_list<float> values) {
+  Vector v{};
+  int i = 1;
+  for (float x : values) v[i++] = x;
+  return v;
+}
+
+// The documented examples and well-conditioned cases: the check lets the 32-bit results
+// stand, every bit of them, and the screens show no note.
+TEST(CheckedResults, WellConditionedResultsKeepTheir32BitValues) {
+  const std::vector<std::pair<const char*, std::vector<float>>> polynomials = {
+      {"z^3 - z", {0, -1, 0, 1}},
+      {"2z^3 + 2z", {0, 2, 0, 2}},
+      {"2z^3", {0, 0, 0, 2}},
+      {"(z - .5)(z + .25)(z^2 - 1.5z + .8125)", {-0.1015625f, -0.015625f, 1.0625f, -1.75f, 1}},
+  };
+  for (const auto& [name, coefficients] : polynomials) {
+    SCOPED_TRACE(name);
+    const int n = static_cast<int>(coefficients.size()) - 1;
+    numeric::Poly a{};
+    for (int i = 0; i <= n; ++i) a[i] = coefficients[i];
+    numeric::Poly work = a;
+    Vector re32{}, im32{}, re{}, im{};
+    numeric::find_roots(work, re32, im32, n);
+    const Checked c = util::checked_roots(a, n, re, im);
+    EXPECT_EQ(c.shown, Shown::computed);
+    EXPECT_FALSE(c.not_converged);
+    EXPECT_EQ(re, re32);
+    EXPECT_EQ(im, im32);
+  }
+
+  const numeric::Matrix matrices[] = {
+      matrix({{0, 1}, {-2, -3}}),
+      matrix({{0, -1}, {1, 0}}),
+      matrix({{4}}),
+      matrix({{2, 1}, {1, 3}}),
+      matrix({{0, 1}, {1, 0}}),
+      matrix({{0.5f, 0.1f, 0}, {0.2f, -0.3f, 0.1f}, {0, 0.4f, 0.2f}}),
+      matrix({{4, 1, 0}, {1, 3, 1}, {0, 1, 2}}),
+  };
+  const int orders[] = {2, 2, 1, 2, 2, 3, 3};
+  for (int m = 0; m < 7; ++m) {
+    SCOPED_TRACE(testing::Message() << "matrix " << m);
+    const numeric::Matrix& A = matrices[m];
+    const int n = orders[m];
+    Vector re32{}, im32{}, re{}, im{};
+    numeric::eigenvalues(A, n, re32, im32);
+    EXPECT_EQ(util::checked_eigenvalues(A, n, re, im).shown, Shown::computed);
+    EXPECT_EQ(re, re32);
+    EXPECT_EQ(im, im32);
+
+    const Vector y = vector({3, 5, 7});
+    numeric::Matrix work = A;
+    Vector yw = y, x32{}, x{};
+    float singular = 0;
+    numeric::solve_linear_system(work, yw, x32, n, singular);
+    EXPECT_EQ(util::checked_solution(A, y, n, x).shown, Shown::computed);
+    EXPECT_EQ(x, x32);
+
+    work = A;
+    numeric::Matrix B32{}, B{};
+    numeric::invert_matrix(work, B32, n, singular);
+    EXPECT_EQ(util::checked_inverse(A, n, B).shown, Shown::computed);
+    EXPECT_EQ(B, B32);
+  }
+
+  const std::pair<const char*, PartialFractions> transforms[] = {
+      {"z/(z - .5)", fractions(0, {0.5f}, {}, {0, 1})},
+      {"z/(z - 1)", fractions(1, {}, {}, {0, 1})},
+      {"F = 1", fractions(0, {}, {}, {1})},
+      {"z/(z^2 + 1)", fractions(0, {}, {{0, 1}}, {0, 1, 0})},
+      {"(z + .5)/(z - .5)", fractions(0, {0.5f}, {}, {0.5f, 1})},
+      {"z/(z - 1)^2", fractions(2, {}, {}, {0, 1, 0})},
+  };
+  for (const auto& [name, p] : transforms) {
+    SCOPED_TRACE(name);
+    numeric::Matrix A{};
+    Vector y{}, x32{}, x{};
+    ASSERT_TRUE(util::expansion_coefficients(p, A, y, x32));
+    EXPECT_EQ(util::checked_expansion(p, A, y, x).shown, Shown::computed);
+    EXPECT_EQ(x, x32);
+  }
+}
+
+class RecomputedExpansions : public testing::TestWithParam<partial_fraction_reference::Case> {};
+
+TEST_P(RecomputedExpansions, CoefficientsOfTheFixtureReplaceTheSampledOnes) {
+  const partial_fraction_reference::Case& c = GetParam();
+  const PartialFractions p = stored(c);
+  numeric::Matrix A{};
+  Vector y{}, x{};
+  const Checked result = util::checked_expansion(p, A, y, x);
+  EXPECT_EQ(result.shown, Shown::recomputed);
+  const int N = util::unknown_count(p);
+  double size = 0;
+  for (int j = 0; j < N; ++j) size = std::fmax(size, std::fabs(c.x[j]));
+  for (int j = 1; j <= N; ++j) {
+    // The accurate value rounded to 32-bit, against a fit good to about 1E-10 of the largest.
+    EXPECT_NEAR(x[j], c.x[j - 1], eps32 * std::fabs(c.x[j - 1]) + 1E-9 * size) << "x(" << j << ")";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixture, RecomputedExpansions,
+                         testing::ValuesIn(partial_fraction_reference::recomputed),
+                         [](const testing::TestParamInfo<partial_fraction_reference::Case>& info) {
+                           return "case_" + std::to_string(info.index);
+                         });
+
+// Results with no 32-bit answer, or none from the 32-bit route, as the screens receive them.
+TEST(CheckedResults, WhatTheScreensAreToldWhereThe32BitRouteFails) {
+  Vector re{}, im{};
+  // The characteristic polynomial of diag(1E30, 1E30) overflows: the root finder computes
+  // nothing, and the check gives the eigenvalues.
+  Checked c = util::checked_eigenvalues(matrix({{1E30f, 0}, {0, 1E30f}}), 2, re, im);
+  EXPECT_EQ(c.shown, Shown::recomputed);
+  EXPECT_EQ(re[1], 1E30f);
+  EXPECT_EQ(re[2], 1E30f);
+  // Eigenvalue 6E+38, a root -3E+76: beyond the largest real.
+  const float big = 3E38f;
+  EXPECT_EQ(util::checked_eigenvalues(matrix({{big, big}, {big, big}}), 2, re, im).shown,
+            Shown::overflow);
+  numeric::Poly a{};
+  a[0] = big;
+  a[1] = 1E-38f;
+  EXPECT_EQ(util::checked_roots(a, 1, re, im).shown, Shown::overflow);
+  // x(1) = 1E+40; an inverse near 1E+40.
+  Vector x{};
+  EXPECT_EQ(util::checked_solution(matrix({{1E-30f, 0}, {0, 1}}), vector({1E10f, 1}), 2, x).shown,
+            Shown::overflow);
+  numeric::Matrix B{};
+  EXPECT_EQ(util::checked_inverse(matrix({{1E-36f, 1E-36f}, {1E-36f, 1.0001E-36f}}), 2, B).shown,
+            Shown::overflow);
+  // Rows equal to 1E-07: the double solution, and the condition for the note.
+  c = util::checked_solution(matrix({{1, 1}, {1, 1.00000012f}}), vector({2, 2}), 2, x);
+  EXPECT_EQ(c.shown, Shown::nearly_singular);
+  EXPECT_NEAR(c.condition, 33554435.0f, 4.0f);
+  EXPECT_EQ(x[1], 2.0f);
+  EXPECT_EQ(x[2], 0.0f);
+  // Partial fractions: roots that coincide have no expansion; roots one unit of the last
+  // place apart have one that the 32-bit system calls singular; with h(1) = 3E+38 its residues
+  // near 3E+38 / 6E-08 do not fit.
+  numeric::Matrix A{};
+  Vector y{};
+  EXPECT_EQ(util::checked_expansion(fractions(1, {1}, {}, {0, 1, 0}), A, y, x).shown,
+            Shown::singular);
+  const PartialFractions near = fractions(0, {0.5f, 0.50000006f}, {}, {0, 1, 0});
+  ASSERT_FALSE(util::expansion_coefficients(near, A, y, x));
+  EXPECT_EQ(util::checked_expansion(near, A, y, x).shown, Shown::recomputed);
+  EXPECT_EQ(x[1], -16777216.0f);
+  EXPECT_EQ(
+      util::checked_expansion(fractions(0, {0.5f, 0.50000006f}, {}, {0, big, 0}), A, y, x).shown,
+      Shown::overflow);
+}
 
 // [SECTION] Factors of a polynomial
 
@@ -172,18 +365,7 @@ class InverseZReference : public testing::TestWithParam<reference::InverseZCase>
 
 TEST_P(InverseZReference, SequenceAgreesWithTheDirectExpansion) {
   const reference::InverseZCase& c = GetParam();
-  PartialFractions p;
-  p.n0 = c.n0;
-  p.n1 = c.n1;
-  p.n2 = c.n2;
-  for (int i = 1; i <= c.n1; ++i) p.b[i] = c.b[i - 1];
-  for (int i = 1; i <= c.n2; ++i) {
-    p.c[i] = c.c[i - 1];
-    p.d[i] = c.d[i - 1];
-    util::pair_decay_and_angle(p.c[i], p.d[i], p.sigma[i], p.theta[i]);
-  }
-  for (int i = 0; i <= util::coefficient_count(p); ++i) p.h[i] = c.h[i];
-  util::sample_points(p.z);
+  const PartialFractions p = stored(c);
   numeric::Matrix A{};
   Vector y{}, x{};
   ASSERT_TRUE(util::expansion_coefficients(p, A, y, x));
@@ -243,3 +425,7 @@ TEST(FilterResponse, AgreesWithTheLibrarysReference) {
 namespace reference {
 void PrintTo(const InverseZCase& c, std::ostream* os) { *os << c.name; }
 }  // namespace reference
+
+namespace partial_fraction_reference {
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+}  // namespace partial_fraction_reference

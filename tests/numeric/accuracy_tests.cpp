@@ -1,12 +1,15 @@
 // accuracy_tests.cpp - the double-precision accuracy checks: results that the 32-bit routines
 // get plainly wrong are caught and replaced by the accurate values (against the fixture in
 // accuracy_reference.h, made by tools/make_accuracy_reference.m, or values exact by
-// construction), results they get right stand unchanged, nothing is allocated.
+// construction), results they get right stand unchanged, nothing is allocated. (The
+// partial-fraction check against the 32-bit sampled system and its fixture is tested beside the
+// utility's arithmetic.)
 //
 // [SECTION] Helpers
 // [SECTION] Roots
 // [SECTION] Eigenvalues
 // [SECTION] Linear systems and inverses
+// [SECTION] Power series and partial fractions
 // [SECTION] Bad input and allocation
 #include <gtest/gtest.h>
 
@@ -21,27 +24,10 @@
 #include <vector>
 
 #include "accuracy_reference.h"
+#include "allocation_counter.h"
 #include "numeric/numeric.h"
 #include "numeric_test_helpers.h"
 #include "reference_data.h"
-
-// Allocation counter for the test that the checks allocate nothing.
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<int> allocations{0};
-}  // namespace
-
-// The replacements pair malloc with free, as the standard allows; GCC cannot see that.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  if (counting) ++allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 // Test names for the fixture's cases (found by argument-dependent lookup).
 namespace accuracy_reference {
@@ -51,6 +37,8 @@ void PrintTo(const LinearCase& c, std::ostream* os) { *os << c.name; }
 
 namespace {
 
+using allocation_counter::allocations;
+using allocation_counter::counting;
 using numeric::CheckResult;
 using numeric::Matrix;
 using numeric::Poly;
@@ -259,19 +247,11 @@ struct ExactEigenCase {
 };
 void PrintTo(const ExactEigenCase& c, std::ostream* os) { *os << c.name; }
 
+// The discrete A of a chain of identical lags: lower triangular, e^-T on its diagonal.
 Matrix chain_of_lags(int n, float T) {
-  // dx/dt = F x with a chain of n identical lags 1/(s+1): F is lower bidiagonal, so the
-  // discrete A is lower triangular and its eigenvalues are its diagonal, e^-T.
-  Matrix F{};
-  Vector g{};
-  for (int i = 1; i <= n; ++i) {
-    F[i][i] = -1.0f;
-    if (i > 1) F[i][i - 1] = 1.0f;
-  }
-  g[1] = 1.0f;
   Matrix A{};
   Vector b{};
-  numeric::zoh_discretize(F, g, T, n, 11.0f, A, b);
+  numeric_test::chain_of_lags(n, T, A, b);
   return A;
 }
 
@@ -511,6 +491,165 @@ TEST(CheckLinearSystem, NoAnswerIn32BitReals) {
   EXPECT_LT(r.condition, numeric::nearly_singular_condition);
 }
 
+// [SECTION] Power series and partial fractions
+
+TEST(PowerSeries, LongDivisionOfKnownTransforms) {
+  struct Case {
+    const char* name;
+    std::vector<double> num, den, f;
+  };
+  const Case cases[] = {
+      {"z/(z - .5)", {0, 1}, {-0.5, 1}, {1, 0.5, 0.25, 0.125, 0.0625}},
+      {"1/z^2, a delay of two", {1}, {0, 0, 1}, {0, 0, 1, 0, 0}},
+      {"z^2/(z^2 - 1)", {0, 0, 1}, {-1, 0, 1}, {1, 0, 1, 0, 1}},
+      {"(z + 1)/(2z - 2)", {1, 1}, {-2, 2}, {0.5, 1, 1, 1, 1}},
+      {"z/(z - 1)^2, the ramp k", {0, 1, 0}, {1, -2, 1}, {0, 1, 2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    double f[5] = {7, 7, 7, 7, 7};
+    ASSERT_EQ(numeric::power_series(c.num.data(), static_cast<int>(c.num.size()) - 1, c.den.data(),
+                                    static_cast<int>(c.den.size()) - 1, f, 5),
+              5);
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(f[k], c.f[k]) << "f(" << k << ")";
+  }
+  // 1E+300^k overflows at k = 2: two terms are valid.
+  const double num[] = {0, 1}, den[] = {-1E300, 1};
+  double f[4] = {};
+  EXPECT_EQ(numeric::power_series(num, 1, den, 1, f, 4), 2);
+  EXPECT_EQ(f[1], 1E300);
+  // A numerator above the denominator's degree, or a zero leading coefficient: nothing.
+  EXPECT_EQ(numeric::power_series(den, 1, num, 0, f, 4), 0);
+  const double zero_lead[] = {1, 0};
+  EXPECT_EQ(numeric::power_series(num, 1, zero_lead, 1, f, 4), 0);
+}
+
+// F(z) = h(z) / ((z - 1)^n0 (z - b_1)...(z - b_n1) (z^2 - c_1 z + d_1)...), 1-based as the
+// utility keeps it.
+struct Expansion {
+  int n0 = 0, n1 = 0, n2 = 0;
+  Vector b{}, c{}, d{};
+  Poly h{};
+};
+
+Expansion expansion(int n0, std::initializer_list<float> b,
+                    std::initializer_list<std::pair<float, float>> pairs,
+                    std::initializer_list<float> h) {
+  Expansion e;
+  e.n0 = n0;
+  for (float v : b) e.b[++e.n1] = v;
+  for (auto [c, d] : pairs) {
+    ++e.n2;
+    e.c[e.n2] = c;
+    e.d[e.n2] = d;
+  }
+  e.h = poly(h);
+  return e;
+}
+
+CheckResult check(const Expansion& e, float flag, Vector& x) {
+  return numeric::check_partial_fractions(e.h, e.n0, e.b, e.n1, e.c, e.d, e.n2, flag, x);
+}
+
+// Expansions whose coefficients are exact binary fractions: a wrong set is replaced by them
+// exactly, and they stand as they are.
+struct ExactExpansion {
+  const char* name;
+  Expansion e;
+  Vector wrong;
+  Vector exact;
+};
+void PrintTo(const ExactExpansion& c, std::ostream* os) { *os << c.name; }
+
+class ExactExpansions : public testing::TestWithParam<ExactExpansion> {};
+
+TEST_P(ExactExpansions, WrongCoefficientsAreReplacedExactly) {
+  const auto& c = GetParam();
+  Vector x = c.wrong;
+  const CheckResult r = check(c.e, 0.0f, x);
+  EXPECT_EQ(r.verdict, numeric::check_recomputed);
+  EXPECT_GT(r.score, numeric::partial_fraction_threshold);
+  EXPECT_EQ(x, c.exact);
+  EXPECT_NE(r.changed, 0);
+
+  const CheckResult again = check(c.e, 0.0f, x);
+  EXPECT_EQ(again.verdict, numeric::check_fine);
+  EXPECT_EQ(again.score, 0.0);
+  EXPECT_EQ(x, c.exact);
+  EXPECT_GE(again.condition, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExactExpansions,
+    testing::Values(
+        // 1/((z - .5)(z - .25)) has residues 4 and -4.
+        ExactExpansion{"two_real_roots", expansion(0, {0.5f, 0.25f}, {}, {0, 1, 0}),
+                       vec({4.1f, -4}), vec({4, -4})},
+        // (z + .5)/(z - .5) = -1 + 2 z/(z - .5): the delta term takes the last place.
+        ExactExpansion{"delta_term_last", expansion(0, {0.5f}, {}, {0.5f, 1}), vec({2, -0.99f}),
+                       vec({2, -1})},
+        // z/(z^2 + 1) = sin(pi k / 2): cosine coefficient 0, sine coefficient 1.
+        ExactExpansion{"pair_on_the_circle", expansion(0, {}, {{0, 1}}, {0, 1, 0}), vec({0.01f, 1}),
+                       vec({0, 1})},
+        // z(z^2 + 4z + 1)/(z - 1)^4 = the transform of k^3.
+        ExactExpansion{"cube_of_k", expansion(4, {}, {}, {0, 1, 4, 1, 0}), vec({0, 0.001f, 0, 1}),
+                       vec({0, 0, 0, 1})},
+        // z/((z - 1)(z - .5)) = 2 - 2 (.5^k): a root at 1 beside a real root.
+        ExactExpansion{"step_and_lag", expansion(1, {0.5f}, {}, {0, 1, 0}), vec({2, -1.9f}),
+                       vec({2, -2})}),
+    [](const testing::TestParamInfo<ExactExpansion>& info) { return info.param.name; });
+
+TEST(CheckPartialFractions, NoExpansionOrNoAnswerIn32BitReals) {
+  struct Case {
+    const char* name;
+    Expansion e;
+    float flag;
+    numeric::CheckVerdict verdict;
+  };
+  const Case cases[] = {
+      // Roots that coincide exactly: the terms of distinct roots cannot express F.
+      {"two_equal_real_roots", expansion(0, {0.5f, 0.5f}, {}, {0, 1, 0}), 1.0f,
+       numeric::check_singular},
+      {"real_root_at_one_beside_n0", expansion(1, {1}, {}, {0, 1, 0}), 1.0f,
+       numeric::check_singular},
+      {"root_at_zero_beside_the_delta_term", expansion(0, {0}, {}, {1, 1}), 1.0f,
+       numeric::check_singular},
+      {"two_equal_quadratics", expansion(0, {}, {{0.5f, 0.5f}, {0.5f, 0.5f}}, {0, 1, 0, 0, 0}),
+       1.0f, numeric::check_singular},
+      // Residues near 3E+38 / 6E-08.
+      {"coefficients_beyond_the_largest_real", expansion(0, {0.5f, 0.50000006f}, {}, {0, 3E38f, 0}),
+       1.0f, numeric::check_overflow},
+      {"five_roots_at_one", expansion(5, {}, {}, {0, 1, 0, 0, 0, 0}), 0.0f,
+       numeric::check_bad_input},
+      {"d_not_positive", expansion(0, {}, {{0, 0}}, {0, 1, 0}), 0.0f, numeric::check_bad_input},
+      {"numerator_not_finite", expansion(0, {0.5f}, {}, {0, nan_f}), 0.0f,
+       numeric::check_bad_input},
+      {"nothing_to_expand", expansion(0, {}, {}, {0}), 0.0f, numeric::check_bad_input},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Vector x = vec({7, 7});
+    const CheckResult r = check(c.e, c.flag, x);
+    EXPECT_EQ(r.verdict, c.verdict);
+    EXPECT_EQ(x, vec({7, 7})) << "no value to show";
+  }
+}
+
+TEST(CheckPartialFractions, AnExpansionCalledSingularIn32BitIsRecomputed) {
+  // Roots one unit of the last place apart: the sampled columns round to the same numbers,
+  // the residues -+1/(b2 - b1) = -+16777216 exist.
+  const Expansion e = expansion(0, {0.5f, 0.50000006f}, {}, {0, 1, 0});
+  Vector x = vec({7, 7});
+  const CheckResult r = check(e, 1.0f, x);
+  EXPECT_EQ(r.verdict, numeric::check_recomputed);
+  EXPECT_TRUE(std::isinf(r.score));
+  EXPECT_EQ(r.changed, (1 << 1) | (1 << 2));
+  EXPECT_EQ(x[1], -16777216.0f);
+  EXPECT_EQ(x[2], 16777216.0f);
+  EXPECT_GT(r.condition, 1E5) << "the residues move by 1E+07 times a relative change of a root";
+  EXPECT_LT(r.condition, numeric::singular_condition);
+}
+
 // [SECTION] Bad input and allocation
 
 TEST(Checks, RefuseBadInputWithoutTouchingTheValues) {
@@ -544,6 +683,10 @@ TEST(Checks, AllocateNothing) {
   numeric::check_eigenvalues(A, e.n, re, im);
   numeric::check_linear_system(H, y, s.n, 0.0f, x);
   numeric::check_inverse(H, s.n, 0.0f, B);
+  const Expansion pf = expansion(2, {0.5f, -0.25f}, {{0.5f, 0.5f}}, {1, 2, 3, 4, 5, 6, 7});
+  numeric::check_partial_fractions(pf.h, pf.n0, pf.b, pf.n1, pf.c, pf.d, pf.n2, 0.0f, x);
+  double den[] = {-1, 1}, f[91];
+  numeric::power_series(den, 1, den, 1, f, 91);
   counting = false;
   EXPECT_EQ(allocations.load(), 0);
 }

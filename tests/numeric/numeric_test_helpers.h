@@ -58,4 +58,18 @@ Matrix mat_from(const float (&rows)[N][N], int n) {
   return A;
 }
 
+// dx/dt = F x + g u for a chain of n identical lags 1/(s + 1) (F lower bidiagonal, -1 on its
+// diagonal and 1 below it, g = e1), sampled with T and eleven terms: A is lower triangular
+// with e^-T, as the series gives it, n times on its diagonal.
+inline void chain_of_lags(int n, float T, Matrix& A, Vector& b) {
+  Matrix F{};
+  Vector g{};
+  for (int i = 1; i <= n; ++i) {
+    F[i][i] = -1.0f;
+    if (i > 1) F[i][i - 1] = 1.0f;
+  }
+  g[1] = 1.0f;
+  numeric::zoh_discretize(F, g, T, n, 11.0f, A, b);
+}
+
 }  // namespace numeric_test

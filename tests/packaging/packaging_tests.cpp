@@ -537,10 +537,12 @@ const InstalledFile installed_files[] = {
     {"bin/vlm37", 0},
     {"bin/vlm36", 0},
     {"bin/vlm33", 0},
+    {"bin/vlmcalc", 0},
     {"share/man/man1/vlm30.1.gz", 0},
     {"share/man/man1/vlm37.1.gz", 0},
     {"share/man/man1/vlm36.1.gz", 0},
     {"share/man/man1/vlm33.1.gz", 0},
+    {"share/man/man1/vlmcalc.1.gz", 0},
     {"share/applications/vlm30.desktop", 0},
     {"share/icons/hicolor/48x48/apps/vlm30.png", 48},
     {"share/icons/hicolor/128x128/apps/vlm30.png", 128},
@@ -569,7 +571,7 @@ void expect_installed_tree(const std::string& prefix) {
   EXPECT_TRUE(fs::is_regular_file(prefix + "/" VLM_MODULE_INSTALL_DIR "/png.so"));
   EXPECT_EQ(fs::is_regular_file(prefix + "/" VLM_MODULE_INSTALL_DIR "/window.so"),
             VLM_WITH_WINDOW == 1);
-  for (const char* program : {"vlm30", "vlm37", "vlm36", "vlm33"}) {
+  for (const char* program : {"vlm30", "vlm37", "vlm36", "vlm33", "vlmcalc"}) {
     EXPECT_EQ(access((prefix + "/bin/" + program).c_str(), X_OK), 0) << program;
     if (!on_path("man")) continue;
     const Outcome page = shell("MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l " +
@@ -580,6 +582,12 @@ void expect_installed_tree(const std::string& prefix) {
         page.out, std::regex("NAME\n +" + std::string(program) + " +- +VELMORAN +[a-z]")))
         << page.out.substr(0, 300);
   }
+  // The calculator runs from there: one step response as the build's calculator writes it.
+  const std::string step = " step --num 2 --den '1 3 2' -T .5 -K 2";
+  const Outcome installed = shell(sh_quote(prefix + "/bin/vlmcalc") + step);
+  EXPECT_EQ(installed.status, 0) << installed.err;
+  EXPECT_EQ(installed.out, shell(sh_quote(std::string(VLM_BIN_DIR) + "/vlmcalc") + step).out);
+  EXPECT_EQ(installed.out.rfind("0,0\r\n.5,0\r\n1,4\r\n", 0), 0u) << installed.out;
   const std::string desktop = prefix + "/share/applications/vlm30.desktop";
   const std::string entry = read_file(desktop);
   EXPECT_NE(entry.find("\nExec=vlm30\n"), std::string::npos) << entry;

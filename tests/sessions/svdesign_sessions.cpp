@@ -333,12 +333,13 @@ std::vector<ScreenCase> direct_entry_cases() {
        model_to_poles(2, ".1", {"0", "0", "0", "-1"}, {"1", "1"}) + key("1") + snap("p"),
        "p",
        {{7, 5, "    z( 1 ) = -1  + j  0    zeta( 1 )= 0"}, {8, 5, "    z( 2 ) =  0  + j  0"}}},
-      {"poles_of_a_matrix_beyond_the_range",
+      {"poles_of_a_matrix_whose_polynomial_overflows_recomputed",
        model_to_poles(2, ".1", repeat(4, "1E30"), {"1", "1"}) + key("1") + snap("p"),
        "p",
        {{4, 5, "   The open-loop poles are at:"},
-        {5, 5, "   The poles cannot be found: the matrix holds values beyond 32-bit reals."},
-        {7, 5, ""},
+        {5, 5, " Recomputed by a more accurate method: the standard method lost accuracy."},
+        {7, 5, "    z( 1 ) =  0  + j  0"},
+        {8, 5, "    z( 2 ) =  2E+30  + j  0    zeta( 2 )=-1"},
         item(10, 13, "Continue")}},
   };
 }
@@ -487,27 +488,19 @@ std::vector<ScreenCase> lq_cases() {
        unit + lq_to_gains(1, "1", {"1"}, "1") + snap("g"),
        "g",
        {{5, 5, ""}, {7, 5, ""}, {9, 5, "               k= 0"}, {11, 5, "          f( 1 )= 0"}}},
-      {"N_half_keeps_the_earlier_gain",
-       one_pole + design(1, {}, {"-.2"}) + lq_to_gains(1, ".5", {"1"}, "1") + snap("g") + key("1") +
-           snap("p"),
-       "p",
-       {{5, 5, "    Re( 1 ) =  .2 Im( 1 ) =  0    zeta( 1 ) =  1"}}},
-      {"N_half_shows_no_block",
-       one_pole + lq_to_gains(1, ".5", {"1"}, "1") + snap("g"),
+      {"N_a_half_refused_with_reason",
+       unit + key("4") + answers({".5"}) + snap("n"),
+       "n",
+       {{6, 5, "   Input the no. of steps in the planning horizon"},
+        {7, 5, "   The horizon must be a whole number of steps."}}},
+      {"N_two_and_a_half_refused_then_two_taken",
+       unit + key("4") + answers({"2.5", "2"}) + Q_entry({"1"}) + key("1") + answers({"1"}) +
+           key("1") + key("1") + snap("g"),
        "g",
-       {{3, 5, "   The feedback gain vector is"},
-        {5, 5, ""},
-        {9, 5, ""},
-        item(13, 13, "Continue")}},
-      {"N_two_and_a_half_block_of_a_half",
-       unit + lq_to_gains(1, "2.5", {"1"}, "1") + snap("g"),
-       "g",
-       {{5, 5, ""}, {7, 5, "               k= .5"}, {9, 5, "          f( 1 )= .5"}, {11, 5, ""}}},
-      {"N_two_and_a_half_base_row_rounds_to_even",
-       model(2, "1", diagonal(2, "1"), {"1", "1"}) + lq_to_gains(2, "2.5", diagonal(2, "1"), "1") +
-           snap("g"),
-       "g",
-       {{7, 5, "               k= .5"}, {8, 5, ""}, {9, 5, "          f( 1 )= .3333333"}}},
+       {{5, 5, "               k= 1"},
+        {7, 5, "          f( 1 )= 0"},
+        {9, 5, "               k= 0"},
+        {11, 5, "          f( 1 )= .5"}}},
       {"N_refused_at_row_6",
        unit + key("4") + answers({"0"}) + snap("n"),
        "n",
@@ -599,12 +592,17 @@ std::vector<ScreenCase> lq_cases() {
         {5, 5, "          H( 5 , 5 ) =  5.5"},
         {7, 5, "   Want to correct them?"},
         item(9, 13, "No")}},
-      {"A_singular_refused",
-       model(1, "1", {"0"}, {"1"}) + key("4") + snap("s"),
-       "s",
-       {{3, 5, "   The gains cannot be computed for this plant:"},
-        {4, 5, "   A is singular (the plant has a pole at z = 0)."},
-        item(6, 13, "Continue")}},
+      {"pole_at_zero_designed_without_an_inverse_of_A",
+       model(2, "1", {"", "1", "", ".5"}, {"", "1"}) + lq_to_gains(2, "2", diagonal(2, "1"), "1") +
+           snap("g"),
+       "g",
+       {{5, 5, "               k= 1"},
+        {7, 5, "          f( 1 )= 0"},
+        {8, 5, "          f( 2 )= 0"},
+        {10, 5, "               k= 0"},
+        {12, 5, "          f( 1 )= 0"},
+        {13, 5, "          f( 2 )= .25"},
+        item(15, 13, "Continue")}},
   };
 }
 
@@ -861,10 +859,10 @@ std::vector<FileCase> file_cases() {
            key("2") + keys(4, "1"),
        {},
        91},
-      {"singular_A_leaves_the_gain",
-       model(1, "1", {"0"}, {"1"}) + design(1, {}, {"-.2"}) + key("4") + key("1") +
-           sim_state(2, "1", {"0"}, "1", 30) + data_file("r"),
-       {"0,0", "1,1", "2,1.2"},
+      {"gains_of_a_plant_with_a_pole_at_zero_close_the_loop",
+       model(2, "1", {"", "1", "", ".5"}, {"", "1"}) + lq_to_gains(2, "2", diagonal(2, "1"), "1") +
+           key("1") + key("1") + sim_state(2, "1", {"0", "0"}, "2", 30) + data_file("r"),
+       {"0,0", "1,1", "2,1.25", "3,1.3125"},
        31},
       {"uncontrollable_leaves_the_gain",
        one_pole + design(1, {}, {"-.2"}) + model(1, "1", {".5"}, {"0"}) +
@@ -919,6 +917,178 @@ TEST(SimulationFiles, NewStateOfAnEstimatorRunStartsTheEstimateAgain) {
   ASSERT_EQ(r.status, 3) << r.err;
   EXPECT_FALSE(r.file("a.txt").empty());
   EXPECT_EQ(r.file("a.txt"), r.file("b.txt"));
+}
+
+// [SECTION] Designs the 32-bit methods get wrong: what the screens say, and the state kept
+
+// Two real modes .8 and .8000001 that one input reaches through the same entries: deadbeat
+// gains of the order of 1E+07 in 32-bit, and a closed loop that is unstable with them.
+const std::string nearly_uncontrollable =
+    model(3, ".1", {".5", ".2", "", "", ".8", "", "", "", ".8000001"}, {"1", "1", "1"});
+const std::string controllable3 =
+    model(3, ".1", {".5", ".2", "", "", ".8", "", "", "", ".3"}, {"1", "1", "1"});
+// A plant with a pole at z = 0, observable through c = (1, 0) but not through c A = (0, 1).
+const std::string pole_at_zero = model(2, "1", {"", "1", "", ".5"}, {"", "1"});
+
+// dx/dt = F x + g u for a chain of eight identical lags 1/(s + 1), sampled with T = .05 and
+// eleven terms: A is lower triangular with e^-.05 eight times on its diagonal. Up to the
+// open-loop poles screen.
+std::string eight_lags_to_poles() {
+  Values F;
+  for (int i = 1; i <= 8; ++i) {
+    for (int j = 1; j <= 8; ++j) F.push_back(j == i ? "-1" : j == i - 1 ? "1" : "");
+  }
+  Values g = repeat(8, "");
+  g[0] = "1";
+  return discretise_to_A(8, F, g, ".05", "11") + keys(4, "1") + key("1") + key("1");
+}
+// (z - .5)^8.
+const Values half_eight = {".00390625", "-.0625", ".4375", "-1.75", "4.375", "-7", "7", "-4"};
+
+std::vector<ScreenCase> checked_cases() {
+  const std::string designed2 = model(2, ".1", {"1", ".1", "0", ".9"}, {".005", ".1"}) +
+                                design(1, {}, {".45", "-1.2"}) +
+                                design(2, {"1", "0"}, {".16", "-.8"});
+  return {
+      {"nearly_uncontrollable_refused_by_its_condition",
+       nearly_uncontrollable + design_to_gains(1, {}, {"0", "0", "0"}) + snap("u"),
+       "u",
+       {{3, 5, "   The system is UNCONTROLLABLE"},
+        {4, 5, "   (nearly: its controllability matrix is singular to 32-bit accuracy)"},
+        item(6, 13, "Continue")}},
+      {"nearly_unobservable_refused_by_its_condition",
+       nearly_uncontrollable + design_to_gains(2, {"1", "1", "1"}, {"0", "0", "0"}) + snap("u"),
+       "u",
+       {{3, 5, "   The system is UNOBSERVABLE"},
+        {4, 5, "   (nearly: its observability matrix is singular to 32-bit accuracy)"}}},
+      {"close_modes_gains_miss_the_poles",
+       model(2, "1", {".5", "", "", ".5005"}, {"1", "1"}) + design_to_gains(1, {}, {"0", "0"}) +
+           snap("f"),
+       "f",
+       {{3, 5, "   The feedback gain vector is"},
+        {4, 5, " The requested poles are missed: 32-bit rounding of the gains moves them."},
+        {8, 5, "   Want a different design?"}}},
+      {"eight_identical_lags_poles_recomputed",
+       eight_lags_to_poles() + snap("p"),
+       "p",
+       {{4, 5, "   The open-loop poles are at:"},
+        {5, 5, " Recomputed by a more accurate method: the standard method lost accuracy."},
+        {7, 5, "    z( 1 ) =  .9512295  + j  0    zeta( 1 )= 1"},
+        {14, 5, "    z( 8 ) =  .9512295  + j  0    zeta( 8 )= 1"},
+        item(16, 13, "Continue")}},
+      {"eight_identical_lags_gains_recomputed",
+       eight_lags_to_poles() + key("1") + design_to_gains(1, {}, half_eight) + snap("f"),
+       "f",
+       {{3, 5, "   The feedback gain vector is"},
+        {4, 5, " Recomputed by a more accurate method: the standard method lost accuracy."},
+        {5, 5, "          f( 1 ) =  38.69151"},
+        {14, 5, "   Want a different design?"}}},
+      {"current_observer_with_a_pole_at_zero_designed",
+       pole_at_zero + design_to_gains(3, {"1", "0"}, {"0", "-.2"}) + snap("k"),
+       "k",
+       {{3, 5, "   The observer gain vector is"},
+        {4, 5, ""},
+        {5, 5, "          k( 1 ) =  1"},
+        {6, 5, "          k( 2 ) =  .3"}}},
+      {"current_observer_with_a_pole_at_zero_keeps_it",
+       pole_at_zero + design_to_gains(3, {"1", "0"}, {".06", "-.5"}) + snap("z"),
+       "z",
+       {{3, 5, "   A current observer keeps the pole of A at z = 0 (A is singular to"},
+        {4, 5, "   32-bit accuracy): give d(0) = 0, or design a prediction observer."},
+        item(6, 13, "Continue")}},
+      {"Q_not_symmetric_noted_under_the_poles",
+       model(2, "1", {".5", "", "", ".8"}, {"1", "1"}) +
+           lq_to_gains(2, "2", {"1", "1", "", "1"}, "1") + key("1") + snap("p"),
+       "p",
+       {{3, 5, "   The closed-loop poles are at:"},
+        {7, 5, " Q is not symmetric: the index uses only (Q + Q')/2."},
+        {8, 5, "   Want to change the performance index?"}}},
+      {"series_of_three_terms_not_converged_for_a_large_F_T",
+       discretise_to_A(1, {"-10"}, {"1"}, "1", "3") + key("1") + snap("b"),
+       "b",
+       {{5, 5, "   The input distribution vector b is"},
+        {7, 5, "          b( 1 ) = -4"},
+        {8, 5, " The model is inaccurate with this many terms: use more, or a smaller T."},
+        {10, 5, "   Want a different number of terms?"}}},
+      {"series_converged_without_a_line",
+       discretise_to_A(2, {"", "1", "-2", "-3"}, {"", "1"}, ".1", "11") + key("1") + snap("b"),
+       "b",
+       {{9, 5, ""}, {11, 5, "   Want a different number of terms?"}}},
+      {"new_order_clears_the_feedback_gain",
+       one_pole + design(1, {}, {"-.2"}) + model(2, ".1", {"1", ".1", "0", ".9"}, {".005", ".1"}) +
+           sim_start(2) + snap("m"),
+       "m",
+       {{3, 5, "   No state feedback gains have been calculated"}}},
+      {"new_order_clears_the_observer_gain",
+       designed2 + one_pole + design(1, {}, {"-.2"}) + sim_start(3) + snap("m"),
+       "m",
+       {{3, 5, "   No estimator gains have been calculated"}}},
+  };
+}
+
+// A failed design leaves the program state as it was: the data file of a run after it is the
+// same as without it.
+struct KeptCase {
+  std::string name;
+  std::string before;  // up to the failed design
+  std::string failed;  // the failed design, back at the menu
+  std::string after;   // the run that writes "r.txt"
+};
+
+std::ostream& operator<<(std::ostream& os, const KeptCase& c) { return os << c.name; }
+
+class StateKept : public testing::TestWithParam<KeptCase> {};
+
+TEST_P(StateKept, ByAFailedDesign) {
+  const KeptCase& c = GetParam();
+  Result with = session::run("vlm36", c.before + c.failed + c.after);
+  Result without = session::run("vlm36", c.before + c.after);
+  ASSERT_EQ(with.status, 3) << with.err;
+  ASSERT_EQ(without.status, 3) << without.err;
+  EXPECT_EQ(session::lines(with.file("r.txt")).size(), 31u);
+  EXPECT_EQ(with.file("r.txt"), without.file("r.txt"));
+}
+
+std::vector<KeptCase> kept_cases() {
+  const std::string plant2 = model(2, ".1", {"1", ".1", "0", ".9"}, {".005", ".1"});
+  const std::string observed =
+      plant2 + design(1, {}, {".45", "-1.2"}) + design(2, {"1", "0"}, {".16", "-.8"});
+  return {
+      // The gain of a controllable plant, then a nearly uncontrollable one of the same order.
+      {"nearly_uncontrollable",
+       controllable3 + design(1, {}, {"0", "0", "0"}) + nearly_uncontrollable,
+       design_to_gains(1, {}, {"0", "0", "0"}) + key("1"),
+       sim_state(2, "1", {"0", "0", "0"}, "3", 30) + data_file("r")},
+      // A current observer that fails after a prediction observer: its kind, its c and the
+      // prediction gain stay together.
+      {"current_observer_after_a_prediction_observer", observed,
+       design_to_gains(3, {"0", "0"}, {".16", "-.8"}) + key("1"),
+       sim_estimate("1", {"1", "-.5"}, "", 30) + data_file("r")},
+      {"current_observer_keeping_a_pole_at_zero",
+       pole_at_zero + design(1, {}, {".1", "-.6"}) + design(2, {"1", "0"}, {".06", "-.5"}),
+       design_to_gains(3, {"1", "1"}, {".06", "-.5"}) + key("1"),
+       sim_estimate("1", {"1", "-.5"}, "", 30) + data_file("r")},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, StateKept, testing::ValuesIn(kept_cases()),
+                         [](const auto& info) { return info.param.name; });
+
+// A Q that is not symmetric gives the gains of its symmetric part.
+TEST(LinearQuadraticIndex, UsesTheSymmetricPartOfQ) {
+  const std::string plant = model(2, "1", {".5", "", "", ".8"}, {"1", "1"});
+  Result skew =
+      session::run("vlm36", plant + lq_to_gains(2, "3", {"1", "1", "", "1"}, "1") + snap("g"));
+  Result symmetric =
+      session::run("vlm36", plant + lq_to_gains(2, "3", {"1", ".5", ".5", "1"}, "1") + snap("g"));
+  ASSERT_EQ(skew.status, 3) << skew.err;
+  ASSERT_EQ(symmetric.status, 3) << symmetric.err;
+  EXPECT_GT(number_after(skew.snap("g"), 13, "f( 2 )= "), 0.1);
+  for (int row = 3; row <= 14; ++row) {
+    EXPECT_EQ(session::text_at(skew.snap("g"), row, 5),
+              session::text_at(symmetric.snap("g"), row, 5))
+        << "row " << row;
+  }
 }
 
 // [SECTION] Agreement with the double-precision reference
@@ -1091,6 +1261,8 @@ INSTANTIATE_TEST_SUITE_P(LinearQuadratic, Screens, testing::ValuesIn(lq_cases())
 INSTANTIATE_TEST_SUITE_P(Simulation, Screens, testing::ValuesIn(simulation_cases()),
                          [](const auto& info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P(Results, Screens, testing::ValuesIn(listing_cases()),
+                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Checked, Screens, testing::ValuesIn(checked_cases()),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

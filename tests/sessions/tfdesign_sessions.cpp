@@ -616,24 +616,44 @@ TEST(FrequencyResponse, ReasksPlotMenuAndNewGain) {
   EXPECT_EQ(text_at(again, 12, 3), "");
 }
 
-// The numerical library's stand-ins: a zero numerator gives magnitude 0 and -600 dB; a pole
-// on the unit circle reached at w0 = 1E-38 gives the magnitude 1E30 and +600 dB.
+// Where the true value is infinite or undefined (a zero numerator; a pole at z = 1 reached
+// where T w rounds to 0) the screens keep their stand-ins with the note, and the data file has
+// -inf, inf or nan; next to that pole (T w = 1E-38) the true values, 1E+38 and 760 dB.
 TEST(FrequencyResponse, ZeroMagnitudeAndPoleOnTheCircle) {
   Result zero =
       session::run("vlm37", start + plant_z({"-.5"}, {"0"}, "1") + frequency(5, "1", "1") +
-                                snap("note") + data_file("3", "zero"));
+                                snap("note") + key("2") + snap("listing") + key("1") + key("2") +
+                                session::answers({"zero"}) + key("1"));
   EXPECT_EQ(text_at(zero.snap("note"), 15, 5),
-            "   -600 dB stands for a zero magnitude, +600 dB for one above 1E+30.");
+            "   -600 dB stands for a zero magnitude, +600 dB for a pole on the circle.");
+  EXPECT_EQ(session::cells(zero.snap("listing"), 9, 28, 53), "     0.0000    -600.0000  ");
   auto rec = records(zero.file("zero.txt"));
   ASSERT_EQ(rec.size(), 57u);
   EXPECT_EQ(rec[0][1], 0);
-  EXPECT_EQ(rec[0][2], -600);
-  Result pole = session::run("vlm37", start + plant_z({"-1"}, {"1"}, "1") +
-                                          frequency(5, "1", "1E-38") + data_file("3", "pole"));
+  EXPECT_EQ(rec[0][2], -INFINITY);
+  EXPECT_TRUE(std::isnan(rec[0][3]));
+
+  Result pole =
+      session::run("vlm37", start + plant_z({"-1"}, {"1"}, "1E-30") + frequency(5, "1", "1E-30") +
+                                snap("note") + data_file("3", "pole"));
+  EXPECT_EQ(text_at(pole.snap("note"), 15, 5),
+            "   -600 dB stands for a zero magnitude, +600 dB for a pole on the circle.");
   rec = records(pole.file("pole.txt"));
   ASSERT_EQ(rec.size(), 57u);
-  EXPECT_FLOAT_EQ(static_cast<float>(rec[0][1]), 1e30f);
-  EXPECT_EQ(rec[0][2], 600);
+  for (const auto& r : rec) {
+    EXPECT_EQ(r[1], INFINITY);
+    EXPECT_EQ(r[2], INFINITY);
+    EXPECT_TRUE(std::isnan(r[3]));
+  }
+
+  Result near =
+      session::run("vlm37", start + plant_z({"-1"}, {"1"}, "1") + frequency(5, "1", "1E-38") +
+                                snap("note") + data_file("3", "near"));
+  EXPECT_EQ(text_at(near.snap("note"), 15, 3), "");
+  rec = records(near.file("near.txt"));
+  ASSERT_EQ(rec.size(), 57u);
+  EXPECT_NEAR(rec[0][1], 1E38, 1E32);
+  EXPECT_NEAR(rec[0][2], 8.6859 * std::log(1E38), 1E-3);
 }
 
 // [SECTION] Time response, listing and data file

@@ -1,7 +1,9 @@
 // utility_sessions.cpp - the Utility program vlm33 run headless: every dialogue's screens row by
-// row, the refusals of counts and values beyond the stores, the data file's bytes, and the
-// results against double-precision references (the numerical library's fixture for roots,
-// eigenvalues and a filter response; a direct expansion of F(z) for the inverse z-transform).
+// row, the refusals of counts and values beyond the stores, the data file's bytes, the results
+// against double-precision references (the numerical library's fixture for roots, eigenvalues
+// and a filter response; a direct expansion of F(z) for the inverse z-transform), and the
+// accuracy check on the screens (accurate values and their note where the 32-bit route is
+// wrong, its digits without a note where it is right).
 //
 // Rows are compared over the inside of the frame, columns 3 to 78, without trailing blanks:
 // an expected row {r, c, text} means blanks from column 3 up to column c - 1, then text.
@@ -11,6 +13,7 @@
 // [SECTION] Refusals
 // [SECTION] Data files
 // [SECTION] Agreement with double-precision references
+// [SECTION] The accuracy check: accurate values with their note, and the digits that stand
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "../numeric/accuracy_reference.h"
+#include "../numeric/partial_fraction_reference.h"
 #include "../numeric/reference_data.h"
 #include "session.h"
 #include "support/test_support.h"
@@ -148,6 +153,14 @@ std::string eigen_scaled_identity(const char* v) {
   std::string s = steps({"#7", "8"});
   for (int i = 1; i <= 8; ++i)
     for (int j = 1; j <= 8; ++j) s += steps({i == j ? v : "0"});
+  return s;
+}
+
+// The elements of the Hilbert matrix of order 6 (1/(i + j - 1)) as typed, row by row.
+std::string hilbert_6() {
+  std::string s;
+  for (int i = 1; i <= 6; ++i)
+    for (int j = 1; j <= 6; ++j) s += steps({typed(1.0 / (i + j - 1))});
   return s;
 }
 
@@ -562,19 +575,62 @@ const std::vector<ScreenCase> screen_cases = {
       {11, 5, "   with a constant factor of  1"},
       continue_row(13),
       {15, 5, "   The root finder did not converge: these roots may be inaccurate."}}},
-    {"eigen_not_converged",
-     eigen_scaled_identity("1E4") + steps({"#1", "#1", "#1", "#1", "@eigen"}),
-     "eigen",
-     {{3, 5, "   The eigenvalues of the matrix are"},
-      continue_row(14),
-      {16, 5, "   The root finder did not converge: these roots may be inaccurate."}}},
-    {"eigen_characteristic_polynomial_overflows",
-     steps({"#7", "2", "1E30", "0", "0", "1E30", "#1", "@eigen"}),
-     "eigen",
-     {{3, 5, "   The eigenvalues of the matrix cannot be found: its characteristic"},
-      {4, 5, "   polynomial does not fit 32-bit reals (the elements are too large)."},
-      continue_row(6)},
-     8,
+    // [SECTION] ... where the answer lies beyond the largest real: one line, then Continue
+    {"roots_beyond_the_largest_real",
+     steps({"#2", "1", "3E38", "1E-38", "@result"}),
+     "result",
+     {{3, 5, " No answer in 32-bit reals: the values are beyond the largest real."},
+      continue_row(5)},
+     7,
+     29},
+    {"eigenvalue_beyond_the_largest_real",
+     steps({"#7", "2", "3E38", "3E38", "3E38", "3E38", "#1", "@result"}),
+     "result",
+     {{3, 5, " No answer in 32-bit reals: the values are beyond the largest real."},
+      continue_row(5)},
+     7,
+     29},
+    {"solution_beyond_the_largest_real",
+     steps({"#4", "2", "1E-30", "0", "0", "1", "#1", "1E10", "1", "#1", "@result"}),
+     "result",
+     {{3, 5, " No answer in 32-bit reals: the values are beyond the largest real."},
+      continue_row(5)},
+     7,
+     29},
+    {"inverse_beyond_the_largest_real",
+     steps({"#5", "2", "1E-36", "1E-36", "1E-36", "1.0001E-36", "#1", "@result"}),
+     "result",
+     {{3, 5, " No answer in 32-bit reals: the values are beyond the largest real."},
+      continue_row(5)},
+     7,
+     29},
+    // Residues of 3E+38 over roots one unit of the last place apart.
+    {"expansion_beyond_the_largest_real",
+     steps({"#3", "0", "2", "0", ".5", ".50000006", "0", "3E38", "0", "@result"}),
+     "result",
+     {{3, 5, " No answer in 32-bit reals: the values are beyond the largest real."},
+      continue_row(5)},
+     7,
+     29},
+    // 1E-10 z^2 + 1E30: the roots +-1E+20 j fit, the factor's r^2 = 1E+40 does not.
+    {"factor_beyond_the_largest_real",
+     steps({"#2", "2", "1E30", "0", "1E-10", "#2", "@factors"}),
+     "factors",
+     {{5, 5, "   (z^2 - ...): its coefficients are beyond the largest real."},
+      {7, 5, "   with a constant factor of  1E-10"},
+      continue_row(9)},
+     11,
+     29},
+    // The factors are built from the roots shown: the accurate -1E-06 gives its own factor.
+    {"factors_of_recomputed_roots",
+     steps({"#2", "2", ".001", "1000", "1", "#2", "@factors"}),
+     "factors",
+     {{5, 5, "   (z - -1000 )"},
+      {6, 5, "   (z - -.000001 )"},
+      {8, 5, "   with a constant factor of  1"},
+      continue_row(10),
+      {12, 5, " Recomputed by a more accurate method: the standard method lost accuracy."}},
+     13,
      29},
 
     // [SECTION] ... the larger orders, paged
@@ -624,6 +680,17 @@ const std::vector<ScreenCase> screen_cases = {
       {5, 5, "          Ainv( 5 , 1 ) =  0"},
       {9, 5, "          Ainv( 5 , 5 ) =  .1"},
       continue_row(11)}},
+    // The Hilbert matrix of order 6, nearly singular: the double inverse on two pages, the note
+    // under the last Continue.
+    {"invert_nearly_singular_order_6_note_on_the_last_page",
+     join({steps({"#5", "6"}), hilbert_6(), steps({"#1", "#1", "#1", "@result2"})}),
+     "result2",
+     {{3, 5, "   The elements of the inverted matrix are"},
+      {5, 5, "          Ainv( 4 , 3 ) = -1365288"},
+      continue_row(22),
+      {24, 5, " Nearly singular matrix, condition 1.1E+07: recomputed more accurately."}},
+     25,
+     29},
     {"filter_order_10_numerator_checked_on_a_second_page",
      join({steps({"#6", "10"}), steps({"1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1"}),
            steps({"2", "2", "2", "2", "2", "2", "2", "2", "2", "2", "2", "@check1", "#1",
@@ -1253,5 +1320,323 @@ INSTANTIATE_TEST_SUITE_P(
                               "*( 1 ^k)*cos( 2.094395 *k) +"},
                     AngleCase{"inside_the_circle", "0.5", "0.25", "*( .5 ^k)*cos( 1.047198 *k) +"}),
     [](const testing::TestParamInfo<AngleCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// [SECTION] The accuracy check: accurate values with their note, and the digits that stand
+//
+// Where the 32-bit route is wrong, a result screen shows the accurate values (to the seven
+// digits of the free format) and a note on a free row, and nothing else moves; where it is
+// right, the screen keeps its digits and shows no note. The fixtures are those of the numeric
+// tests (accuracy_reference.h and partial_fraction_reference.h, made with GNU Octave) or
+// values exact by construction.
+
+const char* const recomputed_note =
+    " Recomputed by a more accurate method: the standard method lost accuracy.";
+std::string nearly_singular_note(const char* condition) {
+  return std::string(" Nearly singular matrix, condition ") + condition +
+         ": recomputed more accurately.";
+}
+
+enum class Listing { roots, eigenvalues, solution, inverse, expansion };
+
+struct CheckedCase {
+  std::string name;
+  std::string script;  // from the Utility menu to the result screen, snapped as "result"
+  Listing listing;
+  std::vector<Complex> want;  // in the order listed (any order for roots and eigenvalues)
+  int note_row;
+  std::string note;
+  Row fixed;  // the row that follows the values, where it always stands
+};
+
+void PrintTo(const CheckedCase& c, std::ostream* os) { *os << c.name; }
+
+// The values of a result screen in the order listed: rows 5, 6, ... (the terms of an
+// expansion on every other row, each value the coefficient before its term).
+std::vector<Complex> shown_values(const std::string& screen, Listing listing, int count) {
+  std::vector<Complex> got;
+  for (int i = 1; i <= count; ++i) {
+    const std::string row = inside(screen, listing == Listing::expansion ? 2 * i + 3 : 4 + i);
+    std::vector<double> v;
+    switch (listing) {
+      case Listing::roots: v = session::values_after_equals(row); break;
+      case Listing::eigenvalues: {
+        v = numbers_in(row);  // the index, then the real part and the imaginary part
+        const bool complex = row.find(" + j ") != std::string::npos;
+        v = {v.size() > 1 ? v[1] : NAN, complex && v.size() > 2 ? v[2] : 0.0};
+        break;
+      }
+      case Listing::solution:
+      case Listing::inverse: v = session::values_after_equals(row); break;
+      case Listing::expansion: v = numbers_in(row.substr(17)); break;
+    }
+    EXPECT_FALSE(v.empty()) << row;
+    got.push_back({v.empty() ? NAN : v[0], listing == Listing::roots && v.size() > 1 ? v[1]
+                                           : listing == Listing::eigenvalues         ? v[1]
+                                                                                     : 0.0});
+  }
+  return got;
+}
+
+// Each wanted value has its own shown value within the seven digits of the free format
+// (1E-6 of its size; 1E-9 of the largest for values near 0).
+void expect_shown(std::vector<Complex> got, const std::vector<Complex>& want, bool any_order) {
+  ASSERT_EQ(got.size(), want.size());
+  const double largest = largest_magnitude(want);
+  for (size_t w = 0; w < want.size(); ++w) {
+    size_t best = any_order ? 0 : w;
+    auto distance = [&](size_t i) {
+      return std::hypot(got[i].re - want[w].re, got[i].im - want[w].im);
+    };
+    if (any_order) {
+      for (size_t i = 1; i < got.size(); ++i)
+        if (distance(i) < distance(best)) best = i;
+    }
+    const double tolerance = 1E-6 * std::hypot(want[w].re, want[w].im) + 1E-9 * largest;
+    EXPECT_LE(distance(best), tolerance)
+        << "value " << w + 1 << ": " << want[w].re << " + j " << want[w].im << ", shown "
+        << got[best].re << " + j " << got[best].im;
+    if (any_order) got[best] = {INFINITY, INFINITY};
+  }
+}
+
+std::vector<CheckedCase> checked_cases() {
+  std::vector<CheckedCase> cases;
+  for (const auto& c : accuracy_reference::recomputed_roots) {
+    std::string script = steps({"#2", std::to_string(c.n)});
+    std::vector<Complex> want;
+    for (int i = 0; i <= c.n; ++i) script += steps({typed(c.a[i])});
+    for (int k = 0; k < c.n; ++k) want.push_back({c.re[k], c.im[k]});
+    cases.push_back({std::string("roots: ") + c.name,
+                     script + steps({"@result"}),
+                     Listing::roots,
+                     want,
+                     6 + c.n,
+                     recomputed_note,
+                     {8 + c.n, 5, "   Do you want the the polynomial factors?"}});
+  }
+  for (const auto& c : accuracy_reference::recomputed_eigenvalues) {
+    std::string script = steps({"#7", std::to_string(c.n)});
+    std::vector<Complex> want;
+    for (int i = 0; i < c.n; ++i)
+      for (int j = 0; j < c.n; ++j) script += steps({typed(c.A[i][j])});
+    for (int k = 0; k < c.n; ++k) want.push_back({c.re[k], c.im[k]});
+    // The check listing of order 7 takes three pages.
+    cases.push_back({std::string("eigenvalues: ") + c.name,
+                     script + steps({"#1", "#1", "#1", "@result"}), Listing::eigenvalues, want,
+                     8 + c.n, recomputed_note, continue_row(6 + c.n)});
+  }
+  // (z - 1E4)^8: the root finder does not converge and shows a ring of radius 5E+04.
+  cases.push_back({"eigenvalues: 1E4 times the identity of order 8",
+                   eigen_scaled_identity("1E4") + steps({"#1", "#1", "#1", "#1", "@result"}),
+                   Listing::eigenvalues, std::vector<Complex>(8, {1E4, 0}), 16, recomputed_note,
+                   continue_row(14)});
+  // The characteristic polynomial overflows: the 32-bit route gives no values at all.
+  cases.push_back({"eigenvalues: diag(1E30, 1E30)",
+                   steps({"#7", "2", "1E30", "0", "0", "1E30", "#1", "@result"}),
+                   Listing::eigenvalues,
+                   {{1E30, 0}, {1E30, 0}},
+                   10,
+                   recomputed_note,
+                   continue_row(8)});
+
+  const char* conditions[] = {"1.1E+07", "3.4E+07", "2.7E+08", nullptr};
+  for (int s = 0; s < 4; ++s) {
+    const auto& c = accuracy_reference::linear_systems[s];
+    std::string matrix;
+    for (int i = 0; i < c.n; ++i)
+      for (int j = 0; j < c.n; ++j) matrix += steps({typed(c.A[i][j])});
+    const std::string note = conditions[s] ? nearly_singular_note(conditions[s]) : recomputed_note;
+    if (s != 1) {
+      std::string rhs;
+      std::vector<Complex> want;
+      for (int i = 0; i < c.n; ++i) {
+        rhs += steps({typed(c.y[i])});
+        want.push_back({c.x[i], 0});
+      }
+      // Order 6: the check listing takes two pages.
+      const std::string pages = c.n > 4 ? steps({"#1", "#1"}) : steps({"#1"});
+      cases.push_back(
+          {std::string("solution: ") + c.name,
+           steps({"#4", std::to_string(c.n)}) + matrix + pages + rhs + steps({"#1", "@result"}),
+           Listing::solution, want, 8 + c.n, note, continue_row(6 + c.n)});
+    } else {
+      std::vector<Complex> want;
+      for (int i = 0; i < c.n; ++i)
+        for (int j = 0; j < c.n; ++j) want.push_back({c.inverse[i][j], 0});
+      cases.push_back({std::string("inverse: ") + c.name,
+                       steps({"#5", std::to_string(c.n)}) + matrix + steps({"#1", "@result"}),
+                       Listing::inverse, want, c.n * c.n + 8, note, continue_row(c.n * c.n + 6)});
+    }
+  }
+
+  auto expansion_case = [&](const std::string& name, const std::string& script, int N,
+                            std::vector<Complex> want) {
+    cases.push_back({"expansion: " + name,
+                     script + steps({"#1", "@result"}),
+                     Listing::expansion,
+                     want,
+                     2 * N + 9,
+                     recomputed_note,
+                     {2 * N + 5, 5, "   Do you want a plot of the inverse sequence?"}});
+  };
+  for (const auto& c : partial_fraction_reference::recomputed) {
+    std::string script =
+        steps({"#3", std::to_string(c.n0), std::to_string(c.n1), std::to_string(c.n2)});
+    for (int i = 0; i < c.n1; ++i) script += steps({typed(c.b[i])});
+    for (int i = 0; i < c.n2; ++i) script += steps({typed(c.c[i]), typed(c.d[i])});
+    const int M = c.n0 + c.n1 + 2 * c.n2;
+    for (int i = 0; i <= M; ++i) script += steps({typed(c.h[i])});
+    const int N = M + (c.h[0] != 0 ? 1 : 0);
+    // The equation lists the delta term first, the others in the order of the coefficients.
+    std::vector<Complex> want;
+    if (N > M) want.push_back({c.x[N - 1], 0});
+    for (int j = 0; j < M; ++j) want.push_back({c.x[j], 0});
+    expansion_case(c.name, script, N, want);
+  }
+  // z/((z - 1)(z - .5)(z - .25)) = 8/3 - 8 (.5^k) + 16/3 (.25^k), shown with 5.3334 for 16/3.
+  expansion_case("z/((z - 1)(z - .5)(z - .25))",
+                 steps({"#3", "1", "2", "0", ".5", ".25", "0", "1", "0", "0"}), 3,
+                 {{8.0 / 3, 0}, {-8, 0}, {16.0 / 3, 0}});
+  return cases;
+}
+
+class CheckedScreens : public testing::TestWithParam<CheckedCase> {};
+
+TEST_P(CheckedScreens, AccurateValuesAndTheNoteOnAFreeRow) {
+  const CheckedCase& c = GetParam();
+  Result r = session::run("vlm33", c.script);
+  ASSERT_EQ(r.status, 3) << r.err;
+  const std::string screen = r.snap("result");
+  ASSERT_FALSE(screen.empty());
+  const bool any_order = c.listing == Listing::roots || c.listing == Listing::eigenvalues;
+  expect_shown(shown_values(screen, c.listing, static_cast<int>(c.want.size())), c.want, any_order);
+  EXPECT_EQ(inside(screen, c.note_row), expected_inside({c.note_row, 5, c.note}));
+  EXPECT_EQ(inside(screen, c.fixed.row), expected_inside(c.fixed));
+  // Nothing else stands below the note (or, where the note stands above a question, below the
+  // question's Yes/No).
+  expect_blank(screen, c.fixed.row > c.note_row ? c.fixed.row + 4 : c.note_row + 1, 29, c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Utility, CheckedScreens, testing::ValuesIn(checked_cases()),
+                         [](const testing::TestParamInfo<CheckedCase>& info) {
+                           std::string name = info.param.name.substr(0, info.param.name.find(':'));
+                           return name + "_" + std::to_string(info.index);
+                         });
+
+// The documented examples and well-conditioned cases: the 32-bit digits stand and the
+// row of the note stays empty.
+struct KeptCase {
+  const char* name;
+  std::string script;  // to the result screen, snapped as "result"
+  std::vector<Row> rows;
+  int note_row;
+};
+
+void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
+
+class KeptDigits : public testing::TestWithParam<KeptCase> {};
+
+TEST_P(KeptDigits, The32BitDigitsStandWithoutANote) {
+  const KeptCase& c = GetParam();
+  Result r = session::run("vlm33", c.script);
+  ASSERT_EQ(r.status, 3) << r.err;
+  const std::string screen = r.snap("result");
+  expect_rows(screen, c.rows, c.name);
+  EXPECT_EQ(inside(screen, c.note_row), "") << "a note on row " << c.note_row;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Utility, KeptDigits,
+    testing::Values(
+        KeptCase{"roots_z3_minus_z",
+                 steps({"#2", "3", "0", "-1", "0", "1", "@result"}),
+                 {{5, 5, "     Re( 1 )=-1    Im( 1 )= 0"},
+                  {6, 5, "     Re( 2 )= 1    Im( 2 )= 0"},
+                  {7, 5, "     Re( 3 )= 0    Im( 3 )= 0"}},
+                 9},
+        KeptCase{"factors_of_2z3_plus_2z",
+                 steps({"#2", "3", "0", "2", "0", "2", "#2", "@result"}),
+                 {{5, 5, "   (z^2 -  0 *z +  1 )"},
+                  {6, 5, "   (z -  0 )"},
+                  {8, 5, "   with a constant factor of  2"}},
+                 12},
+        KeptCase{"roots_of_a_quartic_with_a_pair",
+                 steps({"#2", "4", "-.1015625", "-.015625", "1.0625", "-1.75", "1", "@result"}),
+                 {{5, 5, "     Re( 1 )= .75    Im( 1 )=-.5000001"},
+                  {6, 5, "     Re( 2 )= .75    Im( 2 )= .5000001"},
+                  {7, 5, "     Re( 3 )= .5    Im( 3 )= 0"},
+                  {8, 5, "     Re( 4 )=-.25    Im( 4 )= 0"}},
+                 10},
+        KeptCase{"eigenvalues_of_the_companion_matrix",
+                 steps({"#7", "2", "0", "1", "-2", "-3", "#1", "@result"}),
+                 {{5, 3, "          lambda( 1 ) = -2"}, {6, 3, "          lambda( 2 ) = -1"}},
+                 10},
+        KeptCase{"eigenvalues_plus_minus_j",
+                 steps({"#7", "2", "0", "-1", "1", "0", "#1", "@result"}),
+                 {{5, 3, "          lambda( 1 ) =  0  + j -1"},
+                  {6, 3, "          lambda( 2 ) =  0  + j  1"}},
+                 10},
+        KeptCase{"eigenvalues_of_a_3x3",
+                 steps({"#7", "3", ".5", ".1", "0", ".2", "-.3", ".1", "0", ".4", ".2", "#1",
+                        "@result"}),
+                 {{5, 3, "          lambda( 1 ) =  .261926"},
+                  {6, 3, "          lambda( 2 ) =  .5283096"},
+                  {7, 3, "          lambda( 3 ) = -.3902356"}},
+                 11},
+        KeptCase{"solution_of_the_2x2",
+                 steps({"#4", "2", "2", "1", "1", "3", "#1", "3", "5", "#1", "@result"}),
+                 {{5, 5, "          x( 1 )= .8"}, {6, 5, "          x( 2 )= 1.4"}},
+                 10},
+        KeptCase{"solution_of_a_3x3",
+                 steps({"#4", "3", "4", "1", "0", "1", "3", "1", "0", "1", "2", "#1", "1", "2", "3",
+                        "#1", "@result"}),
+                 {{5, 5, "          x( 1 )= .2222222"},
+                  {6, 5, "          x( 2 )= .1111111"},
+                  {7, 5, "          x( 3 )= 1.444445"}},
+                 11},
+        KeptCase{"inverse_of_the_exchange",
+                 steps({"#5", "2", "0", "1", "1", "0", "#1", "@result"}),
+                 {{5, 5, "          Ainv( 1 , 1 ) =  0"},
+                  {6, 5, "          Ainv( 1 , 2 ) =  1"},
+                  {7, 5, "          Ainv( 2 , 1 ) =  1"},
+                  {8, 5, "          Ainv( 2 , 2 ) =  0"}},
+                 12},
+        KeptCase{"inverse_of_order_1",
+                 steps({"#5", "1", "4", "#1", "@result"}),
+                 {{5, 5, "          Ainv( 1 , 1 ) =  .25"}},
+                 9},
+        KeptCase{"inverse_of_a_3x3",
+                 steps({"#5", "3", "4", "1", "0", "1", "3", "1", "0", "1", "2", "#1", "@result"}),
+                 {{5, 5, "          Ainv( 1 , 1 ) =  .2777778"},
+                  {7, 5, "          Ainv( 1 , 3 ) =  5.555556E-02"},
+                  {13, 5, "          Ainv( 3 , 3 ) =  .6111111"}},
+                 17},
+        KeptCase{"expansion_of_z_over_z_minus_half",
+                 steps({"#3", "0", "1", "0", "0.5", "0", "1", "#1", "@result"}),
+                 {{5, 5, "      f(k*T) =  1 ( .5 ^k) +"}},
+                 11},
+        KeptCase{"expansion_of_the_step",
+                 steps({"#3", "1", "0", "0", "0", "1", "#1", "@result"}),
+                 {{5, 5, "      f(k*T) =  1 *(k^ 0 ) +"}},
+                 11},
+        KeptCase{"expansion_of_F_equal_to_1",
+                 steps({"#3", "0", "0", "0", "1", "#1", "@result"}),
+                 {{5, 5, "      f(k*T) =  1 *delta(k) +"}},
+                 11},
+        KeptCase{"expansion_of_z_over_z2_plus_1",
+                 steps({"#3", "0", "0", "1", "0", "1", "0", "1", "0", "#1", "@result"}),
+                 {{5, 5, "      f(k*T) =  0 *( 1 ^k)*cos( 1.570796 *k) +"},
+                  {7, 20, " 1 *( 1 ^k)*sin( 1.570796 *k) +"}},
+                 13},
+        // (z + .5)/(z - .5) = -1 + 2 z/(z - .5), to the rounding of the sampled system.
+        KeptCase{"expansion_with_a_delta_term",
+                 steps({"#3", "0", "1", "0", ".5", ".5", "1", "#1", "@result"}),
+                 {{5, 5, "      f(k*T) = -.9999982 *delta(k) +"}, {7, 20, " 1.999999 ( .5 ^k) +"}},
+                 13}),
+    [](const testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

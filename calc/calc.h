@@ -1,0 +1,171 @@
+// calc.h - the batch calculator vlmcalc: one command for each analysis of the three programs,
+// numbers in from the command line, the records of the matching data file (or CSV, or JSON)
+// out. The commands call the programs' arithmetic libraries (tf_arith, sv_arith, util_arith)
+// and shared/numeric, the very functions behind the screens; display/ serves the number syntax,
+// the data-file number form and the plots; the platform only the headless frame of --plot.
+//
+// [SECTION] Commands
+// [SECTION] Options and their values
+// [SECTION] Plots
+// [SECTION] Results
+// [SECTION] Writing
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "numeric/numeric.h"
+
+namespace calc {
+
+// Exit statuses.
+constexpr int status_ok = 0;
+constexpr int status_no_result = 1;    // the analysis has no answer (singular, uncontrollable, ...)
+constexpr int status_refused = 2;      // a bad command line or a value the screens refuse
+constexpr int status_not_written = 3;  // the output or the plot could not be written
+
+struct Args;
+struct Result;
+
+// [SECTION] Commands
+
+// One option of a command: its name as typed ("-K", "--num"), the word shown for its value
+// (null for a flag) and one line of help.
+struct OptionSpec {
+  const char* name;
+  const char* value;
+  const char* help;
+};
+
+// A command: its adapter fills the result from the options (or refuses them) and returns an
+// exit status; the output and the plot are written by the caller.
+struct CommandSpec {
+  const char* name;
+  const char* program;  // "vlm37", "vlm36" or "vlm33": whose analysis it is
+  const char* summary;
+  std::vector<OptionSpec> options;
+  const char* records;  // the record form, for the command's --help
+  bool plot;            // whether it takes --plot
+  int (*run)(Args& a, Result& r);
+};
+
+// The commands of each program (tf_commands.cpp, sv_commands.cpp, util_commands.cpp).
+const std::vector<CommandSpec>& tf_commands();
+const std::vector<CommandSpec>& sv_commands();
+const std::vector<CommandSpec>& util_commands();
+
+// [SECTION] Options and their values
+//
+// Values are read with the package's number syntax (display::parse_number: blanks, sign,
+// digits with a point, exponent E or D; an empty value is 0) one number at a time. Lists
+// separate their numbers by blanks or commas, matrices their rows by ';'. Polynomials are
+// typed highest power first, as Octave and numpy write them, or lowest first with
+// --ascending, the order of the screens. Every getter returns false after recording the first
+// refusal ("-T: ...") in a.error.
+
+struct Args {
+  const CommandSpec* command = nullptr;
+  std::vector<std::pair<std::string, std::string>> values;  // option name, value as typed
+  std::vector<std::string> flags;
+  bool ascending = false;
+  std::string error;
+};
+
+// Reads argv[first..] into a by the command's options (and the common ones); false with
+// a.error set for an unknown option, a missing value or an option given twice.
+bool parse_args(int argc, char** argv, int first, Args& a);
+
+bool has(const Args& a, const char* name);
+// Records the refusal "name: reason" (the first one only) and returns false.
+bool refuse(Args& a, const char* name, const std::string& reason);
+
+// One number: required, or fallback when the option is not given.
+bool number(Args& a, const char* name, float& v);
+bool number(Args& a, const char* name, float fallback, float& v);
+// A whole number lo..hi (the screens' order rule: whole and in range), with what it counts.
+bool count(Args& a, const char* name, const char* what, int lo, int hi, int fallback, int& v);
+// A list of numbers as typed (empty when the option is not given).
+bool list(Args& a, const char* name, std::vector<float>& v);
+// A polynomial: its coefficients in ascending powers p[0..degree], degree = count - 1, from
+// at least min_count and at most max_count numbers in the typed order.
+bool polynomial(Args& a, const char* name, int min_count, int max_count, numeric::Poly& p,
+                int& degree);
+// A square matrix of order 1..max_n, row by row; n = its order.
+bool matrix(Args& a, const char* name, int max_n, numeric::Matrix& M, int& n);
+// A vector of exactly n elements (one row or one column), into v[1..n]; absent: zeros when
+// optional, else a refusal.
+bool vector(Args& a, const char* name, int n, bool optional, numeric::Vector& v);
+// One of the words of a choice (e.g. "open" or "closed"); fallback when not given.
+bool word(Args& a, const char* name, const std::vector<const char*>& words, int fallback,
+          int& index);
+// The number of points of a response: 30, 60 or 90 (the screens' three items).
+bool points(Args& a, const char* name, int& L);
+
+// [SECTION] Plots
+//
+// The plot a program's screen draws for the same results, drawn by the same routine into the
+// headless frame and written as a PNG (plot.cpp, the only file that uses the platform).
+enum class PlotKind { none, time, estimate, bode };
+struct Plot {
+  PlotKind kind = PlotKind::none;
+  numeric::Sequence y{};  // time, estimate: y(0..N)
+  numeric::Sequence e{};  // estimate: its estimate e(0..N)
+  std::string caption;    // time: the caption at row 7
+  float T = 0, state_number = 0, gain = 0, N = 0;
+  numeric::FreqCurves curves;  // bode
+  std::string title;           // bode
+};
+// Draws p headless and writes it to path; false with reason when it cannot be written.
+bool write_plot(const Plot& p, const std::string& path, std::string& reason);
+
+// [SECTION] Results
+
+// A table of numbers: the records of the default output (and of --csv, under its header).
+struct Table {
+  std::vector<std::string> columns;
+  std::vector<std::vector<float>> rows;
+};
+
+// What a command gives: its table, the fields of its JSON object (each value already in JSON,
+// in order) and the notes of its checks (also written on standard error).
+struct Result {
+  Table table;
+  std::vector<std::pair<std::string, std::string>> json;
+  std::vector<std::string> notes;
+  std::string message;  // why there is no result (status_no_result)
+  Plot plot;            // the screen's plot of these results (kind none: the command has none)
+};
+
+// JSON values: a number in the data-file form made JSON (".5" as 0.5; inf and nan as null),
+// lists, matrices (rows 1..n), text, and an object of named columns.
+std::string json_number(float v);
+std::string json_list(const std::vector<float>& v);
+std::string json_list(const float* v, int first, int last);
+std::string json_matrix(const numeric::Matrix& M, int rows, int columns);
+std::string json_text(const std::string& s);
+std::string json_texts(const std::vector<std::string>& v);
+std::string json_object(const std::vector<std::pair<std::string, std::string>>& fields);
+// The columns of a table as an object of lists, e.g. {"t": [...], "y": [...]}.
+std::string json_columns(const Table& t);
+
+// A polynomial p[0..degree] as a list in the order of --ascending (highest first without it),
+// and the column names of such a record ("z^2", "z^1", "z^0").
+std::vector<float> coefficients(const Args& a, const numeric::Poly& p, int degree);
+std::vector<std::string> power_columns(const Args& a, const char* variable, int degree);
+
+// The poles re + j im of 1..n with a damping ratio each (nan where it is not defined), as
+// the table "re,im,zeta" and its JSON columns.
+Table pole_table(const numeric::Vector& re, const numeric::Vector& im, const numeric::Vector& zeta,
+                 int n);
+
+// [SECTION] Writing
+
+// The output as the options ask: the records (data-file numbers, commas, CR LF, no header),
+// --csv (a header row, LF) or --json.
+std::string format_output(const Args& a, const Result& r);
+// Writes text to standard output ("-" or no -o) or to the file: a temporary file beside it,
+// renamed over it once complete, so a failure never leaves a partial file or destroys an
+// existing one. False with reason on a failure.
+bool write_output(const std::string& path, const std::string& text, std::string& reason);
+
+}  // namespace calc

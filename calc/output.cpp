@@ -1,0 +1,223 @@
+// output.cpp - what a command writes: the records of a data file (the data-file number form,
+// commas, CR LF), a CSV file with a header row, or a JSON object; and the writing itself, to
+// standard output or through a temporary file renamed over the target.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "calc.h"
+#include "display/display.h"
+
+namespace calc {
+
+// [SECTION] JSON values
+
+std::string json_number(float v) {
+  if (!std::isfinite(v)) return "null";
+  // The digits of the data file; JSON wants a digit before the point.
+  std::string s = display::data_format(v);
+  if (s[0] == '.') return "0" + s;
+  if (s[0] == '-' && s[1] == '.') return "-0" + s.substr(1);
+  return s;
+}
+
+std::string json_list(const std::vector<float>& v) {
+  std::string s = "[";
+  for (size_t i = 0; i < v.size(); ++i) s += (i == 0 ? "" : ", ") + json_number(v[i]);
+  return s + "]";
+}
+
+std::string json_list(const float* v, int first, int last) {
+  return json_list(std::vector<float>(v + first, v + last + 1));
+}
+
+std::string json_matrix(const numeric::Matrix& M, int rows, int columns) {
+  std::string s = "[";
+  for (int i = 1; i <= rows; ++i) {
+    s += (i == 1 ? "" : ", ") + json_list(&M[i][0], 1, columns);
+  }
+  return s + "]";
+}
+
+std::string json_text(const std::string& text) {
+  std::string s = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') {
+      s += '\\';
+      s += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\u%04x", static_cast<unsigned>(c));
+      s += code;
+    } else {
+      s += c;
+    }
+  }
+  return s + "\"";
+}
+
+std::string json_texts(const std::vector<std::string>& v) {
+  std::string s = "[";
+  for (size_t i = 0; i < v.size(); ++i) s += (i == 0 ? "" : ", ") + json_text(v[i]);
+  return s + "]";
+}
+
+std::string json_object(const std::vector<std::pair<std::string, std::string>>& fields) {
+  std::string s = "{";
+  for (size_t i = 0; i < fields.size(); ++i) {
+    s += (i == 0 ? "" : ", ") + json_text(fields[i].first) + ": " + fields[i].second;
+  }
+  return s + "}";
+}
+
+std::string json_columns(const Table& t) {
+  std::vector<std::pair<std::string, std::string>> fields;
+  for (size_t c = 0; c < t.columns.size(); ++c) {
+    std::vector<float> column;
+    for (const std::vector<float>& row : t.rows) column.push_back(row[c]);
+    fields.emplace_back(t.columns[c], json_list(column));
+  }
+  return json_object(fields);
+}
+
+// [SECTION] Polynomials and poles
+
+std::vector<float> coefficients(const Args& a, const numeric::Poly& p, int degree) {
+  std::vector<float> v;
+  for (int i = 0; i <= degree; ++i) v.push_back(a.ascending ? p[i] : p[degree - i]);
+  return v;
+}
+
+std::vector<std::string> power_columns(const Args& a, const char* variable, int degree) {
+  std::vector<std::string> names;
+  for (int i = 0; i <= degree; ++i) {
+    names.push_back(std::string(variable) + "^" + std::to_string(a.ascending ? i : degree - i));
+  }
+  return names;
+}
+
+Table pole_table(const numeric::Vector& re, const numeric::Vector& im, const numeric::Vector& zeta,
+                 int n) {
+  Table t{{"re", "im", "zeta"}, {}};
+  for (int i = 1; i <= n; ++i) t.rows.push_back({re[i], im[i], zeta[i]});
+  return t;
+}
+
+// [SECTION] The three forms
+
+std::string format_output(const Args& a, const Result& r) {
+  std::string out;
+  if (has(a, "--json")) {
+    out = "{\n  \"command\": " + json_text(a.command->name);
+    for (const auto& [name, value] : r.json) out += ",\n  " + json_text(name) + ": " + value;
+    out += ",\n  \"notes\": " + json_texts(r.notes) + "\n}\n";
+    return out;
+  }
+  const bool csv = has(a, "--csv");
+  const char* line_end = csv ? "\n" : "\r\n";
+  if (csv) {
+    for (size_t c = 0; c < r.table.columns.size(); ++c) {
+      out += (c == 0 ? "" : ",") + r.table.columns[c];
+    }
+    out += line_end;
+  }
+  for (const std::vector<float>& row : r.table.rows) {
+    for (size_t i = 0; i < row.size(); ++i)
+      out += (i == 0 ? "" : ",") + display::data_format(row[i]);
+    out += line_end;
+  }
+  return out;
+}
+
+// [SECTION] Writing
+
+namespace {
+
+int write_all(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+// A target that is not a regular file (a terminal, a pipe, /dev/null) is written in place:
+// there is nothing to replace, and renaming over it would replace the device.
+int write_in_place(const std::string& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = write_all(fd, text);
+  if (::close(fd) != 0 && err == 0) err = errno;
+  return err;
+}
+
+int write_replacing(const std::string& named, const std::string& text) {
+  // A symbolic link is followed: the file it names is replaced, and the link stays.
+  std::string path = named;
+  struct stat link;
+  if (::lstat(named.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    char* resolved = ::realpath(named.c_str(), nullptr);
+    if (resolved == nullptr) return errno;
+    path = resolved;
+    std::free(resolved);
+  }
+  const size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (base.empty()) return EISDIR;
+
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  mode_t mode = 0666 & ~mask;
+  struct stat target;
+  if (::stat(path.c_str(), &target) == 0) {
+    if (S_ISDIR(target.st_mode)) return EISDIR;
+    if (!S_ISREG(target.st_mode)) return write_in_place(path, text);
+    // An existing file the user may not write is not replaced; its mode is kept.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+    mode = target.st_mode & 07777;
+  } else if (errno != ENOENT) {
+    return errno;
+  }
+
+  std::string temp = folder + "/." + base + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return errno;
+  int err = ::fchmod(fd, mode) != 0 ? errno : 0;
+  if (err == 0) err = write_all(fd, text);
+  if (err == 0 && ::fsync(fd) != 0 && errno != EINVAL) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
+  if (err != 0) ::unlink(temp.c_str());
+  return err;
+}
+
+}  // namespace
+
+bool write_output(const std::string& path, const std::string& text, std::string& reason) {
+  int err = 0;
+  if (path.empty() || path == "-") {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+        std::fflush(stdout) != 0) {
+      err = errno != 0 ? errno : EIO;
+    }
+  } else {
+    err = write_replacing(path, text);
+  }
+  reason = err == 0 ? "" : std::strerror(err);
+  return err == 0;
+}
+
+}  // namespace calc

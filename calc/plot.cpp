@@ -1,0 +1,72 @@
+// plot.cpp - --plot: the plot a program's screen draws, by the same routine of the library,
+// into the headless frame, then written as a PNG. The only file of the calculator that uses
+// the platform: the headless back end is chosen here, fed one key (the plot's "Continue"), and
+// the frame is written once the plot has returned, as it stood while it waited for that key.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "calc.h"
+#include "display/display.h"
+#include "display/plots.h"
+#include "platform.h"
+
+namespace calc {
+
+namespace {
+
+// The event script of the plot: "1" chooses its Continue. It comes through a pipe, so
+// nothing is written to disk and standard input stays the user's.
+bool script_through_pipe(std::string& reason) {
+  int fds[2];
+  if (::pipe(fds) != 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  const char script[] = "key 1\n";
+  const bool written = ::write(fds[1], script, sizeof script - 1) == sizeof script - 1;
+  ::close(fds[1]);
+  if (!written) {
+    reason = std::strerror(errno);
+    ::close(fds[0]);
+    return false;
+  }
+  const std::string path = "/dev/fd/" + std::to_string(fds[0]);
+  ::setenv("VLM_SCRIPT", path.c_str(), 1);
+  return true;
+}
+
+}  // namespace
+
+bool write_plot(const Plot& p, const std::string& path, std::string& reason) {
+  // The headless frame with a mouse present, as in a session; no snapshots, no hand-over state.
+  ::setenv("VLM_DISPLAY", "headless", 1);
+  ::unsetenv("VLM_MOUSE");
+  ::unsetenv("VLM_SNAP_DIR");
+  ::unsetenv("VLM_SCRIPT_RESUME");
+  if (!script_through_pipe(reason)) return false;
+  display::startup_sequence();
+  switch (p.kind) {
+    case PlotKind::time:
+      display::plot_time_response(p.y.data(), 0, p.caption, p.T, p.state_number, p.gain, p.N);
+      break;
+    case PlotKind::estimate:
+      display::plot_state_estimate(p.y.data(), p.e.data(), p.state_number, p.T, p.N);
+      break;
+    case PlotKind::bode:
+      display::plot_bode(p.curves.dB, p.curves.ph, p.curves.w, p.curves.grid, p.gain, p.title);
+      break;
+    case PlotKind::none: reason = "this command has no plot"; return false;
+  }
+  errno = 0;
+  if (!platform::write_png(path)) {
+    reason = errno != 0 ? std::strerror(errno) : "the file cannot be written";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace calc

@@ -1,0 +1,410 @@
+// sv_commands.cpp - the analyses of the state-variable program: discretise, place, lq and
+// simulate. Each adapter reads the model (F and g, or A and b) and what the segment asks,
+// calls sv_arith and shared/numeric as the segment does (the checked designs, with the notes
+// of its screens), and fills its records; simulate's are those of the segment's data file.
+//
+// [SECTION] Model and poles
+// [SECTION] discretise
+// [SECTION] place
+// [SECTION] lq
+// [SECTION] simulate
+// [SECTION] The command table
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "calc.h"
+#include "checks.h"
+#include "display/display.h"
+#include "display/notes.h"
+#include "sv_arith.h"
+
+namespace calc {
+
+namespace {
+
+using numeric::Matrix;
+using numeric::Vector;
+
+// [SECTION] Model and poles
+
+// The discrete model x(k+1) = A x(k) + b u(k) of the direct entry: A of order 1..8 and b.
+bool read_model(Args& a, Matrix& A, Vector& b, int& n) {
+  return matrix(a, "-A", sv::max_order, A, n) && vector(a, "-b", n, false, b);
+}
+
+// A square matrix of the model's order (penalties).
+bool square_of_order(Args& a, const char* name, int n, Matrix& M) {
+  int order = 0;
+  if (!matrix(a, name, sv::max_order, M, order)) return false;
+  return order == n || refuse(a, name, "must have the order n = " + std::to_string(n) + " of A");
+}
+
+// An option that the chosen run or design does not use is refused rather than ignored.
+bool unused(Args& a, const char* name, const char* why) {
+  return !has(a, name) || refuse(a, name, why);
+}
+
+// The eigenvalues of M as the pole screens list them (checked: the accurate ones, with the
+// note, where the root finder's are wrong), each with its damping ratio (nan for the poles at
+// 0 and 1, which the screens show without one). False when there are none (the note says
+// why); a note also when the search did not converge.
+bool poles_of(const Matrix& M, int n, Result& r, Table& poles) {
+  Vector re{}, im{}, zeta{};
+  numeric::RootStatus status = numeric::roots_converged;
+  const numeric::CheckVerdict verdict = sv::checked_poles(M, n, re, im, status);
+  if (verdict == numeric::check_bad_input) {
+    r.notes.push_back("The poles cannot be found: the matrix holds values beyond 32-bit reals.");
+    return false;
+  }
+  if (verdict == numeric::check_overflow) {
+    note(display::note_overflow, r);
+    return false;
+  }
+  if (verdict == numeric::check_recomputed) {
+    note(display::note_recomputed, r);
+  } else if (status == numeric::roots_not_converged) {
+    r.notes.push_back("The root search did not converge: the poles are best estimates.");
+  }
+  for (int i = 1; i <= n; ++i) {
+    if (!sv::pole_damping(re[i], im[i], zeta[i])) zeta[i] = NAN;
+  }
+  poles = pole_table(re, im, zeta, n);
+  return true;
+}
+
+// The records of a command with a pole list beside its main table: --poles chooses the list.
+int with_poles(Args& a, Result& r, bool found, const Table& poles) {
+  r.json.emplace_back("poles", found ? json_columns(poles) : "null");
+  if (!has(a, "--poles")) return status_ok;
+  if (!found) {
+    r.message = "No pole list: " + r.notes.back();
+    return status_no_result;
+  }
+  r.table = poles;
+  return status_ok;
+}
+
+// [SECTION] discretise
+
+int discretise(Args& a, Result& r) {
+  Matrix F{}, A{};
+  Vector g{}, b{};
+  int n = 0;
+  float T = 0, P = 0;
+  // P is taken as typed, as the segment takes it (zoh_discretize limits it).
+  if (!matrix(a, "-F", sv::max_order, F, n) || !vector(a, "-g", n, false, g) ||
+      !number(a, "-T", T) || !positive(a, "-T", T, "the sampling interval") ||
+      !number(a, "-P", 11, P)) {
+    return status_refused;
+  }
+  if (sv::discretise_model(F, g, T, n, P, A, b) == sv::SeriesStatus::not_converged) {
+    note(display::note_series_inaccurate, r);
+  }
+  r.table.columns.clear();
+  for (int j = 1; j <= n; ++j) r.table.columns.push_back("a" + std::to_string(j));
+  r.table.columns.push_back("b");
+  for (int i = 1; i <= n; ++i) {
+    std::vector<float> row(&A[i][1], &A[i][1] + n);
+    row.push_back(b[i]);
+    r.table.rows.push_back(row);
+  }
+  r.json = {{"T", json_number(T)},
+            {"P", json_number(P)},
+            {"A", json_matrix(A, n, n)},
+            {"b", json_list(&b[0], 1, n)}};
+  Table poles;
+  const bool found = poles_of(A, n, r, poles);
+  return with_poles(a, r, found, poles);
+}
+
+// [SECTION] place
+
+int place(Args& a, Result& r) {
+  Matrix A{};
+  Vector b{}, c{}, gain{};
+  numeric::Poly d{};
+  int n = 0, design = 0, order = 0;
+  if (!read_model(a, A, b, n) ||
+      !word(a, "--design", {"feedback", "prediction", "current"}, 0, design)) {
+    return status_refused;
+  }
+  const sv::Design type = static_cast<sv::Design>(design + 1);
+  const bool feedback = type == sv::Design::state_feedback;
+  if (feedback ? !unused(a, "-c", "only the observer designs use an output row")
+               : !vector(a, "-c", n, false, c)) {
+    return status_refused;
+  }
+  if (!monic(a, "--poly", "the order", numeric::max_order, d, order)) return status_refused;
+  if (order != n) {
+    refuse(a, "--poly",
+           "needs n + 1 = " + std::to_string(n + 1) + " coefficients 1 d(n-1) ... d(0)");
+    return status_refused;
+  }
+  const sv::Placement placed = sv::place_poles(A, b, c, n, type, d, gain);
+  switch (placed.status) {
+    case sv::PlacementStatus::uncontrollable:
+      r.message = std::string("The system is ") + (feedback ? "UNCONTROLLABLE" : "UNOBSERVABLE");
+      if (!placed.zero_pivot) {
+        r.message += std::string(" (nearly: its ") +
+                     (feedback ? "controllability" : "observability") +
+                     " matrix is singular to 32-bit accuracy)";
+      }
+      return status_no_result;
+    case sv::PlacementStatus::pole_at_zero:
+      r.message =
+          "A current observer keeps the pole of A at z = 0 (A is singular to 32-bit accuracy): "
+          "give d(0) = 0, or design a prediction observer.";
+      return status_no_result;
+    case sv::PlacementStatus::overflow:
+      r.message = trimmed(display::note_overflow);
+      return status_no_result;
+    case sv::PlacementStatus::recomputed: note(display::note_recomputed, r); break;
+    case sv::PlacementStatus::missed: note(display::note_poles_missed, r); break;
+    case sv::PlacementStatus::placed: break;
+  }
+  const std::string letter = feedback ? "f" : "k";
+  for (int i = 1; i <= n; ++i) r.table.columns.push_back(letter + std::to_string(i));
+  r.table.rows = {std::vector<float>(&gain[1], &gain[1] + n)};
+  r.json = {{"design", json_text(feedback      ? "feedback"
+                                 : design == 1 ? "prediction"
+                                               : "current")},
+            {letter, json_list(r.table.rows[0])}};
+  return status_ok;
+}
+
+// [SECTION] lq
+
+int lq(Args& a, Result& r) {
+  Matrix A{};
+  Vector b{};
+  int n = 0;
+  sv::Penalties p;
+  if (!read_model(a, A, b, n) || !number(a, "-N", p.N) ||
+      !positive(a, "-N", p.N, "the number of steps in the planning horizon") ||
+      (p.N > sv::max_horizon && !refuse(a, "-N", "the horizon can be at most 100000 steps")) ||
+      (!sv::horizon_is_whole(p.N) &&
+       !refuse(a, "-N", "the horizon must be a whole number of steps")) ||
+      !square_of_order(a, "-Q", n, p.Q) || !number(a, "-R", p.R) ||
+      !positive(a, "-R", p.R, "the control effort penalty") ||
+      (has(a, "-H") && !square_of_order(a, "-H", n, p.H))) {
+    return status_refused;
+  }
+  Vector f{};
+  sv::GainBlocks blocks;
+  const sv::LqDesign design = sv::lq_design(A, b, p, n, f, blocks);
+  if (design.status == sv::LqStatus::overflow) {
+    r.message = trimmed(display::note_overflow);
+    return status_no_result;
+  }
+  if (design.status == sv::LqStatus::recomputed) note(display::note_recomputed, r);
+  if (!design.Q_symmetric || !design.H_symmetric) {
+    note(design.Q_symmetric   ? display::note_H_not_symmetric
+         : design.H_symmetric ? display::note_Q_not_symmetric
+                              : display::note_QH_not_symmetric,
+         r);
+  }
+  r.table.columns = {"s"};
+  for (int i = 1; i <= n; ++i) r.table.columns.push_back("f" + std::to_string(i));
+  std::vector<float> s;
+  std::string gains = "[";
+  for (int k = 0; k < blocks.count; ++k) {
+    std::vector<float> row{blocks.s[k]};
+    row.insert(row.end(), &blocks.f[k][1], &blocks.f[k][1] + n);
+    r.table.rows.push_back(row);
+    s.push_back(blocks.s[k]);
+    gains += (k == 0 ? "" : ", ") + json_list(&blocks.f[k][0], 1, n);
+  }
+  Matrix Acl{};
+  sv::closed_loop_matrix(A, b, f, n, Acl);
+  r.json = {{"N", json_number(p.N)},
+            {"R", json_number(p.R)},
+            {"blocks", json_object({{"s", json_list(s)}, {"f", gains + "]"}})},
+            {"f", json_list(&f[0], 1, n)}};
+  Table poles;
+  const bool found = poles_of(Acl, n, r, poles);
+  return with_poles(a, r, found, poles);
+}
+
+// [SECTION] simulate
+
+// A state number is taken when it lies in (0, n] and names a state once rounded, as the
+// segment takes it; the label keeps the number as typed.
+bool read_state(Args& a, int n, float& shown) {
+  if (!number(a, "--state", 1, shown)) return false;
+  return (shown > 0 && shown <= static_cast<float>(n) && display::round_index(shown) >= 1) ||
+         refuse(a, "--state", "the state number must name a state from 1 to n");
+}
+
+// What a run shows: a state (--state, the default), the combination c'x of a plant-only run
+// (--combination) or the output of an estimated run and its estimate (--output, the
+// observer's c); the label of the time plot as the segment forms it.
+bool read_output(Args& a, int n, bool estimated, const Vector& c, sv::Output& out, float& shown,
+                 std::string& label) {
+  const char* other = estimated ? "--output" : "--combination";
+  if (!unused(a, estimated ? "--combination" : "--output",
+              estimated ? "an estimated run shows a state or --output"
+                        : "a plant-only run shows a state or --combination") ||
+      (has(a, other) && has(a, "--state") &&
+       !refuse(a, "--state", std::string("a state or ") + other + ", not both"))) {
+    return false;
+  }
+  if (has(a, other)) {
+    out.mode = sv::OutputMode::combination;
+    out.c = c;
+    label = "y(kT)";
+    return estimated || vector(a, "--combination", n, false, out.c);
+  }
+  if (!read_state(a, n, shown)) return false;
+  out.mode = sv::OutputMode::one_state;
+  out.state = display::round_index(shown);
+  std::string number_text = display::free_format(shown);
+  number_text.pop_back();
+  label = "x" + number_text + "(kT)";
+  return true;
+}
+
+int simulate(Args& a, Result& r) {
+  Matrix A{};
+  Vector b{}, f{}, k{}, c{}, x0{};
+  int n = 0, loop = 0, observer = 0, L = 0;
+  float T = 0;
+  if (!read_model(a, A, b, n) || !number(a, "-T", 1, T) ||
+      !word(a, "--loop", {"open", "feedback", "estimated"}, 0, loop)) {
+    return status_refused;
+  }
+  const bool estimated = loop == 2;
+  const char* no_gain = "an open-loop run uses no gain";
+  const char* no_observer = "only an estimated state feedback run uses an observer";
+  const bool gains_ok = loop == 0 ? unused(a, "-f", no_gain) : vector(a, "-f", n, false, f);
+  if (!gains_ok ||
+      (estimated ? !vector(a, "-k", n, false, k) || !vector(a, "-c", n, false, c) ||
+                       !word(a, "--observer", {"prediction", "current"}, 0, observer)
+                 : !unused(a, "-k", no_observer) || !unused(a, "-c", no_observer) ||
+                       !unused(a, "--observer", no_observer)) ||
+      !vector(a, "--x0", n, true, x0) || !points(a, "--points", L)) {
+    return status_refused;
+  }
+  // The reference: the plant-only runs ask again for 0, the estimator run takes it.
+  sv::Reference ref;
+  if (has(a, "-r")) {
+    ref.on = true;
+    if (!number(a, "-r", ref.r) ||
+        (!estimated && ref.r == 0 &&
+         !refuse(a, "-r", "the reference cannot be 0 (leave -r out for none)"))) {
+      return status_refused;
+    }
+  }
+  sv::Output out;
+  float shown = 0;
+  std::string label;
+  if (!read_output(a, n, estimated, c, out, shown, label)) return status_refused;
+
+  Plot& plot = r.plot;
+  if (estimated) {
+    Vector v{};
+    sv::EstimatorLoop el;
+    sv::measurement_row(
+        A, c, n, observer == 0 ? sv::ObserverKind::prediction : sv::ObserverKind::current, v);
+    sv::estimator_loop(A, b, f, k, v, n, el);
+    sv::simulate_estimator_run(el, b, ref, x0, n, out, L, plot.y, plot.e);
+  } else {
+    Matrix Acl{};
+    sv::closed_loop_matrix(A, b, f, n, Acl);
+    sv::simulate_plant_run(Acl, b, ref, x0, n, out, L, plot.y);
+  }
+  overflow_note(sv::first_overflow(plot.y, estimated ? &plot.e : nullptr, L), r);
+  // The records of the segment's data file: k, y(k) and, with an estimator, yhat(k).
+  r.table.columns = {"k", "y"};
+  if (estimated) r.table.columns.push_back("yhat");
+  for (int i = 0; i <= L; ++i) {
+    r.table.rows.push_back({static_cast<float>(i), plot.y[i]});
+    if (estimated) r.table.rows.back().push_back(plot.e[i]);
+  }
+  r.json = {{"loop", json_text(loop == 0   ? "open"
+                               : estimated ? "estimated"
+                                           : "feedback")},
+            {"T", json_number(T)},
+            {"points", std::to_string(L)},
+            {"state", out.mode == sv::OutputMode::one_state ? json_number(shown) : "null"},
+            {"response", json_columns(r.table)}};
+  plot.kind = estimated ? PlotKind::estimate : PlotKind::time;
+  plot.caption = label;
+  plot.T = T;
+  plot.state_number = shown;
+  plot.N = static_cast<float>(L);
+  return status_ok;
+}
+
+}  // namespace
+
+// [SECTION] The command table
+
+const std::vector<CommandSpec>& sv_commands() {
+  const char* const poles_help = "records of the poles re,im,zeta instead (also in --json)";
+  static const std::vector<CommandSpec> commands = {
+      {"discretise",
+       "vlm36",
+       "discrete model of dx/dt = F x + g u, and its open-loop poles",
+       {{"-F", "MATRIX", "continuous state matrix, row by row, order n from 1 to 8"},
+        {"-g", "VECTOR", "continuous input vector, n elements"},
+        {"-T", "T", "sampling interval in seconds, greater than 0"},
+        {"-P", "P", "terms of the matrix exponential series (default 11)"},
+        {"--poles", nullptr, poles_help}},
+       "  n records A(i,1),...,A(i,n),b(i): the rows of A beside b. --poles: n records\n"
+       "  re,im,zeta of the open-loop poles (zeta is nan for the poles at 0 and 1)\n",
+       false,
+       discretise},
+      {"place",
+       "vlm36",
+       "pole placement: state feedback or observer gains",
+       {{"-A", "MATRIX", "discrete state matrix, row by row, order n from 1 to 8"},
+        {"-b", "VECTOR", "input vector, n elements"},
+        {"--design", "KIND", "feedback (default), prediction or current (observers)"},
+        {"-c", "VECTOR", "output row of the observer designs, n elements"},
+        {"--poly", "LIST", "desired characteristic polynomial \"1 d(n-1) ... d(0)\""}},
+       "  one record of n fields: the feedback gain f(1..n), or the observer gain\n"
+       "  k(1..n)\n",
+       false,
+       place},
+      {"lq",
+       "vlm36",
+       "finite-horizon linear-quadratic state feedback gains",
+       {{"-A", "MATRIX", "discrete state matrix, row by row, order n from 1 to 8"},
+        {"-b", "VECTOR", "input vector, n elements"},
+        {"-N", "N", "steps of the planning horizon, greater than 0, at most 100000"},
+        {"-Q", "MATRIX", "state penalty matrix, order n"},
+        {"-R", "R", "control effort penalty, greater than 0"},
+        {"-H", "MATRIX", "terminal state penalty, order n (default zero)"},
+        {"--poles", nullptr, poles_help}},
+       "  one record s,f(1),...,f(n) for each gain block of the screen (s = 1, then\n"
+       "  s = 0; f is the gain of the last). --poles: n records re,im,zeta of the\n"
+       "  closed-loop poles of A - b f\n",
+       false,
+       lq},
+      {"simulate",
+       "vlm36",
+       "open- or closed-loop simulation, true or estimated state feedback",
+       {{"-A", "MATRIX", "discrete state matrix, row by row, order n from 1 to 8"},
+        {"-b", "VECTOR", "input vector, n elements"},
+        {"-T", "T", "sampling interval, for the plot's time axis (default 1)"},
+        {"--loop", "KIND", "open (default), feedback or estimated (state feedback)"},
+        {"-f", "VECTOR", "state feedback gain (feedback, estimated)"},
+        {"-k", "VECTOR", "observer gain (estimated)"},
+        {"-c", "VECTOR", "output row of the observer (estimated)"},
+        {"--observer", "KIND", "prediction (default) or current (estimated)"},
+        {"-r", "R", "constant reference (default none; not 0 without an estimator)"},
+        {"--x0", "VECTOR", "initial state (default 0)"},
+        {"--state", "S", "the state shown, 1 to n (default 1)"},
+        {"--combination", "C", "show c'x for the row C instead (open, feedback)"},
+        {"--output", nullptr, "show the output c'x and its estimate instead (estimated)"},
+        {"--points", "L", "30, 60 or 90 steps (default 30)"}},
+       "  the data file of the simulation: L+1 records k,y(k), k = 0..L; with the\n"
+       "  estimator k,y(k),yhat(k)\n",
+       true,
+       simulate},
+  };
+  return commands;
+}
+
+}  // namespace calc

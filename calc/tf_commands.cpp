@@ -1,0 +1,285 @@
+// tf_commands.cpp - the analyses of the transfer-function program: c2d, step, ramp, rlocus and
+// freq. Each adapter reads the loop as the Design menu leaves it (the plant G(z) typed, or
+// G(s) behind a zero-order hold, and an optional controller D(z)), calls tf_arith as the
+// dialogue does, and fills the records of its data file.
+//
+// [SECTION] The loop
+// [SECTION] c2d
+// [SECTION] step and ramp
+// [SECTION] rlocus
+// [SECTION] freq
+// [SECTION] The command table
+#include <string>
+#include <vector>
+
+#include "calc.h"
+#include "checks.h"
+#include "display/notes.h"
+#include "tf_arith.h"
+
+namespace calc {
+
+namespace {
+
+using numeric::Poly;
+
+// [SECTION] The loop
+
+// The plant and the controller, and the open loop D(z)G(z) that the analyses use.
+struct Loop {
+  int n = 0, m = 0, N = 0;
+  Poly c{}, d{};  // G(z) = c/d, d[n] = 1
+  Poly p{}, q{};  // D(z) = p/q, q[m] = 1 (m = 0: D(z) = 1)
+  Poly num{}, den{};
+  float T = 0;
+};
+
+const OptionSpec plant_options[] = {
+    {"--num", "LIST", "plant numerator, highest power first (at most n coefficients)"},
+    {"--den", "LIST", "plant denominator \"1 d(n-1) ... d(0)\", order n from 1 to 8"},
+    {"--continuous", nullptr, "--num and --den are G(s): G(z) behind a zero-order hold (c2d)"},
+    {"--cnum", "LIST", "controller numerator p(m) ... p(0) (default: D(z) = 1)"},
+    {"--cden", "LIST", "controller denominator \"1 q(m-1) ... q(0)\", n + m at most 8"},
+};
+
+const char* const sampling_help = "sampling interval T in seconds, greater than 0";
+
+std::vector<OptionSpec> with_plant(std::vector<OptionSpec> own) {
+  own.insert(own.begin(), std::begin(plant_options), std::end(plant_options));
+  return own;
+}
+
+// -T: required where the analysis uses it (and for G(s)); checked whenever it is given.
+bool read_T(Args& a, bool required, float& T) {
+  T = 0;
+  if (!required && !has(a, "-T")) return true;
+  return number(a, "-T", T) && positive(a, "-T", T, "the sampling interval");
+}
+
+bool read_K(Args& a, float& K) { return number(a, "-K", 1, K) && nonzero(a, "-K", K, "the gain"); }
+
+// G(z) of G(s) = a(s)/b(s) as Design menu item 1 finds it: judged by the library's check, a T
+// for which no finite G(z) exists refused as the item asks for another, and the item's notes.
+bool checked_gz(Args& a, const Poly& as, const Poly& bs, int n, float T, Poly& c, Poly& d,
+                Result& r) {
+  bool trustworthy = true;
+  c = Poly{};
+  d = Poly{};
+  const tf::GzStatus status = tf::pulse_transfer_checked(as, bs, n, T, c, d, &trustworthy);
+  if (status == tf::GzStatus::not_finite) {
+    return refuse(a, "-T", "no finite G(z) exists for this T (it overflows); type a smaller T");
+  }
+  if (!trustworthy) {
+    r.notes.push_back("Not trustworthy: even double precision does not fix these digits.");
+  } else if (status == tf::GzStatus::subdivided) {
+    r.notes.push_back("The interval T was subdivided for accuracy: 11 series terms were too few.");
+  }
+  d[n] = 1;
+  return true;
+}
+
+// The plant entry (G(z), or G(s) and T as item 1 converts it), then the controller entry.
+bool read_loop(Args& a, bool T_required, Loop& L, Result& r) {
+  const bool continuous = has(a, "--continuous");
+  if (!monic(a, "--den", "the plant order n", tf::max_order, L.d, L.n)) return false;
+  if (!numerator(a, "--num", L.n, "a strictly proper plant: c(n-1) ... c(0)", L.c)) return false;
+  if (!read_T(a, T_required || continuous, L.T)) return false;
+  // The typed G(s) = a(s)/b(s) goes through the item's conversion into G(z).
+  const Poly b = L.d, a_s = L.c;
+  if (continuous && !checked_gz(a, a_s, b, L.n, L.T, L.c, L.d, r)) return false;
+  L.d[L.n] = 1;
+  if (has(a, "--cnum") != has(a, "--cden")) {
+    return refuse(a, has(a, "--cnum") ? "--cden" : "--cnum",
+                  "the controller needs both --cnum and --cden");
+  }
+  if (!has(a, "--cden")) {
+    L.N = L.n;
+    tf::plant_open_loop(L.c, L.d, L.n, L.num, L.den);
+    return true;
+  }
+  const int room = tf::max_order - L.n;
+  if (room < 1) {
+    return refuse(a, "--cden",
+                  "the plant has order 8, the largest the program holds, so no controller can be "
+                  "added");
+  }
+  if (!monic(a, "--cden", "with this plant the controller order m", room, L.q, L.m)) return false;
+  if (!numerator(a, "--cnum", L.m + 1, "p(m) ... p(0)", L.p)) return false;
+  L.N = L.n + L.m;
+  tf::open_loop(L.c, L.d, L.n, L.p, L.q, L.m, L.num, L.den);
+  return true;
+}
+
+// [SECTION] c2d
+
+int c2d(Args& a, Result& r) {
+  Poly bs{}, as{}, c{}, d{};
+  int n = 0;
+  float T = 0;
+  if (!monic(a, "--den", "the plant order n", tf::max_order, bs, n) ||
+      !numerator(a, "--num", n, "a strictly proper G(s): a(n-1) ... a(0)", as) ||
+      !read_T(a, true, T) || !checked_gz(a, as, bs, n, T, c, d, r)) {
+    return status_refused;
+  }
+  r.table.columns = power_columns(a, "z", n);
+  r.table.rows = {coefficients(a, c, n), coefficients(a, d, n)};
+  r.json = {{"T", json_number(T)},
+            {"order", std::to_string(n)},
+            {"num", json_list(r.table.rows[0])},
+            {"den", json_list(r.table.rows[1])}};
+  return status_ok;
+}
+
+// [SECTION] step and ramp
+
+int time_response(Args& a, Result& r, tf::InputType input) {
+  const bool step = input == tf::InputType::step;
+  const char* h_option = step ? "--height" : "--slope";
+  Loop L;
+  float K = 0, h = 0;
+  int points_L = 0;
+  if (!read_loop(a, true, L, r) || !read_K(a, K) || !number(a, h_option, 1, h) ||
+      !nonzero(a, h_option, h, step ? "the height of the step" : "the slope of the ramp") ||
+      !points(a, "--points", points_L)) {
+    return status_refused;
+  }
+  tf::TimeResponse out;
+  tf::closed_loop_response(L.num, L.den, L.N, K, input, h, L.T, points_L, out);
+  // The records of the data file: the time k*T and the output y(k), k = 0..L.
+  r.table.columns = {"t", "y"};
+  for (int k = 0; k <= points_L; ++k) {
+    r.table.rows.push_back({static_cast<float>(k) * L.T, out.y[k]});
+  }
+  // The loop's poles decide whether the response grows or decays: the results menu says when
+  // rounding of the 32-bit coefficients may move one across the unit circle.
+  if (!tf::loop_poles_trustworthy(L.num, L.den, L.N, K)) note(display::note_poles_uncertain, r);
+  overflow_note(out.overflow_at, r);
+  r.json = {{"K", json_number(K)},
+            {step ? "height" : "slope", json_number(h)},
+            {"T", json_number(L.T)},
+            {"points", std::to_string(points_L)},
+            {"response", json_columns(r.table)}};
+  r.plot.kind = PlotKind::time;
+  r.plot.y = out.y;
+  r.plot.caption = "y(kT)";
+  r.plot.T = L.T;
+  r.plot.gain = K;
+  r.plot.N = static_cast<float>(points_L);
+  return status_ok;
+}
+
+int step(Args& a, Result& r) { return time_response(a, r, tf::InputType::step); }
+int ramp(Args& a, Result& r) { return time_response(a, r, tf::InputType::ramp); }
+
+// [SECTION] rlocus
+
+int rlocus(Args& a, Result& r) {
+  Loop L;
+  float K = 0;
+  if (!read_loop(a, false, L, r) || !read_K(a, K)) return status_refused;
+  numeric::Vector re{}, im{}, zeta{};
+  const tf::PoleReport report = tf::closed_loop_poles_checked(L.num, L.den, L.N, K, re, im, zeta);
+  if (report.verdict == numeric::check_bad_input) {
+    r.message = "The gain is too large: the characteristic polynomial overflows.";
+    return status_no_result;
+  }
+  if (report.verdict == numeric::check_overflow) {
+    r.message = trimmed(display::note_overflow);
+    return status_no_result;
+  }
+  if (report.status == numeric::roots_not_converged) {
+    r.notes.push_back("The root finder did not converge: the roots may be inaccurate.");
+  }
+  if (report.verdict == numeric::check_recomputed) note(display::note_recomputed, r);
+  if (!report.trustworthy) note(display::note_poles_uncertain, r);
+  r.table = pole_table(re, im, zeta, L.N);
+  r.json = {{"K", json_number(K)}, {"poles", json_columns(r.table)}};
+  return status_ok;
+}
+
+// [SECTION] freq
+
+int freq(Args& a, Result& r) {
+  Loop L;
+  float K = 0, w0 = 0;
+  if (!read_loop(a, true, L, r) || !read_K(a, K) || !number(a, "--w0", w0) ||
+      !positive(a, "--w0", w0, "the lower end of the first decade")) {
+    return status_refused;
+  }
+  const bool closed = has(a, "--closed");
+  numeric::FreqCurves& c = r.plot.curves;
+  numeric::FreqPoints kind{};
+  const bool trustworthy =
+      tf::loop_frequency_response(L.num, L.den, L.N, closed, K, w0, L.T, c, kind);
+  // The records of the data file: w, mag, dB, ph of the 57 points.
+  r.table.columns = {"w", "mag", "dB", "ph"};
+  for (int i = 1; i <= numeric::freq_points; ++i) {
+    r.table.rows.push_back({c.w[i], c.mag[i], c.dB[i], c.ph[i]});
+  }
+  if (c.status & numeric::freq_not_finite) {
+    r.notes.push_back("Some points could not be computed in 32-bit reals: shown as 0.");
+  } else if (c.status & (numeric::freq_zero_magnitude | numeric::freq_pole_on_circle)) {
+    r.notes.push_back("-600 dB stands for a zero magnitude, +600 dB for a pole on the circle.");
+  }
+  if (c.status & numeric::freq_magnitude_beyond_range) {
+    r.notes.push_back("Magnitudes beyond the largest real show as inf; dB and phase are right.");
+  }
+  if (!trustworthy) note(display::note_response_uncertain, r);
+  r.json = {{"loop", json_text(closed ? "closed" : "open")},
+            {"K", json_number(K)},
+            {"w0", json_number(w0)},
+            {"T", json_number(L.T)},
+            {"response", json_columns(r.table)}};
+  r.plot.kind = PlotKind::bode;
+  r.plot.gain = K;
+  r.plot.title = closed ? "Closed-Loop Frequency Response" : "Open-Loop Frequency Response";
+  return status_ok;
+}
+
+}  // namespace
+
+// [SECTION] The command table
+
+const std::vector<CommandSpec>& tf_commands() {
+  static const std::vector<CommandSpec> commands = {
+      {"c2d",
+       "vlm37",
+       "G(z) of a plant G(s) behind a zero-order hold",
+       {{"--num", "LIST", "numerator of G(s), highest power first (at most n numbers)"},
+        {"--den", "LIST", "denominator \"1 b(n-1) ... b(0)\" of G(s), order n from 1 to 8"},
+        {"-T", "T", sampling_help}},
+       "  two records of n+1 fields: the numerator 0 c(n-1) ... c(0) of G(z) (0 for\n"
+       "  z^n), then its denominator 1 d(n-1) ... d(0); --ascending: lowest first\n",
+       false,
+       c2d},
+      {"step", "vlm37", "closed-loop step response of the loop K*D(z)G(z)",
+       with_plant({{"-T", "T", sampling_help},
+                   {"-K", "K", "controller gain, not 0 (default 1)"},
+                   {"--height", "H", "height of the step, not 0 (default 1)"},
+                   {"--points", "L", "30, 60 or 90 periods (default 30)"}}),
+       "  the data file of the time response: L+1 records k*T,y(k), k = 0..L\n", true, step},
+      {"ramp", "vlm37", "closed-loop ramp response of the loop K*D(z)G(z)",
+       with_plant({{"-T", "T", sampling_help},
+                   {"-K", "K", "controller gain, not 0 (default 1)"},
+                   {"--slope", "H", "slope of the ramp, not 0 (default 1)"},
+                   {"--points", "L", "30, 60 or 90 periods (default 30)"}}),
+       "  the data file of the time response: L+1 records k*T,y(k), k = 0..L\n", true, ramp},
+      {"rlocus", "vlm37", "root-locus points: the closed-loop poles for a gain K",
+       with_plant({{"-K", "K", "controller gain, not 0 (default 1)"},
+                   {"-T", "T", "sampling interval (needed with --continuous only)"}}),
+       "  N records re,im,zeta: the closed-loop poles in the order of the screen, each\n"
+       "  with its damping ratio\n",
+       false, rlocus},
+      {"freq", "vlm37", "open- or closed-loop frequency response over two decades",
+       with_plant({{"-T", "T", sampling_help},
+                   {"-K", "K", "controller gain, not 0 (default 1)"},
+                   {"--w0", "W0", "lower end of the first decade in rad/s, greater than 0"},
+                   {"--closed", nullptr, "the closed loop K*D*G/(1 + K*D*G) (default: open)"}}),
+       "  the data file of the frequency response: 57 records w,mag,dB,ph from w0 to\n"
+       "  100*w0\n",
+       true, freq},
+  };
+  return commands;
+}
+
+}  // namespace calc

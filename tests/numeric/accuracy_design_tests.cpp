@@ -1,0 +1,146 @@
+// accuracy_design_tests.cpp - the checks of designs in double: the condition that judges a pair
+// uncontrollable, the accurate pole-placement gain and the score of the closed loop a 32-bit
+// gain gives, the error of the truncated zero-order-hold series, the linear-quadratic gains in
+// double; exact small cases, and nothing allocated.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "allocation_counter.h"
+#include "numeric/numeric.h"
+#include "numeric_test_helpers.h"
+
+namespace {
+
+using allocation_counter::allocations;
+using allocation_counter::counting;
+using numeric::Matrix;
+using numeric::Poly;
+using numeric::Vector;
+using numeric_test::chain_of_lags;
+using numeric_test::mat;
+using numeric_test::poly;
+using numeric_test::vec;
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+TEST(ControllabilityCondition, JudgesThePairNotItsScaling) {
+  struct Case {
+    const char* name;
+    int n;
+    Matrix M;
+    Vector v;
+    double low, high;  // the condition lies in [low, high]
+  };
+  Matrix lags{};
+  Vector lag_b{};
+  chain_of_lags(3, 0.001f, lags, lag_b);
+  const Case cases[] = {
+      {"order_one", 1, mat({{0.5f}}), vec({2}), 1, 1},
+      {"b_zero", 2, mat({{0.5f, 0}, {0, 0.9f}}), vec({0, 0}), inf, inf},
+      {"second_mode_not_reached", 2, mat({{0.5f, 0}, {0, 0.9f}}), vec({1, 0}), inf, inf},
+      {"distinct_modes", 2, mat({{0.5f, 0}, {0, 0.9f}}), vec({1, 1}), 1, 10},
+      // The same plant with its second state in units a million times smaller.
+      {"distinct_modes_scaled_state", 2, mat({{0.5f, 0}, {0, 0.9f}}), vec({1, 1E-6f}), 1, 10},
+      // A = I + F T of a sampled chain with T = 1E-3: the shift takes the identity away.
+      {"sampled_with_a_small_T", 3, lags, lag_b, 1, 100},
+      // Modes .8 and .8000001 reached through the same entries.
+      {"nearly_uncontrollable", 3, mat({{0.5f, 0.2f, 0}, {0, 0.8f, 0}, {0, 0, 0.8000001f}}),
+       vec({1, 1, 1}), 1E6, 1E8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double condition = numeric::controllability_condition(c.M, c.v, c.n);
+    EXPECT_GE(condition, c.low);
+    EXPECT_LE(condition, c.high);
+  }
+}
+
+TEST(PlacementGain, AccurateGainOfAckermannsFormula) {
+  // Deadbeat for the double integrator: f = (1, 2) exactly.
+  const Matrix A = mat({{1, 1}, {0, 1}});
+  const Vector b = vec({0, 1});
+  Vector g{};
+  ASSERT_TRUE(numeric::accurate_placement_gain(A, b, poly({0, 0, 1}), 2, g));
+  EXPECT_EQ(g, vec({1, 2}));
+  EXPECT_EQ(numeric::placement_score(A, b, poly({0, 0, 1}), 2, g), 0.0);
+  // A polynomial of degree n - 1 gives the gain placing a + phi (a = z^2 - 2z + 1 here):
+  // phi = -.5 z + .25 asks z^2 - 2.5 z + 1.25.
+  ASSERT_TRUE(numeric::accurate_placement_gain(A, b, poly({0.25f, -0.5f}), 2, g));
+  EXPECT_LT(numeric::placement_score(A, b, poly({1.25f, -2.5f, 1}), 2, g), 1);
+  // No gain for an uncontrollable pair, none beyond 32-bit reals.
+  g = vec({9, 9});
+  EXPECT_FALSE(numeric::accurate_placement_gain(A, vec({1, 0}), poly({0, 0, 1}), 2, g));
+  EXPECT_FALSE(numeric::accurate_placement_gain(mat({{1, 0}, {0, 1 + 1E-7f}}), vec({1, 1}),
+                                                poly({1E35f, 0, 1}), 2, g));
+  EXPECT_EQ(g, vec({9, 9}));
+}
+
+TEST(PlacementGain, ScoreOfTheClosedLoop) {
+  const Matrix A = mat({{1, 1}, {0, 1}});
+  const Vector b = vec({0, 1});
+  const Poly deadbeat = poly({0, 0, 1});
+  // f2 = 2.01 gives z^2 + .01 z + .01: an error of 1E-2 against coefficients of size 2.
+  const double wrong = numeric::placement_score(A, b, deadbeat, 2, vec({1, 2.01f}));
+  EXPECT_GT(wrong, numeric::check_threshold);
+  EXPECT_LT(wrong, 1E5);
+  EXPECT_EQ(numeric::placement_score(A, b, deadbeat, 2, vec({INFINITY, 2})), inf);
+  EXPECT_EQ(numeric::placement_score(A, b, deadbeat, 0, vec({1, 2})), inf);
+}
+
+TEST(ZohSeries, ErrorAgainstTheExactExponential) {
+  struct Case {
+    float F, T, P;
+    double low, high;
+  };
+  const Case cases[] = {
+      {-1, 1, 3, 1E5, 1E7},      // A = .5 for e^-1 = .37
+      {-1, 1, 20, 0, 10},        // converged
+      {0, 0.1f, 3, 0, 1},        // exact: A = 1, b = T
+      {-20, 1, 60, 1E6, inf},    // the terms cancel in 32-bit
+      {100, 1, 1000, inf, inf},  // e^100 is beyond 32-bit reals
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "F " << c.F << ", T " << c.T << ", P " << c.P);
+    const Matrix F = mat({{c.F}});
+    const Vector g = vec({1});
+    Matrix A{};
+    Vector b{};
+    numeric::zoh_discretize(F, g, c.T, 1, c.P, A, b);
+    const double error = numeric::zoh_series_error(F, g, c.T, 1, A, b);
+    EXPECT_GE(error, c.low);
+    EXPECT_LE(error, c.high);
+  }
+}
+
+TEST(LqGains, RiccatiInDouble) {
+  // A = b = Q = R = 1, H = 0: f(1) = 0, f(0) = 1/2.
+  Vector gains[2];
+  const Matrix one = mat({{1}});
+  ASSERT_EQ(numeric::accurate_lq_gains(one, vec({1}), one, 1, Matrix{}, 1, 2, gains), 2);
+  EXPECT_EQ(gains[0][1], 0.0f);
+  EXPECT_EQ(gains[1][1], 0.5f);
+  ASSERT_EQ(numeric::accurate_lq_gains(one, vec({1}), one, 1, Matrix{}, 1, 1, gains), 1);
+  EXPECT_EQ(gains[0][1], 0.0f);
+  EXPECT_EQ(numeric::accurate_lq_gains(one, vec({1}), one, 1, Matrix{}, 1, 0, gains), -1);
+  EXPECT_EQ(numeric::accurate_lq_gains(one, vec({NAN}), one, 1, Matrix{}, 1, 2, gains), -1);
+}
+
+TEST(DesignChecks, AllocateNothing) {
+  Matrix A{};
+  Vector b{};
+  chain_of_lags(8, 0.05f, A, b);
+  const Poly d = poly({0, 0, 0, 0, 0, 0, 0, 0, 1});
+  Vector g{}, gains[2];
+  counting = true;
+  numeric::controllability_condition(A, b, 8);
+  numeric::accurate_placement_gain(A, b, d, 8, g);
+  numeric::placement_score(A, b, d, 8, g);
+  numeric::zoh_series_error(A, b, 0.1f, 8, A, b);
+  numeric::accurate_lq_gains(A, b, A, 1, A, 8, 20, gains);
+  counting = false;
+  EXPECT_EQ(allocations.load(), 0);
+}
+
+}  // namespace
