@@ -147,7 +147,15 @@ std::string write_screenshot(const std::string& program) {
   for (int n = 1; ok && n <= 99 && taken.empty(); ++n) {
     const std::string name = n == 1 ? base + ".png" : base + "-" + std::to_string(n) + ".png";
     // A link fails when the name exists (a file, or a link of anyone's): nothing is replaced.
-    if (::link(temp.c_str(), name.c_str()) == 0) {
+    // The web page offers the files renamed into place and shares them with no other user: there
+    // the name is taken by the rename below.
+#ifdef __EMSCRIPTEN__
+    const bool linked = false;
+    errno = ENOSYS;
+#else
+    const bool linked = ::link(temp.c_str(), name.c_str()) == 0;
+#endif
+    if (linked) {
       taken = name;
     } else if (errno != EEXIST) {
       // A file system without links: the name is taken if no file has it now.
