@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <csetjmp>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,10 +26,12 @@
 
 #include "script_reference.h"
 
-// Standard error of the back end goes into a buffer, the process end back into the driver.
+// Standard error of the back end goes into a buffer, the process end back into the driver. Its
+// messages (platform::detail::report, "PROGRAM: text") go into the same buffer.
 FILE* fuzz_script_err = nullptr;
 #undef stderr
 #define stderr fuzz_script_err
+#define report fuzz_report
 #define platform_exit fuzz_platform_exit
 #define write_png fuzz_write_png
 #define write_text_dump fuzz_write_text_dump
@@ -43,7 +46,17 @@ int fuzz_setenv(const char* name, const char* value, int overwrite);
 #undef write_text_dump
 #undef write_png
 #undef platform_exit
+#undef report
 #undef stderr  // the harness's own messages go to the real standard error
+
+void platform::detail::fuzz_report(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::fprintf(fuzz_script_err, "%s: ", program_name());
+  std::vfprintf(fuzz_script_err, format, args);
+  std::fputc('\n', fuzz_script_err);
+  va_end(args);
+}
 
 namespace {
 
@@ -283,11 +296,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fail_run("the exit status differs", "back end " + std::to_string(exit_status) + ", reference " +
                                             std::to_string(want.status) + ": " + err_text);
   }
-  if (want.status == 3 && std::strcmp(err_text, "input script ended\n") != 0) {
+  const std::string program = std::string(pd::program_name()) + ": ";
+  if (want.status == 3 && err_text != program + "input script ended\n") {
     fail_run("the end of the script is not reported as such", err_text);
   }
   if (want.status == 2) {
-    const std::string head = "input script line " + std::to_string(want.bad_line) + ": ";
+    const std::string head = program + "input script line " + std::to_string(want.bad_line) + ": ";
     if (std::strncmp(err_text, head.c_str(), head.size()) != 0) {
       fail_run("the message does not name the refused line", head + " expected, got: " + err_text);
     }
