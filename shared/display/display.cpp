@@ -152,8 +152,6 @@ void locate(int row, int col) {
   state.col = col < 1 ? 1 : (col > 80 ? 80 : col);
 }
 
-int cursor_row() { return state.row; }
-
 namespace {
 
 // A line end past the last row keeps the cursor on row 30: the screen never scrolls.
@@ -489,7 +487,7 @@ float input_number(std::string_view prompt) {
       clear_refusal();
       if (refused) {
         restore_rows();
-        blank_row(first_row, first_col, last_col - first_col + 1);
+        if (first_col <= last_col) blank_row(first_row, first_col, last_col - first_col + 1);
         locate(first_row, first_col);
         print_clipped(prompt);
         print_clipped(t.text);

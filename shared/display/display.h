@@ -55,7 +55,6 @@ constexpr int row_above_key_box(int key_row) { return key_row - 2; }
 // [SECTION] Text: the cursor is set before each print. Text is attribute 7 on attribute 0.
 constexpr int text_colour = 7;
 void locate(int row, int col);
-int cursor_row();
 void print(std::string_view text);                            // no line end
 void print_line(std::string_view text);                       // then column 1 of the next row
 void print_at(int row, int col, std::string_view text);       // no line end
