@@ -70,9 +70,9 @@ bool checked_gz(Args& a, const Poly& as, const Poly& bs, int n, float T, Poly& c
     return refuse(a, "-T", "no finite G(z) exists for this T (it overflows); type a smaller T");
   }
   if (!trustworthy) {
-    r.notes.push_back("Not trustworthy: even double precision does not fix these digits.");
+    r.notes.push_back(std::string(display::note_gz_not_trustworthy));
   } else if (status == tf::GzStatus::subdivided) {
-    r.notes.push_back("The interval T was subdivided for accuracy: 11 series terms were too few.");
+    r.notes.push_back(std::string(display::note_gz_subdivided));
   }
   d[n] = 1;
   return true;

@@ -58,7 +58,7 @@ int discrete_model(SvState& s, int n) {
   s.model_ready = true;
   // Right above the question it answers.
   if (series == SeriesStatus::not_converged) {
-    display::print_line_at(n + 7, 5, display::note_series_inaccurate);
+    display::print_note(n + 7, display::note_series_inaccurate);
   }
 
   display::print_line_at(n + 9, 5, "   Want a different number of terms?");

@@ -91,8 +91,8 @@ LqDesign show_gains(SvState& st, int n) {
   const LqDesign r = lq_design(st.A, st.b, st.penalties, n, st.f, blocks);
   display::clear_inside();
   display::print_line_at(3, 5, "   The feedback gain vector is");
-  if (r.status == LqStatus::recomputed) display::print_line_at(4, 5, display::note_recomputed);
-  if (r.status == LqStatus::overflow) display::print_line_at(4, 5, display::note_overflow);
+  if (r.status == LqStatus::recomputed) display::print_note(4, display::note_recomputed);
+  if (r.status == LqStatus::overflow) display::print_note(4, display::note_overflow);
   for (int i = 0; i < blocks.count; ++i) {
     const float s = blocks.s[i];
     int base = display::round_index((1 - s) * static_cast<float>(n + 3));
@@ -113,10 +113,9 @@ void closed_loop_poles(SvState& s, int n, const LqDesign& r) {
   display::print_line_at(3, 5, "   The closed-loop poles are at:");
   show_poles(Acl, n, 4, 5, true);
   if (!r.Q_symmetric || !r.H_symmetric) {
-    display::print_line_at(n + 5, 5,
-                           r.Q_symmetric   ? display::note_H_not_symmetric
-                           : r.H_symmetric ? display::note_Q_not_symmetric
-                                           : display::note_QH_not_symmetric);
+    display::print_note(n + 5, r.Q_symmetric   ? display::note_H_not_symmetric
+                               : r.H_symmetric ? display::note_Q_not_symmetric
+                                               : display::note_QH_not_symmetric);
   }
 }
 

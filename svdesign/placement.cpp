@@ -100,12 +100,10 @@ bool design(SvState& s, int n, Design type) {
   display::print_line_at(
       3, 5, feedback ? "   The feedback gain vector is" : "   The observer gain vector is");
   if (p.status == PlacementStatus::overflow) {
-    display::print_line_at(4, 5, display::note_overflow);
+    display::print_note(4, display::note_overflow);
   } else {
-    if (p.status == PlacementStatus::recomputed)
-      display::print_line_at(4, 5, display::note_recomputed);
-    if (p.status == PlacementStatus::missed)
-      display::print_line_at(4, 5, display::note_poles_missed);
+    if (p.status == PlacementStatus::recomputed) display::print_note(4, display::note_recomputed);
+    if (p.status == PlacementStatus::missed) display::print_note(4, display::note_poles_missed);
     s.d = d;
     if (feedback) {
       s.feedback_ready = true;

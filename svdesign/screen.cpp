@@ -57,11 +57,11 @@ void show_poles(const Matrix& M, int n, int note_row, int first_row, bool closed
     return;
   }
   if (verdict == numeric::check_overflow) {
-    display::print_line_at(note_row, 5, display::note_overflow);
+    display::print_note(note_row, display::note_overflow);
     return;
   }
   if (verdict == numeric::check_recomputed) {
-    display::print_line_at(note_row, 5, display::note_recomputed);
+    display::print_note(note_row, display::note_recomputed);
   } else if (status == numeric::roots_not_converged) {
     display::print_line_at(note_row, 5,
                            "   The root search did not converge: the poles are best estimates.");

@@ -99,7 +99,7 @@ std::string number_text(float v);
 void print_open_loop_pole(int row, int i, float re, float im);
 void print_closed_loop_pole(int row, int i, float re, float im);
 // The poles of M (checked_poles) on the rows first_row.. in the open-loop or closed-loop form,
-// with a one-line note at (note_row, 5) when the check replaced them (the accurate poles are
+// with a one-line note on row note_row when the check replaced them (the accurate poles are
 // shown), when there are none in 32-bit reals (no rows), when M holds values that are not
 // finite (no rows), or when the root finder did not converge but its poles stand.
 void show_poles(const Matrix& M, int n, int note_row, int first_row, bool closed_loop);

@@ -81,10 +81,6 @@ void controller_header() {
 
 }  // namespace
 
-void note_line(int row, std::string_view note) {
-  display::print_line_at(row, 3, note.substr(note.find_first_not_of(' ')));
-}
-
 // Coefficients above the order are left at 0, so no earlier plant shows through.
 void clear_above(Poly& v, int first) {
   for (int i = first; i <= max_order; ++i) v[i] = 0;

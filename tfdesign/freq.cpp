@@ -131,7 +131,7 @@ void status_note(const FreqResult& f) {
     display::print_line_at(
         20, 5, "   Magnitudes beyond the largest real show as inf; dB and phase are right.");
   }
-  if (!f.trustworthy) note_line(21, display::note_response_uncertain);
+  if (!f.trustworthy) display::print_note(21, display::note_response_uncertain);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the plant with D(z) = 1.
 #include "display/display.h"
 #include "display/menu.h"
+#include "display/notes.h"
 #include "display/patterns.h"
 #include "tf.h"
 
@@ -89,10 +90,9 @@ void plant_from_gs(TfState& s) {
     last_row = n + 14;
   }
   if (!trial.trustworthy) {
-    note_line(last_row - 1, " Not trustworthy: even double precision does not fix these digits.");
+    display::print_note(last_row - 1, display::note_gz_not_trustworthy);
   } else if (trial.status == GzStatus::subdivided) {
-    note_line(last_row - 1,
-              " The interval T was subdivided for accuracy: 11 series terms were too few.");
+    display::print_note(last_row - 1, display::note_gz_subdivided);
   }
   display::print_line_at(last_row, 5, "   The plant is now specified until you change it");
   use_plant_alone(s);

@@ -30,7 +30,7 @@ void root_locus(TfState& s) {
       display::print_line_at(11, 5,
                              "   The gain is too large: the characteristic polynomial overflows.");
     } else if (r.verdict == numeric::check_overflow) {
-      note_line(11, display::note_overflow);
+      display::print_note(11, display::note_overflow);
     } else {
       for (int i = 1; i <= N; ++i) {
         std::string index = free_format(static_cast<float>(i));
@@ -44,10 +44,10 @@ void root_locus(TfState& s) {
                                "   The root finder did not converge: the roots may be inaccurate.");
       }
       if (r.verdict == numeric::check_recomputed) {
-        note_line(14 + N, display::note_recomputed);
+        display::print_note(14 + N, display::note_recomputed);
       }
       if (!r.trustworthy) {
-        note_line(19 + N, display::note_poles_uncertain);
+        display::print_note(19 + N, display::note_poles_uncertain);
       }
     }
     display::print_line_at(

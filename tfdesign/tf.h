@@ -74,8 +74,5 @@ void ask_sampling_interval(TfState& s, int question_row, int blank_count, void (
                            display::Refusal refuse = nullptr, void* context = nullptr);
 // v(first..8) = 0.
 void clear_above(Poly& v, int first);
-// A one-line note of the checks (display/notes.h or this program's own) at row: its text
-// after the leading blank from column 3, the first inside the frame.
-void note_line(int row, std::string_view note);
 
 }  // namespace tf

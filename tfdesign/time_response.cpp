@@ -18,7 +18,7 @@ namespace {
 void overflow_line(const TimeResult& r) {
   // The loop's poles decide whether the response grows or decays: say so when rounding of
   // the 32-bit coefficients may move one across the unit circle.
-  if (!r.trustworthy) note_line(27, display::note_poles_uncertain);
+  if (!r.trustworthy) display::print_note(27, display::note_poles_uncertain);
   const TimeResponse& t = r.response;
   if (t.overflow_at < 0) return;
   display::print_line_at(25, 5,

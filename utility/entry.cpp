@@ -51,21 +51,14 @@ std::string picture_row(int col, std::string_view pic, const float* values, int 
   return row;
 }
 
-// Notes start at column 5 and must end inside the frame (column 78).
-static_assert(display::note_recomputed.size() <= 74 && display::note_overflow.size() <= 74);
-static_assert(display::note_nearly_singular.size() + 7 + display::note_nearly_singular_end.size() <=
-              74);  // the condition takes at most 7 characters: "9.9E+13"
-
-void show_note(int row, std::string_view note) { display::print_at(row, 5, note); }
-
 void show_check_note(int row, const Checked& result) {
-  if (result.shown == Shown::recomputed) show_note(row, display::note_recomputed);
+  if (result.shown == Shown::recomputed) display::print_note(row, display::note_recomputed);
   if (result.shown == Shown::nearly_singular)
-    show_note(row, display::nearly_singular_note(result.condition));
+    display::print_note(row, display::nearly_singular_note(result.condition));
 }
 
 void overflow_screen() {
-  show_note(3, display::note_overflow);
+  display::print_note(3, display::note_overflow);
   display::menu_continue(5);
 }
 

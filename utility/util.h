@@ -80,8 +80,6 @@ extern const char* const inaccurate_roots_line;
 
 // [SECTION] Notes of the accuracy check (entry.cpp)
 
-// A note line of display/notes.h at (row, 5), on a row that is free on its screen.
-void show_note(int row, std::string_view note);
 // The note of a checked result at row (nothing for Shown::computed; the condition for a
 // nearly singular matrix).
 void show_check_note(int row, const Checked& result);

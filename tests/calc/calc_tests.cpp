@@ -320,7 +320,7 @@ const std::vector<Case> cases = {
      gz_records,
      {"c2d", "--num", "1", "--den", "1 1000", "-T", "10"},
      nullptr,
-     "The interval T was subdivided for accuracy: 11 series terms were too few.",
+     "The interval T was subdivided for accuracy: 11 terms were too few.",
      "gz"},
     {"step", "vlm37",
      tf({}) + lag_plant + steps({"#6", "2", "#1", "1", "#1", "#3", "out", "#1", "#1", "@plot"}),
@@ -334,7 +334,7 @@ const std::vector<Case> cases = {
     // The root finder's poles of this quartic are recomputed by the check.
     {"rlocus", "vlm37", tf({}) + lag_plant + controller + steps({"#4", ".7", "@roots"}), nullptr,
      root_locus_records, plus(plus({"rlocus", "-K", ".7"}, lag_args), controller_args), nullptr,
-     "Recomputed by a more accurate method: the standard method lost accuracy.", "roots"},
+     "Recomputed by a more accurate method: the standard one lost accuracy.", "roots"},
     {"freq_open", "vlm37", tf({}) + lag_plant + steps({"#5", "1", "1", "#3", "f", "#1"}), "f.txt",
      nullptr, plus({"freq", "--w0", "1"}, lag_args), nullptr},
     {"freq_closed", "vlm37",
@@ -467,7 +467,7 @@ const std::vector<Case> cases = {
      eigenvalue_records,
      {"eig", "-A", "1E30 0; 0 1E30"},
      nullptr,
-     "Recomputed by a more accurate method: the standard method lost accuracy.",
+     "Recomputed by a more accurate method: the standard one lost accuracy.",
      "eig"},
     {"filter",
      "vlm33",
@@ -540,7 +540,7 @@ TEST(BesideSessionInverseZ, SameEquationAndPlot) {
   EXPECT_TRUE(read_file(dir + "/calc.png") == read_file(session_result.dir + "/plot.png"));
   // The sampled system's coefficients are wrong here: both show the accurate ones and say so.
   const std::string recomputed =
-      "Recomputed by a more accurate method: the standard method lost accuracy.";
+      "Recomputed by a more accurate method: the standard one lost accuracy.";
   EXPECT_NE(session_result.snap("equation").find(recomputed), std::string::npos);
   EXPECT_NE(got.err.find("vlmcalc invz: note: " + recomputed + "\n"), std::string::npos) << got.err;
 }

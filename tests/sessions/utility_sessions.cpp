@@ -579,28 +579,28 @@ const std::vector<ScreenCase> screen_cases = {
     {"roots_beyond_the_largest_real",
      steps({"#2", "1", "3E38", "1E-38", "@result"}),
      "result",
-     {{3, 5, " No answer in 32-bit reals: the values are beyond the largest real."},
+     {{3, 8, "No answer in 32-bit reals: the values are beyond the largest real."},
       continue_row(5)},
      7,
      29},
     {"eigenvalue_beyond_the_largest_real",
      steps({"#7", "2", "3E38", "3E38", "3E38", "3E38", "#1", "@result"}),
      "result",
-     {{3, 5, " No answer in 32-bit reals: the values are beyond the largest real."},
+     {{3, 8, "No answer in 32-bit reals: the values are beyond the largest real."},
       continue_row(5)},
      7,
      29},
     {"solution_beyond_the_largest_real",
      steps({"#4", "2", "1E-30", "0", "0", "1", "#1", "1E10", "1", "#1", "@result"}),
      "result",
-     {{3, 5, " No answer in 32-bit reals: the values are beyond the largest real."},
+     {{3, 8, "No answer in 32-bit reals: the values are beyond the largest real."},
       continue_row(5)},
      7,
      29},
     {"inverse_beyond_the_largest_real",
      steps({"#5", "2", "1E-36", "1E-36", "1E-36", "1.0001E-36", "#1", "@result"}),
      "result",
-     {{3, 5, " No answer in 32-bit reals: the values are beyond the largest real."},
+     {{3, 8, "No answer in 32-bit reals: the values are beyond the largest real."},
       continue_row(5)},
      7,
      29},
@@ -608,7 +608,7 @@ const std::vector<ScreenCase> screen_cases = {
     {"expansion_beyond_the_largest_real",
      steps({"#3", "0", "2", "0", ".5", ".50000006", "0", "3E38", "0", "@result"}),
      "result",
-     {{3, 5, " No answer in 32-bit reals: the values are beyond the largest real."},
+     {{3, 8, "No answer in 32-bit reals: the values are beyond the largest real."},
       continue_row(5)},
      7,
      29},
@@ -629,7 +629,7 @@ const std::vector<ScreenCase> screen_cases = {
       {6, 5, "   (z - -.000001 )"},
       {8, 5, "   with a constant factor of  1"},
       continue_row(10),
-      {12, 5, " Recomputed by a more accurate method: the standard method lost accuracy."}},
+      {12, 8, "Recomputed by a more accurate method: the standard one lost accuracy."}},
      13,
      29},
 
@@ -688,7 +688,7 @@ const std::vector<ScreenCase> screen_cases = {
      {{3, 5, "   The elements of the inverted matrix are"},
       {5, 5, "          Ainv( 4 , 3 ) = -1365288"},
       continue_row(22),
-      {24, 5, " Nearly singular matrix, condition 1.1E+07: recomputed more accurately."}},
+      {24, 8, "Nearly singular matrix, condition 1.1E+07: recomputed more accurately."}},
      25,
      29},
     {"filter_order_10_numerator_checked_on_a_second_page",
@@ -1334,9 +1334,9 @@ namespace {
 // values exact by construction.
 
 const char* const recomputed_note =
-    " Recomputed by a more accurate method: the standard method lost accuracy.";
+    "Recomputed by a more accurate method: the standard one lost accuracy.";
 std::string nearly_singular_note(const char* condition) {
-  return std::string(" Nearly singular matrix, condition ") + condition +
+  return std::string("Nearly singular matrix, condition ") + condition +
          ": recomputed more accurately.";
 }
 
@@ -1514,7 +1514,7 @@ TEST_P(CheckedScreens, AccurateValuesAndTheNoteOnAFreeRow) {
   ASSERT_FALSE(screen.empty());
   const bool any_order = c.listing == Listing::roots || c.listing == Listing::eigenvalues;
   expect_shown(shown_values(screen, c.listing, static_cast<int>(c.want.size())), c.want, any_order);
-  EXPECT_EQ(inside(screen, c.note_row), expected_inside({c.note_row, 5, c.note}));
+  EXPECT_EQ(inside(screen, c.note_row), expected_inside({c.note_row, 8, c.note}));
   EXPECT_EQ(inside(screen, c.fixed.row), expected_inside(c.fixed));
   // Nothing else stands below the note (or, where the note stands above a question, below the
   // question's Yes/No).
