@@ -214,7 +214,8 @@ int freq(Args& a, Result& r) {
   // The records of the data file: w, mag, dB, ph of the 57 points.
   r.table.columns = {"w", "mag", "dB", "ph"};
   for (int i = 1; i <= numeric::freq_points; ++i) {
-    r.table.rows.push_back({c.w[i], c.mag[i], c.dB[i], c.ph[i]});
+    std::vector<float>& record = r.table.rows.emplace_back(tf::freq_record_fields);
+    tf::freq_record(c, kind, i, record.data());
   }
   if (c.status & numeric::freq_not_finite) {
     r.notes.push_back("Some points could not be computed in 32-bit reals: shown as 0.");

@@ -1,7 +1,6 @@
 // freq.cpp - Design menu items 5 and 7: the open-loop K*D(z)G(z) and the closed-loop
 // frequency response over two decades from a typed w0, with the first results menu, the Bode
 // plot and its menu, the two-page listing with its menu and the data file of 57 records.
-#include <limits>
 #include <string>
 
 #include "display/display.h"
@@ -88,32 +87,10 @@ Step listing(TfState& s) {
 // Where the true value is infinite or undefined the file has inf or nan, not the stand-ins
 // of the screens.
 Step data_file(TfState& s) {
-  const numeric::FreqCurves& c = s.freq.curves;
-  const numeric::FreqPoints& kind = s.freq.kind;
-  display::data_file_dialogue(display::DataFile{18, 1, numeric::freq_points, 4},
-                              [&](int i, float* fields) {
-                                constexpr float inf = std::numeric_limits<float>::infinity();
-                                constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-                                fields[0] = c.w[i];
-                                fields[1] = c.mag[i];
-                                fields[2] = c.dB[i];
-                                fields[3] = c.ph[i];
-                                switch (kind[i]) {
-                                  case numeric::freq_point_zero:
-                                    fields[2] = -inf;
-                                    fields[3] = nan;
-                                    break;
-                                  case numeric::freq_point_pole:
-                                    fields[1] = inf;
-                                    fields[2] = inf;
-                                    fields[3] = nan;
-                                    break;
-                                  case numeric::freq_point_undefined:
-                                    fields[1] = fields[2] = fields[3] = nan;
-                                    break;
-                                  default: break;
-                                }
-                              });
+  const FreqResult& f = s.freq;
+  display::data_file_dialogue(
+      display::DataFile{18, 1, numeric::freq_points, freq_record_fields},
+      [&](int i, float* fields) { freq_record(f.curves, f.kind, i, fields); });
   return Step::first_menu;
 }
 
