@@ -339,9 +339,13 @@ const std::vector<Case> cases = {
      nullptr, plus({"freq", "--w0", "1"}, lag_args), nullptr},
     // G(z) = 1/(z - 1) with T w rounding to 0: z = 1, the pole, at every point of the grid;
     // the file has inf and nan there, not the stand-ins of the screens.
-    {"freq_pole_on_the_circle", "vlm37",
-     tf({"#2", "1", "-1", "1", "#1", "1E-30", "#1", "#5", "1", "1E-30", "#3", "f", "#1"}), "f.txt",
-     nullptr, {"freq", "--num", "1", "--den", "1 -1", "-T", "1E-30", "--w0", "1E-30"}, nullptr},
+    {"freq_pole_on_the_circle",
+     "vlm37",
+     tf({"#2", "1", "-1", "1", "#1", "1E-30", "#1", "#5", "1", "1E-30", "#3", "f", "#1"}),
+     "f.txt",
+     nullptr,
+     {"freq", "--num", "1", "--den", "1 -1", "-T", "1E-30", "--w0", "1E-30"},
+     nullptr},
     {"freq_closed", "vlm37",
      tf({}) + lag_plant + controller +
          steps({"#7", ".3", ".1", "#1", "@plot", "#1", "#2", "f", "#1"}),
