@@ -797,6 +797,14 @@ TEST(Output, WrittenThroughATemporaryFileNeverPartlyNorOverADevice) {
   EXPECT_EQ(calc(plus(step_args, {"-o", "/dev/null"}), dir).status, 0);
   ASSERT_EQ(stat("/dev/null", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
+  // A FIFO without a reader: an error at once (status 3), not a wait, and the FIFO stays.
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+  const Calc fifo = calc(plus(step_args, {"-o", "fifo"}), dir);
+  EXPECT_EQ(fifo.status, 3);
+  EXPECT_EQ(fifo.err, "vlmcalc step: -o: fifo: No such device or address\n");
+  ASSERT_EQ(lstat((dir + "/fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  unlink((dir + "/fifo").c_str());
   // The folder holds what the runs wrote, and no temporary file.
   size_t entries = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
