@@ -14,9 +14,7 @@ namespace tf {
 
 namespace {
 
-const char* title_of(const FreqResult& f) {
-  return f.closed ? "Closed-Loop Frequency Response" : "Open-Loop Frequency Response";
-}
+const char* title_of(const FreqResult& f) { return freq_title(f.closed); }
 
 // Where a screen of the results leads; new_gain starts the item again from its guard.
 enum class Step { first_menu, plot, listing, data_file, new_gain, quit };
@@ -98,15 +96,12 @@ Step data_file(TfState& s) {
 void status_note(const FreqResult& f) {
   const int status = f.curves.status;
   if (status & numeric::freq_not_finite) {
-    display::print_line_at(15, 5,
-                           "   Some points could not be computed in 32-bit reals: shown as 0.");
+    display::print_line_at(15, 5, freq_not_finite_line);
   } else if (status & (numeric::freq_zero_magnitude | numeric::freq_pole_on_circle)) {
-    display::print_line_at(
-        15, 5, "   -600 dB stands for a zero magnitude, +600 dB for a pole on the circle.");
+    display::print_line_at(15, 5, freq_stand_ins_line);
   }
   if (status & numeric::freq_magnitude_beyond_range) {
-    display::print_line_at(
-        20, 5, "   Magnitudes beyond the largest real show as inf; dB and phase are right.");
+    display::print_line_at(20, 5, freq_beyond_range_line);
   }
   if (!f.trustworthy) note_line(21, display::note_response_uncertain);
 }

@@ -89,10 +89,9 @@ void plant_from_gs(TfState& s) {
     last_row = n + 14;
   }
   if (!trial.trustworthy) {
-    note_line(last_row - 1, " Not trustworthy: even double precision does not fix these digits.");
+    note_line(last_row - 1, gz_untrustworthy_note);
   } else if (trial.status == GzStatus::subdivided) {
-    note_line(last_row - 1,
-              " The interval T was subdivided for accuracy: 11 series terms were too few.");
+    note_line(last_row - 1, gz_subdivided_note);
   }
   display::print_line_at(last_row, 5, "   The plant is now specified until you change it");
   use_plant_alone(s);

@@ -65,7 +65,7 @@ rule "a program file other than main.cpp includes platform.h:" \
 calc_files=$(sources | grep '^calc/')
 rule "a file of calc/ includes more than standard, its own, numeric, arithmetic, display.h, notes.h and files.h headers:" \
   "$(echo "$calc_files" | grep -v '^calc/plot\.cpp$' | xargs -r grep -HnE "$inc" |
-     grep -vE ":$inc_body(<[a-z_/]+(\.h)?>|\"((calc|checks)\.h|numeric/[^\"]*|[a-z_]+_arith\.h|display/(display|notes|files)\.h)\")")"
+     grep -vE ":$inc_body(<[a-z_/]+(\.h)?>|\"((calc|checks)\.h|numeric/[^\"]*|[a-z_]+_(arith|texts)\.h|display/(display|notes|files)\.h)\")")"
 rule "calc/plot.cpp includes more than the calculator's, display.h, files.h, plots.h and platform.h headers:" \
   "$(echo "$calc_files" | grep '^calc/plot\.cpp$' | xargs -r grep -HnE "$inc" |
      grep -vE ":$inc_body(<[a-z_/]+(\.h)?>|\"(calc\.h|display/(display|files|plots)\.h|platform\.h)\")")"
