@@ -163,9 +163,10 @@ Table pole_table(const numeric::Vector& re, const numeric::Vector& im, const num
 // The output as the options ask: the records (data-file numbers, commas, CR LF, no header),
 // --csv (a header row, LF) or --json.
 std::string format_output(const Args& a, const Result& r);
-// Writes text to standard output ("-" or no -o) or to the file: a temporary file beside it,
-// renamed over it once complete, so a failure never leaves a partial file or destroys an
-// existing one. False with reason on a failure.
+// Writes text to standard output ("-" or no -o) or to the file by display::replace_file (a
+// regular file through a temporary file renamed over it, so a failure never leaves a partial
+// file or destroys an existing one; a link followed; a device or FIFO written in place).
+// False with reason on a failure.
 bool write_output(const std::string& path, const std::string& text, std::string& reason);
 
 }  // namespace calc

@@ -1,20 +1,16 @@
 // output.cpp - what a command writes: the records of a data file (the data-file number form,
 // commas, CR LF), a CSV file with a header row, or a JSON object; and the writing itself, to
-// standard output or through a temporary file renamed over the target.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// standard output or to a file by the library's replace_file, as the data files are written.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "calc.h"
 #include "display/display.h"
+#include "display/files.h"
 
 namespace calc {
 
@@ -139,73 +135,6 @@ std::string format_output(const Args& a, const Result& r) {
 
 // [SECTION] Writing
 
-namespace {
-
-int write_all(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    done += static_cast<size_t>(n);
-  }
-  return 0;
-}
-
-// A target that is not a regular file (a terminal, a pipe, /dev/null) is written in place:
-// there is nothing to replace, and renaming over it would replace the device.
-int write_in_place(const std::string& path, const std::string& text) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) return errno;
-  int err = write_all(fd, text);
-  if (::close(fd) != 0 && err == 0) err = errno;
-  return err;
-}
-
-int write_replacing(const std::string& named, const std::string& text) {
-  // A symbolic link is followed: the file it names is replaced, and the link stays.
-  std::string path = named;
-  struct stat link;
-  if (::lstat(named.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    char* resolved = ::realpath(named.c_str(), nullptr);
-    if (resolved == nullptr) return errno;
-    path = resolved;
-    std::free(resolved);
-  }
-  const size_t slash = path.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (base.empty()) return EISDIR;
-
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  mode_t mode = 0666 & ~mask;
-  struct stat target;
-  if (::stat(path.c_str(), &target) == 0) {
-    if (S_ISDIR(target.st_mode)) return EISDIR;
-    if (!S_ISREG(target.st_mode)) return write_in_place(path, text);
-    // An existing file the user may not write is not replaced; its mode is kept.
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
-    mode = target.st_mode & 07777;
-  } else if (errno != ENOENT) {
-    return errno;
-  }
-
-  std::string temp = folder + "/." + base + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return errno;
-  int err = ::fchmod(fd, mode) != 0 ? errno : 0;
-  if (err == 0) err = write_all(fd, text);
-  if (err == 0 && ::fsync(fd) != 0 && errno != EINVAL) err = errno;
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) err = errno;
-  if (err != 0) ::unlink(temp.c_str());
-  return err;
-}
-
-}  // namespace
-
 bool write_output(const std::string& path, const std::string& text, std::string& reason) {
   int err = 0;
   if (path.empty() || path == "-") {
@@ -214,7 +143,7 @@ bool write_output(const std::string& path, const std::string& text, std::string&
       err = errno != 0 ? errno : EIO;
     }
   } else {
-    err = write_replacing(path, text);
+    err = display::replace_file(path, text);
   }
   reason = err == 0 ? "" : std::strerror(err);
   return err == 0;

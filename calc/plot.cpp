@@ -1,7 +1,8 @@
 // plot.cpp - --plot: the plot a program's screen draws, by the same routine of the library,
-// into the headless frame, then written as a PNG. The only file of the calculator that uses
-// the platform: the headless back end is chosen here, fed one key (the plot's "Continue"), and
-// the frame is written once the plot has returned, as it stood while it waited for that key.
+// into the headless frame, then written as a PNG (display::replace_file, as -o). The only file of
+// the calculator that uses the platform: the headless back end is chosen here, fed one key (the
+// plot's "Continue"), and the frame is written once the plot has returned, as it stood while it
+// waited for that key.
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 
 #include "calc.h"
 #include "display/display.h"
+#include "display/files.h"
 #include "display/plots.h"
 #include "platform.h"
 
@@ -61,12 +63,13 @@ bool write_plot(const Plot& p, const std::string& path, std::string& reason) {
       break;
     case PlotKind::none: reason = "this command has no plot"; return false;
   }
-  errno = 0;
-  if (!platform::write_png(path)) {
-    reason = errno != 0 ? std::strerror(errno) : "the file cannot be written";
-    return false;
-  }
-  return true;
+  // Written as the output file is, by the library's writer of the files a user names.
+  const int err = display::replace_file(path, [](int fd) {
+    errno = 0;
+    return platform::write_png_to(fd) ? 0 : (errno != 0 ? errno : EIO);
+  });
+  if (err != 0) reason = std::strerror(err);
+  return err == 0;
 }
 
 }  // namespace calc

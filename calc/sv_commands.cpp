@@ -18,6 +18,7 @@
 #include "display/display.h"
 #include "display/notes.h"
 #include "sv_arith.h"
+#include "sv_texts.h"
 
 namespace calc {
 
@@ -25,6 +26,11 @@ namespace {
 
 using numeric::Matrix;
 using numeric::Vector;
+
+// The longest horizon the segment takes, as a number in a sentence.
+const std::string max_horizon_text = std::to_string(static_cast<long>(sv::max_horizon));
+const std::string horizon_help =
+    "steps of the planning horizon, greater than 0, at most " + max_horizon_text;
 
 // [SECTION] Model and poles
 
@@ -182,7 +188,8 @@ int lq(Args& a, Result& r) {
   sv::Penalties p;
   if (!read_model(a, A, b, n) || !number(a, "-N", p.N) ||
       !positive(a, "-N", p.N, "the number of steps in the planning horizon") ||
-      (p.N > sv::max_horizon && !refuse(a, "-N", "the horizon can be at most 100000 steps")) ||
+      (p.N > sv::max_horizon &&
+       !refuse(a, "-N", "the horizon can be at most " + max_horizon_text + " steps")) ||
       (!sv::horizon_is_whole(p.N) &&
        !refuse(a, "-N", "the horizon must be a whole number of steps")) ||
       !square_of_order(a, "-Q", n, p.Q) || !number(a, "-R", p.R) ||
@@ -228,11 +235,11 @@ int lq(Args& a, Result& r) {
 
 // [SECTION] simulate
 
-// A state number is taken when it lies in (0, n] and names a state once rounded, as the
-// segment takes it; the label keeps the number as typed.
+// A state number is taken as the segment takes it (sv::state_number_ok); the label keeps the
+// number as typed.
 bool read_state(Args& a, int n, float& shown) {
   if (!number(a, "--state", 1, shown)) return false;
-  return (shown > 0 && shown <= static_cast<float>(n) && display::round_index(shown) >= 1) ||
+  return sv::state_number_ok(shown, n) ||
          refuse(a, "--state", "the state number must name a state from 1 to n");
 }
 
@@ -252,15 +259,13 @@ bool read_output(Args& a, int n, bool estimated, const Vector& c, sv::Output& ou
   if (has(a, other)) {
     out.mode = sv::OutputMode::combination;
     out.c = c;
-    label = "y(kT)";
+    label = sv::combination_caption;
     return estimated || vector(a, "--combination", n, false, out.c);
   }
   if (!read_state(a, n, shown)) return false;
   out.mode = sv::OutputMode::one_state;
   out.state = display::round_index(shown);
-  std::string number_text = display::free_format(shown);
-  number_text.pop_back();
-  label = "x" + number_text + "(kT)";
+  label = sv::state_caption(shown);
   return true;
 }
 
@@ -372,7 +377,7 @@ const std::vector<CommandSpec>& sv_commands() {
        "finite-horizon linear-quadratic state feedback gains",
        {{"-A", "MATRIX", "discrete state matrix, row by row, order n from 1 to 8"},
         {"-b", "VECTOR", "input vector, n elements"},
-        {"-N", "N", "steps of the planning horizon, greater than 0, at most 100000"},
+        {"-N", "N", horizon_help.c_str()},
         {"-Q", "MATRIX", "state penalty matrix, order n"},
         {"-R", "R", "control effort penalty, greater than 0"},
         {"-H", "MATRIX", "terminal state penalty, order n (default zero)"},

@@ -16,6 +16,7 @@
 #include "checks.h"
 #include "display/notes.h"
 #include "tf_arith.h"
+#include "tf_texts.h"
 
 namespace calc {
 
@@ -70,9 +71,9 @@ bool checked_gz(Args& a, const Poly& as, const Poly& bs, int n, float T, Poly& c
     return refuse(a, "-T", "no finite G(z) exists for this T (it overflows); type a smaller T");
   }
   if (!trustworthy) {
-    r.notes.push_back(std::string(display::note_gz_not_trustworthy));
+    note(display::note_gz_not_trustworthy, r);
   } else if (status == tf::GzStatus::subdivided) {
-    r.notes.push_back(std::string(display::note_gz_subdivided));
+    note(display::note_gz_subdivided, r);
   }
   d[n] = 1;
   return true;
@@ -161,7 +162,7 @@ int time_response(Args& a, Result& r, tf::InputType input) {
             {"response", json_columns(r.table)}};
   r.plot.kind = PlotKind::time;
   r.plot.y = out.y;
-  r.plot.caption = "y(kT)";
+  r.plot.caption = tf::time_caption;
   r.plot.T = L.T;
   r.plot.gain = K;
   r.plot.N = static_cast<float>(points_L);
@@ -180,7 +181,7 @@ int rlocus(Args& a, Result& r) {
   numeric::Vector re{}, im{}, zeta{};
   const tf::PoleReport report = tf::closed_loop_poles_checked(L.num, L.den, L.N, K, re, im, zeta);
   if (report.verdict == numeric::check_bad_input) {
-    r.message = "The gain is too large: the characteristic polynomial overflows.";
+    r.message = trimmed(tf::gain_too_large_line);
     return status_no_result;
   }
   if (report.verdict == numeric::check_overflow) {
@@ -188,7 +189,7 @@ int rlocus(Args& a, Result& r) {
     return status_no_result;
   }
   if (report.status == numeric::roots_not_converged) {
-    r.notes.push_back("The root finder did not converge: the roots may be inaccurate.");
+    note(tf::roots_not_converged_line, r);
   }
   if (report.verdict == numeric::check_recomputed) note(display::note_recomputed, r);
   if (!report.trustworthy) note(display::note_poles_uncertain, r);
@@ -214,15 +215,16 @@ int freq(Args& a, Result& r) {
   // The records of the data file: w, mag, dB, ph of the 57 points.
   r.table.columns = {"w", "mag", "dB", "ph"};
   for (int i = 1; i <= numeric::freq_points; ++i) {
-    r.table.rows.push_back({c.w[i], c.mag[i], c.dB[i], c.ph[i]});
+    std::vector<float>& record = r.table.rows.emplace_back(tf::freq_record_fields);
+    tf::freq_record(c, kind, i, record.data());
   }
   if (c.status & numeric::freq_not_finite) {
-    r.notes.push_back("Some points could not be computed in 32-bit reals: shown as 0.");
+    note(tf::freq_not_finite_line, r);
   } else if (c.status & (numeric::freq_zero_magnitude | numeric::freq_pole_on_circle)) {
-    r.notes.push_back("-600 dB stands for a zero magnitude, +600 dB for a pole on the circle.");
+    note(tf::freq_stand_ins_line, r);
   }
   if (c.status & numeric::freq_magnitude_beyond_range) {
-    r.notes.push_back("Magnitudes beyond the largest real show as inf; dB and phase are right.");
+    note(tf::freq_beyond_range_line, r);
   }
   if (!trustworthy) note(display::note_response_uncertain, r);
   r.json = {{"loop", json_text(closed ? "closed" : "open")},
@@ -232,7 +234,7 @@ int freq(Args& a, Result& r) {
             {"response", json_columns(r.table)}};
   r.plot.kind = PlotKind::bode;
   r.plot.gain = K;
-  r.plot.title = closed ? "Closed-Loop Frequency Response" : "Open-Loop Frequency Response";
+  r.plot.title = tf::freq_title(closed);
   return status_ok;
 }
 

@@ -19,6 +19,7 @@
 #include "display/display.h"
 #include "display/notes.h"
 #include "util_arith.h"
+#include "util_texts.h"
 
 namespace calc {
 
@@ -27,9 +28,6 @@ namespace {
 using numeric::Matrix;
 using numeric::Poly;
 using numeric::Vector;
-
-const char* const inaccurate_roots =
-    "The root finder did not converge: these roots may be inaccurate.";
 
 std::string whole(int i) { return std::to_string(i); }
 
@@ -40,7 +38,7 @@ bool checked_notes(const util::Checked& c, Result& r) {
     r.message = trimmed(display::note_overflow);
     return false;
   }
-  if (c.not_converged) r.notes.push_back(inaccurate_roots);
+  if (c.not_converged) note(util::inaccurate_roots_text, r);
   if (c.shown == util::Shown::recomputed) note(display::note_recomputed, r);
   if (c.shown == util::Shown::nearly_singular) {
     note(display::nearly_singular_note(c.condition), r);
@@ -133,7 +131,7 @@ bool read_factors(Args& a, const std::vector<float>& b, const std::vector<float>
     p.c[i] = c[i - 1];
     p.d[i] = d[i - 1];
     if (!positive(a, "-d", p.d[i], ("d(" + whole(i) + ")").c_str())) return false;
-    if (!(p.c[i] * p.c[i] < 4.0f * p.d[i])) {
+    if (!util::complex_pair(p.c[i], p.d[i])) {
       return refuse(a, "-c",
                     "c(" + whole(i) + ")^2 must be below 4*d(" + whole(i) + ") for a complex pair");
     }
@@ -145,26 +143,6 @@ bool read_factors(Args& a, const std::vector<float>& b, const std::vector<float>
     util::pair_decay_and_angle(p.c[i], p.d[i], p.sigma[i], p.theta[i]);
   }
   return true;
-}
-
-// The terms of the sequence one a line, as the dialogue writes its equation.
-std::vector<std::string> equation(const util::PartialFractions& p, const Vector& x, int N) {
-  using display::free_format;
-  std::vector<std::string> terms;
-  if (p.h[0] != 0.0f) terms.push_back(free_format(x[N]) + "*delta(k) +");
-  for (int i = 1; i <= p.n0; ++i) {
-    terms.push_back(free_format(x[i]) + "*(k^" + free_format(static_cast<float>(i - 1)) + ") +");
-  }
-  for (int i = 1; i <= p.n1; ++i) {
-    terms.push_back(free_format(x[p.n0 + i]) + "(" + free_format(p.b[i]) + "^k) +");
-  }
-  for (int i = 1; i <= p.n2; ++i) {
-    const std::string power = "*(" + free_format(std::sqrt(p.d[i])) + "^k)*";
-    const std::string angle = free_format(p.theta[i]) + "*k) +";
-    terms.push_back(free_format(x[p.n0 + p.n1 + i]) + power + "cos(" + angle);
-    terms.push_back(free_format(x[p.n0 + p.n1 + p.n2 + i]) + power + "sin(" + angle);
-  }
-  return terms;
 }
 
 int invz(Args& a, Result& r) {
@@ -188,11 +166,12 @@ int invz(Args& a, Result& r) {
       !number(a, "-T", 1, T)) {
     return status_refused;
   }
-  if (M == 0 && p.h[0] == 0.0f) {
+  const util::H0Rule h0_rule = util::numerator_h0_rule(M, p.h[0]);
+  if (h0_rule == util::H0Rule::zero_without_roots) {
     refuse(a, "--num", "F(z) = h(0) with no roots: h(0) cannot be zero");
     return status_refused;
   }
-  if (M == util::max_pf_coefficients && p.h[0] != 0.0f) {
+  if (h0_rule == util::H0Rule::delta_beyond_max) {
     refuse(a, "--num", "with M = 8, h(0) must be 0: a delta term would be a ninth term");
     return status_refused;
   }
@@ -200,7 +179,7 @@ int invz(Args& a, Result& r) {
   Vector y{}, x{};
   const util::Checked checked = util::checked_expansion(p, A, y, x);
   if (checked.shown == util::Shown::singular) {
-    r.message = "Matrix is singular";
+    r.message = trimmed(util::expansion_singular_line);
     return status_no_result;
   }
   if (!checked_notes(checked, r)) return status_no_result;
@@ -209,11 +188,11 @@ int invz(Args& a, Result& r) {
   r.table.columns = {"k", "f"};
   for (int k = 0; k <= L; ++k) r.table.rows.push_back({static_cast<float>(k), r.plot.y[k]});
   r.json = {{"coefficients", json_list(&x[0], 1, N)},
-            {"equation", json_texts(equation(p, x, N))},
+            {"equation", json_texts(util::inverse_sequence_terms(p, x, N))},
             {"T", json_number(T)},
             {"sequence", json_columns(r.table)}};
   r.plot.kind = PlotKind::time;
-  r.plot.caption = "f(kT)";
+  r.plot.caption = util::sequence_caption;
   r.plot.T = T;
   r.plot.gain = 1;
   r.plot.N = static_cast<float>(L);
@@ -295,12 +274,9 @@ int filter(Args& a, Result& r) {
   for (int i = 1; i <= numeric::freq_points; ++i) {
     r.table.rows.push_back({c.w[i], c.mag[i], c.dB[i], c.ph[i]});
   }
-  if (c.status & numeric::freq_zero_magnitude)
-    r.notes.push_back("Where the magnitude is zero the results show 0 and -600 dB.");
-  if (c.status & numeric::freq_pole_on_circle)
-    r.notes.push_back("Where a pole lies on the unit circle they show 1E+30 and +600 dB.");
-  if (c.status & numeric::freq_not_finite)
-    r.notes.push_back("Points that could not be computed show 0, -600 dB and phase 0.");
+  if (c.status & numeric::freq_zero_magnitude) note(util::filter_zero_line, r);
+  if (c.status & numeric::freq_pole_on_circle) note(util::filter_pole_line, r);
+  if (c.status & numeric::freq_not_finite) note(util::filter_not_finite_line, r);
   r.json = {{"order", whole(n)},
             {"T", json_number(T)},
             {"w0", json_number(w0)},

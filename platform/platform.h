@@ -91,6 +91,9 @@ void start_program(const std::string& name, std::string& reason);
 // written under a unique temporary name beside path (created with O_EXCL, so that no link
 // planted there is followed) and renamed over path once complete. False with errno set.
 bool write_png(const std::string& path);
+// The PNG of the screen as it is now, written to the open descriptor fd (for a file that its
+// caller writes itself, e.g. through display::replace_file). False with errno set, or 0.
+bool write_png_to(int fd);
 bool write_text_dump(const std::string& path);
 // A screenshot (F12): the PNG as PROGRAM-YYYYMMDD-HHMMSS.png in the current folder, or with
 // -2, -3, ... when a file (or a link) has that name; nothing is ever replaced. The name

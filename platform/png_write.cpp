@@ -127,6 +127,8 @@ bool write_png(const std::string& path) {
   return detail::write_through_temp(path, detail::encode_png);
 }
 
+bool write_png_to(int fd) { return detail::encode_png(fd); }
+
 std::string write_screenshot(const std::string& program) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -5,16 +5,11 @@
 #include "display/display.h"
 #include "display/patterns.h"
 #include "sv.h"
+#include "sv_texts.h"
 
 namespace sv {
 
 namespace {
-
-// A state number is taken when it lies in (0, n] and names a state once rounded (0.5 rounds
-// to the even neighbour 0, which is no state).
-bool state_number_ok(float v, int n) {
-  return v > 0 && v <= static_cast<float>(n) && display::round_index(v) >= 1;
-}
 
 const char* const state_number_reason = "   The state number must name a state from 1 to n.";
 
@@ -114,14 +109,14 @@ void simulate_plant(SvState& s) {
       }
       display::ElementList c{"                c(", ") = ", &m.output.c[0], 1, n, 0, 0};
       display::enter_elements(c, {5, first_row, 0, 0, 0, nullptr, 0});
-      m.output_label = "y(kT)";
+      m.output_label = combination_caption;
     } else {
       m.output.mode = OutputMode::one_state;
       m.shown_state = display::ask_number(
           n + 16, 5, "   Input state number",
           [n](float v) { return state_number_ok(v, n) ? nullptr : state_number_reason; }, n + 17);
       m.output.state = display::round_index(m.shown_state);
-      m.output_label = "x" + number_text(m.shown_state) + "(kT)";
+      m.output_label = state_caption(m.shown_state);
     }
     ask_point_count(s, n);
 

@@ -204,6 +204,10 @@ Placement place_poles(const Matrix& A, const Vector& b, const Vector& c, int n, 
 
 bool horizon_is_whole(float N) { return std::isfinite(N) && N == std::floor(N); }
 
+bool state_number_ok(float v, int n) {
+  return v > 0 && v <= static_cast<float>(n) && std::nearbyint(v) >= 1;
+}
+
 int riccati_sweep(const Matrix& A, const Vector& b, int n, const Penalties& p, Vector& f,
                   GainBlocks& blocks) {
   blocks = GainBlocks{};

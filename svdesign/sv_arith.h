@@ -151,6 +151,11 @@ struct Penalties {
 // True for a whole number of steps: a fractional horizon has no meaning for the cost.
 bool horizon_is_whole(float N);
 
+// state_number_ok - a typed state number v is taken when it lies in (0, n] and names a state
+// once rounded to the nearest whole number (0.5 rounds to the even neighbour 0, which is no
+// state); the state shown is then that whole number.
+bool state_number_ok(float v, int n);
+
 // The gains of the steps s = 1 and s = 0 of the sweep (or of the one step with s in [0, 1]
 // for a fractional N), in the order the sweep reached them.
 struct GainBlocks {

@@ -1,7 +1,6 @@
 // freq.cpp - Design menu items 5 and 7: the open-loop K*D(z)G(z) and the closed-loop
 // frequency response over two decades from a typed w0, with the first results menu, the Bode
 // plot and its menu, the two-page listing with its menu and the data file of 57 records.
-#include <limits>
 #include <string>
 
 #include "display/display.h"
@@ -15,9 +14,7 @@ namespace tf {
 
 namespace {
 
-const char* title_of(const FreqResult& f) {
-  return f.closed ? "Closed-Loop Frequency Response" : "Open-Loop Frequency Response";
-}
+const char* title_of(const FreqResult& f) { return freq_title(f.closed); }
 
 // Where a screen of the results leads; new_gain starts the item again from its guard.
 enum class Step { first_menu, plot, listing, data_file, new_gain, quit };
@@ -88,32 +85,10 @@ Step listing(TfState& s) {
 // Where the true value is infinite or undefined the file has inf or nan, not the stand-ins
 // of the screens.
 Step data_file(TfState& s) {
-  const numeric::FreqCurves& c = s.freq.curves;
-  const numeric::FreqPoints& kind = s.freq.kind;
-  display::data_file_dialogue(display::DataFile{18, 1, numeric::freq_points, 4},
-                              [&](int i, float* fields) {
-                                constexpr float inf = std::numeric_limits<float>::infinity();
-                                constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-                                fields[0] = c.w[i];
-                                fields[1] = c.mag[i];
-                                fields[2] = c.dB[i];
-                                fields[3] = c.ph[i];
-                                switch (kind[i]) {
-                                  case numeric::freq_point_zero:
-                                    fields[2] = -inf;
-                                    fields[3] = nan;
-                                    break;
-                                  case numeric::freq_point_pole:
-                                    fields[1] = inf;
-                                    fields[2] = inf;
-                                    fields[3] = nan;
-                                    break;
-                                  case numeric::freq_point_undefined:
-                                    fields[1] = fields[2] = fields[3] = nan;
-                                    break;
-                                  default: break;
-                                }
-                              });
+  const FreqResult& f = s.freq;
+  display::data_file_dialogue(
+      display::DataFile{18, 1, numeric::freq_points, freq_record_fields},
+      [&](int i, float* fields) { freq_record(f.curves, f.kind, i, fields); });
   return Step::first_menu;
 }
 
@@ -121,15 +96,12 @@ Step data_file(TfState& s) {
 void status_note(const FreqResult& f) {
   const int status = f.curves.status;
   if (status & numeric::freq_not_finite) {
-    display::print_line_at(15, 5,
-                           "   Some points could not be computed in 32-bit reals: shown as 0.");
+    display::print_line_at(15, 5, freq_not_finite_line);
   } else if (status & (numeric::freq_zero_magnitude | numeric::freq_pole_on_circle)) {
-    display::print_line_at(
-        15, 5, "   -600 dB stands for a zero magnitude, +600 dB for a pole on the circle.");
+    display::print_line_at(15, 5, freq_stand_ins_line);
   }
   if (status & numeric::freq_magnitude_beyond_range) {
-    display::print_line_at(
-        20, 5, "   Magnitudes beyond the largest real show as inf; dB and phase are right.");
+    display::print_line_at(20, 5, freq_beyond_range_line);
   }
   if (!f.trustworthy) display::print_note(21, display::note_response_uncertain);
 }

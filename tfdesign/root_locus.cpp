@@ -27,8 +27,7 @@ void root_locus(TfState& s) {
     display::print_line_at(9, 5, "   The roots for a gain K = " + free_format(K) + " are");
     if (r.verdict == numeric::check_bad_input) {
       // K times the numerator left the range of 32-bit reals: there is no polynomial to solve.
-      display::print_line_at(11, 5,
-                             "   The gain is too large: the characteristic polynomial overflows.");
+      display::print_line_at(11, 5, gain_too_large_line);
     } else if (r.verdict == numeric::check_overflow) {
       display::print_note(11, display::note_overflow);
     } else {
@@ -40,8 +39,7 @@ void root_locus(TfState& s) {
                                    ")=" + free_format(zeta[i]));
       }
       if (r.status == numeric::roots_not_converged) {
-        display::print_line_at(11 + N, 5,
-                               "   The root finder did not converge: the roots may be inaccurate.");
+        display::print_line_at(11 + N, 5, roots_not_converged_line);
       }
       if (r.verdict == numeric::check_recomputed) {
         display::print_note(14 + N, display::note_recomputed);

@@ -6,6 +6,7 @@
 #include "display/patterns.h"
 #include "numeric/numeric.h"
 #include "tf_arith.h"
+#include "tf_texts.h"
 
 namespace tf {
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 
 namespace tf {
 
@@ -206,6 +207,29 @@ void loop_frequency_response(const Poly& num, const Poly& den, int N, bool close
                              float w0, float T, numeric::FreqCurves& curves) {
   numeric::FreqPoints kind{};
   loop_frequency_response(num, den, N, closed, K, w0, T, curves, kind);
+}
+
+void freq_record(const numeric::FreqCurves& curves, const numeric::FreqPoints& kind, int i,
+                 float* fields) {
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+  fields[0] = curves.w[i];
+  fields[1] = curves.mag[i];
+  fields[2] = curves.dB[i];
+  fields[3] = curves.ph[i];
+  switch (kind[i]) {
+    case numeric::freq_point_zero:
+      fields[2] = -inf;
+      fields[3] = nan;
+      break;
+    case numeric::freq_point_pole:
+      fields[1] = inf;
+      fields[2] = inf;
+      fields[3] = nan;
+      break;
+    case numeric::freq_point_undefined: fields[1] = fields[2] = fields[3] = nan; break;
+    default: break;
+  }
 }
 
 void closed_loop_response(const Poly& num, const Poly& den, int N, float K, InputType input,

@@ -72,6 +72,19 @@ bool loop_frequency_response(const Poly& num, const Poly& den, int N, bool close
 void loop_frequency_response(const Poly& num, const Poly& den, int N, bool closed, float K,
                              float w0, float T, numeric::FreqCurves& curves);
 
+// Fields of a record of the frequency response's data file.
+constexpr int freq_record_fields = 4;
+
+// freq_record - record i (1..57) of the data file of a frequency response: w, mag, dB, ph as
+// curves holds them, except where the true value is infinite or undefined, which the file
+// writes as inf or nan rather than the stand-ins of the screens (0, 1E30, -600 dB, +600 dB):
+// freq_point_zero gives dB -inf and phase nan; freq_point_pole mag inf, dB inf and phase nan;
+// freq_point_undefined nan for mag, dB and phase.
+//   curves, kind [in] as loop_frequency_response leaves them.
+//   fields       [out] fields[0..3].
+void freq_record(const numeric::FreqCurves& curves, const numeric::FreqPoints& kind, int i,
+                 float* fields);
+
 // The relative change of a magnitude beyond which loop_frequency_response calls it not
 // trustworthy: 1 percent, a change in the third of the five digits of the listing.
 constexpr double response_tolerance = 0.01;

@@ -62,7 +62,7 @@ void time_results(TfState& s) {
     overflow_line(s.time);
     switch (display::results_menu(s.menu, menu)) {
       case 1:
-        display::plot_time_response(s.time.response.y.data(), 0, "y(kT)", s.T, 0, s.time.K,
+        display::plot_time_response(s.time.response.y.data(), 0, time_caption, s.T, 0, s.time.K,
                                     static_cast<float>(s.time.L));
         display::restore_screen();
         break;

@@ -8,11 +8,11 @@
 #include "display/notes.h"
 #include "display/patterns.h"
 #include "util.h"
+#include "util_texts.h"
 
 namespace util {
 
-const char* const inaccurate_roots_line =
-    "   The root finder did not converge: these roots may be inaccurate.";
+const char* const inaccurate_roots_line = inaccurate_roots_text;
 
 namespace {
 const char* const not_whole_reason = "   The number must be a whole number.";

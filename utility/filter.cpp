@@ -8,6 +8,7 @@
 #include "display/plots.h"
 #include "numeric/numeric.h"
 #include "util.h"
+#include "util_texts.h"
 
 namespace util {
 
@@ -65,12 +66,9 @@ int calculate(UtilState& s) {
 // no finite logarithm or no finite magnitude.
 void explain_markers(int status) {
   int row = 13;
-  if (status & numeric::freq_zero_magnitude)
-    print_at(row++, 5, "   Where the magnitude is zero the results show 0 and -600 dB.");
-  if (status & numeric::freq_pole_on_circle)
-    print_at(row++, 5, "   Where a pole lies on the unit circle they show 1E+30 and +600 dB.");
-  if (status & numeric::freq_not_finite)
-    print_at(row++, 5, "   Points that could not be computed show 0, -600 dB and phase 0.");
+  if (status & numeric::freq_zero_magnitude) print_at(row++, 5, filter_zero_line);
+  if (status & numeric::freq_pole_on_circle) print_at(row++, 5, filter_pole_line);
+  if (status & numeric::freq_not_finite) print_at(row++, 5, filter_not_finite_line);
 }
 
 void listing(UtilState& s) {

@@ -12,6 +12,7 @@
 #include "display/plots.h"
 #include "numeric/numeric.h"
 #include "util.h"
+#include "util_texts.h"
 
 namespace util {
 
@@ -79,7 +80,7 @@ void read_factors(PartialFractions& p, int M) {
                                       "          d(" + ff(i) + ")=", display::refuse_not_positive);
         p.c[i] = c;
         p.d[i] = d;
-        if (!(c * c < 4.0f * d)) {
+        if (!complex_pair(c, d)) {
           show_reason(reason_row, "   c(" + ff(i) + ")^2 must be below 4*d(" + ff(i) +
                                       ") for a complex pair: enter both again.");
         } else if (int k = sample_point_at_quadratic(p.z, last_point, c, d); k != 0) {
@@ -111,9 +112,10 @@ void read_numerator(PartialFractions& p, int M) {
   bool reason_shown = false;
   for (;;) {
     p.h[0] = display::read_number_at(9, 5, "          h( 0 )=");
-    if (M == 0 && p.h[0] == 0.0f) {
+    const H0Rule rule = numerator_h0_rule(M, p.h[0]);
+    if (rule == H0Rule::zero_without_roots) {
       show_reason(reason_row, "   F(z) = h(0) with no roots: h(0) cannot be zero.");
-    } else if (M == max_pf_coefficients && p.h[0] != 0.0f) {
+    } else if (rule == H0Rule::delta_beyond_max) {
       show_reason(reason_row, "   With M = 8, h(0) must be 0: a delta term would be a ninth term.");
     } else {
       break;
@@ -127,26 +129,12 @@ void read_numerator(PartialFractions& p, int M) {
 
 // The terms one a line, two rows apart from row 5 on; returns the number of lines.
 int show_equation(const UtilState& s, int N) {
-  const PartialFractions& p = s.pf;
-  const int n0 = p.n0, n1 = p.n1, n2 = p.n2;
   display::clear_inside();
   print_at(3, 5, "   The inverse transform sequence is");
   print_at(5, 5, "      f(k*T) = ");
   int L = 0;
-  auto term = [&](const std::string& text) {
-    print_at(2 * L + 5, 20, text);
-    L = L + 1;
-  };
-  if (p.h[0] != 0.0f) term(free_format(s.x[N]) + "*delta(k) +");
-  for (int i = 1; i <= n0; ++i) term(free_format(s.x[i]) + "*(k^" + ff(i - 1) + ") +");
-  for (int i = 1; i <= n1; ++i)
-    term(free_format(s.x[n0 + i]) + "(" + free_format(p.b[i]) + "^k) +");
-  for (int i = 1; i <= n2; ++i) {
-    std::string power = "*(" + free_format(std::sqrt(p.d[i])) + "^k)*";
-    std::string angle = free_format(p.theta[i]) + "*k) +";
-    term(free_format(s.x[n0 + n1 + i]) + power + "cos(" + angle);
-    term(free_format(s.x[n0 + n1 + n2 + i]) + power + "sin(" + angle);
-  }
+  for (const std::string& term : inverse_sequence_terms(s.pf, s.x, N))
+    print_at(2 * L++ + 5, 20, term);
   return L;
 }
 
@@ -178,7 +166,7 @@ void inverse_z_transform(UtilState& s) {
   s.singular = result.shown == Shown::singular;
   display::clear_inside();
   if (s.singular) {
-    print_at(3, 5, "   Matrix is singular");
+    print_at(3, 5, expansion_singular_line);
     display::menu_continue(5);
     return;
   }
@@ -211,7 +199,8 @@ void inverse_z_transform(UtilState& s) {
                                 "   Input the sampling interval T (use 1 if it doesn't matter)");
   print_at(9, 5, "   Don't be impatient I'm calculating!!");
   inverse_sequence(p, s.x, P, s.f);
-  display::plot_time_response(s.f.data(), 0.0f, "f(kT)", s.T, 0.0f, 1.0f, static_cast<float>(P));
+  display::plot_time_response(s.f.data(), 0.0f, sequence_caption, s.T, 0.0f, 1.0f,
+                              static_cast<float>(P));
   display::restore_screen();
   display::clear_inside();
 }

@@ -195,4 +195,12 @@ void filter_frequency_response(const Poly& b, const Poly& a, int n, float T, flo
                                               curves.ph, curves.dB, curves.mag);
 }
 
+bool complex_pair(float c, float d) { return c * c < 4.0f * d; }
+
+H0Rule numerator_h0_rule(int M, float h0) {
+  if (M == 0 && h0 == 0.0f) return H0Rule::zero_without_roots;
+  if (M == max_pf_coefficients && h0 != 0.0f) return H0Rule::delta_beyond_max;
+  return H0Rule::ok;
+}
+
 }  // namespace util

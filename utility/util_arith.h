@@ -117,6 +117,14 @@ int unknown_count(const PartialFractions& pf);
 void sample_points(Vector& z);
 // The first of the sample points 1..last that is a root of z - b, or 0 when there is none.
 int sample_point_at_root(const Vector& z, int last, float b);
+// complex_pair - true when z^2 - c z + d is a pair of complex roots: c^2 < 4 d in 32-bit
+// reals (false when either is nan). The quadratic factors are asked again until it holds.
+bool complex_pair(float c, float d);
+// What h(0) may be for M coefficients: F(z) = h(0) with no roots (M = 0) has nothing to
+// expand unless h(0) is not 0, and with M = max_pf_coefficients a delta term would be a ninth
+// unknown, so h(0) must be 0.
+enum class H0Rule { ok, zero_without_roots, delta_beyond_max };
+H0Rule numerator_h0_rule(int M, float h0);
 // The first of the sample points 1..last where z^2 - c z + d is 0, or 0 when there is none.
 int sample_point_at_quadratic(const Vector& z, int last, float c, float d);
 // The decay sigma = -ln(d)/2 and angle theta = acos(c / (2 sqrt(d))) of z^2 - c z + d.

@@ -1,7 +1,6 @@
 // patterns.cpp - the recurring dialogue patterns: numbers read in place, the Yes/No question,
 // element lists and the entry-and-check forms, results menu, paged numeric listing, data file
-// dialogue. Screens through the display model; the data file through POSIX calls (temporary
-// file, then rename).
+// dialogue. Screens through the display model; the data file through replace_file (files.h).
 //
 // [SECTION] Screen helpers
 // [SECTION] Numbers read in place
@@ -15,19 +14,14 @@
 // [SECTION] Data file
 #include "display/patterns.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "display/display.h"
+#include "display/files.h"
 #include "display/menu.h"
 #include "platform.h"
 
@@ -323,20 +317,6 @@ constexpr int name_col = 11;
 constexpr size_t name_cells_first_row = 68;
 constexpr const char* name_too_long = "The name is longer than the two rows above hold.";
 
-// Writes all of text, retrying short writes. 0 or the errno.
-int write_all(int fd, const char* text, size_t size) {
-  while (size > 0) {
-    ssize_t done = ::write(fd, text, size);
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    text += done;
-    size -= static_cast<size_t>(done);
-  }
-  return 0;
-}
-
 int write_records(int fd, const DataFile& f, DataRecord record, void* context) {
   char buffer[4096];
   size_t used = 0;
@@ -385,129 +365,9 @@ bool data_file_path(std::string_view typed, std::string& path, std::string& reas
   return true;
 }
 
-namespace {
-
-// The hidden temporary file of a write in progress. A signal that would end the program
-// (SIGTERM, SIGINT, SIGHUP where they are not caught or ignored) removes it first, then ends
-// the program as it would have; SIGXFSZ is ignored, so that a write beyond a file-size limit
-// fails with EFBIG as a full disk fails. The name is set and cleared with those signals
-// blocked, so no signal finds it half written.
-constexpr int ending_signals[] = {SIGTERM, SIGINT, SIGHUP};
-char temp_being_written[PATH_MAX];
-volatile sig_atomic_t temp_pending = 0;
-
-extern "C" void remove_temp_and_end(int sig) {
-  if (temp_pending != 0) ::unlink(temp_being_written);
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
-}
-
-class TempFileGuard {
- public:
-  TempFileGuard() {
-    sigemptyset(&ending_);
-    for (int i = 0; i < 3; ++i) {
-      sigaddset(&ending_, ending_signals[i]);
-      struct sigaction now {};
-      installed_[i] = ::sigaction(ending_signals[i], nullptr, &old_[i]) == 0 &&
-                      (old_[i].sa_flags & SA_SIGINFO) == 0 && old_[i].sa_handler == SIG_DFL;
-      if (!installed_[i]) continue;
-      now.sa_handler = remove_temp_and_end;
-      sigemptyset(&now.sa_mask);
-      ::sigaction(ending_signals[i], &now, nullptr);
-    }
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGXFSZ, &ignore, &old_xfsz_);
-  }
-  ~TempFileGuard() {
-    for (int i = 0; i < 3; ++i) {
-      if (installed_[i]) ::sigaction(ending_signals[i], &old_[i], nullptr);
-    }
-    ::sigaction(SIGXFSZ, &old_xfsz_, nullptr);
-  }
-  TempFileGuard(const TempFileGuard&) = delete;
-  TempFileGuard& operator=(const TempFileGuard&) = delete;
-
-  // mkstemp on the template, which becomes the file a signal removes. The descriptor or -1.
-  int create(const std::string& name_template) {
-    if (name_template.size() >= sizeof temp_being_written) {
-      errno = ENAMETOOLONG;
-      return -1;
-    }
-    block();
-    std::memcpy(temp_being_written, name_template.c_str(), name_template.size() + 1);
-    const int fd = ::mkstemp(temp_being_written);
-    const int err = errno;
-    temp_pending = fd >= 0 ? 1 : 0;
-    unblock();
-    errno = err;
-    return fd;
-  }
-  const char* name() const { return temp_being_written; }
-  // Renames the file over path (keep) or removes it; 0 or the errno of the rename.
-  int finish(const std::string& path, bool keep) {
-    block();
-    int err = 0;
-    if (keep && ::rename(temp_being_written, path.c_str()) != 0) err = errno;
-    if (!keep || err != 0) ::unlink(temp_being_written);
-    temp_pending = 0;
-    unblock();
-    return err;
-  }
-
- private:
-  void block() { ::sigprocmask(SIG_BLOCK, &ending_, &before_); }
-  void unblock() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
-
-  sigset_t ending_;
-  sigset_t before_;
-  struct sigaction old_[3];
-  bool installed_[3];
-  struct sigaction old_xfsz_;
-};
-
-}  // namespace
-
 int write_data_file(const std::string& path, const DataFile& f, DataRecord record, void* context,
                     std::string& reason) {
-  size_t slash = path.rfind('/');
-  std::string folder =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  mode_t mode = 0666 & ~mask;
-  int err = 0;
-  struct stat target;
-  if (::stat(path.c_str(), &target) == 0) {
-    if (S_ISDIR(target.st_mode)) {
-      err = EISDIR;
-    } else if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
-      err = errno;
-    } else {
-      mode = target.st_mode & 07777;
-    }
-  } else if (errno != ENOENT) {
-    err = errno;
-  }
-
-  TempFileGuard temp;
-  int fd = -1;
-  if (err == 0) {
-    fd = temp.create(folder + "/." + base + ".XXXXXX");
-    if (fd < 0) err = errno;
-  }
-  if (fd >= 0) {
-    if (::fchmod(fd, mode) != 0) err = errno;
-    if (err == 0) err = write_records(fd, f, record, context);
-    if (err == 0 && ::fsync(fd) != 0 && errno != EINVAL) err = errno;
-    if (::close(fd) != 0 && err == 0) err = errno;
-    const int rename_err = temp.finish(path, err == 0);
-    if (err == 0) err = rename_err;
-  }
+  const int err = replace_file(path, [&](int fd) { return write_records(fd, f, record, context); });
   reason = err == 0 ? "" : std::strerror(err);
   return err;
 }

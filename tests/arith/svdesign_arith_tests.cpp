@@ -60,7 +60,9 @@ Matrix matrix_of(const Values& v, int n) {
 Values values(const Vector& v, int n) { return Values(v.begin() + 1, v.begin() + n + 1); }
 Values values(const Matrix& A, int n) {
   Values out;
-  for (int i = 1; i <= n; ++i) out.insert(out.end(), A[i].begin() + 1, A[i].begin() + n + 1);
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) out.push_back(A[i][j]);
+  }
   return out;
 }
 Values samples(const Sequence& y, int L) { return Values(y.begin(), y.begin() + L + 1); }

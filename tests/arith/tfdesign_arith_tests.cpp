@@ -466,17 +466,33 @@ TEST(LoopFrequencyResponse, PoleAndZeroOnTheCircleAreMarked) {
   EXPECT_EQ(f.mag[1], 1E30f);
   EXPECT_EQ(f.dB[1], 600.0f);
   EXPECT_TRUE(f.status & numeric::freq_pole_on_circle);
+  // The data file's record there: the true values, not the stand-ins.
+  float record[tf::freq_record_fields];
+  tf::freq_record(f, kind, 1, record);
+  EXPECT_EQ(record[0], f.w[1]);
+  EXPECT_EQ(record[1], INFINITY);
+  EXPECT_EQ(record[2], INFINITY);
+  EXPECT_TRUE(std::isnan(record[3]));
   // A zero numerator: N = 0 everywhere.
   tf::loop_frequency_response(Poly{0}, Poly{-0.5f, 1}, 1, false, 1, 1, 1, f, kind);
   EXPECT_EQ(kind[30], numeric::freq_point_zero);
   EXPECT_EQ(f.dB[30], -600.0f);
+  tf::freq_record(f, kind, 30, record);
+  EXPECT_EQ(record[1], 0.0f);
+  EXPECT_EQ(record[2], -INFINITY);
+  EXPECT_TRUE(std::isnan(record[3]));
   // (z - 1)/(z - 1) at z = 1: undefined.
   tf::loop_frequency_response(Poly{-1, 1}, Poly{-1, 1}, 1, false, 1, 1E-30f, 1E-30f, f, kind);
   EXPECT_EQ(kind[1], numeric::freq_point_undefined);
+  tf::freq_record(f, kind, 1, record);
+  EXPECT_TRUE(std::isnan(record[1]) && std::isnan(record[2]) && std::isnan(record[3]));
   // Next to the pole (T w = 1E-38) the true magnitude 1E+38, no mark.
   tf::loop_frequency_response(Poly{1}, Poly{-1, 1}, 1, false, 1, 1E-38f, 1, f, kind);
   EXPECT_EQ(kind[1], numeric::freq_point_value);
   EXPECT_NEAR(f.mag[1] / 1E38, 1.0, 1e-6);
+  tf::freq_record(f, kind, 1, record);
+  EXPECT_EQ(record[1], f.mag[1]);
+  EXPECT_EQ(record[3], f.ph[1]);
 }
 
 }  // namespace

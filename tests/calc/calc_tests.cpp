@@ -337,6 +337,15 @@ const std::vector<Case> cases = {
      "Recomputed by a more accurate method: the standard one lost accuracy.", "roots"},
     {"freq_open", "vlm37", tf({}) + lag_plant + steps({"#5", "1", "1", "#3", "f", "#1"}), "f.txt",
      nullptr, plus({"freq", "--w0", "1"}, lag_args), nullptr},
+    // G(z) = 1/(z - 1) with T w rounding to 0: z = 1, the pole, at every point of the grid;
+    // the file has inf and nan there, not the stand-ins of the screens.
+    {"freq_pole_on_the_circle",
+     "vlm37",
+     tf({"#2", "1", "-1", "1", "#1", "1E-30", "#1", "#5", "1", "1E-30", "#3", "f", "#1"}),
+     "f.txt",
+     nullptr,
+     {"freq", "--num", "1", "--den", "1 -1", "-T", "1E-30", "--w0", "1E-30"},
+     nullptr},
     {"freq_closed", "vlm37",
      tf({}) + lag_plant + controller +
          steps({"#7", ".3", ".1", "#1", "@plot", "#1", "#2", "f", "#1"}),
@@ -788,6 +797,14 @@ TEST(Output, WrittenThroughATemporaryFileNeverPartlyNorOverADevice) {
   EXPECT_EQ(calc(plus(step_args, {"-o", "/dev/null"}), dir).status, 0);
   ASSERT_EQ(stat("/dev/null", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
+  // A FIFO without a reader: an error at once (status 3), not a wait, and the FIFO stays.
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+  const Calc fifo = calc(plus(step_args, {"-o", "fifo"}), dir);
+  EXPECT_EQ(fifo.status, 3);
+  EXPECT_EQ(fifo.err, "vlmcalc step: -o: fifo: No such device or address\n");
+  ASSERT_EQ(lstat((dir + "/fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  unlink((dir + "/fifo").c_str());
   // The folder holds what the runs wrote, and no temporary file.
   size_t entries = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {

@@ -1,0 +1,30 @@
+// tf_texts.h - texts of the transfer-function program's screens that the batch calculator
+// prints too (as notes or messages, without the leading blanks), written once. No screen, no
+// platform: the dialogues print them, vlmcalc writes them.
+#pragma once
+
+namespace tf {
+
+// The root locus.
+inline constexpr const char* gain_too_large_line =
+    "   The gain is too large: the characteristic polynomial overflows.";
+inline constexpr const char* roots_not_converged_line =
+    "   The root finder did not converge: the roots may be inaccurate.";
+
+// The frequency response, under its first results menu: the stand-ins of the screens and
+// magnitudes beyond the largest real.
+inline constexpr const char* freq_not_finite_line =
+    "   Some points could not be computed in 32-bit reals: shown as 0.";
+inline constexpr const char* freq_stand_ins_line =
+    "   -600 dB stands for a zero magnitude, +600 dB for a pole on the circle.";
+inline constexpr const char* freq_beyond_range_line =
+    "   Magnitudes beyond the largest real show as inf; dB and phase are right.";
+// The title of its plot and listing.
+inline const char* freq_title(bool closed) {
+  return closed ? "Closed-Loop Frequency Response" : "Open-Loop Frequency Response";
+}
+
+// The caption of the time response's plot.
+inline constexpr const char* time_caption = "y(kT)";
+
+}  // namespace tf

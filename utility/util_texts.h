@@ -1,0 +1,55 @@
+// util_texts.h - texts of the utility's screens that the batch calculator prints too (as
+// notes, messages or JSON fields, without the leading blanks), written once: the dialogues
+// print them, vlmcalc writes them. The number forms of display/display.h only.
+#pragma once
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "display/display.h"
+#include "util_arith.h"
+
+namespace util {
+
+// Under roots and eigenvalues whose search did not converge.
+inline constexpr const char* inaccurate_roots_text =
+    "   The root finder did not converge: these roots may be inaccurate.";
+
+// Under the filter's frequency response: what its stand-ins mean.
+inline constexpr const char* filter_zero_line =
+    "   Where the magnitude is zero the results show 0 and -600 dB.";
+inline constexpr const char* filter_pole_line =
+    "   Where a pole lies on the unit circle they show 1E+30 and +600 dB.";
+inline constexpr const char* filter_not_finite_line =
+    "   Points that could not be computed show 0, -600 dB and phase 0.";
+
+// The inverse z-transform: its sampled system singular, and the caption of its plot.
+inline constexpr const char* expansion_singular_line = "   Matrix is singular";
+inline constexpr const char* sequence_caption = "f(kT)";
+
+// The terms of the inverse sequence f(k*T) as the equation screen writes them, one a line:
+// the delta term (h(0) not 0), the powers of k of the roots at 1, the real roots, then the
+// cosine and sine terms of each complex pair. x holds the coefficients 1..N.
+inline std::vector<std::string> inverse_sequence_terms(const PartialFractions& p,
+                                                       const numeric::Vector& x, int N) {
+  using display::free_format;
+  std::vector<std::string> terms;
+  const int n0 = p.n0, n1 = p.n1, n2 = p.n2;
+  if (p.h[0] != 0.0f) terms.push_back(free_format(x[N]) + "*delta(k) +");
+  for (int i = 1; i <= n0; ++i) {
+    terms.push_back(free_format(x[i]) + "*(k^" + free_format(static_cast<float>(i - 1)) + ") +");
+  }
+  for (int i = 1; i <= n1; ++i) {
+    terms.push_back(free_format(x[n0 + i]) + "(" + free_format(p.b[i]) + "^k) +");
+  }
+  for (int i = 1; i <= n2; ++i) {
+    const std::string power = "*(" + free_format(std::sqrt(p.d[i])) + "^k)*";
+    const std::string angle = free_format(p.theta[i]) + "*k) +";
+    terms.push_back(free_format(x[n0 + n1 + i]) + power + "cos(" + angle);
+    terms.push_back(free_format(x[n0 + n1 + n2 + i]) + power + "sin(" + angle);
+  }
+  return terms;
+}
+
+}  // namespace util
