@@ -173,8 +173,11 @@ CheckResult check_zoh_transfer(const Matrix& F, const Vector& g, const Vector& c
     adjoint_num(P, G, cd, acc_den, false, moved);
     for (int i = 0; i < n; ++i) {
       const double uncertainty = std::fabs(moved[i] - acc_num[i]) + detail::eps64 * scale_num[i];
-      const double size_i = std::fmax(std::fabs(acc_num[i]), std::fabs(num[i]));
-      if (uncertainty > 0.0) result.spread = std::fmax(result.spread, uncertainty / size_i);
+      // Relative to the accurate value: the standard one may be far off (too large, it would
+      // hide the uncertainty of a small coefficient).
+      if (uncertainty > 0.0) {
+        result.spread = std::fmax(result.spread, uncertainty / std::fabs(acc_num[i]));
+      }
     }
   }
   if (!fits) {

@@ -491,8 +491,9 @@ constexpr double zoh_transfer_threshold = 256.0;
 // zoh_transfer_threshold.
 // spread: the relative uncertainty of the accurate numerator itself: the change of num when
 // Phi and Gamma move by eps64 (s + n) times their largest element (two sign patterns), plus
-// eps64 times its scale, over |num|. Where it is large (above 1E-6, say) not even double
-// fixes the seven digits: poles e^(lambda T) so far apart that the adjoint's terms cancel.
+// eps64 times its scale, over the accurate |num| (the shown one may be far off). Where it is
+// large (above 1E-6, say) not even double fixes the seven digits: poles e^(lambda T) so far
+// apart that the adjoint's terms cancel.
 // Verdicts: check_fine; check_recomputed (num, den replaced); check_overflow (an accurate
 // coefficient beyond the largest real, or e^(M T) beyond double: no G(z) exists in 32-bit
 // reals; num, den unchanged); check_bad_input (n outside 1..10, T or a value not finite).

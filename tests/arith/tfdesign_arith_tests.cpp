@@ -316,6 +316,20 @@ TEST(PulseTransferChecked, AccurateSeriesStandsBitForBit) {
   }
 }
 
+// Poles e^(lambda T) from 1E-73 to 3.4E+09 (a random plant of order 5 behind T = 1.675): even
+// double precision leaves c(0) wrong by a factor of 360 (1.8E+09 where long double gives
+// -5.0E+06), while the 11-term series is off by far more. The numerator's uncertainty is judged
+// against the accurate value, not against the series' huge one: not trustworthy.
+TEST(PulseTransferChecked, NumeratorThatDoubleCannotFixIsNotTrustworthy) {
+  const Poly b{1.0f, 46.5009422f, 4993.08447f, 143.792221f, 1.68580103f};
+  const Poly a{3.70277357f, 8.06680584f, 1.6242336f, 1.88971257f};
+  Poly c{}, d{};
+  bool trustworthy = true;
+  EXPECT_EQ(tf::pulse_transfer_checked(a, b, 5, 1.67516577f, c, d, &trustworthy),
+            tf::GzStatus::subdivided);
+  EXPECT_FALSE(trustworthy);
+}
+
 // T = 1E+38: 1/(s + 1) has the finite G(z) = 1/z (the series gives nan); 1/s^2 has none.
 TEST(PulseTransferChecked, HugeIntervalFiniteOrRefused) {
   Poly c{}, d{};
