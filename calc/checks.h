@@ -8,6 +8,7 @@
 
 #include "calc.h"
 #include "display/display.h"
+#include "display/notes.h"
 
 namespace calc {
 
@@ -57,8 +58,7 @@ inline void note(std::string_view text, Result& r) { r.notes.push_back(trimmed(t
 // words of the results menus of the time response and the simulation.
 inline void overflow_note(int k, Result& r) {
   if (k < 0) return;
-  r.notes.push_back("The response overflowed the range of reals from sample k =" +
-                    display::free_format(static_cast<float>(k)) + "on.");
+  r.notes.push_back(display::response_overflow_note(k));
 }
 
 }  // namespace calc

@@ -13,6 +13,8 @@ namespace {
 
 using display::Answer;
 
+static_assert(max_horizon == 100000, "the refusal below names the largest horizon");
+
 const char* refuse_horizon(float v) {
   if (v <= 0) return "";
   if (v > max_horizon) return "   At most 100000 steps are possible here.";

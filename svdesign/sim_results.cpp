@@ -2,6 +2,7 @@
 // plant-only run, an estimated state feedback run), the plots, the paged listing and the data
 // file, all instances of the library's result patterns.
 #include "display/display.h"
+#include "display/notes.h"
 #include "display/patterns.h"
 #include "display/plots.h"
 #include "sv.h"
@@ -82,9 +83,7 @@ ResultsExit results_menu(SvState& s) {
     display::clear_inside();
     if (m.overflow_at >= 0) {
       // The plots leave out the samples beyond the range; the listing and the file show them.
-      display::print_line_at(9, 5,
-                             "   The response overflowed the range of reals from sample k =" +
-                                 display::free_format(static_cast<float>(m.overflow_at)) + "on.");
+      display::print_line_at(9, 5, "   " + display::response_overflow_note(m.overflow_at));
     }
     int item = display::results_menu(s.menu, menu_form);
     if (item == 4) return ResultsExit::new_state;

@@ -21,9 +21,7 @@ void overflow_line(const TimeResult& r) {
   if (!r.trustworthy) display::print_note(27, display::note_poles_uncertain);
   const TimeResponse& t = r.response;
   if (t.overflow_at < 0) return;
-  display::print_line_at(25, 5,
-                         "   The response overflowed the range of reals from sample k =" +
-                             display::free_format(static_cast<float>(t.overflow_at)) + "on.");
+  display::print_line_at(25, 5, "   " + display::response_overflow_note(t.overflow_at));
 }
 
 void time_listing(const TfState& s) {

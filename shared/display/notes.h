@@ -94,6 +94,15 @@ inline constexpr std::string_view note_H_not_symmetric =
 inline constexpr std::string_view note_QH_not_symmetric =
     "Q and H are not symmetric: the index uses only their symmetric parts.";
 
+// ---- Time responses and simulations (the transfer-function and state-variable programs).
+
+// A response whose sample k left the range of 32-bit reals; the plots leave out the samples
+// from there on.
+inline std::string response_overflow_note(int k) {
+  return "The response overflowed the range of reals from sample k =" +
+         free_format(static_cast<float>(k)) + "on.";
+}
+
 static_assert(fits_note(note_recomputed) && fits_note(note_overflow) &&
               fits_note(note_gz_subdivided) && fits_note(note_gz_not_trustworthy) &&
               fits_note(note_poles_uncertain) && fits_note(note_response_uncertain) &&
