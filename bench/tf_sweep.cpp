@@ -315,7 +315,17 @@ int main(int argc, char** argv) {
     const tf::PoleReport pr = tf::closed_loop_poles_checked(num, den, n, K, re, im, zeta);
     pole_after.add(pole_error(re, im, n, poles));
     if (stable && outside()) ++stable_shown_unstable_after;
-    if (stable && outside() && pr.trustworthy) ++stable_shown_unstable_silent;
+    if (stable && outside() && pr.trustworthy) {
+      ++stable_shown_unstable_silent;
+      if (verbose) {
+        std::printf("case %d: stable, shown outside, no note (spread %g, margin %g)\n", t,
+                    pr.spread, pr.margin);
+        for (int i = 1; i <= n; ++i) {
+          std::printf("  shown %.9g %+.9g j   reference %.12Lg %+.12Lg j\n", re[i], im[i],
+                      poles[i - 1].real(), poles[i - 1].imag());
+        }
+      }
+    }
     if (pr.verdict == numeric::check_recomputed) ++recomputed_poles;
     if (!pr.trustworthy) ++poles_uncertain;
 
