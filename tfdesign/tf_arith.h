@@ -133,14 +133,17 @@ struct PoleReport {
   numeric::CheckVerdict verdict = numeric::check_fine;    // of check_roots_within
   bool scaled = false;      // den + K num overflowed: solved as 2^-e den + (K 2^-e) num
   bool trustworthy = true;  // false: 32-bit rounding of the coefficients alone may move a
-                            // pole across the unit circle (spread at least margin)
+                            // pole across the unit circle (twice the spread at least margin)
   double spread = 0.0;      // check's spread: how far that rounding may move a pole
   double margin = 0.0;      // smallest distance of a shown pole to the unit circle
 };
 
 // closed_loop_poles_checked - closed_loop_poles, then numeric::check_roots_within at
 // root_locus_threshold on the same 32-bit polynomial (re, im replaced by the accurate roots
-// on check_recomputed), zeta formed from the roots shown. Where den + K num overflows it is
+// on check_recomputed; also, as check_recomputed, where roots that pass the threshold lie on
+// the other side of the unit circle than their accurate values: a close pair near z = 1 whose
+// small backward error splits it into two real roots, one outside), zeta formed from the
+// roots shown. Where den + K num overflows it is
 // scaled by a power of 2 first (the roots are the same). verdict check_overflow: a root is
 // beyond the largest real (re, im as find_roots left them); check_bad_input: nothing could
 // be solved (re, im are 0).

@@ -330,6 +330,23 @@ TEST(PulseTransferChecked, NumeratorThatDoubleCannotFixIsNotTrustworthy) {
   EXPECT_FALSE(trustworthy);
 }
 
+// A loop of order 5 with a close pair at .99685 +- j.0047 (a random plant behind T = .1167):
+// the root finder's roots pass the backward-error threshold, but the pair comes out split into
+// two real roots, .984 and 1.008, one outside the circle. The accurate roots are shown instead,
+// all inside, with no claim of trust that the spread does not back.
+TEST(ClosedLoopPolesChecked, StableLoopIsNotShownUnstable) {
+  const Poly num{3.1252172e-09f, 1.21523598e-07f, 1.24780126e-06f, 1.61033211e-06f,
+                 1.61530224e-07f};
+  const Poly den{-0.00364905177f, -0.103521772f, -0.558840752f, 2.44216561f, -2.77615261f, 1};
+  numeric::Vector re{}, im{}, zeta{};
+  const tf::PoleReport r = tf::closed_loop_poles_checked(num, den, 5, 0.648f, re, im, zeta);
+  EXPECT_EQ(r.verdict, numeric::check_recomputed);
+  for (int i = 1; i <= 5; ++i) EXPECT_LT(std::hypot(re[i], im[i]), 0.998f) << i;
+  bool pair = false;
+  for (int i = 1; i <= 5; ++i) pair = pair || std::fabs(im[i] - 0.00472f) < 2E-4f;
+  EXPECT_TRUE(pair) << "the pair near .99685 +- j.0047";
+}
+
 // T = 1E+38: 1/(s + 1) has the finite G(z) = 1/z (the series gives nan); 1/s^2 has none.
 TEST(PulseTransferChecked, HugeIntervalFiniteOrRefused) {
   Poly c{}, d{};
