@@ -60,8 +60,8 @@ bool other_side_of_circle(const numeric::Vector& re, const numeric::Vector& im,
                           int N) {
   for (int i = 1; i <= N; ++i) {
     const bool outside = std::hypot(static_cast<double>(re[i]), static_cast<double>(im[i])) > 1.0;
-    const bool accurate_outside = std::hypot(static_cast<double>(accurate_re[i]),
-                                             static_cast<double>(accurate_im[i])) > 1.0;
+    const bool accurate_outside =
+        std::hypot(static_cast<double>(accurate_re[i]), static_cast<double>(accurate_im[i])) > 1.0;
     if (outside != accurate_outside) return true;
   }
   return false;
