@@ -42,6 +42,7 @@ bool checked_notes(const util::Checked& c, Result& r) {
   }
   if (c.not_converged) r.notes.push_back(inaccurate_roots);
   if (c.shown == util::Shown::recomputed) note(display::note_recomputed, r);
+  if (c.shown == util::Shown::uncertain) note(display::note_values_undetermined, r);
   if (c.shown == util::Shown::nearly_singular) {
     note(display::nearly_singular_note(c.condition), r);
   }

@@ -60,6 +60,7 @@ void show_note(int row, std::string_view note) { display::print_at(row, 5, note)
 
 void show_check_note(int row, const Checked& result) {
   if (result.shown == Shown::recomputed) show_note(row, display::note_recomputed);
+  if (result.shown == Shown::uncertain) show_note(row, display::note_values_undetermined);
   if (result.shown == Shown::nearly_singular)
     show_note(row, display::nearly_singular_note(result.condition));
 }

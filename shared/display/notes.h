@@ -72,4 +72,9 @@ inline constexpr std::string_view note_H_not_symmetric =
 inline constexpr std::string_view note_QH_not_symmetric =
     " Q and H are not symmetric: the index uses only their symmetric parts.";
 
+// ---- Eigenvalues that not even double precision determines (a matrix so far from normal that
+// ---- the smallest change of its elements moves them far): the 32-bit values, not confirmed.
+inline constexpr std::string_view note_values_undetermined =
+    " Not trustworthy: even double precision cannot determine these values.";
+
 }  // namespace display
