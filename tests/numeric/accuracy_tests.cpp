@@ -326,6 +326,124 @@ TEST_P(EigenvaluesThatStand, KeepEveryDigit) {
 
 INSTANTIATE_TEST_SUITE_P(Table, EigenvaluesThatStand, testing::ValuesIn(standing_eigen()));
 
+// Matrices far from normal, whose eigenvalues the QR iteration in double gets wrong as well
+// (deadbeat closed loops A - b f of plants with two nearly equal poles, gains of 1E+07 to 5E+08,
+// formed in 32-bit): the reference values are the roots of their characteristic polynomials
+// formed exactly (in rational arithmetic from the stored elements, roots to double accuracy).
+struct NonNormalCase {
+  const char* name;
+  int n;
+  Matrix A;
+  numeric::CheckVerdict verdict;
+  std::vector<std::complex<double>> exact;  // the roots, when the verdict replaces the values
+};
+void PrintTo(const NonNormalCase& c, std::ostream* os) { *os << c.name; }
+
+// A Jordan block of order 4 at 0.5 with e in the corner: its eigenvalues are 0.5 + e^(1/4)
+// times 1, -1, j and -j.
+NonNormalCase perturbed_jordan_block(float e) {
+  Matrix J{};
+  for (int i = 1; i <= 4; ++i) {
+    J[i][i] = 0.5f;
+    if (i < 4) J[i][i + 1] = 1.0f;
+  }
+  J[4][1] = e;
+  const double r = std::pow(static_cast<double>(e), 0.25);
+  return {"jordan_block_plus_1E_minus_9", 4, J, numeric::check_recomputed,
+          {{0.5 + r, 0}, {0.5 - r, 0}, {0.5, r}, {0.5, -r}}};
+}
+
+std::vector<NonNormalCase> non_normal_cases() {
+  return {
+      // A = [.5 .2 0; 0 .8 0; 0 0 .8000001], b = [1 1 1]': the 32-bit route shows
+      // -1.33 +- j5792.6 and 0.667, double -0.86 +- j0.69 and 0.053.
+      {"deadbeat_order_3",
+       3,
+       mat({{-3.66666508f, 28633118, -28633116},
+            {-4.16666508f, 28633118, -28633116},
+            {-4.16666508f, 28633118, -28633116}}),
+       numeric::check_recomputed,
+       {{-0.833332539, -0.552771996}, {-0.833332539, 0.552771996}, {0, 0}}},
+      {"deadbeat_order_4",
+       4,
+       mat({{3.97222137f, -120.049866f, 229064864, -229064752},
+            {3.47222137f, -119.349869f, 229064864, -229064752},
+            {3.47222137f, -120.049866f, 229064864, -229064752},
+            {3.47222137f, -120.049866f, 229064864, -229064752}}),
+       numeric::check_recomputed,
+       {{-1.9366873, -8.67897734}, {-1.9366873, 8.67897734}, {0, 0}, {0.495727198, 0}}},
+      {"deadbeat_order_6",
+       6,
+       mat({{0.21185185f, -0.364499986f, 14.4675875f, -294.122162f, 488671648, -488671392},
+            {0.0118518481f, -0.0644999743f, 14.4675875f, -294.122162f, 488671648, -488671392},
+            {0.0118518481f, -0.364499986f, 14.9675875f, -294.122162f, 488671648, -488671392},
+            {0.0118518481f, -0.364499986f, 14.4675875f, -293.42215f, 488671648, -488671392},
+            {0.0118518481f, -0.364499986f, 14.4675875f, -294.122162f, 488671648, -488671392},
+            {0.0118518481f, -0.364499986f, 14.4675875f, -294.122162f, 488671648, -488671392}}),
+       numeric::check_recomputed,
+       {{-11.6499827, -6.78692648},
+        {-11.6499827, 6.78692648},
+        {0, 0},
+        {0.1999935, 0},
+        {0.300240595, 0},
+        {0.49252104, 0}}},
+      perturbed_jordan_block(1E-9f),
+      // A fifth-order placement with gains of 1E+06 whose exact characteristic polynomial
+      // fixes its roots only to about 1E-07: no method in double can show them to 32-bit
+      // accuracy.
+      {"placement_order_5_undetermined",
+       5,
+       mat({{-1031459.31f, 1214679, -183219.031f, 1.12465799f, -6.81073107e-06f},
+            {-1031460.06f, 1214679.75f, -183219.031f, 1.12465799f, -6.81073107e-06f},
+            {-1031460.06f, 1214679, -183218.281f, 1.12465799f, -6.81073107e-06f},
+            {-1031460.06f, 1214679, -183219.031f, 0.20526135f, -6.81073107e-06f},
+            {-1031460.06f, 1214679, -183219.031f, 1.12465799f, 0.540006876f}}),
+       numeric::check_uncertain,
+       {}},
+      // Well conditioned: the 32-bit values stand.
+      {"well_conditioned_order_3",
+       3,
+       mat({{0.5f, 0.1f, 0}, {0, 0.3f, 0.2f}, {0.1f, 0, -0.4f}}),
+       numeric::check_fine,
+       {}},
+  };
+}
+
+class NonNormalEigenvalues : public testing::TestWithParam<NonNormalCase> {};
+
+TEST_P(NonNormalEigenvalues, ExactPolynomialDecides) {
+  const auto& c = GetParam();
+  Vector re{}, im{};
+  numeric::eigenvalues(c.A, c.n, re, im);
+  const Vector re32 = re, im32 = im;
+  const CheckResult r = numeric::check_eigenvalues(c.A, c.n, re, im);
+  ASSERT_EQ(r.verdict, c.verdict) << "score " << r.score << " spread " << r.spread;
+  if (c.verdict != numeric::check_recomputed) {
+    EXPECT_EQ(re, re32);
+    EXPECT_EQ(im, im32);
+    if (c.verdict == numeric::check_uncertain) EXPECT_TRUE(std::isnan(r.score));
+    return;
+  }
+  expect_root_list_form(re, im, c.n);
+  // Each shown value within one unit in its last place of a distinct exact root.
+  std::vector<bool> used(c.exact.size(), false);
+  for (int k = 1; k <= c.n; ++k) {
+    const std::complex<double> z(re[k], im[k]);
+    bool found = false;
+    for (std::size_t j = 0; j < c.exact.size() && !found; ++j) {
+      if (!used[j] && std::abs(z - c.exact[j]) <= eps * std::abs(c.exact[j])) {
+        used[j] = found = true;
+      }
+    }
+    EXPECT_TRUE(found) << "lambda(" << k << ") = " << re[k] << " + j " << im[k];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NonNormalEigenvalues, testing::ValuesIn(non_normal_cases()),
+                         [](const testing::TestParamInfo<NonNormalCase>& info) {
+                           return info.param.name;
+                         });
+
 TEST(CheckEigenvalues, JudgesRequestedPolesOfAClosedLoop) {
   // A - b f for the plant z^2 - 1.5 z + 0.7 in companion form, with f placing the poles at
   // 0.5 and 0.2: the requested values stand in either order; a wrong gain is caught and the
