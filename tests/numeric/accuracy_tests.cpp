@@ -349,7 +349,10 @@ NonNormalCase perturbed_jordan_block(float e) {
   }
   J[4][1] = e;
   const double r = std::pow(static_cast<double>(e), 0.25);
-  return {"jordan_block_plus_1E_minus_9", 4, J, numeric::check_recomputed,
+  return {"jordan_block_plus_1E_minus_9",
+          4,
+          J,
+          numeric::check_recomputed,
           {{0.5 + r, 0}, {0.5 - r, 0}, {0.5, r}, {0.5, -r}}};
 }
 
