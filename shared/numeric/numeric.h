@@ -360,9 +360,9 @@ constexpr double check_threshold = 8192.0;
 // in its last place); otherwise the check says check_uncertain. Measured on 16000 deadbeat and
 // repeated-pole placements of nearly uncontrollable plants of orders 3 to 6 (gains up to
 // 1E+07): the exact polynomial fixed every case but one (a fifth-order loop whose roots it
-// determines only to 8.8E-08); none of the ordinary matrices reaches the test. Not formed (the double values
-// stand, as without this test) when a product of n elements could underflow (elements that
-// span more than about 1000/n - 30 binary orders) or the exact sums need more than 48 parts.
+// determines only to 8.8E-08); none of the ordinary matrices reaches the test. Not formed (the
+// double values stand, as without this test) when a product of n elements could underflow (elements
+// that span more than about 1000/n - 30 binary orders) or the exact sums need more than 48 parts.
 constexpr double consistency_level = 1E-12;
 
 // Linear systems: above this condition number the stored matrix is nearly singular: 32-bit
