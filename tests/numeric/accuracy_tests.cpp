@@ -25,6 +25,7 @@
 
 #include "accuracy_reference.h"
 #include "allocation_counter.h"
+#include "non_normal_reference.h"
 #include "numeric/numeric.h"
 #include "numeric_test_helpers.h"
 #include "reference_data.h"
@@ -327,15 +328,14 @@ TEST_P(EigenvaluesThatStand, KeepEveryDigit) {
 INSTANTIATE_TEST_SUITE_P(Table, EigenvaluesThatStand, testing::ValuesIn(standing_eigen()));
 
 // Matrices far from normal, whose eigenvalues the QR iteration in double gets wrong as well
-// (deadbeat closed loops A - b f of plants with two nearly equal poles, gains of 1E+07 to 5E+08,
-// formed in 32-bit): the reference values are the roots of their characteristic polynomials
-// formed exactly (in rational arithmetic from the stored elements, roots to double accuracy).
+// (non_normal_reference.h), a perturbed Jordan block and a well-conditioned matrix.
 struct NonNormalCase {
   const char* name;
   int n;
   Matrix A;
   numeric::CheckVerdict verdict;
-  std::vector<std::complex<double>> exact;  // the roots, when the verdict replaces the values
+  std::vector<std::complex<double>> exact;  // the roots, when the verdict replaces the values;
+                                            // the 32-bit values, which check_uncertain keeps
 };
 void PrintTo(const NonNormalCase& c, std::ostream* os) { *os << c.name; }
 
@@ -356,53 +356,23 @@ NonNormalCase perturbed_jordan_block(float e) {
           {{0.5 + r, 0}, {0.5 - r, 0}, {0.5, r}, {0.5, -r}}};
 }
 
+NonNormalCase from_reference(const non_normal::Case& c) {
+  NonNormalCase out{c.name,
+                    c.n,
+                    mat_from(c.A, c.n),
+                    c.shown32 ? numeric::check_uncertain : numeric::check_recomputed,
+                    {}};
+  for (int k = 0; k < c.n; ++k) out.exact.push_back({c.re[k], c.im[k]});
+  return out;
+}
+
 std::vector<NonNormalCase> non_normal_cases() {
   return {
-      // A = [.5 .2 0; 0 .8 0; 0 0 .8000001], b = [1 1 1]': the 32-bit route shows
-      // -1.33 +- j5792.6 and 0.667, double -0.86 +- j0.69 and 0.053.
-      {"deadbeat_order_3",
-       3,
-       mat({{-3.66666508f, 28633118, -28633116},
-            {-4.16666508f, 28633118, -28633116},
-            {-4.16666508f, 28633118, -28633116}}),
-       numeric::check_recomputed,
-       {{-0.833332539, -0.552771996}, {-0.833332539, 0.552771996}, {0, 0}}},
-      {"deadbeat_order_4",
-       4,
-       mat({{3.97222137f, -120.049866f, 229064864, -229064752},
-            {3.47222137f, -119.349869f, 229064864, -229064752},
-            {3.47222137f, -120.049866f, 229064864, -229064752},
-            {3.47222137f, -120.049866f, 229064864, -229064752}}),
-       numeric::check_recomputed,
-       {{-1.9366873, -8.67897734}, {-1.9366873, 8.67897734}, {0, 0}, {0.495727198, 0}}},
-      {"deadbeat_order_6",
-       6,
-       mat({{0.21185185f, -0.364499986f, 14.4675875f, -294.122162f, 488671648, -488671392},
-            {0.0118518481f, -0.0644999743f, 14.4675875f, -294.122162f, 488671648, -488671392},
-            {0.0118518481f, -0.364499986f, 14.9675875f, -294.122162f, 488671648, -488671392},
-            {0.0118518481f, -0.364499986f, 14.4675875f, -293.42215f, 488671648, -488671392},
-            {0.0118518481f, -0.364499986f, 14.4675875f, -294.122162f, 488671648, -488671392},
-            {0.0118518481f, -0.364499986f, 14.4675875f, -294.122162f, 488671648, -488671392}}),
-       numeric::check_recomputed,
-       {{-11.6499827, -6.78692648},
-        {-11.6499827, 6.78692648},
-        {0, 0},
-        {0.1999935, 0},
-        {0.300240595, 0},
-        {0.49252104, 0}}},
+      from_reference(non_normal::deadbeat_3),
+      from_reference(non_normal::deadbeat_4),
+      from_reference(non_normal::deadbeat_6),
       perturbed_jordan_block(1E-9f),
-      // A fifth-order placement with gains of 1E+06 whose exact characteristic polynomial
-      // fixes its roots only to about 1E-07: no method in double can show them to 32-bit
-      // accuracy.
-      {"placement_order_5_undetermined",
-       5,
-       mat({{-1031459.31f, 1214679, -183219.031f, 1.12465799f, -6.81073107e-06f},
-            {-1031460.06f, 1214679.75f, -183219.031f, 1.12465799f, -6.81073107e-06f},
-            {-1031460.06f, 1214679, -183218.281f, 1.12465799f, -6.81073107e-06f},
-            {-1031460.06f, 1214679, -183219.031f, 0.20526135f, -6.81073107e-06f},
-            {-1031460.06f, 1214679, -183219.031f, 1.12465799f, 0.540006876f}}),
-       numeric::check_uncertain,
-       {}},
+      from_reference(non_normal::undetermined_5),
       // Well conditioned: the 32-bit values stand.
       {"well_conditioned_order_3",
        3,
@@ -424,7 +394,13 @@ TEST_P(NonNormalEigenvalues, ExactPolynomialDecides) {
   if (c.verdict != numeric::check_recomputed) {
     EXPECT_EQ(re, re32);
     EXPECT_EQ(im, im32);
-    if (c.verdict == numeric::check_uncertain) EXPECT_TRUE(std::isnan(r.score));
+    if (c.verdict == numeric::check_uncertain) {
+      EXPECT_TRUE(std::isnan(r.score));
+      for (int k = 1; k <= c.n; ++k) {
+        EXPECT_EQ(re[k], static_cast<float>(c.exact[k - 1].real())) << "lambda(" << k << ")";
+        EXPECT_EQ(im[k], static_cast<float>(c.exact[k - 1].imag())) << "lambda(" << k << ")";
+      }
+    }
     return;
   }
   expect_root_list_form(re, im, c.n);
