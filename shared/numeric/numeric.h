@@ -357,10 +357,11 @@ constexpr double check_threshold = 8192.0;
 // polynomial (as for check_roots), provided each is determined to half a unit of eps32 times
 // the larger of its magnitude and the largest root (its radius for a change of each
 // coefficient by its rounding to double, so that the shown value is off by at most one unit
-// in its last place); otherwise the check says check_uncertain. Measured on 16000 deadbeat and
-// repeated-pole placements of nearly uncontrollable plants of orders 3 to 6 (gains up to
-// 1E+07): the exact polynomial fixed every case but one (a fifth-order loop whose roots it
-// determines only to 8.8E-08); none of the ordinary matrices reaches the test. Not formed (the
+// in its last place); otherwise the check says check_uncertain. bench/non_normal_sweep: of
+// 13261 closed loops of placements on nearly uncontrollable plants of orders 3 to 6, 5 are
+// uncertain (all with a repeated pole requested; none of the 6636 deadbeat ones), and 615 whose
+// 32-bit values the check accepted against wrong double values are now recomputed; of 16000
+// ordinary random matrices none is uncertain and every verdict is as before. Not formed (the
 // double values stand, as without this test) when a product of n elements could underflow (elements
 // that span more than about 1000/n - 30 binary orders) or the exact sums need more than 48 parts.
 constexpr double consistency_level = 1E-12;
