@@ -359,11 +359,10 @@ constexpr double check_threshold = 8192.0;
 // coefficient by its rounding to double, so that the shown value is off by at most one unit
 // in its last place); otherwise the check says check_uncertain. bench/non_normal_sweep: of
 // 13261 closed loops of placements on nearly uncontrollable plants of orders 3 to 6, 5 are
-// uncertain (all with a repeated pole requested; none of the 6636 deadbeat ones), and 615 whose
-// 32-bit values the check accepted against wrong double values are now recomputed; of 16000
-// ordinary random matrices none is uncertain and every verdict is as before. Not formed (the
-// double values stand, as without this test) when a product of n elements could underflow (elements
-// that span more than about 1000/n - 30 binary orders) or the exact sums need more than 48 parts.
+// uncertain (all with a repeated pole requested; none of the 6636 deadbeat ones), and 615
+// whose 32-bit values the check accepted before (against wrong double values) are now
+// recomputed (610) or uncertain (5); of 16000 ordinary random matrices none is uncertain and
+// every verdict is as before.
 constexpr double consistency_level = 1E-12;
 
 // Linear systems: above this condition number the stored matrix is nearly singular: 32-bit
