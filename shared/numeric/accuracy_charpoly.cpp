@@ -180,27 +180,21 @@ bool exact_characteristic(const MatD& A, int n, double* c, double* bound, double
       wa[i] = std::fabs(A(i, m));
     }
     for (int k = 0; k < m; ++k) {
-      double suma = 0.0;
-      for (int j = 0; j < m; ++j) {
-        add(q[k], scale(w[j], A(m, j)));
-        suma += std::fabs(A(m, j)) * wa[j];
+      // Rows 0..m of A times w (first m columns): A_(r-1) w is the next w, row m gives q[k].
+      Exact next[max_order + 1];
+      double nexta[max_order + 1] = {};
+      const int last = k + 1 < m ? 0 : m;  // the last k needs row m only
+      for (int i = last; i <= m; ++i) {
+        for (int j = 0; j < m; ++j) {
+          add(next[i], scale(w[j], A(i, j)));
+          nexta[i] += std::fabs(A(i, j)) * wa[j];
+        }
       }
-      qa[k] = suma;
-      if (k + 1 < m) {
-        Exact next[max_order];
-        double nexta[max_order];
-        for (int i = 0; i < m; ++i) {
-          double ta = 0.0;
-          for (int j = 0; j < m; ++j) {
-            add(next[i], scale(w[j], A(i, j)));
-            ta += std::fabs(A(i, j)) * wa[j];
-          }
-          nexta[i] = ta;
-        }
-        for (int i = 0; i < m; ++i) {
-          w[i] = next[i];
-          wa[i] = nexta[i];
-        }
+      q[k] = next[m];
+      qa[k] = nexta[m];
+      for (int i = 0; i < m; ++i) {
+        w[i] = next[i];
+        wa[i] = nexta[i];
       }
     }
     // det(zI - A_r) = det(zI - A_(r-1)) (z - a_rr - sum_k q[k] z^-(k+1)), whose negative

@@ -313,12 +313,25 @@ std::vector<StandingEigen> standing_eigen() {
 
 class EigenvaluesThatStand : public testing::TestWithParam<StandingEigen> {};
 
+// The 32-bit eigenvalues of A, and the check's verdict on them (re, im as the check left them).
+struct Checked {
+  Vector re32{}, im32{}, re{}, im{};
+  CheckResult r;
+};
+Checked checked_eigenvalues(const Matrix& A, int n) {
+  Checked c;
+  numeric::eigenvalues(A, n, c.re32, c.im32);
+  c.re = c.re32;
+  c.im = c.im32;
+  c.r = numeric::check_eigenvalues(A, n, c.re, c.im);
+  return c;
+}
+
 TEST_P(EigenvaluesThatStand, KeepEveryDigit) {
   const auto& c = GetParam();
-  Vector re{}, im{};
-  numeric::eigenvalues(c.A, c.n, re, im);
-  const Vector re32 = re, im32 = im;
-  const CheckResult r = numeric::check_eigenvalues(c.A, c.n, re, im);
+  const Checked got = checked_eigenvalues(c.A, c.n);
+  const CheckResult& r = got.r;
+  const Vector &re = got.re, &im = got.im, &re32 = got.re32, &im32 = got.im32;
   EXPECT_EQ(r.verdict, numeric::check_fine) << "score " << r.score;
   EXPECT_EQ(r.changed, 0);
   EXPECT_EQ(re, re32);
@@ -386,10 +399,9 @@ class NonNormalEigenvalues : public testing::TestWithParam<NonNormalCase> {};
 
 TEST_P(NonNormalEigenvalues, ExactPolynomialDecides) {
   const auto& c = GetParam();
-  Vector re{}, im{};
-  numeric::eigenvalues(c.A, c.n, re, im);
-  const Vector re32 = re, im32 = im;
-  const CheckResult r = numeric::check_eigenvalues(c.A, c.n, re, im);
+  const Checked got = checked_eigenvalues(c.A, c.n);
+  const CheckResult& r = got.r;
+  const Vector &re = got.re, &im = got.im, &re32 = got.re32, &im32 = got.im32;
   ASSERT_EQ(r.verdict, c.verdict) << "score " << r.score << " spread " << r.spread;
   if (c.verdict != numeric::check_recomputed) {
     EXPECT_EQ(re, re32);
