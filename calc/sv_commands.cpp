@@ -69,6 +69,8 @@ bool poles_of(const Matrix& M, int n, Result& r, Table& poles) {
   }
   if (verdict == numeric::check_recomputed) {
     note(display::note_recomputed, r);
+  } else if (verdict == numeric::check_uncertain) {
+    note(display::note_values_undetermined, r);
   } else if (status == numeric::roots_not_converged) {
     r.notes.push_back("The root search did not converge: the poles are best estimates.");
   }

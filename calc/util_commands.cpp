@@ -40,6 +40,7 @@ bool checked_notes(const util::Checked& c, Result& r) {
   }
   if (c.not_converged) note(util::inaccurate_roots_text, r);
   if (c.shown == util::Shown::recomputed) note(display::note_recomputed, r);
+  if (c.shown == util::Shown::uncertain) note(display::note_values_undetermined, r);
   if (c.shown == util::Shown::nearly_singular) {
     note(display::nearly_singular_note(c.condition), r);
   }

@@ -62,6 +62,8 @@ void show_poles(const Matrix& M, int n, int note_row, int first_row, bool closed
   }
   if (verdict == numeric::check_recomputed) {
     display::print_note(note_row, display::note_recomputed);
+  } else if (verdict == numeric::check_uncertain) {
+    display::print_note(note_row, display::note_values_undetermined);
   } else if (status == numeric::roots_not_converged) {
     display::print_line_at(note_row, 5,
                            "   The root search did not converge: the poles are best estimates.");

@@ -63,7 +63,8 @@ SeriesStatus discretise_model(const Matrix& F, const Vector& g, float T, int n, 
 //   status [out] the root finder's status.
 //   Returns the verdict: check_fine (the 32-bit poles stand), check_recomputed (re, im hold the
 //   accurate poles), check_overflow (no poles in 32-bit reals), check_bad_input (M holds values
-//   that are not finite).
+//   that are not finite), check_uncertain (not even double determines them: re, im hold the
+//   32-bit poles, which a note calls not trustworthy).
 numeric::CheckVerdict checked_poles(const Matrix& M, int n, Vector& re, Vector& im,
                                     numeric::RootStatus& status);
 

@@ -28,6 +28,7 @@ Checked shown_after(const numeric::CheckResult& r) {
       break;
     case numeric::check_singular: c.shown = Shown::singular; break;
     case numeric::check_overflow: c.shown = Shown::overflow; break;
+    case numeric::check_uncertain: c.shown = Shown::uncertain; break;
     // check_fine, and check_bad_input, which the screens' entries rule out.
     default: c.shown = Shown::computed; break;
   }
@@ -53,7 +54,8 @@ Checked checked_eigenvalues(const Matrix& A, int n, Vector& re, Vector& im) {
     }
   }
   Checked c = shown_after(numeric::check_eigenvalues(A, n, re, im));
-  if (status == numeric::roots_bad_input && c.shown == Shown::computed) {
+  if (status == numeric::roots_bad_input &&
+      (c.shown == Shown::computed || c.shown == Shown::uncertain)) {
     // The double method could not judge either (its QR iteration failed, not seen in
     // practice): there is no value to show.
     c.shown = Shown::overflow;

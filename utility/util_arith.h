@@ -49,6 +49,8 @@ enum class Shown {
                     // with its condition
   singular,         // no solution (or expansion) exists: the screen of a singular matrix
   overflow,         // the answer lies beyond the largest real: one line instead of values
+  uncertain,        // eigenvalues: not even double determines them: the 32-bit values with a
+                    // note line that they are not to be trusted
 };
 
 struct Checked {
@@ -67,7 +69,8 @@ Checked checked_roots(const Poly& a, int n, Vector& re, Vector& im);
 // the characteristic polynomial does not fit 32-bit reals, the root finder computes nothing
 // (roots_bad_input): every value then counts as unknown, so the check shows the accurate
 // eigenvalues (recomputed) or says that they do not fit (overflow; also when the double
-// method cannot judge them either).
+// method cannot judge them either). uncertain: not even double determines them; the 32-bit
+// values are shown with a note.
 //   re, im [out] the eigenvalues to show, [1..n] (valid unless the result is overflow).
 Checked checked_eigenvalues(const Matrix& A, int n, Vector& re, Vector& im);
 

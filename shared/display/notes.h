@@ -103,12 +103,17 @@ inline std::string response_overflow_note(int k) {
          free_format(static_cast<float>(k)) + "on.";
 }
 
+// ---- Eigenvalues that not even double precision determines (a matrix so far from normal that
+// ---- the smallest change of its elements moves them far): the 32-bit values, not confirmed.
+inline constexpr std::string_view note_values_undetermined =
+    "Not trustworthy: even double precision cannot determine these values.";
+
 static_assert(fits_note(note_recomputed) && fits_note(note_overflow) &&
               fits_note(note_gz_subdivided) && fits_note(note_gz_not_trustworthy) &&
               fits_note(note_poles_uncertain) && fits_note(note_response_uncertain) &&
               fits_note(note_poles_missed) && fits_note(note_series_inaccurate) &&
               fits_note(note_Q_not_symmetric) && fits_note(note_H_not_symmetric) &&
-              fits_note(note_QH_not_symmetric));
+              fits_note(note_QH_not_symmetric) && fits_note(note_values_undetermined));
 // The condition takes at most 7 characters ("9.9E+13").
 static_assert(note_nearly_singular.size() + 7 + note_nearly_singular_end.size() <= note_width);
 

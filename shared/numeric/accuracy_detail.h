@@ -51,4 +51,14 @@ void balance(MatD& M);
 // then squared s times; accuracy_transfer.cpp). False when it is not finite in double.
 bool exact_zoh(const MatD& F, const VecD& g, double T, MatD& Phi, VecD& Gamma, int& s);
 
+// det(zI - A) = c[n] z^n + ... + c[0] of A[0..n-1][0..n-1] (n 1..10), formed without
+// division in exact arithmetic on sums of doubles and rounded to double
+// (accuracy_charpoly.cpp). bound[i]: an upper bound on |c[i] - the exact coefficient| (its
+// rounding to double, 0 when c[i] is exact); size[i]: the sum of the sizes of the terms that
+// make up c[i] (the same recursion on |A|). The elements of A must be below 2 in magnitude
+// (scaled by a power of 2). False when a product could underflow (elements that span more
+// than about 1000/n - 30 binary orders), the exact sums need more than 48 parts, or a value is
+// not finite.
+bool exact_characteristic(const MatD& A, int n, double* c, double* bound, double* size);
+
 }  // namespace numeric::detail

@@ -46,6 +46,7 @@ struct Problem {
   double a[slots] = {};  // the polynomial, or the matrix's characteristic polynomial
   MatD B;                // balanced matrix
   double norm = 0.0;     // Frobenius norm of B
+  int exponent = 0;      // a holds the polynomial of z / 2^exponent (a scaled matrix's)
 };
 
 // [SECTION] Backward errors
@@ -94,6 +95,12 @@ double sigma_min(const MatD& B, cplx z) {
   return svd.singularValues()(B.rows() - 1);
 }
 
+// The backward error of z as a root of the problem's polynomial (it is the same for the
+// polynomial of z / 2^e, whose coefficients are those of a matrix scaled by 2^-e).
+double poly_error(const Problem& P, cplx z) {
+  return poly_backward_error(P.a, P.n, P.exponent == 0 ? z : z * std::ldexp(1.0, -P.exponent));
+}
+
 double matrix_backward_error(const Problem& P, cplx z) {
   if (!std::isfinite(z.real()) || !std::isfinite(z.imag())) {
     return inf;
@@ -122,7 +129,7 @@ double path_backward_error(const Problem& P, cplx u, cplx v, int k, double limit
   for (int i = 1; i <= k; ++i) {
     const cplx w = u + (static_cast<double>(i) / (k + 1)) * (v - u);
     if (P.has_poly) {
-      worst = std::max(worst, poly_backward_error(P.a, P.n, w));
+      worst = std::max(worst, poly_error(P, w));
     }
     if (sample_matrix && i % 2 == 0) {
       worst = std::max(worst, matrix_backward_error(P, w));
@@ -203,6 +210,26 @@ double root_radius(const double* a, int n, cplx z, double level) {
     }
   }
   return std::isfinite(S) ? radius : inf;
+}
+
+// How far the roots near z move when each coefficient a_i changes by at most delta[i]: the
+// smallest (D / |t_m|)^(1/m), D = sum delta[i] |z|^i, as for root_radius.
+double root_radius_within(const double* a, int n, cplx z, const double* delta) {
+  cplx t[slots];
+  taylor(a, n, z, t);
+  double D = 0.0;
+  const double r = std::abs(z);
+  for (int i = n; i >= 0; --i) {
+    D = D * r + delta[i];
+  }
+  double radius = inf;
+  for (int m = 1; m <= n; ++m) {
+    const double tm = std::abs(t[m]);
+    if (tm > 0.0 && std::isfinite(tm)) {
+      radius = std::min(radius, std::pow(D / tm, 1.0 / m));
+    }
+  }
+  return std::isfinite(D) ? radius : inf;
 }
 
 // Newton steps in double on the typed coefficients. A step is taken only when it lowers
@@ -479,7 +506,7 @@ double score_shown(const Problem& P, const Accurate& acc, const int* slot, const
     // For a matrix the larger of two views, that of the characteristic polynomial's
     // coefficients and that of the matrix itself: each sees failures the other cannot.
     const double ez = P.is_matrix ? matrix_backward_error(P, z) : 0.0;
-    const double ep = P.has_poly ? poly_backward_error(P.a, P.n, z) : 0.0;
+    const double ep = P.has_poly ? poly_error(P, z) : 0.0;
     double s = std::max(ez, ep) / eps32;
     if (s <= threshold && acc.v[j] != z) {
       const double limit = threshold * eps32;
@@ -572,12 +599,105 @@ void characteristic_from_values(const Accurate& acc, Problem& P) {
   P.has_poly = true;
 }
 
+// Which values are the accurate eigenvalues: those of the QR iteration in double, the roots
+// of the exactly formed characteristic polynomial, or none (they cannot be determined).
+enum class Reference { double_values, characteristic, undetermined };
+
+// The QR iteration's values stand when the polynomial with those roots matches the exactly
+// formed det(zI - B) (detail::exact_characteristic, B scaled to a largest element near 1)
+// within consistency_level of the sizes of their terms (see numeric.h). Otherwise the roots of
+// det(zI - B) are the accurate values, when each is determined to within eps32/2 times the
+// larger of its magnitude and the largest; else none is. On characteristic, acc and
+// the problem's polynomial are those of det(zI - B); on undetermined, spread is the largest
+// uncertainty of a root.
+Reference cross_check(Problem& P, Accurate& acc, double& spread) {
+  const int n = P.n;
+  const double top = P.B.cwiseAbs().maxCoeff();
+  if (!(top > 0.0)) {
+    return Reference::double_values;  // the zero matrix: its values are exact
+  }
+  const int e = std::ilogb(top);
+  const double down = std::ldexp(1.0, -e);
+  const MatD S = P.B * down;
+  double c[slots] = {};
+  double bound[slots] = {};
+  double size[slots] = {};
+  if (!detail::exact_characteristic(S, n, c, bound, size)) {
+    return Reference::double_values;
+  }
+  cplx d[slots] = {1.0};
+  double g[slots] = {1.0};
+  for (int j = 0; j < n; ++j) {
+    const cplx v = acc.v[j] * down;
+    const double va = std::abs(v);
+    for (int i = j + 1; i >= 1; --i) {
+      d[i] = d[i - 1] - v * d[i];
+      g[i] = g[i - 1] + va * g[i];
+    }
+    d[0] = -v * d[0];
+    g[0] = va * g[0];
+  }
+  double worst = 0.0;
+  for (int i = 0; i < n; ++i) {
+    worst = std::max(worst, std::fabs(d[i].real() - c[i]) / (size[i] + g[i]));
+  }
+  if (!(worst > consistency_level)) {
+    return Reference::double_values;
+  }
+  Problem Q;
+  Q.n = n;
+  Q.has_poly = true;
+  for (int i = 0; i <= n; ++i) {
+    Q.a[i] = c[i];
+  }
+  // Trailing coefficients that are 0 within their bound are 0: exact zero eigenvalues.
+  for (int i = 0; i < n && std::fabs(Q.a[i]) <= bound[i]; ++i) {
+    Q.a[i] = 0.0;
+  }
+  Accurate roots;
+  spread = inf;
+  if (!accurate_roots(Q, roots)) {
+    return Reference::undetermined;
+  }
+  double largest = 0.0;
+  for (int j = 0; j < n; ++j) {
+    largest = std::max(largest, std::abs(roots.v[j]));
+  }
+  const double up = std::ldexp(1.0, e);
+  bool determined = true;
+  spread = 0.0;
+  for (int j = 0; j < n; ++j) {
+    const double radius = root_radius_within(Q.a, n, roots.v[j], bound);
+    spread = std::max(spread, radius * up);
+    determined = determined && radius <= eps32 / 2.0 * std::max(std::abs(roots.v[j]), largest);
+  }
+  if (!determined) {
+    return Reference::undetermined;
+  }
+  for (int j = 0; j < n; ++j) {
+    acc.v[j] = roots.v[j] * up;
+    acc.partner[j] = roots.partner[j];
+  }
+  for (int i = 0; i <= n; ++i) {
+    P.a[i] = Q.a[i];
+  }
+  P.exponent = e;
+  return Reference::characteristic;
+}
+
 CheckResult check_values(Problem& P, Vector& re, Vector& im, double threshold) {
   CheckResult result{};
   Accurate acc;
   const bool ok = P.is_matrix ? accurate_eigenvalues(P, acc) : accurate_roots(P, acc);
   if (ok && P.is_matrix) {
     characteristic_from_values(acc, P);
+    double uncertainty = 0.0;
+    if (cross_check(P, acc, uncertainty) == Reference::undetermined) {
+      result.verdict = check_uncertain;
+      result.score = std::numeric_limits<double>::quiet_NaN();
+      result.spread = uncertainty;
+      return result;
+    }
   }
   if (!ok) {
     // The double method did not converge (not seen in practice): nothing can be judged.

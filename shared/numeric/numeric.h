@@ -342,6 +342,29 @@ float pole_zeta(float re, float im);
 //     not nearly singular, unless its arithmetic over- or underflows (then infinitely).
 constexpr double check_threshold = 8192.0;
 
+// Eigenvalues: are the double values themselves accurate? The QR iteration is accurate to
+// eps64 times the norm times each value's condition; for a matrix far from normal (a deadbeat
+// closed loop A - b f with gains of 1E+07) that is no accuracy at all, and the values of
+// double are as wrong as those of 32-bit. So the polynomial prod (z - lambda_j) of the double
+// values is compared with det(zI - A) formed exactly from the stored elements (Berkowitz's
+// division-free recursion in exact sums of doubles, A scaled by a power of 2): the largest
+// |difference of coefficient i| over the sum of the sizes of its terms (the same recursion on
+// |A|) plus the coefficient of prod (z + |lambda_j|). Measured: at most 3.9E-15 over the 400
+// matrices of bench/accuracy_sweep (median 1.7E-16) and 9.9E-16 over the package's tests (eight
+// identical lags, shown as their mean, included); 2.9E-08 for the deadbeat loop above. Above
+// consistency_level, 1E-12 (250 times the largest ordinary figure, 3E+04 times below the
+// failure), the double values do not stand: the accurate values are the roots of the exact
+// polynomial (as for check_roots), provided each is determined to half a unit of eps32 times
+// the larger of its magnitude and the largest root (its radius for a change of each
+// coefficient by its rounding to double, so that the shown value is off by at most one unit
+// in its last place); otherwise the check says check_uncertain. bench/non_normal_sweep: of
+// 13261 closed loops of placements on nearly uncontrollable plants of orders 3 to 6, 5 are
+// uncertain (all with a repeated pole requested; none of the 6636 deadbeat ones), and 615
+// whose 32-bit values the check accepted before (against wrong double values) are now
+// recomputed (610) or uncertain (5); of 16000 ordinary random matrices none is uncertain and
+// every verdict is as before.
+constexpr double consistency_level = 1E-12;
+
 // Linear systems: above this condition number the stored matrix is nearly singular: 32-bit
 // rounding of its elements alone may change the solution by more than 10 percent (condition
 // times eps32 above 0.1), so the double solution and the condition are shown.
@@ -359,6 +382,8 @@ enum CheckVerdict : int {
   check_singular = 3,         // linear: singular also in double: no solution exists
   check_overflow = 4,         // the accurate answer does not fit in 32-bit reals
   check_bad_input = 5,        // order outside 1..10, a value not finite, or a[n] = 0
+  check_uncertain = 6,        // eigenvalues: not even double precision determines them:
+                              // the values are unchanged and are not to be trusted
 };
 
 struct CheckResult {
@@ -411,8 +436,14 @@ CheckResult check_roots(const Poly& a, int n, Vector& re, Vector& im);
 // Accurate values: Eigen's EigenSolver (Hessenberg reduction, shifted QR) in double on the
 // balanced A; values double cannot separate from one another (a defective eigenvalue) are
 // shown as their mean as for roots, and values it cannot separate from 0 (a singular matrix)
-// as 0.
-// Verdicts: check_fine, check_recomputed, check_overflow, check_bad_input.
+// as 0. Where these do not match the exactly formed characteristic polynomial (see
+// consistency_level) its roots are the accurate values and the polynomial the one the shown
+// values are scored against.
+// Verdicts: check_fine, check_recomputed, check_overflow, check_bad_input, and
+// check_uncertain: neither the double values nor the roots of the exact polynomial determine
+// the eigenvalues to 32-bit accuracy; re, im unchanged (the 32-bit values, which nothing
+// confirms: a screen says they cannot be determined accurately), score NaN, spread the
+// largest uncertainty of a root of the exact polynomial (infinite when it gave none).
 CheckResult check_eigenvalues(const Matrix& A, int n, Vector& re, Vector& im);
 
 // check_linear_system - is x the solution of A x = y?

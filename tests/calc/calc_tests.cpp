@@ -17,9 +17,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "../numeric/non_normal_reference.h"
 #include "session.h"
 #include "support/test_support.h"
 
@@ -305,6 +307,24 @@ const std::string integrator =
     steps({"#3", "#2", "1", "0", "#1", ".25", "-1", "#1", "#1"});
 const Strings integrator_args{"-A", "1 1; 0 1", "-b", "0 1", "-T", ".1", "-f", "1 2"};
 
+// A matrix of non_normal_reference.h as typed on the eigenvalue screen (order, elements, the
+// check pages) and as the -A of vlmcalc.
+std::string typed_matrix_steps(const non_normal::Case& c) {
+  std::string s = steps({"#7", std::to_string(c.n)});
+  for (int i = 0; i < c.n; ++i)
+    for (int j = 0; j < c.n; ++j) s += steps({test_support::typed(c.A[i][j])});
+  return s + steps(c.n > 4 ? std::initializer_list<std::string>{"#1", "#1"}
+                           : std::initializer_list<std::string>{"#1"});
+}
+std::string typed_matrix_arg(const non_normal::Case& c) {
+  std::string s;
+  for (int i = 0; i < c.n; ++i) {
+    for (int j = 0; j < c.n; ++j) s += (j > 0 ? " " : "") + test_support::typed(c.A[i][j]);
+    if (i + 1 < c.n) s += "; ";
+  }
+  return s;
+}
+
 const std::vector<Case> cases = {
     {"c2d",
      "vlm37",
@@ -477,6 +497,16 @@ const std::vector<Case> cases = {
      {"eig", "-A", "1E30 0; 0 1E30"},
      nullptr,
      "Recomputed by a more accurate method: the standard one lost accuracy.",
+     "eig"},
+    // Not even double precision determines these: the 32-bit values, with the note.
+    {"eig_undetermined",
+     "vlm33",
+     typed_matrix_steps(non_normal::undetermined_5) + steps({"@eig"}),
+     nullptr,
+     eigenvalue_records,
+     {"eig", "-A", typed_matrix_arg(non_normal::undetermined_5)},
+     nullptr,
+     "Not trustworthy: even double precision cannot determine these values.",
      "eig"},
     {"filter",
      "vlm33",

@@ -25,6 +25,7 @@
 
 #include "accuracy_reference.h"
 #include "allocation_counter.h"
+#include "non_normal_reference.h"
 #include "numeric/numeric.h"
 #include "numeric_test_helpers.h"
 #include "reference_data.h"
@@ -312,12 +313,25 @@ std::vector<StandingEigen> standing_eigen() {
 
 class EigenvaluesThatStand : public testing::TestWithParam<StandingEigen> {};
 
+// The 32-bit eigenvalues of A, and the check's verdict on them (re, im as the check left them).
+struct Checked {
+  Vector re32{}, im32{}, re{}, im{};
+  CheckResult r;
+};
+Checked checked_eigenvalues(const Matrix& A, int n) {
+  Checked c;
+  numeric::eigenvalues(A, n, c.re32, c.im32);
+  c.re = c.re32;
+  c.im = c.im32;
+  c.r = numeric::check_eigenvalues(A, n, c.re, c.im);
+  return c;
+}
+
 TEST_P(EigenvaluesThatStand, KeepEveryDigit) {
   const auto& c = GetParam();
-  Vector re{}, im{};
-  numeric::eigenvalues(c.A, c.n, re, im);
-  const Vector re32 = re, im32 = im;
-  const CheckResult r = numeric::check_eigenvalues(c.A, c.n, re, im);
+  const Checked got = checked_eigenvalues(c.A, c.n);
+  const CheckResult& r = got.r;
+  const Vector &re = got.re, &im = got.im, &re32 = got.re32, &im32 = got.im32;
   EXPECT_EQ(r.verdict, numeric::check_fine) << "score " << r.score;
   EXPECT_EQ(r.changed, 0);
   EXPECT_EQ(re, re32);
@@ -325,6 +339,101 @@ TEST_P(EigenvaluesThatStand, KeepEveryDigit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EigenvaluesThatStand, testing::ValuesIn(standing_eigen()));
+
+// Matrices far from normal, whose eigenvalues the QR iteration in double gets wrong as well
+// (non_normal_reference.h), a perturbed Jordan block and a well-conditioned matrix.
+struct NonNormalCase {
+  const char* name;
+  int n;
+  Matrix A;
+  numeric::CheckVerdict verdict;
+  std::vector<std::complex<double>> exact;  // the roots, when the verdict replaces the values;
+                                            // the 32-bit values, which check_uncertain keeps
+};
+void PrintTo(const NonNormalCase& c, std::ostream* os) { *os << c.name; }
+
+// A Jordan block of order 4 at 0.5 with e in the corner: its eigenvalues are 0.5 + e^(1/4)
+// times 1, -1, j and -j.
+NonNormalCase perturbed_jordan_block(float e) {
+  Matrix J{};
+  for (int i = 1; i <= 4; ++i) {
+    J[i][i] = 0.5f;
+    if (i < 4) J[i][i + 1] = 1.0f;
+  }
+  J[4][1] = e;
+  const double r = std::pow(static_cast<double>(e), 0.25);
+  return {"jordan_block_plus_1E_minus_9",
+          4,
+          J,
+          numeric::check_recomputed,
+          {{0.5 + r, 0}, {0.5 - r, 0}, {0.5, r}, {0.5, -r}}};
+}
+
+NonNormalCase from_reference(const non_normal::Case& c) {
+  NonNormalCase out{c.name,
+                    c.n,
+                    mat_from(c.A, c.n),
+                    c.shown32 ? numeric::check_uncertain : numeric::check_recomputed,
+                    {}};
+  for (int k = 0; k < c.n; ++k) out.exact.push_back({c.re[k], c.im[k]});
+  return out;
+}
+
+std::vector<NonNormalCase> non_normal_cases() {
+  return {
+      from_reference(non_normal::deadbeat_3),
+      from_reference(non_normal::deadbeat_4),
+      from_reference(non_normal::deadbeat_6),
+      perturbed_jordan_block(1E-9f),
+      from_reference(non_normal::undetermined_5),
+      // Well conditioned: the 32-bit values stand.
+      {"well_conditioned_order_3",
+       3,
+       mat({{0.5f, 0.1f, 0}, {0, 0.3f, 0.2f}, {0.1f, 0, -0.4f}}),
+       numeric::check_fine,
+       {}},
+  };
+}
+
+class NonNormalEigenvalues : public testing::TestWithParam<NonNormalCase> {};
+
+TEST_P(NonNormalEigenvalues, ExactPolynomialDecides) {
+  const auto& c = GetParam();
+  const Checked got = checked_eigenvalues(c.A, c.n);
+  const CheckResult& r = got.r;
+  const Vector &re = got.re, &im = got.im, &re32 = got.re32, &im32 = got.im32;
+  ASSERT_EQ(r.verdict, c.verdict) << "score " << r.score << " spread " << r.spread;
+  if (c.verdict != numeric::check_recomputed) {
+    EXPECT_EQ(re, re32);
+    EXPECT_EQ(im, im32);
+    if (c.verdict == numeric::check_uncertain) {
+      EXPECT_TRUE(std::isnan(r.score));
+      for (int k = 1; k <= c.n; ++k) {
+        EXPECT_EQ(re[k], static_cast<float>(c.exact[k - 1].real())) << "lambda(" << k << ")";
+        EXPECT_EQ(im[k], static_cast<float>(c.exact[k - 1].imag())) << "lambda(" << k << ")";
+      }
+    }
+    return;
+  }
+  expect_root_list_form(re, im, c.n);
+  // Each shown value within one unit in its last place of a distinct exact root.
+  std::vector<bool> used(c.exact.size(), false);
+  for (int k = 1; k <= c.n; ++k) {
+    const std::complex<double> z(re[k], im[k]);
+    bool found = false;
+    for (std::size_t j = 0; j < c.exact.size() && !found; ++j) {
+      if (!used[j] && std::abs(z - c.exact[j]) <= eps * std::abs(c.exact[j])) {
+        used[j] = found = true;
+      }
+    }
+    EXPECT_TRUE(found) << "lambda(" << k << ") = " << re[k] << " + j " << im[k];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NonNormalEigenvalues, testing::ValuesIn(non_normal_cases()),
+                         [](const testing::TestParamInfo<NonNormalCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST(CheckEigenvalues, JudgesRequestedPolesOfAClosedLoop) {
   // A - b f for the plant z^2 - 1.5 z + 0.7 in companion form, with f placing the poles at

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../numeric/non_normal_reference.h"
 #include "session.h"
 #include "support/test_support.h"
 
@@ -942,6 +943,14 @@ std::string eight_lags_to_poles() {
   g[0] = "1";
   return discretise_to_A(8, F, g, ".05", "11") + keys(4, "1") + key("1") + key("1");
 }
+// The stored matrix of a case of non_normal_reference.h as typed (b: ones), to its open-loop
+// poles.
+std::string non_normal_to_poles(const non_normal::Case& c) {
+  Values A;
+  for (int i = 0; i < c.n; ++i)
+    for (int j = 0; j < c.n; ++j) A.push_back(test_support::typed(c.A[i][j]));
+  return model_to_poles(c.n, "1", A, repeat(c.n, "1"));
+}
 // (z - .5)^8.
 const Values half_eight = {".00390625", "-.0625", ".4375", "-1.75", "4.375", "-7", "7", "-4"};
 
@@ -976,6 +985,22 @@ std::vector<ScreenCase> checked_cases() {
         {7, 5, "    z( 1 ) =  .9512295  + j  0    zeta( 1 )= 1"},
         {14, 5, "    z( 8 ) =  .9512295  + j  0    zeta( 8 )= 1"},
         item(16, 13, "Continue")}},
+      // Far from normal: the exact eigenvalues, or, where nothing determines them, the
+      // 32-bit values with the note that they are not to be trusted.
+      {"deadbeat_loop_poles_exact",
+       non_normal_to_poles(non_normal::deadbeat_3) + key("1") + snap("p"),
+       "p",
+       {{4, 5, "   The open-loop poles are at:"},
+        {5, 8, "Recomputed by a more accurate method: the standard one lost accuracy."},
+        {9, 5, "    z( 3 ) =  0  + j  0"},
+        item(11, 13, "Continue")}},
+      {"undetermined_poles_noted",
+       non_normal_to_poles(non_normal::undetermined_5) + key("1") + snap("p"),
+       "p",
+       {{4, 5, "   The open-loop poles are at:"},
+        {5, 8, "Not trustworthy: even double precision cannot determine these values."},
+        {7, 5, "    z( 1 ) =  1704.827  + j  0    zeta( 1 )=-1"},
+        item(13, 13, "Continue")}},
       {"eight_identical_lags_gains_recomputed",
        eight_lags_to_poles() + key("1") + design_to_gains(1, {}, half_eight) + snap("f"),
        "f",
