@@ -41,6 +41,24 @@ inline MatD to_double(const Matrix& A, int n) {
   return M;
 }
 
+// The monic polynomial with the n roots v[0..n-1]: c[0..n] of prod (z - v[j]), and beside it
+// g[0..n] of prod (z + |v[j]|), the sizes of the terms behind each coefficient.
+inline void poly_of_roots(const cplx* v, int n, cplx* c, double* g) {
+  c[0] = 1.0;
+  g[0] = 1.0;
+  for (int j = 0; j < n; ++j) {
+    const double r = std::abs(v[j]);
+    c[j + 1] = 0.0;
+    g[j + 1] = 0.0;
+    for (int i = j + 1; i >= 1; --i) {
+      c[i] = c[i - 1] - v[j] * c[i];
+      g[i] = g[i - 1] + r * g[i];
+    }
+    c[0] = -v[j] * c[0];
+    g[0] = r * g[0];
+  }
+}
+
 // Diagonal similarity by powers of 2 (Parlett and Reinsch) that makes the off-diagonal row
 // and column norms of M alike; it changes no eigenvalue (accuracy_values.cpp).
 void balance(MatD& M);

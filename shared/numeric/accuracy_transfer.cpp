@@ -61,19 +61,14 @@ bool accurate_den(const MatD& F, double T, double* den, double* scale_den) {
   detail::balance(B);
   Eigen::EigenSolver<MatD> es(B, false);
   if (es.info() != Eigen::Success) return false;
-  detail::cplx c[max_order + 1] = {1.0};
-  double a[max_order + 1] = {1.0};
+  detail::cplx mu[max_order];
   for (int j = 0; j < n; ++j) {
-    const detail::cplx mu = std::exp(es.eigenvalues()(j) * T);
-    if (!std::isfinite(mu.real()) || !std::isfinite(mu.imag())) return false;
-    const double r = std::abs(mu);
-    for (int i = j + 1; i >= 1; --i) {
-      c[i] = c[i - 1] - mu * c[i];
-      a[i] = a[i - 1] + r * a[i];
-    }
-    c[0] = -mu * c[0];
-    a[0] = r * a[0];
+    mu[j] = std::exp(es.eigenvalues()(j) * T);
+    if (!std::isfinite(mu[j].real()) || !std::isfinite(mu[j].imag())) return false;
   }
+  detail::cplx c[max_order + 1];
+  double a[max_order + 1];
+  detail::poly_of_roots(mu, n, c, a);
   for (int i = 0; i < n; ++i) {
     den[i] = c[i].real();
     scale_den[i] = a[i];

@@ -625,18 +625,11 @@ Reference cross_check(Problem& P, Accurate& acc, double& spread) {
   if (!detail::exact_characteristic(S, n, c, bound, size)) {
     return Reference::double_values;
   }
-  cplx d[slots] = {1.0};
-  double g[slots] = {1.0};
-  for (int j = 0; j < n; ++j) {
-    const cplx v = acc.v[j] * down;
-    const double va = std::abs(v);
-    for (int i = j + 1; i >= 1; --i) {
-      d[i] = d[i - 1] - v * d[i];
-      g[i] = g[i - 1] + va * g[i];
-    }
-    d[0] = -v * d[0];
-    g[0] = va * g[0];
-  }
+  cplx scaled[slots];
+  for (int j = 0; j < n; ++j) scaled[j] = acc.v[j] * down;
+  cplx d[slots];
+  double g[slots];
+  detail::poly_of_roots(scaled, n, d, g);
   double worst = 0.0;
   for (int i = 0; i < n; ++i) {
     worst = std::max(worst, std::fabs(d[i].real() - c[i]) / (size[i] + g[i]));
