@@ -60,7 +60,7 @@ bool poles_of(const Matrix& M, int n, Result& r, Table& poles) {
   numeric::RootStatus status = numeric::roots_converged;
   const numeric::CheckVerdict verdict = sv::checked_poles(M, n, re, im, status);
   if (verdict == numeric::check_bad_input) {
-    r.notes.push_back("The poles cannot be found: the matrix holds values beyond 32-bit reals.");
+    note(sv::poles_not_finite_line, r);
     return false;
   }
   if (verdict == numeric::check_overflow) {
@@ -72,7 +72,7 @@ bool poles_of(const Matrix& M, int n, Result& r, Table& poles) {
   } else if (verdict == numeric::check_uncertain) {
     note(display::note_values_undetermined, r);
   } else if (status == numeric::roots_not_converged) {
-    r.notes.push_back("The root search did not converge: the poles are best estimates.");
+    note(sv::poles_not_converged_line, r);
   }
   for (int i = 1; i <= n; ++i) {
     if (!sv::pole_damping(re[i], im[i], zeta[i])) zeta[i] = NAN;

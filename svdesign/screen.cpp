@@ -4,6 +4,7 @@
 #include "display/notes.h"
 #include "display/patterns.h"
 #include "sv.h"
+#include "sv_texts.h"
 
 namespace sv {
 
@@ -52,8 +53,7 @@ void show_poles(const Matrix& M, int n, int note_row, int first_row, bool closed
   numeric::RootStatus status = numeric::roots_converged;
   const numeric::CheckVerdict verdict = checked_poles(M, n, re, im, status);
   if (verdict == numeric::check_bad_input) {
-    display::print_line_at(
-        note_row, 5, "   The poles cannot be found: the matrix holds values beyond 32-bit reals.");
+    display::print_line_at(note_row, 5, poles_not_finite_line);
     return;
   }
   if (verdict == numeric::check_overflow) {
@@ -65,8 +65,7 @@ void show_poles(const Matrix& M, int n, int note_row, int first_row, bool closed
   } else if (verdict == numeric::check_uncertain) {
     display::print_note(note_row, display::note_values_undetermined);
   } else if (status == numeric::roots_not_converged) {
-    display::print_line_at(note_row, 5,
-                           "   The root search did not converge: the poles are best estimates.");
+    display::print_line_at(note_row, 5, poles_not_converged_line);
   }
   for (int i = 1; i <= n; ++i) {
     if (closed_loop) {

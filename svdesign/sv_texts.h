@@ -18,4 +18,11 @@ inline std::string state_caption(float shown) {
 }
 inline constexpr const char* combination_caption = "y(kT)";
 
+// The poles of a model or a closed loop (under their heading) when there are none to show, and
+// when the root search did not converge but its poles stand.
+inline constexpr const char* poles_not_finite_line =
+    "   The poles cannot be found: the matrix holds values beyond 32-bit reals.";
+inline constexpr const char* poles_not_converged_line =
+    "   The root search did not converge: the poles are best estimates.";
+
 }  // namespace sv
