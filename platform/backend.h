@@ -53,6 +53,49 @@ void mouse_button(int button_index, bool down);  // 0 left, 1 right, 2 middle
 // [SECTION] The back-end interface
 enum class InputCall { key_read, key_wait, mouse_presses, mouse_state };
 
+// The event loop of a back end with a live event queue (the window, the page): a button
+// change is handed to mouse_read_presses, one per call, so that even a quick tap (press and
+// release at once) shows the button held to one poll and released to the next, as a menu
+// needs; the other calls stop in front of it, and only after a few of them (a loop that never
+// reads the presses) take it themselves.
+template <class Event>
+struct HeldButton {
+  Event event;   // a button change waiting for mouse_read_presses
+  bool waiting;  // event holds one
+  int age;       // other input calls that have passed it by
+
+  // Handles the events waiting: next(e) takes the next one (false when there is none),
+  // is_button(e) tells a button change, handle(e) hands an event to the common code. True
+  // when there was an event.
+  template <class Next, class IsButton, class Handle>
+  bool drain(InputCall call, Next next, IsButton is_button, Handle handle) {
+    const bool takes_buttons = call == InputCall::mouse_presses || call == InputCall::key_wait;
+    if (waiting) {
+      if (!takes_buttons && ++age <= 2) return false;
+      waiting = false;
+      handle(event);
+      if (call == InputCall::mouse_presses) return true;
+    }
+    Event e;
+    bool any = false;
+    while (next(e)) {
+      any = true;
+      if (is_button(e) && call != InputCall::key_wait) {
+        if (call == InputCall::mouse_presses) {
+          handle(e);
+        } else {
+          event = e;
+          waiting = true;
+          age = 0;
+        }
+        return true;
+      }
+      handle(e);
+    }
+    return any;
+  }
+};
+
 struct Backend {
   // Starts the back end; on failure prints the reason and ends with status 2.
   void (*open)();

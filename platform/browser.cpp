@@ -64,9 +64,7 @@ struct PageEvent {
 struct Browser {
   uint32_t rgba[screen_h_px][screen_w_px];  // the canvas's bytes: R, G, B, A in memory
   int idle_polls;                           // polls in a row that found no event and nothing drawn
-  PageEvent held;                           // a button change waiting for mouse_read_presses
-  bool has_held;
-  int held_age;  // other input calls that have passed it by
+  HeldButton<PageEvent> button;             // a button change waiting for mouse_read_presses
   uint32_t last_tick;
 };
 
@@ -120,38 +118,11 @@ void handle(const PageEvent& e) {
   }
 }
 
-bool next_event(PageEvent& e) { return vlm_browser_next_event(&e.kind) != 0; }
-
-// Handles the events waiting. A button change is handed to mouse_read_presses, one per call,
-// so that even a quick tap (press and release at once) shows the button held to one poll and
-// released to the next, as a menu needs; the other calls stop in front of it, and only after a
-// few of them (a loop that never reads the presses) take it themselves. True when there was
-// an event.
+// Handles the events waiting (HeldButton::drain); true when there was one.
 bool drain(InputCall call) {
-  const bool takes_buttons = call == InputCall::mouse_presses || call == InputCall::key_wait;
-  if (b.has_held) {
-    if (!takes_buttons && ++b.held_age <= 2) return false;
-    b.has_held = false;
-    handle(b.held);
-    if (call == InputCall::mouse_presses) return true;
-  }
-  PageEvent e;
-  bool any = false;
-  while (next_event(e)) {
-    any = true;
-    if (e.kind == ev_button && call != InputCall::key_wait) {
-      if (call == InputCall::mouse_presses) {
-        handle(e);
-      } else {
-        b.held = e;
-        b.has_held = true;
-        b.held_age = 0;
-      }
-      return true;
-    }
-    handle(e);
-  }
-  return any;
+  return b.button.drain(
+      call, [](PageEvent& e) { return vlm_browser_next_event(&e.kind) != 0; },
+      [](const PageEvent& e) { return e.kind == ev_button; }, handle);
 }
 
 // Sleeps until the page has an event, then handles what is waiting. What arrived counts as
@@ -189,7 +160,7 @@ void browser_pump(InputCall call) {
     b.idle_polls = 0;
     return;
   }
-  if (arrived || drew || b.has_held) {
+  if (arrived || drew || b.button.waiting) {
     b.idle_polls = 0;
     return;
   }

@@ -90,10 +90,8 @@ struct Window {
   SDL_Renderer* renderer;
   SDL_Texture* texture;
   uint32_t argb[screen_h_px][screen_w_px];
-  int idle_polls;  // polls in a row that found no event and nothing drawn
-  SDL_Event held;  // a button change waiting for mouse_read_presses
-  bool has_held;
-  int held_age;  // other input calls that have passed it by
+  int idle_polls;                // polls in a row that found no event and nothing drawn
+  HeldButton<SDL_Event> button;  // a button change waiting for mouse_read_presses
   uint32_t last_tick;
   char program[64];    // the program's name ("vlm33"): screenshots, the recording
   char title[128];     // the window's title
@@ -594,36 +592,10 @@ bool is_button(const SDL_Event& e) {
   return e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
 }
 
-// Handles the events waiting. A button change is handed to mouse_read_presses, one per call,
-// so that even a quick tap (press and release at once) shows the button held to one poll and
-// released to the next, as a menu needs; the other calls stop in front of it, and only after a
-// few of them (a loop that never reads the presses) take it themselves. True when there was
-// an event.
+// Handles the events waiting (HeldButton::drain); true when there was one.
 bool drain(InputCall call) {
-  const bool takes_buttons = call == InputCall::mouse_presses || call == InputCall::key_wait;
-  if (w.has_held) {
-    if (!takes_buttons && ++w.held_age <= 2) return false;
-    w.has_held = false;
-    handle(w.held);
-    if (call == InputCall::mouse_presses) return true;
-  }
-  SDL_Event e;
-  bool any = false;
-  while (SDL_PollEvent(&e)) {
-    any = true;
-    if (is_button(e) && call != InputCall::key_wait) {
-      if (call == InputCall::mouse_presses) {
-        handle(e);
-      } else {
-        w.held = e;
-        w.has_held = true;
-        w.held_age = 0;
-      }
-      return true;
-    }
-    handle(e);
-  }
-  return any;
+  return w.button.drain(
+      call, [](SDL_Event& e) { return SDL_PollEvent(&e) != 0; }, is_button, handle);
 }
 
 // Sleeps until an event arrives (or the time-out), then handles what is waiting.
@@ -783,7 +755,7 @@ void window_pump(InputCall call) {
     w.idle_polls = 0;
     return;
   }
-  if (arrived || drew || w.has_held) {
+  if (arrived || drew || w.button.waiting) {
     w.idle_polls = 0;
     return;
   }
