@@ -8,31 +8,12 @@
 % solution, inverse and componentwise condition || |A^-1| |A| || (infinity norm) of the stored
 % system.
 
+addpath('tools/octave');   % the writers of fixture values the scripts share
 out = fopen('tests/numeric/accuracy_reference.h', 'w');
 fprintf(out, '// accuracy_reference.h - double-precision answers for accuracy_tests.cpp, made by\n');
 fprintf(out, '// tools/make_accuracy_reference.m with GNU Octave %s. Do not edit: run the script.\n', version());
 fprintf(out, '#pragma once\n\nnamespace accuracy_reference {\n\n');
 
-function s = fnum(x)           % one single value, written so that it reads back exactly
-  s = sprintf('%.9g', double(x));
-  if isempty(strfind(s, '.')) && isempty(strfind(s, 'e'))
-    s = [s '.0'];
-  end
-  s = [s 'f'];
-end
-function s = flist(v)
-  s = strjoin(arrayfun(@(x) fnum(x), double(v(:).'), 'UniformOutput', false), ', ');
-end
-function s = dlist(v)
-  s = strjoin(arrayfun(@(x) sprintf('%.17g', x), double(v(:).'), 'UniformOutput', false), ', ');
-end
-function s = fmlist(M)
-  rows = {};
-  for i = 1:size(M, 1)
-    rows{end+1} = ['{' flist(M(i,:)) '}'];
-  end
-  s = strjoin(rows, ', ');
-end
 function s = dmlist(M)
   rows = {};
   for i = 1:size(M, 1)

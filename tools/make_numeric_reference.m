@@ -5,27 +5,15 @@
 % Every input is first rounded to single precision, so the reference is the exact answer
 % (to double precision) for the very numbers the 32-bit routines see.
 
+addpath('tools/octave');   % the writers of fixture values the scripts share
 pkg load control
 out = fopen('tests/numeric/reference_data.h', 'w');
 fprintf(out, '// reference_data.h - double-precision answers for numeric_tests.cpp, made by\n');
 fprintf(out, '// tools/make_numeric_reference.m with GNU Octave %s. Do not edit: run the script.\n', version());
 fprintf(out, '#pragma once\n\nnamespace reference {\n\n');
 
-function s = fnum(x)           % one single value, written so that it reads back exactly
-  s = sprintf('%.9g', double(x));
-  if isempty(strfind(s, '.')) && isempty(strfind(s, 'e'))
-    s = [s '.0'];
-  end
-  s = [s 'f'];
-end
-function s = flist(v)
-  s = strjoin(arrayfun(@(x) fnum(x), double(v(:).'), 'UniformOutput', false), ', ');
-end
 function s = ifelse_str(c, a, b)
   if c, s = a; else, s = b; end
-end
-function s = dlist(v)
-  s = strjoin(arrayfun(@(x) sprintf('%.17g', x), double(v(:).'), 'UniformOutput', false), ', ');
 end
 function s = mlist(M)          % rows of a matrix, row by row
   rows = {};
@@ -36,13 +24,6 @@ function s = mlist(M)          % rows of a matrix, row by row
 end
 function r = rows_of(M)
   r = size(M, 1);
-end
-function s = fmlist(M)
-  rows = {};
-  for i = 1:size(M, 1)
-    rows{end+1} = ['{' flist(M(i,:)) '}'];
-  end
-  s = strjoin(rows, ', ');
 end
 
 % [SECTION] Polynomial roots: coefficients from chosen roots, rounded to single; the

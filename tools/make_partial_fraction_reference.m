@@ -8,26 +8,11 @@
 % fitted by least squares with the standard terms over k = 0..90, columns scaled to unit norm:
 % no residue formula, so they are independent of the check's own method.
 
+addpath('tools/octave');   % the writers of fixture values the scripts share
 out = fopen('tests/numeric/partial_fraction_reference.h', 'w');
 fprintf(out, '// partial_fraction_reference.h - coefficients of partial-fraction expansions in double\n');
 fprintf(out, '// precision, made by tools/make_partial_fraction_reference.m with GNU Octave %s.\n', version());
 fprintf(out, '// Do not edit: run the script.\n#pragma once\n\nnamespace partial_fraction_reference {\n\n');
-
-function s = fnum(x)           % one single value, written so that it reads back exactly
-  s = sprintf('%.9g', double(x));
-  if isempty(strfind(s, '.')) && isempty(strfind(s, 'e'))
-    s = [s '.0'];
-  end
-  s = [s 'f'];
-end
-function s = flist(v, count)   % a padded list of floats
-  v = [double(v(:).') zeros(1, count - numel(v))];
-  s = strjoin(arrayfun(@(x) fnum(x), v, 'UniformOutput', false), ', ');
-end
-function s = dlist(v, count)
-  v = [double(v(:).') zeros(1, count - numel(v))];
-  s = strjoin(arrayfun(@(x) sprintf('%.17g', x), v, 'UniformOutput', false), ', ');
-end
 
 fprintf(out, 'struct Case {\n  const char* name;\n  int n0, n1, n2;\n  float b[8];\n  float c[4];\n');
 fprintf(out, '  float d[4];\n  float h[9];   // ascending powers, h[0..M]\n');

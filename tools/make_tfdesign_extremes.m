@@ -7,17 +7,12 @@
 %
 % Each case lists its inputs (as a user types them) and the expected results; coefficient
 % vectors are in ascending powers, as the program shows them.
+addpath('tools/octave');   % the writers of fixture values the scripts share
 pkg load control
 format long
 out = fopen('tests/sessions/tfdesign/extremes.txt', 'w');
 fprintf(out, '# Reference values made by tools/make_tfdesign_extremes.m (GNU Octave %s).\n', version());
 fprintf(out, '# One line per item: case name, key, values in ascending powers or point order.\n');
-
-function put(out, name, key, v)
-  fprintf(out, '%s %s', name, key);
-  fprintf(out, ' %.17g', v);
-  fprintf(out, '\n');
-end
 
 % The typed numbers are 32-bit reals: every input is rounded to single first.
 function v = typed(v)

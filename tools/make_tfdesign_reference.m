@@ -5,17 +5,12 @@
 %
 % Each case lists its inputs (as the session types them) and the expected results; all
 % coefficient vectors are in ascending powers, as the program shows them.
+addpath('tools/octave');   % the writers of fixture values the scripts share
 pkg load control
 format long
 out = fopen('tests/sessions/tfdesign/reference.txt', 'w');
 fprintf(out, '# Reference values made by tools/make_tfdesign_reference.m (GNU Octave %s).\n', version());
 fprintf(out, '# One line per item: case name, key, values in ascending powers or sample order.\n');
-
-function put(out, name, key, v)
-  fprintf(out, '%s %s', name, key);
-  fprintf(out, ' %.17g', v);
-  fprintf(out, '\n');
-end
 
 % [SECTION] G(z) of G(s) behind a zero-order hold, a 3rd- and a 4th-order plant.
 plants = { 'gz3', [2 4 3], [4 1 0.5], 0.2;          % (0.5s^2+s+4)/(s^3+3s^2+4s+2)

@@ -8,26 +8,12 @@
 % Every input is first rounded to single precision, so the reference is the exact expansion
 % (to double precision) of the very numbers the 32-bit program sees.
 
+addpath('tools/octave');   % the writers of fixture values the scripts share
 cases = {
   % name, n0, b, c, d, h (ascending powers)
   {'root at z = 1, real root, complex pair, delta term', 1, [0.5], [1.0], [0.5], [0.2 1 0 0.5 0]}
   {'double root at z = 1, negative root, pair in the left half-plane', 2, [-0.6], [-0.8], [0.64], [0 0.3 -0.2 0.1 1 0]}
 };
-
-function s = fnum(x)           % one single value, written so that it reads back exactly
-  s = sprintf('%.9g', double(x));
-  if isempty(strfind(s, '.')) && isempty(strfind(s, 'e'))
-    s = [s '.0'];
-  end
-  s = [s 'f'];
-end
-function s = flist(v, count)   % a padded list of floats
-  v = [double(v(:).') zeros(1, count - numel(v))];
-  s = strjoin(arrayfun(@(x) fnum(x), v, 'UniformOutput', false), ', ');
-end
-function s = dlist(v)
-  s = strjoin(arrayfun(@(x) sprintf('%.17g', x), double(v(:).'), 'UniformOutput', false), ', ');
-end
 
 out = fopen('tests/sessions/utility/inverse_z_reference.h', 'w');
 fprintf(out, '// inverse_z_reference.h - f(0..90) of F(z) = h(z)/D(z) expanded directly in powers of\n');
