@@ -98,14 +98,15 @@ struct Script {
   std::string text;
   bool no_mouse = false;
   std::set<std::string> snaps;  // snapshot names, without extension
-  std::set<std::string> lines;  // names a line input could have received, trimmed
+  std::set<std::string> lines;  // names a line input could have received, trimmed, UTF-8
 };
 
 int cp437_of(char32_t u) { return platform::cp437_of_unicode(u); }
 
 // The lines that line input may have read: line input starts at some key after the last
 // Enter (menus before it read single keys), keeps printable characters up to 160, and takes
-// Backspace as an edit. Every start is tried.
+// Backspace as an edit. Every start is tried. The keys are code-page-437 bytes and a data file
+// is named in UTF-8, so the lines are kept in UTF-8 ("é" typed names "é", not byte 130).
 void add_typed_lines(const std::vector<int>& keys, std::set<std::string>& lines) {
   size_t line_start = 0;
   for (size_t i = 0; i <= keys.size(); ++i) {
@@ -122,7 +123,7 @@ void add_typed_lines(const std::vector<int>& keys, std::set<std::string>& lines)
       }
       const size_t b = line.find_first_not_of(" \t");
       if (b == std::string::npos) continue;
-      lines.insert(line.substr(b, line.find_last_not_of(" \t") - b + 1));
+      lines.insert(platform::utf8_of_cp437(line.substr(b, line.find_last_not_of(" \t") - b + 1)));
     }
     line_start = i + 1;
   }
