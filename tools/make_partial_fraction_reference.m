@@ -32,15 +32,7 @@ K = 90;
 k = (0:K)';
 for n = 1:numel(cases)
   cs = cases{n};
-  name = cs{1}; n0 = cs{2};
-  b = double(single(cs{3})); cq = double(single(cs{4})); dq = double(single(cs{5}));
-  h = double(single(cs{6}));
-  D = 1;
-  for i = 1:n0, D = conv(D, [1 -1]); end
-  for i = 1:numel(b), D = conv(D, [1 -b(i)]); end
-  for i = 1:numel(cq), D = conv(D, [1 -cq(i) dq(i)]); end
-  M = numel(D) - 1;
-  assert(numel(h) == M + 1);
+  [name, n0, b, cq, dq, h, D] = inverse_z_case(cs);
   f = filter(fliplr(h), D, [1 zeros(1, K)])';
   P = [];
   for j = 1:n0, P = [P k.^(j - 1)]; end

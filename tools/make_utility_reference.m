@@ -24,15 +24,7 @@ fprintf(out, '  float b[4];\n  float c[4];\n  float d[4];\n  float h[9];   // as
 fprintf(out, '  double f[91];\n};\n\ninline const InverseZCase inverse_z_cases[] = {\n');
 for k = 1:numel(cases)
   c = cases{k};
-  name = c{1}; n0 = c{2};
-  b = double(single(c{3})); cq = double(single(c{4})); dq = double(single(c{5}));
-  h = double(single(c{6}));
-  D = 1;
-  for i = 1:n0, D = conv(D, [1 -1]); end
-  for i = 1:numel(b), D = conv(D, [1 -b(i)]); end
-  for i = 1:numel(cq), D = conv(D, [1 -cq(i) dq(i)]); end
-  M = numel(D) - 1;
-  assert(numel(h) == M + 1);
+  [name, n0, b, cq, dq, h, D] = inverse_z_case(c);
   % F(z) = sum h(j) z^j / D(z) = (h(M) + h(M-1) z^-1 + ...) / (1 + ... z^-M)
   f = filter(fliplr(h), D, [1 zeros(1, 90)]);
   fprintf(out, '    {"%s", %d, %d, %d,\n', name, n0, numel(b), numel(cq));
