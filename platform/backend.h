@@ -139,6 +139,11 @@ inline constexpr char run_headless_hint[] =
     "To run without a window, set VLM_DISPLAY=headless and give the input events in a script "
     "file named by VLM_SCRIPT (or on standard input).\n";
 
+// [SECTION] The programs' folder (input.cpp)
+// The folder of the running executable with its trailing '/', where the programs find one
+// another and their modules; "" when it is unknown.
+std::string program_folder();
+
 // [SECTION] Snapshots (png_write.cpp, framebuffer.cpp)
 // Writes the file through a unique temporary name beside it (O_EXCL), renamed over it once
 // complete.

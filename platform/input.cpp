@@ -83,6 +83,16 @@ void mouse_button(int button_index, bool down) {
   }
 }
 
+std::string program_folder() {
+  char self[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "";
+  self[n] = '\0';
+  std::string path(self);
+  path.erase(path.rfind('/') + 1);
+  return path;
+}
+
 }  // namespace detail
 
 using detail::the_input;
@@ -247,15 +257,11 @@ void start_program(const std::string& name, std::string& reason) {
     reason = "Cannot start \"" + name + "\": not a program name";
     return;
   }
-  char self[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) {
+  std::string path = detail::program_folder();
+  if (path.empty()) {
     reason = "Cannot start " + base + ": the folder of this program is unknown";
     return;
   }
-  self[n] = '\0';
-  std::string path(self);
-  path.erase(path.rfind('/') + 1);
   path += base;
   if (access(path.c_str(), X_OK) != 0) {
     reason = "Cannot start " + base + ": " + std::strerror(errno);

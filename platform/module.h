@@ -23,7 +23,7 @@ void* module_symbol(const char* file, const char* entry, std::string& reason);
 
 // [SECTION] window.so
 // Raised whenever the tables or the state they point to (Screen, Input) change shape.
-constexpr int window_module_abi = 2;
+constexpr int window_module_abi = 3;
 
 // The program's side, handed to the module as it is loaded.
 struct WindowHost {
@@ -36,7 +36,6 @@ struct WindowHost {
   void (*push_extended_key)(int scan);
   void (*mouse_moved)(int x, int y);
   void (*mouse_button)(int button_index, bool down);
-  bool (*write_png)(const char* path);
   // write_screenshot: the name written into name (size bytes), or false with errno set.
   bool (*write_screenshot)(char* name, uint32_t size);
   char32_t (*unicode_of_cp437)(unsigned char code);

@@ -2,9 +2,6 @@
 // VLM_MODULE_DIR below the folder of the running executable, and loads them with every symbol
 // bound at once, so that a module whose own libraries are missing fails here and not later.
 #include <dlfcn.h>
-#include <unistd.h>
-
-#include <climits>
 
 #include "module.h"
 
@@ -15,15 +12,11 @@
 namespace platform::detail {
 
 void* module_symbol(const char* file, const char* entry, std::string& reason) {
-  char self[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) {
+  std::string path = program_folder();
+  if (path.empty()) {
     reason = std::string(file) + ": the folder of this program is unknown";
     return nullptr;
   }
-  self[n] = '\0';
-  std::string path(self);
-  path.erase(path.rfind('/') + 1);
   path += VLM_MODULE_DIR "/";
   path += file;
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -91,11 +91,10 @@ bool encode_png(int fd) {
   return writer(fd, &rgb_rows[0][0][0], screen_w_px, screen_h_px);
 }
 
-// Writes the temporary file by write(fd), closes it and renames it over path; on any failure
-// the temporary file is removed and path is untouched.
+// A new temporary file beside path (its name in temp), written by write(fd) and closed; on
+// any failure it is removed and errno says why.
 template <class Write>
-bool write_through_temp(const std::string& path, Write&& write) {
-  std::string temp;
+bool write_closed_temp(const std::string& path, std::string& temp, Write&& write) {
   const int fd = create_temp_beside(path, temp);
   if (fd < 0) return false;
   bool ok = write(fd);
@@ -104,15 +103,26 @@ bool write_through_temp(const std::string& path, Write&& write) {
     ok = false;
     err = errno;
   }
-  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
   if (!ok) {
     ::unlink(temp.c_str());
     errno = err;
   }
   return ok;
+}
+
+// The temporary file written, then renamed over path; on any failure the temporary file is
+// removed and path is untouched.
+template <class Write>
+bool write_through_temp(const std::string& path, Write&& write) {
+  std::string temp;
+  if (!write_closed_temp(path, temp, write)) return false;
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    errno = err;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -137,14 +147,9 @@ std::string write_screenshot(const std::string& program) {
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   const std::string base = program + "-" + stamp;
   std::string temp;
-  const int fd = detail::create_temp_beside(base + ".png", temp);
-  if (fd < 0) return "";
-  bool ok = detail::encode_png(fd);
-  int err = ok ? 0 : errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
+  if (!detail::write_closed_temp(base + ".png", temp, detail::encode_png)) return "";
+  bool ok = true;
+  int err = 0;
   std::string taken;
   for (int n = 1; ok && n <= 99 && taken.empty(); ++n) {
     const std::string name = n == 1 ? base + ".png" : base + "-" + std::to_string(n) + ".png";

@@ -47,7 +47,6 @@ void load() {
                     push_extended_key,
                     mouse_moved,
                     mouse_button,
-                    [](const char* path) { return write_png(path); },
                     screenshot_for_module,
                     unicode_of_cp437,
                     cp437_of_unicode,

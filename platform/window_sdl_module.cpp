@@ -27,7 +27,6 @@ void (*key_taken)(uint16_t code) = nullptr;
 
 }  // namespace detail
 
-bool write_png(const std::string& path) { return detail::host->write_png(path.c_str()); }
 std::string write_screenshot(const std::string&) {
   char name[256];
   return detail::host->write_screenshot(name, sizeof name) ? std::string(name) : std::string();
