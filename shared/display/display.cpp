@@ -379,46 +379,6 @@ void print_clipped(std::string_view text) {
   }
 }
 
-// The prompt, then one typed line echoed into room (Backspace edits, Enter ends it); the
-// cursor goes to column 1 of the row after the last row of the room that was used.
-TypedText read_typed(std::string_view prompt, int more_rows, int wrap_col) {
-  print_clipped(prompt);
-  const EchoRoom room{state.row, state.col, more_rows, wrap_col};
-  TypedText t{std::string(), true, false};
-  size_t shown = 0;  // characters echoed: the first ones of the line
-  int last_used = room.row;
-  for (;;) {
-    std::string key = platform::key_wait();
-    if (key == "\r") break;
-    if (key == "\b") {
-      if (t.text.empty()) continue;
-      t.text.pop_back();
-      int r = 0, c = 0;
-      if (t.text.size() < shown && room.cell(--shown, r, c)) put_cell(r, c, ' ');
-      continue;
-    }
-    if (key.size() != 1) continue;
-    unsigned char ch = static_cast<unsigned char>(key[0]);
-    if (ch < 32 || ch == 127) continue;
-    // Keys past the longest line are not kept, but they make the line too long.
-    if (t.text.size() >= max_line_chars) {
-      t.too_long = true;
-      continue;
-    }
-    int r = 0, c = 0;
-    if (shown == t.text.size() && room.cell(shown, r, c)) {
-      put_cell(r, c, key[0]);
-      ++shown;
-      if (r > last_used) last_used = r;
-    }
-    t.text += key[0];
-  }
-  t.shown = shown == t.text.size() && !t.too_long;
-  locate(last_used, 1);
-  new_line();
-  return t;
-}
-
 // The rows a refused line's "Redo from start" and its new tries are written into: their
 // pixels as they were, put back once a line is taken.
 struct RetryRows {
@@ -466,8 +426,44 @@ void clear_refusal() {
   state.refusal_row = 0;
 }
 
+// The prompt, then one typed line echoed into room (Backspace edits, Enter ends it); the
+// cursor goes to column 1 of the row after the last row of the room that was used.
 TypedText input_text(std::string_view prompt, int more_rows, int wrap_col) {
-  return read_typed(prompt, more_rows, wrap_col);
+  print_clipped(prompt);
+  const EchoRoom room{state.row, state.col, more_rows, wrap_col};
+  TypedText t{std::string(), true, false};
+  size_t shown = 0;  // characters echoed: the first ones of the line
+  int last_used = room.row;
+  for (;;) {
+    std::string key = platform::key_wait();
+    if (key == "\r") break;
+    if (key == "\b") {
+      if (t.text.empty()) continue;
+      t.text.pop_back();
+      int r = 0, c = 0;
+      if (t.text.size() < shown && room.cell(--shown, r, c)) put_cell(r, c, ' ');
+      continue;
+    }
+    if (key.size() != 1) continue;
+    unsigned char ch = static_cast<unsigned char>(key[0]);
+    if (ch < 32 || ch == 127) continue;
+    // Keys past the longest line are not kept, but they make the line too long.
+    if (t.text.size() >= max_line_chars) {
+      t.too_long = true;
+      continue;
+    }
+    int r = 0, c = 0;
+    if (shown == t.text.size() && room.cell(shown, r, c)) {
+      put_cell(r, c, key[0]);
+      ++shown;
+      if (r > last_used) last_used = r;
+    }
+    t.text += key[0];
+  }
+  t.shown = shown == t.text.size() && !t.too_long;
+  locate(last_used, 1);
+  new_line();
+  return t;
 }
 
 // A refused line gets "Redo from start" on the row below it and the prompt again on the row
@@ -481,10 +477,10 @@ float input_number(std::string_view prompt) {
   int try_row = first_row;
   bool refused = false;
   for (;;) {
-    const TypedText t = read_typed(prompt, 0, 1);
+    const TypedText t = input_text(prompt, 0, 1);
+    clear_refusal();
     float value = 0;
     if (!t.too_long && parse_number(t.text, value)) {
-      clear_refusal();
       if (refused) {
         restore_rows();
         if (first_col <= last_col) blank_row(first_row, first_col, last_col - first_col + 1);
@@ -496,7 +492,6 @@ float input_number(std::string_view prompt) {
       new_line();
       return value;
     }
-    clear_refusal();
     refused = true;
     if (fits(try_row + 2)) {
       for (int r = try_row + 1; r <= try_row + 2; ++r) {

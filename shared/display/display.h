@@ -98,7 +98,7 @@ struct TypedText {
   bool shown;        // every character typed is in text and was echoed
   bool too_long;     // more than max_line_chars characters were typed
 };
-TypedText input_text(std::string_view prompt = " ", int more_rows = 0, int wrap_col = 3);
+TypedText input_text(std::string_view prompt, int more_rows, int wrap_col);
 // The reason why the last answer was refused, at (row, 5) after the row is wiped (70 blanks at
 // column 4). It stays until the next answer is taken or refused as no number, or until
 // clear_refusal; one reason is shown at a time.
