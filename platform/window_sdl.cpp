@@ -93,7 +93,6 @@ struct Window {
   int idle_polls;                // polls in a row that found no event and nothing drawn
   HeldButton<SDL_Event> button;  // a button change waiting for mouse_read_presses
   uint32_t last_tick;
-  char program[64];    // the program's name ("vlm33"): screenshots, the recording
   char title[128];     // the window's title
   Uint64 title_until;  // when the title goes back to the name; 0 while it shows the name
   Geometry windowed;   // where the window goes back to from full screen or from maximised
@@ -265,7 +264,7 @@ void record_open() {
   key_taken = record_key;
   char line[256];
   if (continued) {
-    std::snprintf(line, sizeof line, "# %s starts", w.program);
+    std::snprintf(line, sizeof line, "# %s starts", program_name());
     record_line(line);
     return;
   }
@@ -274,10 +273,11 @@ void record_open() {
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-  std::snprintf(line, sizeof line, "# VELMORAN session recorded by %s on %s", w.program, stamp);
+  std::snprintf(line, sizeof line, "# VELMORAN session recorded by %s on %s", program_name(),
+                stamp);
   record_line(line);
   std::snprintf(line, sizeof line, "# replay: VLM_DISPLAY=headless%s VLM_SCRIPT=%s %s",
-                input().mouse_present ? "" : " VLM_MOUSE=none", path, w.program);
+                input().mouse_present ? "" : " VLM_MOUSE=none", path, program_name());
   record_line(line);
 }
 
@@ -309,7 +309,7 @@ void restore_title_when_due() {
 // folder (with -2, -3 ... for more than one in a second): write_screenshot. The screen itself
 // is not touched.
 void screenshot() {
-  const std::string file = write_screenshot(w.program);
+  const std::string file = write_screenshot(program_name());
   char note[320];
   if (!file.empty()) {
     std::snprintf(note, sizeof note, "saved %s", file.c_str());
@@ -331,9 +331,10 @@ void make_title() {
                                  {"vlm37", "transfer-function design"},
                                  {"vlm36", "state-variable design"},
                                  {"vlm33", "utilities"}};
-  const char* what = w.program;
+  const char* program = program_name();
+  const char* what = program;
   for (const Title& t : titles) {
-    if (std::strcmp(t.program, w.program) == 0) what = t.what;
+    if (std::strcmp(t.program, program) == 0) what = t.what;
   }
   std::snprintf(w.title, sizeof w.title, "VELMORAN 3.0 \u2014 %s", what);
 }
@@ -619,17 +620,18 @@ int quiet_stderr() {
   return saved;
 }
 
-void restore_stderr(int saved) {
-  if (saved < 0) return;
-  dup2(saved, 2);
-  close(saved);
-}
-
+// Standard error as it was, while quiet_stderr has it go nowhere; -1 otherwise.
 int stderr_while_opening = -1;
 
-[[noreturn]] void no_window(const char* what) {
-  restore_stderr(stderr_while_opening);
+void restore_stderr() {
+  if (stderr_while_opening < 0) return;
+  dup2(stderr_while_opening, 2);
+  close(stderr_while_opening);
   stderr_while_opening = -1;
+}
+
+[[noreturn]] void no_window(const char* what) {
+  restore_stderr();
   report("no window can be opened (%s: %s).", what, SDL_GetError());
   std::fputs(run_headless_hint, stderr);
   SDL_Quit();
@@ -639,13 +641,9 @@ int stderr_while_opening = -1;
 // Xlib ends a program whose display connection is lost with its own message and status 1:
 // here it is one line of ours and status 2. Nothing more is drawn or asked of the display.
 int display_lost(void*) {
-  restore_stderr(stderr_while_opening);
-  stderr_while_opening = -1;
+  restore_stderr();
   report("the connection to the display was lost");
-  if (w.rec.file != nullptr) {
-    record_flush_run();
-    std::fflush(w.rec.file);
-  }
+  record_flush_run();  // each line of the recording is flushed as it is written
   std::fflush(nullptr);
   _exit(2);
 }
@@ -676,10 +674,7 @@ void window_open() {
   // the package's entry (StartupWMClass=velmoran).
   setenv("SDL_VIDEO_X11_WMCLASS", "velmoran", 1);
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", "velmoran", 1);
-  if (w.program[0] == '\0') {
-    std::snprintf(w.program, sizeof w.program, "%s", program_name());
-    make_title();
-  }
+  if (w.title[0] == '\0') make_title();
   // The title goes to the display in the character set of LC_CTYPE: UTF-8, so that its dash
   // arrives as one. The other categories (the decimal point above all) stay "C".
   if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "C.utf8");
@@ -730,8 +725,7 @@ void window_open() {
   w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                 screen_w_px, screen_h_px);
   if (w.texture == nullptr) no_window("the texture");
-  restore_stderr(stderr_while_opening);
-  stderr_while_opening = -1;
+  restore_stderr();
   SDL_ShowCursor(input().pointer_level == 0 ? SDL_ENABLE : SDL_DISABLE);
   SDL_StartTextInput();
   w.idle_polls = 0;
