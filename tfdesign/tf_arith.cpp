@@ -79,20 +79,24 @@ void judge_margin(const numeric::Vector& re, const numeric::Vector& im, int N, P
   r.trustworthy = !(2.0 * r.spread >= r.margin);
 }
 
-}  // namespace
-
-void pulse_transfer_function(const Poly& a, const Poly& b, int n, float T, Poly& c, Poly& d) {
-  const Companion m = companion(a, b, n);
+// G(z) of the companion form behind a zero-order hold: the 11-term series.
+void zoh_transfer(const Companion& m, int n, float T, Poly& c, Poly& d) {
   numeric::Matrix Phi{};
   numeric::Vector Gamma{};
   numeric::zoh_discretize(m.F, m.g, T, n, zoh_terms, Phi, Gamma);
   numeric::transfer_function(Phi, Gamma, m.row, n, c, d);
 }
 
+}  // namespace
+
+void pulse_transfer_function(const Poly& a, const Poly& b, int n, float T, Poly& c, Poly& d) {
+  zoh_transfer(companion(a, b, n), n, T, c, d);
+}
+
 GzStatus pulse_transfer_checked(const Poly& a, const Poly& b, int n, float T, Poly& c, Poly& d,
                                 bool* trustworthy) {
-  pulse_transfer_function(a, b, n, T, c, d);
   const Companion m = companion(a, b, n);
+  zoh_transfer(m, n, T, c, d);
   const numeric::CheckResult r = numeric::check_zoh_transfer(m.F, m.g, m.row, T, n, c, d);
   if (trustworthy != nullptr) *trustworthy = !(r.spread > gz_tolerance);
   switch (r.verdict) {
@@ -198,7 +202,7 @@ bool loop_frequency_response(const Poly& num, const Poly& den, int N, bool close
   float gain = K;
   for (int i = 0; i <= N; ++i) {
     b[i] = num[i];
-    a[i] = closed ? den[i] + num[i] * K : den[i];
+    a[i] = den[i];  // closed: characteristic() writes den + K num
   }
   int e = 0;
   if (closed && characteristic(num, den, N, K, a, e) && e != 0) {
