@@ -96,6 +96,34 @@ struct HeldButton {
   }
 };
 
+// The pump of such a back end: what was drawn is shown (present), the events waiting are
+// handled (drain(call), true when there was one); key_wait waits (present, wait(call), tick)
+// until a key is there. Another call that finds nothing new, nothing drawn and no button
+// change held back, for the second poll in a row, waits for the next event instead of
+// spinning (mouse_state never waits). tick: the back end's own timed work, also done first.
+template <class Present, class Drain, class Wait, class Tick>
+void pump_events(InputCall call, int& idle_polls, const bool& button_waiting, Present present,
+                 Drain drain, Wait wait, Tick tick) {
+  tick();
+  const bool drew = screen().dirty;
+  present();
+  const bool arrived = drain(call);
+  if (call == InputCall::key_wait) {
+    while (input().key_count == 0) {
+      present();
+      wait(call);
+      tick();
+    }
+    idle_polls = 0;
+    return;
+  }
+  if (arrived || drew || button_waiting) {
+    idle_polls = 0;
+    return;
+  }
+  if (++idle_polls >= 2 && call != InputCall::mouse_state) wait(call);
+}
+
 struct Backend {
   // Starts the back end; on failure prints the reason and ends with status 2.
   void (*open)();

@@ -149,23 +149,8 @@ void browser_open() {
 }
 
 void browser_pump(InputCall call) {
-  const bool drew = screen().dirty;
-  present_if_changed();
-  const bool arrived = drain(call);
-  if (call == InputCall::key_wait) {
-    while (input().key_count == 0) {
-      present_if_changed();
-      wait_for_event(call);
-    }
-    b.idle_polls = 0;
-    return;
-  }
-  if (arrived || drew || b.button.waiting) {
-    b.idle_polls = 0;
-    return;
-  }
-  // Nothing new for a whole poll before this one: wait for the next event instead of spinning.
-  if (++b.idle_polls >= 2 && call != InputCall::mouse_state) wait_for_event(call);
+  pump_events(call, b.idle_polls, b.button.waiting, present_if_changed, drain, wait_for_event,
+              [] {});
 }
 
 constexpr double ms_per_tick = 10000.0 / 182.0;

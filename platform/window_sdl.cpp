@@ -736,25 +736,8 @@ void window_open() {
 }
 
 void window_pump(InputCall call) {
-  restore_title_when_due();
-  const bool drew = screen().dirty;
-  present_if_changed();
-  const bool arrived = drain(call);
-  if (call == InputCall::key_wait) {
-    while (input().key_count == 0) {
-      present_if_changed();
-      wait_for_event(call);
-      restore_title_when_due();
-    }
-    w.idle_polls = 0;
-    return;
-  }
-  if (arrived || drew || w.button.waiting) {
-    w.idle_polls = 0;
-    return;
-  }
-  // Nothing new for a whole poll before this one: wait for the next event instead of spinning.
-  if (++w.idle_polls >= 2 && call != InputCall::mouse_state) wait_for_event(call);
+  pump_events(call, w.idle_polls, w.button.waiting, present_if_changed, drain, wait_for_event,
+              restore_title_when_due);
 }
 
 uint32_t window_read_ticks() {
