@@ -19,10 +19,9 @@ namespace numeric {
 namespace {
 
 using detail::eps32;
+using detail::inf;
 using detail::MatD;
 using detail::VecD;
-
-constexpr double inf = std::numeric_limits<double>::infinity();
 
 // A gain row (fixed largest size, on the stack).
 using RowD = Eigen::Matrix<double, 1, Eigen::Dynamic, Eigen::RowMajor, 1, max_order>;

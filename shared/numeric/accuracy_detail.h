@@ -1,6 +1,6 @@
 // accuracy_detail.h - what the accuracy checks (accuracy_*.cpp) share: Eigen types of fixed
-// largest size (order 10, so no heap), the two machine epsilons, and rounding of a double
-// result to the 32-bit real that a screen shows. Private to shared/numeric: only the
+// largest size (order 10, so no heap), the two machine epsilons and infinity, and rounding of
+// a double result to the 32-bit real that a screen shows. Private to shared/numeric: only the
 // accuracy files include it, and they are the only files that see Eigen.
 #pragma once
 
@@ -23,6 +23,7 @@ using VecC = Eigen::Matrix<cplx, Eigen::Dynamic, 1, 0, max_order, 1>;
 
 constexpr double eps32 = std::numeric_limits<float>::epsilon();   // 2^-23
 constexpr double eps64 = std::numeric_limits<double>::epsilon();  // 2^-52
+constexpr double inf = std::numeric_limits<double>::infinity();
 
 // The nearest 32-bit real; false when the value does not fit (its rounding is infinite).
 inline bool to_float(double v, float& out) {

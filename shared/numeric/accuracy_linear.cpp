@@ -13,10 +13,9 @@ namespace {
 
 using detail::eps32;
 using detail::eps64;
+using detail::inf;
 using detail::MatD;
 using detail::VecD;
-
-constexpr double inf = std::numeric_limits<double>::infinity();
 
 // y - M x with every product and sum error carried along (Ogita, Rump and Oishi's Dot2:
 // fma gives each product's rounding error exactly, two-sum each sum's), so the residual is

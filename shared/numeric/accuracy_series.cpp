@@ -40,8 +40,8 @@ namespace {
 using detail::cplx;
 using detail::eps32;
 using detail::eps64;
+using detail::inf;
 
-constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr int max_terms = max_order;      // N, the number of coefficients
 constexpr int max_roots = max_order + 1;  // the roots of z D(z) with a delta term
 constexpr int window = max_samples + 1;   // samples k = 0..90 of the long division

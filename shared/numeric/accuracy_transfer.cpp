@@ -48,6 +48,7 @@ bool exact_zoh(const MatD& F, const VecD& g, double T, MatD& Phi, VecD& Gamma, i
 namespace {
 
 using detail::eps32;
+using detail::inf;
 using detail::MatD;
 using detail::VecD;
 
@@ -142,9 +143,9 @@ CheckResult check_zoh_transfer(const Matrix& F, const Vector& g, const Vector& c
       const double err = std::fabs(p[0] - p[1]);
       double score = 0.0;
       if (!std::isfinite(p[0]) || !std::isfinite(err)) {
-        score = std::numeric_limits<double>::infinity();
+        score = inf;
       } else if (err > 0.0) {
-        score = p[2] > 0.0 ? err / (eps32 * p[2]) : std::numeric_limits<double>::infinity();
+        score = p[2] > 0.0 ? err / (eps32 * p[2]) : inf;
       }
       worst = std::fmax(worst, score);
     }

@@ -24,11 +24,11 @@ using detail::balance;
 using detail::cplx;
 using detail::eps32;
 using detail::eps64;
+using detail::inf;
 using detail::MatC;
 using detail::MatD;
 using detail::VecD;
 
-constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr int slots = max_order + 1;
 
 // Values that double precision cannot tell apart are those joined by a path of backward
