@@ -42,6 +42,39 @@ inline MatD to_double(const Matrix& A, int n) {
   return M;
 }
 
+// A 1-based float vector of n elements in double.
+inline VecD to_double(const Vector& v, int n) {
+  VecD x(n);
+  for (int i = 0; i < n; ++i) x(i) = v[i + 1];
+  return x;
+}
+
+// Every element of the 1-based matrix A of order n is finite.
+inline bool finite_matrix(const Matrix& A, int n) {
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) {
+      if (!std::isfinite(A[i][j])) return false;
+    }
+  }
+  return true;
+}
+
+// v[1..n] are finite (none for n < 1).
+inline bool finite_vector(const Vector& v, int n) {
+  for (int i = 1; i <= n; ++i) {
+    if (!std::isfinite(v[i])) return false;
+  }
+  return true;
+}
+
+// The coefficients a[0..n] are finite.
+inline bool finite_poly(const Poly& a, int n) {
+  for (int i = 0; i <= n; ++i) {
+    if (!std::isfinite(a[i])) return false;
+  }
+  return true;
+}
+
 // The monic polynomial with the n roots v[0..n-1]: c[0..n] of prod (z - v[j]), and beside it
 // g[0..n] of prod (z + |v[j]|), the sizes of the terms behind each coefficient.
 inline void poly_of_roots(const cplx* v, int n, cplx* c, double* g) {

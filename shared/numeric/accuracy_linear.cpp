@@ -84,17 +84,6 @@ bool factor(const Matrix& A, int n, Factored& f) {
   return std::isfinite(f.condition) && f.condition <= singular_condition;
 }
 
-bool finite_matrix(const Matrix& A, int n) {
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) {
-      if (!std::isfinite(A[i][j])) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
 // The 32-bit results (n x m, the columns of a solution or an inverse) against the double
 // ones: the score is the largest element error over the largest element, in units of eps32
 // times the condition. On any verdict but check_fine the shown values are replaced by the
@@ -147,7 +136,9 @@ CheckResult judge(const Factored& f, float flag, const MatD& exact, MatF& shown)
 }
 
 // Order in range and every element finite.
-bool usable(const Matrix& A, int n) { return n >= 1 && n <= max_order && finite_matrix(A, n); }
+bool usable(const Matrix& A, int n) {
+  return n >= 1 && n <= max_order && detail::finite_matrix(A, n);
+}
 
 CheckResult singular_result(const Factored& f, float flag) {
   CheckResult result{};

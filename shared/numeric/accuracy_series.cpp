@@ -291,12 +291,7 @@ bool usable(const Poly& h, int n0, const Vector& b, int n1, const Vector& c, con
   const int M = n0 + n1 + 2 * n2;
   const int N = h[0] != 0.0f ? M + 1 : M;
   if (N < 1 || N > max_terms || M > max_order) return false;
-  for (int i = 0; i <= M; ++i) {
-    if (!std::isfinite(h[i])) return false;
-  }
-  for (int i = 1; i <= n1; ++i) {
-    if (!std::isfinite(b[i])) return false;
-  }
+  if (!detail::finite_poly(h, M) || !detail::finite_vector(b, n1)) return false;
   for (int i = 1; i <= n2; ++i) {
     if (!std::isfinite(c[i]) || !std::isfinite(d[i]) || !(d[i] > 0.0f)) return false;
   }

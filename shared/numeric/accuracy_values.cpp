@@ -713,15 +713,6 @@ CheckResult check_values(Problem& P, Vector& re, Vector& im, double threshold) {
   return result;
 }
 
-bool finite_poly(const Poly& a, int n) {
-  for (int i = 0; i <= n; ++i) {
-    if (!std::isfinite(a[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 namespace detail {
@@ -777,7 +768,7 @@ CheckResult check_roots(const Poly& a, int n, Vector& re, Vector& im) {
 
 CheckResult check_roots_within(const Poly& a, int n, Vector& re, Vector& im, double threshold) {
   CheckResult result{};
-  if (n < 1 || n > max_order || !finite_poly(a, n) || a[n] == 0.0f) {
+  if (n < 1 || n > max_order || !detail::finite_poly(a, n) || a[n] == 0.0f) {
     result.verdict = check_bad_input;
     return result;
   }
