@@ -75,6 +75,25 @@ inline bool finite_poly(const Poly& a, int n) {
   return true;
 }
 
+// The score of a result whose largest element error is error, against accurate values of
+// largest magnitude size: in units of eps32 times the condition; infinite when the error is
+// not finite, or when it is not 0 and the accurate values are all 0.
+inline double relative_score(double error, double size, double condition) {
+  if (!std::isfinite(error)) return inf;
+  if (size == 0.0) return error == 0.0 ? 0.0 : inf;
+  return error / size / (eps32 * condition);
+}
+
+// The verdict on a problem that has no solution (singular in double): the score is 0 when the
+// 32-bit solver said so too (flag != 0), else infinite.
+inline CheckResult singular_result(double condition, float flag) {
+  CheckResult result{};
+  result.verdict = check_singular;
+  result.condition = condition;
+  result.score = flag != 0.0f ? 0.0 : inf;
+  return result;
+}
+
 // The monic polynomial with the n roots v[0..n-1]: c[0..n] of prod (z - v[j]), and beside it
 // g[0..n] of prod (z + |v[j]|), the sizes of the terms behind each coefficient.
 inline void poly_of_roots(const cplx* v, int n, cplx* c, double* g) {

@@ -11,7 +11,6 @@ namespace numeric {
 
 namespace {
 
-using detail::eps32;
 using detail::eps64;
 using detail::inf;
 using detail::MatD;
@@ -108,14 +107,7 @@ CheckResult judge(const Factored& f, float flag, const MatD& exact, MatF& shown)
       }
     }
   }
-  const double size = exact.cwiseAbs().maxCoeff();
-  if (!std::isfinite(error)) {
-    result.score = inf;
-  } else if (size == 0.0) {
-    result.score = error == 0.0 ? 0.0 : inf;
-  } else {
-    result.score = error / size / (eps32 * f.condition);
-  }
+  result.score = detail::relative_score(error, exact.cwiseAbs().maxCoeff(), f.condition);
   if (f.condition > nearly_singular_condition) {
     result.verdict = check_nearly_singular;
   } else {
@@ -140,14 +132,6 @@ bool usable(const Matrix& A, int n) {
   return n >= 1 && n <= max_order && detail::finite_matrix(A, n);
 }
 
-CheckResult singular_result(const Factored& f, float flag) {
-  CheckResult result{};
-  result.verdict = check_singular;
-  result.condition = f.condition;
-  result.score = flag != 0.0f ? 0.0 : inf;
-  return result;
-}
-
 }  // namespace
 
 CheckResult check_linear_system(const Matrix& A, const Vector& y, int n, float flag, Vector& x) {
@@ -167,7 +151,7 @@ CheckResult check_linear_system(const Matrix& A, const Vector& y, int n, float f
   }
   Factored f;
   if (!factor(A, n, f)) {
-    return singular_result(f, flag);
+    return detail::singular_result(f.condition, flag);
   }
   result = judge(f, flag, refined_solve(f.lu, f.M, yd), shown);
   for (int i = 0; i < n; ++i) {
@@ -184,7 +168,7 @@ CheckResult check_inverse(const Matrix& A, int n, float flag, Matrix& B) {
   }
   Factored f;
   if (!factor(A, n, f)) {
-    return singular_result(f, flag);
+    return detail::singular_result(f.condition, flag);
   }
   MatF shown(n, n);
   for (int i = 0; i < n; ++i) {

@@ -38,7 +38,6 @@ int power_series(const double* num, int nn, const double* den, int nd, double* f
 namespace {
 
 using detail::cplx;
-using detail::eps32;
 using detail::eps64;
 using detail::inf;
 
@@ -323,9 +322,7 @@ CheckResult check_partial_fractions(const Poly& h, int n0, const Vector& b, int 
   t.N = delta_term(t) ? t.M + 1 : t.M;
 
   double exact[max_terms + 1] = {};
-  result.verdict = check_singular;
-  result.condition = inf;
-  result.score = flag != 0.0f ? 0.0 : inf;
+  result = detail::singular_result(inf, flag);
   if (!find_poles(t) || !residues(t, exact)) {
     return result;
   }
@@ -357,13 +354,7 @@ CheckResult check_partial_fractions(const Poly& h, int n0, const Vector& b, int 
       error = std::isfinite(e) ? std::max(error, e) : inf;
     }
   }
-  if (!std::isfinite(error)) {
-    result.score = inf;
-  } else if (size == 0.0) {
-    result.score = error == 0.0 ? 0.0 : inf;
-  } else {
-    result.score = error / size / (eps32 * result.condition);
-  }
+  result.score = detail::relative_score(error, size, result.condition);
   if (result.score <= partial_fraction_threshold) {
     result.verdict = check_fine;
     return result;
