@@ -19,23 +19,16 @@ namespace numeric {
 namespace {
 
 using detail::eps32;
+using detail::inf;
 using detail::MatD;
 using detail::VecD;
-
-constexpr double inf = std::numeric_limits<double>::infinity();
 
 // A gain row (fixed largest size, on the stack).
 using RowD = Eigen::Matrix<double, 1, Eigen::Dynamic, Eigen::RowMajor, 1, max_order>;
 
-VecD vector_to_double(const Vector& v, int n) {
-  VecD x(n);
-  for (int i = 0; i < n; ++i) x(i) = v[i + 1];
-  return x;
-}
-
+// Order in range, and every element of M and v finite.
 bool finite_data(const Matrix& M, const Vector& v, int n) {
-  return n >= 1 && n <= max_order && detail::to_double(M, n).allFinite() &&
-         vector_to_double(v, n).allFinite();
+  return n >= 1 && n <= max_order && detail::finite_matrix(M, n) && detail::finite_vector(v, n);
 }
 
 // [SECTION] Characteristic polynomials
@@ -96,7 +89,7 @@ double controllability_condition(const Matrix& M, const Vector& v, int n) {
   if (!finite_data(M, v, n)) return inf;
   MatD K;
   VecD scale;
-  if (!shifted_krylov(detail::to_double(M, n), vector_to_double(v, n), K, scale)) return inf;
+  if (!shifted_krylov(detail::to_double(M, n), detail::to_double(v, n), K, scale)) return inf;
   const Eigen::PartialPivLU<MatD> lu(K);
   for (int i = 0; i < n; ++i) {
     if (lu.matrixLU()(i, i) == 0.0) return inf;
@@ -110,7 +103,7 @@ bool accurate_placement_gain(const Matrix& M, const Vector& v, const Poly& phi, 
   const MatD Md = detail::to_double(M, n);
   MatD K;
   VecD scale;
-  if (!shifted_krylov(Md, vector_to_double(v, n), K, scale)) return false;
+  if (!shifted_krylov(Md, detail::to_double(v, n), K, scale)) return false;
   // The last row of the inverse of the unscaled Krylov matrix: the gain that makes M - v g
   // take the polynomial a + phi - phi_n a (a the characteristic polynomial of M), the same
   // for the shifted pair as for M itself.
@@ -161,7 +154,7 @@ double zoh_series_error(const Matrix& F, const Vector& g, float T, int n, const 
   MatD Ae;
   VecD be;
   int halvings = 0;
-  if (!detail::exact_zoh(detail::to_double(F, n), vector_to_double(g, n), T, Ae, be, halvings)) {
+  if (!detail::exact_zoh(detail::to_double(F, n), detail::to_double(g, n), T, Ae, be, halvings)) {
     return inf;
   }
   float fits = 0.0f;
@@ -170,7 +163,7 @@ double zoh_series_error(const Matrix& F, const Vector& g, float T, int n, const 
   }
   const double eA = (detail::to_double(A, n) - Ae).cwiseAbs().maxCoeff() / Ae.cwiseAbs().maxCoeff();
   const double b_size = be.cwiseAbs().maxCoeff();
-  const double b_error = (vector_to_double(b, n) - be).cwiseAbs().maxCoeff();
+  const double b_error = (detail::to_double(b, n) - be).cwiseAbs().maxCoeff();
   const double eb = b_size > 0.0 ? b_error / b_size : (b_error == 0.0 ? 0.0 : inf);
   const double error = std::max(eA, eb) / eps32;
   return std::isfinite(error) ? error : inf;
@@ -183,7 +176,7 @@ int accurate_lq_gains(const Matrix& A, const Vector& b, const Matrix& Q, float R
   if (!finite_data(A, b, n) || N < 1) return -1;
   const MatD Ad = detail::to_double(A, n);
   const MatD Qd = detail::to_double(Q, n);
-  const VecD bd = vector_to_double(b, n);
+  const VecD bd = detail::to_double(b, n);
   const double Rd = R;
   MatD P = detail::to_double(H, n);
   int count = 0;

@@ -1,6 +1,6 @@
 // accuracy_detail.h - what the accuracy checks (accuracy_*.cpp) share: Eigen types of fixed
-// largest size (order 10, so no heap), the two machine epsilons, and rounding of a double
-// result to the 32-bit real that a screen shows. Private to shared/numeric: only the
+// largest size (order 10, so no heap), the two machine epsilons and infinity, and rounding of
+// a double result to the 32-bit real that a screen shows. Private to shared/numeric: only the
 // accuracy files include it, and they are the only files that see Eigen.
 #pragma once
 
@@ -23,6 +23,7 @@ using VecC = Eigen::Matrix<cplx, Eigen::Dynamic, 1, 0, max_order, 1>;
 
 constexpr double eps32 = std::numeric_limits<float>::epsilon();   // 2^-23
 constexpr double eps64 = std::numeric_limits<double>::epsilon();  // 2^-52
+constexpr double inf = std::numeric_limits<double>::infinity();
 
 // The nearest 32-bit real; false when the value does not fit (its rounding is infinite).
 inline bool to_float(double v, float& out) {
@@ -39,6 +40,58 @@ inline MatD to_double(const Matrix& A, int n) {
     }
   }
   return M;
+}
+
+// A 1-based float vector of n elements in double.
+inline VecD to_double(const Vector& v, int n) {
+  VecD x(n);
+  for (int i = 0; i < n; ++i) x(i) = v[i + 1];
+  return x;
+}
+
+// Every element of the 1-based matrix A of order n is finite.
+inline bool finite_matrix(const Matrix& A, int n) {
+  for (int i = 1; i <= n; ++i) {
+    for (int j = 1; j <= n; ++j) {
+      if (!std::isfinite(A[i][j])) return false;
+    }
+  }
+  return true;
+}
+
+// v[1..n] are finite (none for n < 1).
+inline bool finite_vector(const Vector& v, int n) {
+  for (int i = 1; i <= n; ++i) {
+    if (!std::isfinite(v[i])) return false;
+  }
+  return true;
+}
+
+// The coefficients a[0..n] are finite.
+inline bool finite_poly(const Poly& a, int n) {
+  for (int i = 0; i <= n; ++i) {
+    if (!std::isfinite(a[i])) return false;
+  }
+  return true;
+}
+
+// The score of a result whose largest element error is error, against accurate values of
+// largest magnitude size: in units of eps32 times the condition; infinite when the error is
+// not finite, or when it is not 0 and the accurate values are all 0.
+inline double relative_score(double error, double size, double condition) {
+  if (!std::isfinite(error)) return inf;
+  if (size == 0.0) return error == 0.0 ? 0.0 : inf;
+  return error / size / (eps32 * condition);
+}
+
+// The verdict on a problem that has no solution (singular in double): the score is 0 when the
+// 32-bit solver said so too (flag != 0), else infinite.
+inline CheckResult singular_result(double condition, float flag) {
+  CheckResult result{};
+  result.verdict = check_singular;
+  result.condition = condition;
+  result.score = flag != 0.0f ? 0.0 : inf;
+  return result;
 }
 
 // The monic polynomial with the n roots v[0..n-1]: c[0..n] of prod (z - v[j]), and beside it

@@ -11,12 +11,10 @@ namespace numeric {
 
 namespace {
 
-using detail::eps32;
 using detail::eps64;
+using detail::inf;
 using detail::MatD;
 using detail::VecD;
-
-constexpr double inf = std::numeric_limits<double>::infinity();
 
 // y - M x with every product and sum error carried along (Ogita, Rump and Oishi's Dot2:
 // fma gives each product's rounding error exactly, two-sum each sum's), so the residual is
@@ -85,17 +83,6 @@ bool factor(const Matrix& A, int n, Factored& f) {
   return std::isfinite(f.condition) && f.condition <= singular_condition;
 }
 
-bool finite_matrix(const Matrix& A, int n) {
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) {
-      if (!std::isfinite(A[i][j])) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
 // The 32-bit results (n x m, the columns of a solution or an inverse) against the double
 // ones: the score is the largest element error over the largest element, in units of eps32
 // times the condition. On any verdict but check_fine the shown values are replaced by the
@@ -120,14 +107,7 @@ CheckResult judge(const Factored& f, float flag, const MatD& exact, MatF& shown)
       }
     }
   }
-  const double size = exact.cwiseAbs().maxCoeff();
-  if (!std::isfinite(error)) {
-    result.score = inf;
-  } else if (size == 0.0) {
-    result.score = error == 0.0 ? 0.0 : inf;
-  } else {
-    result.score = error / size / (eps32 * f.condition);
-  }
+  result.score = detail::relative_score(error, exact.cwiseAbs().maxCoeff(), f.condition);
   if (f.condition > nearly_singular_condition) {
     result.verdict = check_nearly_singular;
   } else {
@@ -148,14 +128,8 @@ CheckResult judge(const Factored& f, float flag, const MatD& exact, MatF& shown)
 }
 
 // Order in range and every element finite.
-bool usable(const Matrix& A, int n) { return n >= 1 && n <= max_order && finite_matrix(A, n); }
-
-CheckResult singular_result(const Factored& f, float flag) {
-  CheckResult result{};
-  result.verdict = check_singular;
-  result.condition = f.condition;
-  result.score = flag != 0.0f ? 0.0 : inf;
-  return result;
+bool usable(const Matrix& A, int n) {
+  return n >= 1 && n <= max_order && detail::finite_matrix(A, n);
 }
 
 }  // namespace
@@ -177,7 +151,7 @@ CheckResult check_linear_system(const Matrix& A, const Vector& y, int n, float f
   }
   Factored f;
   if (!factor(A, n, f)) {
-    return singular_result(f, flag);
+    return detail::singular_result(f.condition, flag);
   }
   result = judge(f, flag, refined_solve(f.lu, f.M, yd), shown);
   for (int i = 0; i < n; ++i) {
@@ -194,7 +168,7 @@ CheckResult check_inverse(const Matrix& A, int n, float flag, Matrix& B) {
   }
   Factored f;
   if (!factor(A, n, f)) {
-    return singular_result(f, flag);
+    return detail::singular_result(f.condition, flag);
   }
   MatF shown(n, n);
   for (int i = 0; i < n; ++i) {

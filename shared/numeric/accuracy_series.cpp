@@ -38,10 +38,9 @@ int power_series(const double* num, int nn, const double* den, int nd, double* f
 namespace {
 
 using detail::cplx;
-using detail::eps32;
 using detail::eps64;
+using detail::inf;
 
-constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr int max_terms = max_order;      // N, the number of coefficients
 constexpr int max_roots = max_order + 1;  // the roots of z D(z) with a delta term
 constexpr int window = max_samples + 1;   // samples k = 0..90 of the long division
@@ -291,12 +290,7 @@ bool usable(const Poly& h, int n0, const Vector& b, int n1, const Vector& c, con
   const int M = n0 + n1 + 2 * n2;
   const int N = h[0] != 0.0f ? M + 1 : M;
   if (N < 1 || N > max_terms || M > max_order) return false;
-  for (int i = 0; i <= M; ++i) {
-    if (!std::isfinite(h[i])) return false;
-  }
-  for (int i = 1; i <= n1; ++i) {
-    if (!std::isfinite(b[i])) return false;
-  }
+  if (!detail::finite_poly(h, M) || !detail::finite_vector(b, n1)) return false;
   for (int i = 1; i <= n2; ++i) {
     if (!std::isfinite(c[i]) || !std::isfinite(d[i]) || !(d[i] > 0.0f)) return false;
   }
@@ -328,9 +322,7 @@ CheckResult check_partial_fractions(const Poly& h, int n0, const Vector& b, int 
   t.N = delta_term(t) ? t.M + 1 : t.M;
 
   double exact[max_terms + 1] = {};
-  result.verdict = check_singular;
-  result.condition = inf;
-  result.score = flag != 0.0f ? 0.0 : inf;
+  result = detail::singular_result(inf, flag);
   if (!find_poles(t) || !residues(t, exact)) {
     return result;
   }
@@ -362,13 +354,7 @@ CheckResult check_partial_fractions(const Poly& h, int n0, const Vector& b, int 
       error = std::isfinite(e) ? std::max(error, e) : inf;
     }
   }
-  if (!std::isfinite(error)) {
-    result.score = inf;
-  } else if (size == 0.0) {
-    result.score = error == 0.0 ? 0.0 : inf;
-  } else {
-    result.score = error / size / (eps32 * result.condition);
-  }
+  result.score = detail::relative_score(error, size, result.condition);
   if (result.score <= partial_fraction_threshold) {
     result.verdict = check_fine;
     return result;

@@ -48,6 +48,7 @@ bool exact_zoh(const MatD& F, const VecD& g, double T, MatD& Phi, VecD& Gamma, i
 namespace {
 
 using detail::eps32;
+using detail::inf;
 using detail::MatD;
 using detail::VecD;
 
@@ -91,32 +92,20 @@ void adjoint_num(const MatD& Phi, const VecD& Gamma, const VecD& c, const double
   }
 }
 
-bool finite_data(const Matrix& F, const Vector& g, const Vector& c, int n) {
-  for (int i = 1; i <= n; ++i) {
-    if (!std::isfinite(g[i]) || !std::isfinite(c[i])) return false;
-    for (int j = 1; j <= n; ++j) {
-      if (!std::isfinite(F[i][j])) return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 CheckResult check_zoh_transfer(const Matrix& F, const Vector& g, const Vector& c, float T, int n,
                                Poly& num, Poly& den, int* halvings) {
   CheckResult result{};
   if (halvings != nullptr) *halvings = 0;
-  if (n < 1 || n > max_order || !std::isfinite(T) || !finite_data(F, g, c, n)) {
+  if (n < 1 || n > max_order || !std::isfinite(T) || !detail::finite_matrix(F, n) ||
+      !detail::finite_vector(g, n) || !detail::finite_vector(c, n)) {
     result.verdict = check_bad_input;
     return result;
   }
   const MatD Fd = detail::to_double(F, n);
-  VecD gd(n), cd(n);
-  for (int i = 0; i < n; ++i) {
-    gd(i) = g[i + 1];
-    cd(i) = c[i + 1];
-  }
+  const VecD gd = detail::to_double(g, n);
+  const VecD cd = detail::to_double(c, n);
   MatD Phi(n, n);
   VecD Gamma(n);
   int s = 0;
@@ -142,9 +131,9 @@ CheckResult check_zoh_transfer(const Matrix& F, const Vector& g, const Vector& c
       const double err = std::fabs(p[0] - p[1]);
       double score = 0.0;
       if (!std::isfinite(p[0]) || !std::isfinite(err)) {
-        score = std::numeric_limits<double>::infinity();
+        score = inf;
       } else if (err > 0.0) {
-        score = p[2] > 0.0 ? err / (eps32 * p[2]) : std::numeric_limits<double>::infinity();
+        score = p[2] > 0.0 ? err / (eps32 * p[2]) : inf;
       }
       worst = std::fmax(worst, score);
     }

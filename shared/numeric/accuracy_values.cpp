@@ -24,11 +24,11 @@ using detail::balance;
 using detail::cplx;
 using detail::eps32;
 using detail::eps64;
+using detail::inf;
 using detail::MatC;
 using detail::MatD;
 using detail::VecD;
 
-constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr int slots = max_order + 1;
 
 // Values that double precision cannot tell apart are those joined by a path of backward
@@ -191,45 +191,43 @@ void taylor(const double* a, int n, cplx z, cplx* t) {
   }
 }
 
+// The smallest (weight / |t_m|)^(1/m) over the Taylor coefficients t_m (m >= 1) of the
+// polynomial at z, weight the bound on the change of p(z) of root_radius or
+// root_radius_within; infinite when weight is not finite.
+double radius_from(const double* a, int n, cplx z, double weight) {
+  cplx t[slots];
+  taylor(a, n, z, t);
+  double radius = inf;
+  for (int m = 1; m <= n; ++m) {
+    const double tm = std::abs(t[m]);
+    if (tm > 0.0 && std::isfinite(tm)) {
+      radius = std::min(radius, std::pow(weight / tm, 1.0 / m));
+    }
+  }
+  return std::isfinite(weight) ? radius : inf;
+}
+
 // How far the roots near z move when each coefficient changes by at most level times
 // itself: the smallest (level S / |t_m|)^(1/m), S = sum |a_i| |z|^i; for a simple root the
 // first-order bound level S / |p'(z)|, for an m-fold one its m-th root form.
 double root_radius(const double* a, int n, cplx z, double level) {
-  cplx t[slots];
-  taylor(a, n, z, t);
   double S = 0.0;
   const double r = std::abs(z);
   for (int i = n; i >= 0; --i) {
     S = S * r + std::fabs(a[i]);
   }
-  double radius = inf;
-  for (int m = 1; m <= n; ++m) {
-    const double tm = std::abs(t[m]);
-    if (tm > 0.0 && std::isfinite(tm)) {
-      radius = std::min(radius, std::pow(level * S / tm, 1.0 / m));
-    }
-  }
-  return std::isfinite(S) ? radius : inf;
+  return radius_from(a, n, z, level * S);
 }
 
 // How far the roots near z move when each coefficient a_i changes by at most delta[i]: the
 // smallest (D / |t_m|)^(1/m), D = sum delta[i] |z|^i, as for root_radius.
 double root_radius_within(const double* a, int n, cplx z, const double* delta) {
-  cplx t[slots];
-  taylor(a, n, z, t);
   double D = 0.0;
   const double r = std::abs(z);
   for (int i = n; i >= 0; --i) {
     D = D * r + delta[i];
   }
-  double radius = inf;
-  for (int m = 1; m <= n; ++m) {
-    const double tm = std::abs(t[m]);
-    if (tm > 0.0 && std::isfinite(tm)) {
-      radius = std::min(radius, std::pow(D / tm, 1.0 / m));
-    }
-  }
-  return std::isfinite(D) ? radius : inf;
+  return radius_from(a, n, z, D);
 }
 
 // Newton steps in double on the typed coefficients. A step is taken only when it lowers
@@ -586,13 +584,9 @@ bool lay_out(const Accurate& acc, const int* slot, Vector& re, Vector& im, int& 
 // det(zI - A) = prod (z - lambda_j) from the accurate eigenvalues: the polynomial that the
 // 32-bit method forms, here with coefficients as accurate as the values.
 void characteristic_from_values(const Accurate& acc, Problem& P) {
-  cplx c[slots] = {1.0};
-  for (int j = 0; j < acc.n; ++j) {
-    for (int i = j + 1; i >= 1; --i) {
-      c[i] = c[i - 1] - acc.v[j] * c[i];
-    }
-    c[0] = -acc.v[j] * c[0];
-  }
+  cplx c[slots];
+  double sizes[slots];
+  detail::poly_of_roots(acc.v, acc.n, c, sizes);
   for (int i = 0; i <= acc.n; ++i) {
     P.a[i] = c[i].real();
   }
@@ -713,15 +707,6 @@ CheckResult check_values(Problem& P, Vector& re, Vector& im, double threshold) {
   return result;
 }
 
-bool finite_poly(const Poly& a, int n) {
-  for (int i = 0; i <= n; ++i) {
-    if (!std::isfinite(a[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 namespace detail {
@@ -777,7 +762,7 @@ CheckResult check_roots(const Poly& a, int n, Vector& re, Vector& im) {
 
 CheckResult check_roots_within(const Poly& a, int n, Vector& re, Vector& im, double threshold) {
   CheckResult result{};
-  if (n < 1 || n > max_order || !finite_poly(a, n) || a[n] == 0.0f) {
+  if (n < 1 || n > max_order || !detail::finite_poly(a, n) || a[n] == 0.0f) {
     result.verdict = check_bad_input;
     return result;
   }

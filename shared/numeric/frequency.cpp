@@ -44,6 +44,15 @@ void prepare(float K, int& n, int& status, float& gain, bool& negative) {
   }
 }
 
+// A phase in degrees strictly between 90 and 360 moved by -360.
+float fold_phase(float phase) { return phase > 90.0f && phase < 360.0f ? phase - 360.0f : phase; }
+
+// |N| K / |D|, or |N| / |D| K when |N| K overflowed before the division.
+float magnitude(float absN, float absD, float gain) {
+  const float m = absN * gain / absD;
+  return std::isinf(m) ? absN / absD * gain : m;
+}
+
 // N = b(z) and D = a(z) at z = e^(j phi), the four real sums from 0 in increasing k, with
 // the phase in degrees (moved by -360 when strictly between 90 and 360) and the moduli.
 struct Point {
@@ -63,10 +72,7 @@ Point point_at(float phi, int n, const Poly& b, const Poly& a, bool negative) {
     p.Ni = p.Ni + b[k] * sk;
   }
   const float angle_N = negative ? phase_angle(-p.Nr, -p.Ni) : phase_angle(p.Nr, p.Ni);
-  p.phase = (angle_N - phase_angle(p.Dr, p.Di)) * 57.296f;
-  if (p.phase > 90.0f && p.phase < 360.0f) {
-    p.phase = p.phase - 360.0f;
-  }
+  p.phase = fold_phase((angle_N - phase_angle(p.Dr, p.Di)) * 57.296f);
   p.absN = modulus(p.Nr, p.Ni);
   p.absD = modulus(p.Dr, p.Di);
   return p;
@@ -157,11 +163,7 @@ int frequency_response(const char* /*mode*/, float K, float w0, float T, int n, 
       m = freq_mag_limit;
       db = freq_db_limit;
     } else {
-      m = absN * gain / absD;
-      if (std::isinf(m)) {
-        // |N| K overflowed before the division.
-        m = absN / absD * gain;
-      }
+      m = magnitude(absN, absD, gain);
       if (!(m <= freq_mag_limit)) {
         status |= freq_pole_on_circle;
         m = freq_mag_limit;
@@ -192,8 +194,8 @@ int frequency_response(const char* /*mode*/, float K, float w0, float T, int n, 
 
 namespace numeric {
 
-int frequency_response_marked(float K, float w0, float T, int n, const Poly& b, const Poly& a,
-                              FreqCurves& c, FreqPoints& kind) {
+void frequency_response_marked(float K, float w0, float T, int n, const Poly& b, const Poly& a,
+                               FreqCurves& c, FreqPoints& kind) {
   int status = freq_ok;
   float gain = K;
   bool negative = false;
@@ -209,10 +211,7 @@ int frequency_response_marked(float K, float w0, float T, int n, const Poly& b, 
     float db = 0.0f;
     if (std::isfinite(p.absN) && std::isfinite(p.absD) && std::isfinite(phase) &&
         std::isfinite(gain) && p.absN > 0.0f && p.absD > 0.0f) {
-      m = p.absN * gain / p.absD;
-      if (std::isinf(m)) {
-        m = p.absN / p.absD * gain;
-      }
+      m = magnitude(p.absN, p.absD, gain);
       if (std::isfinite(m) && m > 0.0f) {
         db = std::log(m) * 8.6859f;
       } else {
@@ -251,10 +250,7 @@ int frequency_response_marked(float K, float w0, float T, int n, const Poly& b, 
         db = static_cast<float>(static_cast<double>(8.6859f) *
                                 (std::log(absN) + std::log(g) - std::log(absD)));
         const float angle_N = direction_angle(negative ? -t.N : t.N);
-        phase = (angle_N - direction_angle(t.D)) * 57.296f;
-        if (phase > 90.0f && phase < 360.0f) {
-          phase = phase - 360.0f;
-        }
+        phase = fold_phase((angle_N - direction_angle(t.D)) * 57.296f);
         if (std::isinf(m)) {
           kind[i] = freq_point_mag_overflow;
           status |= freq_magnitude_beyond_range;
@@ -268,7 +264,6 @@ int frequency_response_marked(float K, float w0, float T, int n, const Poly& b, 
     c.ph[i] = floor_16384(phase);
   }
   c.status = status;
-  return status;
 }
 
 }  // namespace numeric

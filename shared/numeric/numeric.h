@@ -552,11 +552,11 @@ constexpr int freq_magnitude_beyond_range = 32;
 // frequency_response_marked - frequency_response with the true values at the extremes, for
 // screens whose data file must tell a true number from a stand-in.
 //   K, w0, T, n, b, a [in] as for frequency_response.
-//   c     [out] c.w, c.ph, c.dB, c.mag of points 1..57 and c.status; c.grid[1..57] (c.grid[0]
-//               is the caller's, not touched).
+//   c     [out] c.w, c.ph, c.dB, c.mag of points 1..57; c.grid[1..57] (c.grid[0] is the
+//               caller's, not touched); c.status, the FreqStatus bits (freq_not_finite,
+//               freq_pole_on_circle and freq_zero_magnitude for the points of those kinds
+//               only), and freq_magnitude_beyond_range.
 //   kind  [out] kind[1..57]: a FreqPoint for each point.
-//   Returns c.status, the FreqStatus bits (freq_not_finite, freq_pole_on_circle and
-//   freq_zero_magnitude for the points of those kinds only), and freq_magnitude_beyond_range.
 // Wherever frequency_response gives a magnitude in (0, 1E30] and a dB in [-600, 600] the
 // values are the same, digit for digit. Beyond that nothing is limited: the magnitude is
 // |N| K / |D| as long as it fits, and dB is 8.6859 (ln|N| + ln K - ln|D|) whenever the
@@ -565,8 +565,8 @@ constexpr int freq_magnitude_beyond_range = 32;
 // (phi = T w as the 32-bit routine forms it): a true 0 of N or D gives the kinds above, any
 // other value its magnitude, dB and phase rounded to 32-bit. ph, dB and mag are floored to
 // multiples of 1/16384 as usual.
-int frequency_response_marked(float K, float w0, float T, int n, const Poly& b, const Poly& a,
-                              FreqCurves& c, FreqPoints& kind);
+void frequency_response_marked(float K, float w0, float T, int n, const Poly& b, const Poly& a,
+                               FreqCurves& c, FreqPoints& kind);
 
 // Partial fractions of a z-transform and its power series (accuracy_series.cpp).
 //
