@@ -152,17 +152,11 @@ int place(Args& a, Result& r) {
   const sv::Placement placed = sv::place_poles(A, b, c, n, type, d, gain);
   switch (placed.status) {
     case sv::PlacementStatus::uncontrollable:
-      r.message = std::string("The system is ") + (feedback ? "UNCONTROLLABLE" : "UNOBSERVABLE");
-      if (!placed.zero_pivot) {
-        r.message += std::string(" (nearly: its ") +
-                     (feedback ? "controllability" : "observability") +
-                     " matrix is singular to 32-bit accuracy)";
-      }
+      r.message = trimmed(sv::not_placeable_line(feedback));
+      if (!placed.zero_pivot) r.message += " " + trimmed(sv::nearly_not_placeable_line(feedback));
       return status_no_result;
     case sv::PlacementStatus::pole_at_zero:
-      r.message =
-          "A current observer keeps the pole of A at z = 0 (A is singular to 32-bit accuracy): "
-          "give d(0) = 0, or design a prediction observer.";
+      r.message = trimmed(sv::pole_at_zero_lines[0]) + " " + trimmed(sv::pole_at_zero_lines[1]);
       return status_no_result;
     case sv::PlacementStatus::overflow:
       r.message = trimmed(display::note_overflow);

@@ -211,7 +211,7 @@ int solve(Args& a, Result& r) {
   }
   const util::Checked checked = util::checked_solution(A, y, n, x);
   if (checked.shown == util::Shown::singular) {
-    r.message = "The matrix is singular";
+    r.message = trimmed(util::matrix_singular_line);
     return status_no_result;
   }
   if (!checked_notes(checked, r)) return status_no_result;
@@ -227,7 +227,7 @@ int inv(Args& a, Result& r) {
   if (!matrix(a, "-A", util::max_matrix_order, A, n)) return status_refused;
   const util::Checked checked = util::checked_inverse(A, n, Ainv);
   if (checked.shown == util::Shown::singular) {
-    r.message = "The matrix is singular";
+    r.message = trimmed(util::matrix_singular_line);
     return status_no_result;
   }
   if (!checked_notes(checked, r)) return status_no_result;
@@ -284,7 +284,7 @@ int filter(Args& a, Result& r) {
             {"response", json_columns(r.table)}};
   r.plot.kind = PlotKind::bode;
   r.plot.gain = 1;
-  r.plot.title = "Filter Response";
+  r.plot.title = util::filter_title;
   return status_ok;
 }
 
