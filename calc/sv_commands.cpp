@@ -11,6 +11,7 @@
 // [SECTION] The command table
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calc.h"
@@ -201,12 +202,8 @@ int lq(Args& a, Result& r) {
     return status_no_result;
   }
   if (design.status == sv::LqStatus::recomputed) note(display::note_recomputed, r);
-  if (!design.Q_symmetric || !design.H_symmetric) {
-    note(design.Q_symmetric   ? display::note_H_not_symmetric
-         : design.H_symmetric ? display::note_Q_not_symmetric
-                              : display::note_QH_not_symmetric,
-         r);
-  }
+  const std::string_view symmetry = display::symmetry_note(design.Q_symmetric, design.H_symmetric);
+  if (!symmetry.empty()) note(symmetry, r);
   r.table.columns = {"s"};
   for (int i = 1; i <= n; ++i) r.table.columns.push_back("f" + std::to_string(i));
   std::vector<float> s;

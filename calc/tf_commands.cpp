@@ -218,11 +218,7 @@ int freq(Args& a, Result& r) {
     std::vector<float>& record = r.table.rows.emplace_back(tf::freq_record_fields);
     tf::freq_record(c, kind, i, record.data());
   }
-  if (c.status & numeric::freq_not_finite) {
-    note(tf::freq_not_finite_line, r);
-  } else if (c.status & (numeric::freq_zero_magnitude | numeric::freq_pole_on_circle)) {
-    note(tf::freq_stand_ins_line, r);
-  }
+  if (const char* line = tf::freq_status_line(c.status)) note(line, r);
   if (c.status & numeric::freq_magnitude_beyond_range) {
     note(tf::freq_beyond_range_line, r);
   }

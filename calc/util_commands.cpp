@@ -39,11 +39,7 @@ bool checked_notes(const util::Checked& c, Result& r) {
     return false;
   }
   if (c.not_converged) note(util::inaccurate_roots_text, r);
-  if (c.shown == util::Shown::recomputed) note(display::note_recomputed, r);
-  if (c.shown == util::Shown::uncertain) note(display::note_values_undetermined, r);
-  if (c.shown == util::Shown::nearly_singular) {
-    note(display::nearly_singular_note(c.condition), r);
-  }
+  if (const std::string text = util::check_note(c); !text.empty()) note(text, r);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "display/notes.h"
 #include "util_arith.h"
 
 namespace util {
@@ -25,6 +26,15 @@ inline constexpr const char* filter_not_finite_line =
     "   Points that could not be computed show 0, -600 dB and phase 0.";
 // The title of its plot and listing.
 inline constexpr const char* filter_title = "Filter Response";
+
+// The note of a checked result under its values (the accurate values shown, eigenvalues not
+// determined, a nearly singular matrix with its condition); "" when the values stand.
+inline std::string check_note(const Checked& c) {
+  if (c.shown == Shown::recomputed) return std::string(display::note_recomputed);
+  if (c.shown == Shown::uncertain) return std::string(display::note_values_undetermined);
+  if (c.shown == Shown::nearly_singular) return display::nearly_singular_note(c.condition);
+  return "";
+}
 
 // The inverse z-transform: its sampled system singular, and the caption of its plot. The
 // linear equations and the inverse: their matrix singular.
