@@ -87,15 +87,17 @@ std::string json_columns(const Table& t) {
 // [SECTION] Polynomials and poles
 
 std::vector<float> coefficients(const Args& a, const numeric::Poly& p, int degree) {
+  const bool ascending = has(a, "--ascending");
   std::vector<float> v;
-  for (int i = 0; i <= degree; ++i) v.push_back(a.ascending ? p[i] : p[degree - i]);
+  for (int i = 0; i <= degree; ++i) v.push_back(ascending ? p[i] : p[degree - i]);
   return v;
 }
 
 std::vector<std::string> power_columns(const Args& a, const char* variable, int degree) {
+  const bool ascending = has(a, "--ascending");
   std::vector<std::string> names;
   for (int i = 0; i <= degree; ++i) {
-    names.push_back(std::string(variable) + "^" + std::to_string(a.ascending ? i : degree - i));
+    names.push_back(std::string(variable) + "^" + std::to_string(ascending ? i : degree - i));
   }
   return names;
 }

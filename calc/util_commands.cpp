@@ -91,7 +91,7 @@ int roots(Args& a, Result& r) {
   rows.push_back({0, 0, constant_factor});
   std::string factor_lists = "[";
   for (std::vector<float>& row : rows) {
-    if (a.ascending) std::reverse(row.begin(), row.end());
+    if (has(a, "--ascending")) std::reverse(row.begin(), row.end());
     factor_lists += (factor_lists.size() == 1 ? "" : ", ") + json_list(row);
   }
   Table root_table{{"re", "im"}, {}};
