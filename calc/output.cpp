@@ -128,8 +128,7 @@ std::string format_output(const Args& a, const Result& r) {
     out += line_end;
   }
   for (const std::vector<float>& row : r.table.rows) {
-    for (size_t i = 0; i < row.size(); ++i)
-      out += (i == 0 ? "" : ",") + display::data_format(row[i]);
+    out += display::record_text(row.data(), static_cast<int>(row.size()));
     out += line_end;
   }
   return out;
