@@ -52,7 +52,7 @@ std::vector<OptionSpec> with_plant(std::vector<OptionSpec> own) {
 bool read_T(Args& a, bool required, float& T) {
   T = 0;
   if (!required && !has(a, "-T")) return true;
-  return number(a, "-T", T) && positive(a, "-T", T, "the sampling interval");
+  return sampling_interval(a, T);
 }
 
 bool read_K(Args& a, float& K) { return number(a, "-K", 1, K) && nonzero(a, "-K", K, "the gain"); }

@@ -261,8 +261,8 @@ int filter(Args& a, Result& r) {
     refuse(a, "--den", "the order n must be at least 1 (two coefficients)");
     return status_refused;
   }
-  if (!number(a, "-T", T) || !positive(a, "-T", T, "the sampling interval") ||
-      !number(a, "--w0", w0) || !positive(a, "--w0", w0, "the start of the first decade")) {
+  if (!sampling_interval(a, T) || !number(a, "--w0", w0) ||
+      !positive(a, "--w0", w0, "the start of the first decade")) {
     return status_refused;
   }
   numeric::FreqCurves& c = r.plot.curves;
