@@ -67,7 +67,6 @@ struct Args {
   const CommandSpec* command = nullptr;
   std::vector<std::pair<std::string, std::string>> values;  // option name, value as typed
   std::vector<std::string> flags;
-  bool ascending = false;
   std::string error;
 };
 
@@ -76,6 +75,8 @@ struct Args {
 bool parse_args(int argc, char** argv, int first, Args& a);
 
 bool has(const Args& a, const char* name);
+// The value of an option as typed; null when the option is not given.
+const std::string* value_of(const Args& a, const char* name);
 // Records the refusal "name: reason" (the first one only) and returns false.
 bool refuse(Args& a, const char* name, const std::string& reason);
 

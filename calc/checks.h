@@ -17,6 +17,11 @@ inline bool positive(Args& a, const char* name, float v, const char* what) {
   return v > 0 || refuse(a, name, std::string(what) + " must be greater than 0");
 }
 
+// -T, required: the sampling interval, asked again on the screens while T <= 0.
+inline bool sampling_interval(Args& a, float& T) {
+  return number(a, "-T", T) && positive(a, "-T", T, "the sampling interval");
+}
+
 // Asked again on the screens while v = 0 (gains, step heights, ramp slopes).
 inline bool nonzero(Args& a, const char* name, float v, const char* what) {
   return v != 0 || refuse(a, name, std::string(what) + " cannot be 0");

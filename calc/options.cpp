@@ -30,13 +30,6 @@ const OptionSpec* find_option(const CommandSpec& c, const std::string& name) {
   return nullptr;
 }
 
-const std::string* value_of(const Args& a, const char* name) {
-  for (const auto& [option, value] : a.values) {
-    if (option == name) return &value;
-  }
-  return nullptr;
-}
-
 // What the screens answer with "Redo from start".
 std::string not_a_number(const std::string& text) {
   return "'" + text + "' is not a number (typed as on the screens: 2, -.5, 1.5E-3; within " +
@@ -82,6 +75,13 @@ bool rows_of(Args& a, const char* name, const std::string& text,
 std::string whole_text(int v) { return std::to_string(v); }
 
 }  // namespace
+
+const std::string* value_of(const Args& a, const char* name) {
+  for (const auto& [option, value] : a.values) {
+    if (option == name) return &value;
+  }
+  return nullptr;
+}
 
 bool refuse(Args& a, const char* name, const std::string& reason) {
   if (a.error.empty()) a.error = std::string(name) + ": " + reason;
@@ -135,7 +135,6 @@ bool parse_args(int argc, char** argv, int first, Args& a) {
     a.error = "--csv and --json: choose one";
     return false;
   }
-  a.ascending = has(a, "--ascending");
   return true;
 }
 
@@ -199,8 +198,9 @@ bool polynomial(Args& a, const char* name, int min_count, int max_count, numeric
   if (k > max_count) {
     return refuse(a, name, "takes at most " + whole_text(max_count) + " coefficients here");
   }
+  const bool ascending = has(a, "--ascending");
   p = numeric::Poly{};
-  for (int i = 0; i < k; ++i) p[i] = a.ascending ? typed[i] : typed[k - 1 - i];
+  for (int i = 0; i < k; ++i) p[i] = ascending ? typed[i] : typed[k - 1 - i];
   degree = k - 1;
   return true;
 }

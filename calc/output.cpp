@@ -87,15 +87,17 @@ std::string json_columns(const Table& t) {
 // [SECTION] Polynomials and poles
 
 std::vector<float> coefficients(const Args& a, const numeric::Poly& p, int degree) {
+  const bool ascending = has(a, "--ascending");
   std::vector<float> v;
-  for (int i = 0; i <= degree; ++i) v.push_back(a.ascending ? p[i] : p[degree - i]);
+  for (int i = 0; i <= degree; ++i) v.push_back(ascending ? p[i] : p[degree - i]);
   return v;
 }
 
 std::vector<std::string> power_columns(const Args& a, const char* variable, int degree) {
+  const bool ascending = has(a, "--ascending");
   std::vector<std::string> names;
   for (int i = 0; i <= degree; ++i) {
-    names.push_back(std::string(variable) + "^" + std::to_string(a.ascending ? i : degree - i));
+    names.push_back(std::string(variable) + "^" + std::to_string(ascending ? i : degree - i));
   }
   return names;
 }
@@ -126,8 +128,7 @@ std::string format_output(const Args& a, const Result& r) {
     out += line_end;
   }
   for (const std::vector<float>& row : r.table.rows) {
-    for (size_t i = 0; i < row.size(); ++i)
-      out += (i == 0 ? "" : ",") + display::data_format(row[i]);
+    out += display::record_text(row.data(), static_cast<int>(row.size()));
     out += line_end;
   }
   return out;

@@ -10,7 +10,9 @@
 // [SECTION] simulate
 // [SECTION] The command table
 #include <cmath>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calc.h"
@@ -31,6 +33,10 @@ using numeric::Vector;
 const std::string max_horizon_text = std::to_string(static_cast<long>(sv::max_horizon));
 const std::string horizon_help =
     "steps of the planning horizon, greater than 0, at most " + max_horizon_text;
+
+// The choices of place --design and simulate --loop, as typed and as the JSON names them.
+const std::vector<const char*> design_words = {"feedback", "prediction", "current"};
+const std::vector<const char*> loop_words = {"open", "feedback", "estimated"};
 
 // [SECTION] Model and poles
 
@@ -102,8 +108,7 @@ int discretise(Args& a, Result& r) {
   float T = 0, P = 0;
   // P is taken as typed, as the segment takes it (zoh_discretize limits it).
   if (!matrix(a, "-F", sv::max_order, F, n) || !vector(a, "-g", n, false, g) ||
-      !number(a, "-T", T) || !positive(a, "-T", T, "the sampling interval") ||
-      !number(a, "-P", 11, P)) {
+      !sampling_interval(a, T) || !number(a, "-P", 11, P)) {
     return status_refused;
   }
   if (sv::discretise_model(F, g, T, n, P, A, b) == sv::SeriesStatus::not_converged) {
@@ -133,8 +138,7 @@ int place(Args& a, Result& r) {
   Vector b{}, c{}, gain{};
   numeric::Poly d{};
   int n = 0, design = 0, order = 0;
-  if (!read_model(a, A, b, n) ||
-      !word(a, "--design", {"feedback", "prediction", "current"}, 0, design)) {
+  if (!read_model(a, A, b, n) || !word(a, "--design", design_words, 0, design)) {
     return status_refused;
   }
   const sv::Design type = static_cast<sv::Design>(design + 1);
@@ -152,17 +156,11 @@ int place(Args& a, Result& r) {
   const sv::Placement placed = sv::place_poles(A, b, c, n, type, d, gain);
   switch (placed.status) {
     case sv::PlacementStatus::uncontrollable:
-      r.message = std::string("The system is ") + (feedback ? "UNCONTROLLABLE" : "UNOBSERVABLE");
-      if (!placed.zero_pivot) {
-        r.message += std::string(" (nearly: its ") +
-                     (feedback ? "controllability" : "observability") +
-                     " matrix is singular to 32-bit accuracy)";
-      }
+      r.message = trimmed(sv::not_placeable_line(feedback));
+      if (!placed.zero_pivot) r.message += " " + trimmed(sv::nearly_not_placeable_line(feedback));
       return status_no_result;
     case sv::PlacementStatus::pole_at_zero:
-      r.message =
-          "A current observer keeps the pole of A at z = 0 (A is singular to 32-bit accuracy): "
-          "give d(0) = 0, or design a prediction observer.";
+      r.message = trimmed(sv::pole_at_zero_lines[0]) + " " + trimmed(sv::pole_at_zero_lines[1]);
       return status_no_result;
     case sv::PlacementStatus::overflow:
       r.message = trimmed(display::note_overflow);
@@ -174,10 +172,7 @@ int place(Args& a, Result& r) {
   const std::string letter = feedback ? "f" : "k";
   for (int i = 1; i <= n; ++i) r.table.columns.push_back(letter + std::to_string(i));
   r.table.rows = {std::vector<float>(&gain[1], &gain[1] + n)};
-  r.json = {{"design", json_text(feedback      ? "feedback"
-                                 : design == 1 ? "prediction"
-                                               : "current")},
-            {letter, json_list(r.table.rows[0])}};
+  r.json = {{"design", json_text(design_words[design])}, {letter, json_list(r.table.rows[0])}};
   return status_ok;
 }
 
@@ -207,12 +202,8 @@ int lq(Args& a, Result& r) {
     return status_no_result;
   }
   if (design.status == sv::LqStatus::recomputed) note(display::note_recomputed, r);
-  if (!design.Q_symmetric || !design.H_symmetric) {
-    note(design.Q_symmetric   ? display::note_H_not_symmetric
-         : design.H_symmetric ? display::note_Q_not_symmetric
-                              : display::note_QH_not_symmetric,
-         r);
-  }
+  const std::string_view symmetry = display::symmetry_note(design.Q_symmetric, design.H_symmetric);
+  if (!symmetry.empty()) note(symmetry, r);
   r.table.columns = {"s"};
   for (int i = 1; i <= n; ++i) r.table.columns.push_back("f" + std::to_string(i));
   std::vector<float> s;
@@ -277,7 +268,7 @@ int simulate(Args& a, Result& r) {
   int n = 0, loop = 0, observer = 0, L = 0;
   float T = 0;
   if (!read_model(a, A, b, n) || !number(a, "-T", 1, T) ||
-      !word(a, "--loop", {"open", "feedback", "estimated"}, 0, loop)) {
+      !word(a, "--loop", loop_words, 0, loop)) {
     return status_refused;
   }
   const bool estimated = loop == 2;
@@ -328,9 +319,7 @@ int simulate(Args& a, Result& r) {
     r.table.rows.push_back({static_cast<float>(i), plot.y[i]});
     if (estimated) r.table.rows.back().push_back(plot.e[i]);
   }
-  r.json = {{"loop", json_text(loop == 0   ? "open"
-                               : estimated ? "estimated"
-                                           : "feedback")},
+  r.json = {{"loop", json_text(loop_words[loop])},
             {"T", json_number(T)},
             {"points", std::to_string(L)},
             {"state", out.mode == sv::OutputMode::one_state ? json_number(shown) : "null"},
@@ -341,6 +330,18 @@ int simulate(Args& a, Result& r) {
   plot.state_number = shown;
   plot.N = static_cast<float>(L);
   return status_ok;
+}
+
+// The options of the discrete model that place, lq and simulate read (read_model), before
+// their own.
+const OptionSpec model_options[] = {
+    {"-A", "MATRIX", "discrete state matrix, row by row, order n from 1 to 8"},
+    {"-b", "VECTOR", "input vector, n elements"},
+};
+
+std::vector<OptionSpec> with_model(std::vector<OptionSpec> own) {
+  own.insert(own.begin(), std::begin(model_options), std::end(model_options));
+  return own;
 }
 
 }  // namespace
@@ -362,54 +363,40 @@ const std::vector<CommandSpec>& sv_commands() {
        "  re,im,zeta of the open-loop poles (zeta is nan for the poles at 0 and 1)\n",
        false,
        discretise},
-      {"place",
-       "vlm36",
-       "pole placement: state feedback or observer gains",
-       {{"-A", "MATRIX", "discrete state matrix, row by row, order n from 1 to 8"},
-        {"-b", "VECTOR", "input vector, n elements"},
-        {"--design", "KIND", "feedback (default), prediction or current (observers)"},
-        {"-c", "VECTOR", "output row of the observer designs, n elements"},
-        {"--poly", "LIST", "desired characteristic polynomial \"1 d(n-1) ... d(0)\""}},
+      {"place", "vlm36", "pole placement: state feedback or observer gains",
+       with_model({{"--design", "KIND", "feedback (default), prediction or current (observers)"},
+                   {"-c", "VECTOR", "output row of the observer designs, n elements"},
+                   {"--poly", "LIST", "desired characteristic polynomial \"1 d(n-1) ... d(0)\""}}),
        "  one record of n fields: the feedback gain f(1..n), or the observer gain\n"
        "  k(1..n)\n",
-       false,
-       place},
-      {"lq",
-       "vlm36",
-       "finite-horizon linear-quadratic state feedback gains",
-       {{"-A", "MATRIX", "discrete state matrix, row by row, order n from 1 to 8"},
-        {"-b", "VECTOR", "input vector, n elements"},
-        {"-N", "N", horizon_help.c_str()},
-        {"-Q", "MATRIX", "state penalty matrix, order n"},
-        {"-R", "R", "control effort penalty, greater than 0"},
-        {"-H", "MATRIX", "terminal state penalty, order n (default zero)"},
-        {"--poles", nullptr, poles_help}},
+       false, place},
+      {"lq", "vlm36", "finite-horizon linear-quadratic state feedback gains",
+       with_model({{"-N", "N", horizon_help.c_str()},
+                   {"-Q", "MATRIX", "state penalty matrix, order n"},
+                   {"-R", "R", "control effort penalty, greater than 0"},
+                   {"-H", "MATRIX", "terminal state penalty, order n (default zero)"},
+                   {"--poles", nullptr, poles_help}}),
        "  one record s,f(1),...,f(n) for each gain block of the screen (s = 1, then\n"
        "  s = 0; f is the gain of the last). --poles: n records re,im,zeta of the\n"
        "  closed-loop poles of A - b f\n",
-       false,
-       lq},
-      {"simulate",
-       "vlm36",
-       "open- or closed-loop simulation, true or estimated state feedback",
-       {{"-A", "MATRIX", "discrete state matrix, row by row, order n from 1 to 8"},
-        {"-b", "VECTOR", "input vector, n elements"},
-        {"-T", "T", "sampling interval, for the plot's time axis (default 1)"},
-        {"--loop", "KIND", "open (default), feedback or estimated (state feedback)"},
-        {"-f", "VECTOR", "state feedback gain (feedback, estimated)"},
-        {"-k", "VECTOR", "observer gain (estimated)"},
-        {"-c", "VECTOR", "output row of the observer (estimated)"},
-        {"--observer", "KIND", "prediction (default) or current (estimated)"},
-        {"-r", "R", "constant reference (default none; not 0 without an estimator)"},
-        {"--x0", "VECTOR", "initial state (default 0)"},
-        {"--state", "S", "the state shown, 1 to n (default 1)"},
-        {"--combination", "C", "show c'x for the row C instead (open, feedback)"},
-        {"--output", nullptr, "show the output c'x and its estimate instead (estimated)"},
-        {"--points", "L", "30, 60 or 90 steps (default 30)"}},
+       false, lq},
+      {"simulate", "vlm36", "open- or closed-loop simulation, true or estimated state feedback",
+       with_model(
+           {{"-T", "T", "sampling interval, for the plot's time axis (default 1)"},
+            {"--loop", "KIND", "open (default), feedback or estimated (state feedback)"},
+            {"-f", "VECTOR", "state feedback gain (feedback, estimated)"},
+            {"-k", "VECTOR", "observer gain (estimated)"},
+            {"-c", "VECTOR", "output row of the observer (estimated)"},
+            {"--observer", "KIND", "prediction (default) or current (estimated)"},
+            {"-r", "R", "constant reference (default none; not 0 without an estimator)"},
+            {"--x0", "VECTOR", "initial state (default 0)"},
+            {"--state", "S", "the state shown, 1 to n (default 1)"},
+            {"--combination", "C", "show c'x for the row C instead (open, feedback)"},
+            {"--output", nullptr, "show the output c'x and its estimate instead (estimated)"},
+            {"--points", "L", "30, 60 or 90 steps (default 30)"}}),
        "  the data file of the simulation: L+1 records k,y(k), k = 0..L; with the\n"
        "  estimator k,y(k),yhat(k)\n",
-       true,
-       simulate},
+       true, simulate},
   };
   return commands;
 }

@@ -26,11 +26,9 @@ using numeric::Poly;
 
 // [SECTION] The loop
 
-// The plant and the controller, and the open loop D(z)G(z) that the analyses use.
+// The open loop D(z)G(z) of order N that the analyses use, and the sampling interval.
 struct Loop {
-  int n = 0, m = 0, N = 0;
-  Poly c{}, d{};  // G(z) = c/d, d[n] = 1
-  Poly p{}, q{};  // D(z) = p/q, q[m] = 1 (m = 0: D(z) = 1)
+  int N = 0;
   Poly num{}, den{};
   float T = 0;
 };
@@ -54,13 +52,14 @@ std::vector<OptionSpec> with_plant(std::vector<OptionSpec> own) {
 bool read_T(Args& a, bool required, float& T) {
   T = 0;
   if (!required && !has(a, "-T")) return true;
-  return number(a, "-T", T) && positive(a, "-T", T, "the sampling interval");
+  return sampling_interval(a, T);
 }
 
 bool read_K(Args& a, float& K) { return number(a, "-K", 1, K) && nonzero(a, "-K", K, "the gain"); }
 
 // G(z) of G(s) = a(s)/b(s) as Design menu item 1 finds it: judged by the library's check, a T
 // for which no finite G(z) exists refused as the item asks for another, and the item's notes.
+// c and d as the conversion leaves them (d[n] = 1, the rest of d and c above n - 1 zero).
 bool checked_gz(Args& a, const Poly& as, const Poly& bs, int n, float T, Poly& c, Poly& d,
                 Result& r) {
   bool trustworthy = true;
@@ -75,51 +74,61 @@ bool checked_gz(Args& a, const Poly& as, const Poly& bs, int n, float T, Poly& c
   } else if (status == tf::GzStatus::subdivided) {
     note(display::note_gz_subdivided, r);
   }
-  d[n] = 1;
   return true;
 }
 
-// The plant entry (G(z), or G(s) and T as item 1 converts it), then the controller entry.
+// The plant entry: the denominator (order n) and the numerator as typed (form names the
+// coefficients when a numerator is too long), -T (where required, and for G(s)), and G(z) =
+// c/d with d[n] = 1: a typed G(s) = a(s)/b(s) goes through item 1's conversion.
+bool read_plant(Args& a, bool continuous, bool T_required, const char* form, Poly& c, Poly& d,
+                int& n, float& T, Result& r) {
+  if (!monic(a, "--den", "the plant order n", tf::max_order, d, n) ||
+      !numerator(a, "--num", n, form, c) || !read_T(a, T_required || continuous, T)) {
+    return false;
+  }
+  if (!continuous) return true;
+  const Poly bs = d, as = c;
+  return checked_gz(a, as, bs, n, T, c, d, r);
+}
+
+// The plant entry (G(z), or G(s) and T as item 1 converts it), then the controller entry
+// D(z) = p/q, q[m] = 1 (none: D(z) = 1).
 bool read_loop(Args& a, bool T_required, Loop& L, Result& r) {
-  const bool continuous = has(a, "--continuous");
-  if (!monic(a, "--den", "the plant order n", tf::max_order, L.d, L.n)) return false;
-  if (!numerator(a, "--num", L.n, "a strictly proper plant: c(n-1) ... c(0)", L.c)) return false;
-  if (!read_T(a, T_required || continuous, L.T)) return false;
-  // The typed G(s) = a(s)/b(s) goes through the item's conversion into G(z).
-  const Poly b = L.d, a_s = L.c;
-  if (continuous && !checked_gz(a, a_s, b, L.n, L.T, L.c, L.d, r)) return false;
-  L.d[L.n] = 1;
+  Poly c{}, d{}, p{}, q{};
+  int n = 0, m = 0;
+  if (!read_plant(a, has(a, "--continuous"), T_required, "a strictly proper plant: c(n-1) ... c(0)",
+                  c, d, n, L.T, r)) {
+    return false;
+  }
   if (has(a, "--cnum") != has(a, "--cden")) {
     return refuse(a, has(a, "--cnum") ? "--cden" : "--cnum",
                   "the controller needs both --cnum and --cden");
   }
   if (!has(a, "--cden")) {
-    L.N = L.n;
-    tf::plant_open_loop(L.c, L.d, L.n, L.num, L.den);
+    L.N = n;
+    tf::plant_open_loop(c, d, n, L.num, L.den);
     return true;
   }
-  const int room = tf::max_order - L.n;
+  const int room = tf::max_order - n;
   if (room < 1) {
     return refuse(a, "--cden",
                   "the plant has order 8, the largest the program holds, so no controller can be "
                   "added");
   }
-  if (!monic(a, "--cden", "with this plant the controller order m", room, L.q, L.m)) return false;
-  if (!numerator(a, "--cnum", L.m + 1, "p(m) ... p(0)", L.p)) return false;
-  L.N = L.n + L.m;
-  tf::open_loop(L.c, L.d, L.n, L.p, L.q, L.m, L.num, L.den);
+  if (!monic(a, "--cden", "with this plant the controller order m", room, q, m)) return false;
+  if (!numerator(a, "--cnum", m + 1, "p(m) ... p(0)", p)) return false;
+  L.N = n + m;
+  tf::open_loop(c, d, n, p, q, m, L.num, L.den);
   return true;
 }
 
 // [SECTION] c2d
 
 int c2d(Args& a, Result& r) {
-  Poly bs{}, as{}, c{}, d{};
+  Poly c{}, d{};
   int n = 0;
   float T = 0;
-  if (!monic(a, "--den", "the plant order n", tf::max_order, bs, n) ||
-      !numerator(a, "--num", n, "a strictly proper G(s): a(n-1) ... a(0)", as) ||
-      !read_T(a, true, T) || !checked_gz(a, as, bs, n, T, c, d, r)) {
+  if (!read_plant(a, true, true, "a strictly proper G(s): a(n-1) ... a(0)", c, d, n, T, r)) {
     return status_refused;
   }
   r.table.columns = power_columns(a, "z", n);
@@ -218,11 +227,7 @@ int freq(Args& a, Result& r) {
     std::vector<float>& record = r.table.rows.emplace_back(tf::freq_record_fields);
     tf::freq_record(c, kind, i, record.data());
   }
-  if (c.status & numeric::freq_not_finite) {
-    note(tf::freq_not_finite_line, r);
-  } else if (c.status & (numeric::freq_zero_magnitude | numeric::freq_pole_on_circle)) {
-    note(tf::freq_stand_ins_line, r);
-  }
+  if (const char* line = tf::freq_status_line(c.status)) note(line, r);
   if (c.status & numeric::freq_magnitude_beyond_range) {
     note(tf::freq_beyond_range_line, r);
   }

@@ -39,11 +39,7 @@ bool checked_notes(const util::Checked& c, Result& r) {
     return false;
   }
   if (c.not_converged) note(util::inaccurate_roots_text, r);
-  if (c.shown == util::Shown::recomputed) note(display::note_recomputed, r);
-  if (c.shown == util::Shown::uncertain) note(display::note_values_undetermined, r);
-  if (c.shown == util::Shown::nearly_singular) {
-    note(display::nearly_singular_note(c.condition), r);
-  }
+  if (const std::string text = util::check_note(c); !text.empty()) note(text, r);
   return true;
 }
 
@@ -95,7 +91,7 @@ int roots(Args& a, Result& r) {
   rows.push_back({0, 0, constant_factor});
   std::string factor_lists = "[";
   for (std::vector<float>& row : rows) {
-    if (a.ascending) std::reverse(row.begin(), row.end());
+    if (has(a, "--ascending")) std::reverse(row.begin(), row.end());
     factor_lists += (factor_lists.size() == 1 ? "" : ", ") + json_list(row);
   }
   Table root_table{{"re", "im"}, {}};
@@ -211,7 +207,7 @@ int solve(Args& a, Result& r) {
   }
   const util::Checked checked = util::checked_solution(A, y, n, x);
   if (checked.shown == util::Shown::singular) {
-    r.message = "The matrix is singular";
+    r.message = trimmed(util::matrix_singular_line);
     return status_no_result;
   }
   if (!checked_notes(checked, r)) return status_no_result;
@@ -227,7 +223,7 @@ int inv(Args& a, Result& r) {
   if (!matrix(a, "-A", util::max_matrix_order, A, n)) return status_refused;
   const util::Checked checked = util::checked_inverse(A, n, Ainv);
   if (checked.shown == util::Shown::singular) {
-    r.message = "The matrix is singular";
+    r.message = trimmed(util::matrix_singular_line);
     return status_no_result;
   }
   if (!checked_notes(checked, r)) return status_no_result;
@@ -265,8 +261,8 @@ int filter(Args& a, Result& r) {
     refuse(a, "--den", "the order n must be at least 1 (two coefficients)");
     return status_refused;
   }
-  if (!number(a, "-T", T) || !positive(a, "-T", T, "the sampling interval") ||
-      !number(a, "--w0", w0) || !positive(a, "--w0", w0, "the start of the first decade")) {
+  if (!sampling_interval(a, T) || !number(a, "--w0", w0) ||
+      !positive(a, "--w0", w0, "the start of the first decade")) {
     return status_refused;
   }
   numeric::FreqCurves& c = r.plot.curves;
@@ -284,7 +280,7 @@ int filter(Args& a, Result& r) {
             {"response", json_columns(r.table)}};
   r.plot.kind = PlotKind::bode;
   r.plot.gain = 1;
-  r.plot.title = "Filter Response";
+  r.plot.title = util::filter_title;
   return status_ok;
 }
 

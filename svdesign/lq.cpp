@@ -2,6 +2,8 @@
 // quadratic cost: the horizon N, the penalties Q, R and H typed and checked, then the gains of
 // the last two steps of the Riccati sweep, checked (lq_design, sv_arith.h), f = the gain of
 // step 0, and the closed-loop poles of A - b*f with their damping ratios.
+#include <string_view>
+
 #include "display/display.h"
 #include "display/notes.h"
 #include "display/patterns.h"
@@ -114,11 +116,8 @@ void closed_loop_poles(SvState& s, int n, const LqDesign& r) {
   display::clear_inside();
   display::print_line_at(3, 5, "   The closed-loop poles are at:");
   show_poles(Acl, n, 4, 5, true);
-  if (!r.Q_symmetric || !r.H_symmetric) {
-    display::print_note(n + 5, r.Q_symmetric   ? display::note_H_not_symmetric
-                               : r.H_symmetric ? display::note_Q_not_symmetric
-                                               : display::note_QH_not_symmetric);
-  }
+  const std::string_view note = display::symmetry_note(r.Q_symmetric, r.H_symmetric);
+  if (!note.empty()) display::print_note(n + 5, note);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "display/notes.h"
 #include "display/patterns.h"
 #include "sv.h"
+#include "sv_texts.h"
 
 namespace sv {
 
@@ -59,24 +60,18 @@ void enter_characteristic_equation(Poly& d, int n, Design design) {
 void refusal(const Placement& p, Design type) {
   const bool feedback = type == Design::state_feedback;
   if (p.status == PlacementStatus::pole_at_zero) {
-    display::print_line_at(3, 5,
-                           "   A current observer keeps the pole of A at z = 0 (A is singular to");
-    display::print_line_at(4, 5,
-                           "   32-bit accuracy): give d(0) = 0, or design a prediction observer.");
+    display::print_line_at(3, 5, pole_at_zero_lines[0]);
+    display::print_line_at(4, 5, pole_at_zero_lines[1]);
     display::menu_continue(6);
     return;
   }
-  display::print_line_at(
-      3, 5, std::string("   The system is ") + (feedback ? "UNCONTROLLABLE" : "UNOBSERVABLE"));
+  display::print_line_at(3, 5, not_placeable_line(feedback));
   if (p.zero_pivot) {
     display::menu_continue(5);
     return;
   }
   // Judged by its condition: say why.
-  display::print_line_at(4, 5,
-                         std::string("   (nearly: its ") +
-                             (feedback ? "controllability" : "observability") +
-                             " matrix is singular to 32-bit accuracy)");
+  display::print_line_at(4, 5, nearly_not_placeable_line(feedback));
   display::menu_continue(6);
 }
 

@@ -25,4 +25,18 @@ inline constexpr const char* poles_not_finite_line =
 inline constexpr const char* poles_not_converged_line =
     "   The root search did not converge: the poles are best estimates.";
 
+// A pole placement that gives no gain: the system without the rank the design needs, with the
+// second line when that was judged by the matrix's condition (not by a pivot exactly 0); and
+// the pole at z = 0 that a current observer keeps, in two lines.
+inline const char* not_placeable_line(bool feedback) {
+  return feedback ? "   The system is UNCONTROLLABLE" : "   The system is UNOBSERVABLE";
+}
+inline const char* nearly_not_placeable_line(bool feedback) {
+  return feedback ? "   (nearly: its controllability matrix is singular to 32-bit accuracy)"
+                  : "   (nearly: its observability matrix is singular to 32-bit accuracy)";
+}
+inline constexpr const char* pole_at_zero_lines[2] = {
+    "   A current observer keeps the pole of A at z = 0 (A is singular to",
+    "   32-bit accuracy): give d(0) = 0, or design a prediction observer."};
+
 }  // namespace sv

@@ -95,11 +95,7 @@ Step data_file(TfState& s) {
 // The stand-ins of the screens and the checks' findings, told once under the first menu.
 void status_note(const FreqResult& f) {
   const int status = f.curves.status;
-  if (status & numeric::freq_not_finite) {
-    display::print_line_at(15, 5, freq_not_finite_line);
-  } else if (status & (numeric::freq_zero_magnitude | numeric::freq_pole_on_circle)) {
-    display::print_line_at(15, 5, freq_stand_ins_line);
-  }
+  if (const char* line = freq_status_line(status)) display::print_line_at(15, 5, line);
   if (status & numeric::freq_magnitude_beyond_range) {
     display::print_line_at(20, 5, freq_beyond_range_line);
   }

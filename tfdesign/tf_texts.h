@@ -3,6 +3,8 @@
 // platform: the dialogues print them, vlmcalc writes them.
 #pragma once
 
+#include "numeric/numeric.h"
+
 namespace tf {
 
 // The root locus.
@@ -19,6 +21,15 @@ inline constexpr const char* freq_stand_ins_line =
     "   -600 dB stands for a zero magnitude, +600 dB for a pole on the circle.";
 inline constexpr const char* freq_beyond_range_line =
     "   Magnitudes beyond the largest real show as inf; dB and phase are right.";
+// The line of the first two that the FreqStatus bits of a response call for (points not
+// computed before the stand-ins); null for neither.
+inline const char* freq_status_line(int status) {
+  if (status & numeric::freq_not_finite) return freq_not_finite_line;
+  if (status & (numeric::freq_zero_magnitude | numeric::freq_pole_on_circle)) {
+    return freq_stand_ins_line;
+  }
+  return nullptr;
+}
 // The title of its plot and listing.
 inline const char* freq_title(bool closed) {
   return closed ? "Closed-Loop Frequency Response" : "Open-Loop Frequency Response";

@@ -52,10 +52,8 @@ std::string picture_row(int col, std::string_view pic, const float* values, int 
 }
 
 void show_check_note(int row, const Checked& result) {
-  if (result.shown == Shown::recomputed) display::print_note(row, display::note_recomputed);
-  if (result.shown == Shown::uncertain) display::print_note(row, display::note_values_undetermined);
-  if (result.shown == Shown::nearly_singular)
-    display::print_note(row, display::nearly_singular_note(result.condition));
+  const std::string note = check_note(result);
+  if (!note.empty()) display::print_note(row, note);
 }
 
 void overflow_screen() {

@@ -16,8 +16,6 @@ using display::print_at;
 
 namespace {
 
-const char* const title = "Filter Response";
-
 void enter_filter(UtilState& s, int n) {
   display::ElementList a{"          a(", ")=", &s.filter_a[0], 0, n, 0, 0};
   display::ElementList b{"          b(", ")=", &s.filter_b[0], 0, n, 0, 0};
@@ -75,7 +73,7 @@ void listing(UtilState& s) {
   display::numeric_listing(
       display::Listing{1, numeric::freq_points, 2, 15, 9, 28, false},
       [&](int page) {
-        print_at(page == 1 ? 5 : 4, 20, title);
+        print_at(page == 1 ? 5 : 4, 20, filter_title);
         print_at(8, 10, "          rad/sec      Mag           dB          Phase");
       },
       [&](int i, int row) {
@@ -142,7 +140,7 @@ void filter_response(UtilState& s) {
       }
       case Next::plot:
         display::plot_bode(s.response.dB, s.response.ph, s.response.w, s.response.grid, 1.0f,
-                           title);
+                           filter_title);
         display::restore_screen();
         next = Next::after_plot_menu;
         break;

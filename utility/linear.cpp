@@ -9,6 +9,7 @@
 #include "display/patterns.h"
 #include "numeric/numeric.h"
 #include "util.h"
+#include "util_texts.h"
 
 namespace util {
 
@@ -20,7 +21,7 @@ namespace {
 // The screen of a singular matrix; true when it was shown.
 bool singular_screen(bool singular) {
   if (!singular) return false;
-  print_at(3, 5, "   The matrix is singular");
+  print_at(3, 5, matrix_singular_line);
   display::menu_continue(5);
   return true;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "display/notes.h"
 #include "util_arith.h"
 
 namespace util {
@@ -23,9 +24,22 @@ inline constexpr const char* filter_pole_line =
     "   Where a pole lies on the unit circle they show 1E+30 and +600 dB.";
 inline constexpr const char* filter_not_finite_line =
     "   Points that could not be computed show 0, -600 dB and phase 0.";
+// The title of its plot and listing.
+inline constexpr const char* filter_title = "Filter Response";
 
-// The inverse z-transform: its sampled system singular, and the caption of its plot.
+// The note of a checked result under its values (the accurate values shown, eigenvalues not
+// determined, a nearly singular matrix with its condition); "" when the values stand.
+inline std::string check_note(const Checked& c) {
+  if (c.shown == Shown::recomputed) return std::string(display::note_recomputed);
+  if (c.shown == Shown::uncertain) return std::string(display::note_values_undetermined);
+  if (c.shown == Shown::nearly_singular) return display::nearly_singular_note(c.condition);
+  return "";
+}
+
+// The inverse z-transform: its sampled system singular, and the caption of its plot. The
+// linear equations and the inverse: their matrix singular.
 inline constexpr const char* expansion_singular_line = "   Matrix is singular";
+inline constexpr const char* matrix_singular_line = "   The matrix is singular";
 inline constexpr const char* sequence_caption = "f(kT)";
 
 // The terms of the inverse sequence f(k*T) as the equation screen writes them, one a line:

@@ -236,6 +236,15 @@ std::string data_format(float v) {
   return s;
 }
 
+std::string record_text(const float* values, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) text += ',';
+    text += data_format(values[i]);
+  }
+  return text;
+}
+
 namespace {
 
 // The magnitude a (not negative) with decimals digits after the point, as "%.*f" writes it but

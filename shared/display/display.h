@@ -75,6 +75,9 @@ std::string free_format(float v);
 std::string picture(std::string_view pic, float v);
 // Data file form: free format without the sign blank and the trailing blank (".5", "-.25").
 std::string data_format(float v);
+// A record of a data file without its line end: values[0..count-1] in data file form, joined
+// by commas (".5,-.25,1E+08").
+std::string record_text(const float* values, int count);
 // The number syntax of numeric entry: optional blanks, optional sign, digits with an optional
 // decimal point (at least one digit), an optional exponent E or D (either case) with optional
 // sign and at least one digit, optional blanks. An empty or all-blank line is 0. Returns false

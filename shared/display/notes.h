@@ -93,6 +93,13 @@ inline constexpr std::string_view note_H_not_symmetric =
     "H is not symmetric: the index uses only (H + H')/2.";
 inline constexpr std::string_view note_QH_not_symmetric =
     "Q and H are not symmetric: the index uses only their symmetric parts.";
+// The note of the penalties that are not symmetric; empty when both are.
+constexpr std::string_view symmetry_note(bool Q_symmetric, bool H_symmetric) {
+  if (Q_symmetric && H_symmetric) return {};
+  return Q_symmetric   ? note_H_not_symmetric
+         : H_symmetric ? note_Q_not_symmetric
+                       : note_QH_not_symmetric;
+}
 
 // ---- Time responses and simulations (the transfer-function and state-variable programs).
 

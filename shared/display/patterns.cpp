@@ -324,16 +324,15 @@ int write_records(int fd, const DataFile& f, DataRecord record, void* context) {
   for (int index = f.first_record; index <= f.last_record; ++index) {
     float values[max_fields] = {};
     record(context, index, values);
-    for (int i = 0; i < fields; ++i) {
-      std::string number = data_format(values[i]);
-      if (used + number.size() + 3 > sizeof buffer) {
-        if (int err = write_all(fd, buffer, used)) return err;
-        used = 0;
-      }
-      if (i > 0) buffer[used++] = ',';
-      std::memcpy(buffer + used, number.data(), number.size());
-      used += number.size();
+    // A record (at most max_fields numbers of 13 characters, their commas and CR LF) always
+    // fits the buffer once it is written out.
+    const std::string text = record_text(values, fields);
+    if (used + text.size() + 2 > sizeof buffer) {
+      if (int err = write_all(fd, buffer, used)) return err;
+      used = 0;
     }
+    std::memcpy(buffer + used, text.data(), text.size());
+    used += text.size();
     buffer[used++] = '\r';
     buffer[used++] = '\n';
   }
