@@ -37,6 +37,14 @@ struct OptionSpec {
   const char* help;
 };
 
+// The options of a command that reads a group of options in common (a plant, a model) before
+// its own: the group, then own.
+template <size_t N>
+std::vector<OptionSpec> with_options(const OptionSpec (&group)[N], std::vector<OptionSpec> own) {
+  own.insert(own.begin(), group, group + N);
+  return own;
+}
+
 // A command: its adapter fills the result from the options (or refuses them) and returns an
 // exit status; the output and the plot are written by the caller.
 struct CommandSpec {

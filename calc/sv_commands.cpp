@@ -10,7 +10,6 @@
 // [SECTION] simulate
 // [SECTION] The command table
 #include <cmath>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -339,11 +338,6 @@ const OptionSpec model_options[] = {
     {"-b", "VECTOR", "input vector, n elements"},
 };
 
-std::vector<OptionSpec> with_model(std::vector<OptionSpec> own) {
-  own.insert(own.begin(), std::begin(model_options), std::end(model_options));
-  return own;
-}
-
 }  // namespace
 
 // [SECTION] The command table
@@ -364,24 +358,28 @@ const std::vector<CommandSpec>& sv_commands() {
        false,
        discretise},
       {"place", "vlm36", "pole placement: state feedback or observer gains",
-       with_model({{"--design", "KIND", "feedback (default), prediction or current (observers)"},
-                   {"-c", "VECTOR", "output row of the observer designs, n elements"},
-                   {"--poly", "LIST", "desired characteristic polynomial \"1 d(n-1) ... d(0)\""}}),
+       with_options(
+           model_options,
+           {{"--design", "KIND", "feedback (default), prediction or current (observers)"},
+            {"-c", "VECTOR", "output row of the observer designs, n elements"},
+            {"--poly", "LIST", "desired characteristic polynomial \"1 d(n-1) ... d(0)\""}}),
        "  one record of n fields: the feedback gain f(1..n), or the observer gain\n"
        "  k(1..n)\n",
        false, place},
       {"lq", "vlm36", "finite-horizon linear-quadratic state feedback gains",
-       with_model({{"-N", "N", horizon_help.c_str()},
-                   {"-Q", "MATRIX", "state penalty matrix, order n"},
-                   {"-R", "R", "control effort penalty, greater than 0"},
-                   {"-H", "MATRIX", "terminal state penalty, order n (default zero)"},
-                   {"--poles", nullptr, poles_help}}),
+       with_options(model_options,
+                    {{"-N", "N", horizon_help.c_str()},
+                     {"-Q", "MATRIX", "state penalty matrix, order n"},
+                     {"-R", "R", "control effort penalty, greater than 0"},
+                     {"-H", "MATRIX", "terminal state penalty, order n (default zero)"},
+                     {"--poles", nullptr, poles_help}}),
        "  one record s,f(1),...,f(n) for each gain block of the screen (s = 1, then\n"
        "  s = 0; f is the gain of the last). --poles: n records re,im,zeta of the\n"
        "  closed-loop poles of A - b f\n",
        false, lq},
       {"simulate", "vlm36", "open- or closed-loop simulation, true or estimated state feedback",
-       with_model(
+       with_options(
+           model_options,
            {{"-T", "T", "sampling interval, for the plot's time axis (default 1)"},
             {"--loop", "KIND", "open (default), feedback or estimated (state feedback)"},
             {"-f", "VECTOR", "state feedback gain (feedback, estimated)"},

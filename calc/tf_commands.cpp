@@ -33,6 +33,8 @@ struct Loop {
   float T = 0;
 };
 
+// The options of the plant and controller that the loop commands read (read_loop), before
+// their own.
 const OptionSpec plant_options[] = {
     {"--num", "LIST", "plant numerator, highest power first (at most n coefficients)"},
     {"--den", "LIST", "plant denominator \"1 d(n-1) ... d(0)\", order n from 1 to 8"},
@@ -42,11 +44,6 @@ const OptionSpec plant_options[] = {
 };
 
 const char* const sampling_help = "sampling interval T in seconds, greater than 0";
-
-std::vector<OptionSpec> with_plant(std::vector<OptionSpec> own) {
-  own.insert(own.begin(), std::begin(plant_options), std::end(plant_options));
-  return own;
-}
 
 // -T: required where the analysis uses it (and for G(s)); checked whenever it is given.
 bool read_T(Args& a, bool required, float& T) {
@@ -260,28 +257,30 @@ const std::vector<CommandSpec>& tf_commands() {
        false,
        c2d},
       {"step", "vlm37", "closed-loop step response of the loop K*D(z)G(z)",
-       with_plant({{"-T", "T", sampling_help},
-                   {"-K", "K", "controller gain, not 0 (default 1)"},
-                   {"--height", "H", "height of the step, not 0 (default 1)"},
-                   {"--points", "L", "30, 60 or 90 periods (default 30)"}}),
+       with_options(plant_options, {{"-T", "T", sampling_help},
+                                    {"-K", "K", "controller gain, not 0 (default 1)"},
+                                    {"--height", "H", "height of the step, not 0 (default 1)"},
+                                    {"--points", "L", "30, 60 or 90 periods (default 30)"}}),
        "  the data file of the time response: L+1 records k*T,y(k), k = 0..L\n", true, step},
       {"ramp", "vlm37", "closed-loop ramp response of the loop K*D(z)G(z)",
-       with_plant({{"-T", "T", sampling_help},
-                   {"-K", "K", "controller gain, not 0 (default 1)"},
-                   {"--slope", "H", "slope of the ramp, not 0 (default 1)"},
-                   {"--points", "L", "30, 60 or 90 periods (default 30)"}}),
+       with_options(plant_options, {{"-T", "T", sampling_help},
+                                    {"-K", "K", "controller gain, not 0 (default 1)"},
+                                    {"--slope", "H", "slope of the ramp, not 0 (default 1)"},
+                                    {"--points", "L", "30, 60 or 90 periods (default 30)"}}),
        "  the data file of the time response: L+1 records k*T,y(k), k = 0..L\n", true, ramp},
       {"rlocus", "vlm37", "root-locus points: the closed-loop poles for a gain K",
-       with_plant({{"-K", "K", "controller gain, not 0 (default 1)"},
-                   {"-T", "T", "sampling interval (needed with --continuous only)"}}),
+       with_options(plant_options,
+                    {{"-K", "K", "controller gain, not 0 (default 1)"},
+                     {"-T", "T", "sampling interval (needed with --continuous only)"}}),
        "  N records re,im,zeta: the closed-loop poles in the order of the screen, each\n"
        "  with its damping ratio\n",
        false, rlocus},
       {"freq", "vlm37", "open- or closed-loop frequency response over two decades",
-       with_plant({{"-T", "T", sampling_help},
-                   {"-K", "K", "controller gain, not 0 (default 1)"},
-                   {"--w0", "W0", "lower end of the first decade in rad/s, greater than 0"},
-                   {"--closed", nullptr, "the closed loop K*D*G/(1 + K*D*G) (default: open)"}}),
+       with_options(plant_options,
+                    {{"-T", "T", sampling_help},
+                     {"-K", "K", "controller gain, not 0 (default 1)"},
+                     {"--w0", "W0", "lower end of the first decade in rad/s, greater than 0"},
+                     {"--closed", nullptr, "the closed loop K*D*G/(1 + K*D*G) (default: open)"}}),
        "  the data file of the frequency response: 57 records w,mag,dB,ph from w0 to\n"
        "  100*w0\n",
        true, freq},
