@@ -22,12 +22,6 @@ void read_new_order(SvState& s, int row, int reason_row) {
   s.n = n;
 }
 
-std::string number_text(float v) {
-  std::string t = display::free_format(v);
-  t.pop_back();
-  return t;
-}
-
 void print_open_loop_pole(int row, int i, float re, float im) {
   std::string line = element_label("    z(", i, ") = ") + display::free_format(re) + " + j " +
                      display::free_format(im);

@@ -6,6 +6,7 @@
 #include "display/patterns.h"
 #include "display/plots.h"
 #include "sv.h"
+#include "sv_texts.h"
 
 namespace sv {
 

@@ -91,8 +91,6 @@ int read_system_order(int row, int reason_row);
 void read_new_order(SvState& s, int row, int reason_row);
 // An element line's label, as the library's element lists write it.
 using display::element_label;
-// A free-format number without its trailing blank (" 2", "-1.5").
-std::string number_text(float v);
 // One row of a pole list with the damping ratio where it is defined (pole_damping):
 //   open loop:   "    z( i ) = re + j im   zeta( i )= zeta"
 //   closed loop: "    Re( i ) = re Im( i ) = im   zeta( i ) = zeta"

@@ -9,13 +9,16 @@
 
 namespace sv {
 
+// A free-format number without its trailing blank (" 2", "-1.5").
+inline std::string number_text(float v) {
+  std::string t = display::free_format(v);
+  t.pop_back();
+  return t;
+}
+
 // The caption of a simulation's time plot: the state as typed ("x2(kT)", "x1.5(kT)": the
 // number in free format without its blanks), or the output of a combination of the states.
-inline std::string state_caption(float shown) {
-  std::string number = display::free_format(shown);
-  number.pop_back();
-  return "x" + number + "(kT)";
-}
+inline std::string state_caption(float shown) { return "x" + number_text(shown) + "(kT)"; }
 inline constexpr const char* combination_caption = "y(kT)";
 
 // The poles of a model or a closed loop (under their heading) when there are none to show, and

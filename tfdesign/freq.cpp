@@ -14,8 +14,6 @@ namespace tf {
 
 namespace {
 
-const char* title_of(const FreqResult& f) { return freq_title(f.closed); }
-
 // Where a screen of the results leads; new_gain starts the item again from its guard.
 enum class Step { first_menu, plot, listing, data_file, new_gain, quit };
 
@@ -39,7 +37,7 @@ Step first_menu(TfState& s) {
 Step plot(TfState& s) {
   const FreqResult& f = s.freq;
   const numeric::FreqCurves& c = f.curves;
-  display::plot_bode(c.dB, c.ph, c.w, c.grid, f.K, title_of(f));
+  display::plot_bode(c.dB, c.ph, c.w, c.grid, f.K, freq_title(f.closed));
   display::restore_screen();
   const display::ResultsMenu menu{
       5,
@@ -60,7 +58,7 @@ Step listing(TfState& s) {
   display::numeric_listing(
       display::Listing{1, 57, 2, 15, 9, 28, false},
       [&](int) {
-        display::print_line_at(4, 20, title_of(f));
+        display::print_line_at(4, 20, freq_title(f.closed));
         display::print_line_at(6, 5, "   THE GAIN IS" + display::free_format(f.K));
         display::print_line_at(8, 10, "          rad/sec      Mag           dB          Phase");
       },

@@ -44,7 +44,6 @@ void eigenvalues_dialogue(UtilState& s) {
     if (s.im[i] != 0.0f) line += " + j " + free_format(s.im[i]);
     print_at(4 + i, 3, line);
   }
-  if (result.not_converged) print_at(8 + n, 5, inaccurate_roots_line);
   show_check_note(8 + n, result);
   display::menu_continue(static_cast<float>(6 + n));
 }

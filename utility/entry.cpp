@@ -12,13 +12,9 @@
 
 namespace util {
 
-const char* const inaccurate_roots_line = inaccurate_roots_text;
-
 namespace {
 const char* const not_whole_reason = "   The number must be a whole number.";
 }
-
-void show_reason(int row, std::string_view text) { display::show_refusal(row, text); }
 
 int read_count(int row, int col, std::string_view question, int lo, int hi, int reason_row,
                std::string_view too_big, std::string_view prompt) {
@@ -52,6 +48,7 @@ std::string picture_row(int col, std::string_view pic, const float* values, int 
 }
 
 void show_check_note(int row, const Checked& result) {
+  if (result.not_converged) display::print_at(row, 5, inaccurate_roots_text);
   const std::string note = check_note(result);
   if (!note.empty()) display::print_note(row, note);
 }

@@ -58,7 +58,8 @@ void read_factors(PartialFractions& p, int M) {
       for (;;) {
         p.b[i] = display::read_number_at(4 + i, 5, "          b(" + ff(i) + ")=");
         if (sample_point_at_root(p.z, last_point, p.b[i]) == 0) break;
-        show_reason(reason_row, "   b(" + ff(i) + ") cannot be a sample point of F(z): " + points);
+        display::show_refusal(reason_row,
+                              "   b(" + ff(i) + ") cannot be a sample point of F(z): " + points);
         reason_shown = true;
       }
       if (reason_shown) {
@@ -81,11 +82,11 @@ void read_factors(PartialFractions& p, int M) {
         p.c[i] = c;
         p.d[i] = d;
         if (!complex_pair(c, d)) {
-          show_reason(reason_row, "   c(" + ff(i) + ")^2 must be below 4*d(" + ff(i) +
-                                      ") for a complex pair: enter both again.");
+          display::show_refusal(reason_row, "   c(" + ff(i) + ")^2 must be below 4*d(" + ff(i) +
+                                                ") for a complex pair: enter both again.");
         } else if (int k = sample_point_at_quadratic(p.z, last_point, c, d); k != 0) {
-          show_reason(reason_row, "   The factor is zero at the sample point z = " + plain(p.z[k]) +
-                                      ": enter both again.");
+          display::show_refusal(reason_row, "   The factor is zero at the sample point z = " +
+                                                plain(p.z[k]) + ": enter both again.");
         } else {
           break;
         }
@@ -114,9 +115,10 @@ void read_numerator(PartialFractions& p, int M) {
     p.h[0] = display::read_number_at(9, 5, "          h( 0 )=");
     const H0Rule rule = numerator_h0_rule(M, p.h[0]);
     if (rule == H0Rule::zero_without_roots) {
-      show_reason(reason_row, "   F(z) = h(0) with no roots: h(0) cannot be zero.");
+      display::show_refusal(reason_row, "   F(z) = h(0) with no roots: h(0) cannot be zero.");
     } else if (rule == H0Rule::delta_beyond_max) {
-      show_reason(reason_row, "   With M = 8, h(0) must be 0: a delta term would be a ninth term.");
+      display::show_refusal(reason_row,
+                            "   With M = 8, h(0) must be 0: a delta term would be a ninth term.");
     } else {
       break;
     }

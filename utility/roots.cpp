@@ -64,11 +64,7 @@ void roots_and_factors(UtilState& s) {
                  ")=" + free_format(s.im[k]));
   }
   // The row below the roots tells how they were found, when it is not the usual way.
-  auto how_found = [&](int row) {
-    if (result.not_converged) print_at(row, 5, inaccurate_roots_line);
-    show_check_note(row, result);
-  };
-  how_found(6 + n);
+  show_check_note(6 + n, result);
   const bool factors_wanted = display::ask_yes_no(
       8 + n, 10 + n, "   Do you want the the polynomial factors?", display::Answer::no);
 
@@ -93,7 +89,7 @@ void roots_and_factors(UtilState& s) {
   }
   for (int r = 7 + L; r <= 11 + L; ++r) display::blank_row(r, 5, 42);
   // The factors come from the same roots: a user who saw the line sees it here again.
-  if (factors_wanted) how_found(10 + L);
+  if (factors_wanted) show_check_note(10 + L, result);
   display::menu_continue(static_cast<float>(8 + L));
 }
 

@@ -65,9 +65,6 @@ void eigenvalues_dialogue(UtilState& s);    // item 7
 int read_count(int row, int col, std::string_view question, int lo, int hi, int reason_row,
                std::string_view too_big, std::string_view prompt = " ");
 
-// The reason line of a refusal: display::show_refusal (it goes with the next answer taken).
-void show_reason(int row, std::string_view text);
-
 // One row of a listing: the values in the picture pic, one after another from column col. A
 // value too wide for its picture takes the overflow form of the library ("%" and the value in
 // full), unless that would carry the row past the inside of the frame (column 78): then each
@@ -75,13 +72,11 @@ void show_reason(int row, std::string_view text);
 // field, so the row keeps its columns and the frame stays whole.
 std::string picture_row(int col, std::string_view pic, const float* values, int count);
 
-// The line of a root finder that gave best estimates only.
-extern const char* const inaccurate_roots_line;
-
 // [SECTION] Notes of the accuracy check (entry.cpp)
 
-// The note of a checked result at row (nothing for Shown::computed; the condition for a
-// nearly singular matrix).
+// The note of a checked result at row: the line of a root search that gave best estimates
+// only, or the check's note (nothing for Shown::computed; the condition for a nearly
+// singular matrix).
 void show_check_note(int row, const Checked& result);
 // A result beyond the largest real: the screen says so in one line at row 3 (the screen was
 // cleared), then Continue at row 5.
