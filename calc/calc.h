@@ -135,12 +135,19 @@ struct Table {
   std::vector<std::vector<float>> rows;
 };
 
+// A note of a check, with the JSON fields of the results it concerns ("poles"; "num" and "den"
+// for a G(z)).
+struct Note {
+  std::vector<std::string> results;
+  std::string text;
+};
+
 // What a command gives: its table, the fields of its JSON object (each value already in JSON,
-// in order) and the notes of its checks (also written on standard error).
+// in order) and the notes of its checks, each with its result (also written on standard error).
 struct Result {
   Table table;
   std::vector<std::pair<std::string, std::string>> json;
-  std::vector<std::string> notes;
+  std::vector<Note> notes;
   std::string message;  // why there is no result (status_no_result)
   Plot plot;            // the screen's plot of these results (kind none: the command has none)
 };
@@ -153,6 +160,9 @@ std::string json_list(const float* v, int first, int last);
 std::string json_matrix(const numeric::Matrix& M, int rows, int columns);
 std::string json_text(const std::string& s);
 std::string json_texts(const std::vector<std::string>& v);
+// The notes as an object of the results they concern, each with its texts in the order given
+// (a note on two results under each): {"poles": ["..."], "f": ["..."]}; {} for none.
+std::string json_notes(const std::vector<Note>& notes);
 std::string json_object(const std::vector<std::pair<std::string, std::string>>& fields);
 // The columns of a table as an object of lists, e.g. {"t": [...], "y": [...]}.
 std::string json_columns(const Table& t);

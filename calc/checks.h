@@ -3,6 +3,7 @@
 // that more than one command writes.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -57,13 +58,19 @@ inline bool numerator(Args& a, const char* name, int max_count, const char* form
 inline std::string trimmed(std::string_view note) {
   return std::string(note.substr(note.find_first_not_of(' ')));
 }
-inline void note(std::string_view text, Result& r) { r.notes.push_back(trimmed(text)); }
+// A note on the results of the JSON fields named ("poles"; "num" and "den").
+inline void note(Result& r, std::initializer_list<const char*> results, std::string_view text) {
+  r.notes.push_back({{results.begin(), results.end()}, trimmed(text)});
+}
+inline void note(Result& r, const char* result, std::string_view text) {
+  note(r, {result}, text);
+}
 
 // The note of a response whose sample k left the range of 32-bit reals (k < 0: none), in the
 // words of the results menus of the time response and the simulation.
-inline void overflow_note(int k, Result& r) {
+inline void overflow_note(Result& r, const char* result, int k) {
   if (k < 0) return;
-  r.notes.push_back(display::response_overflow_note(k));
+  r.notes.push_back({{result}, display::response_overflow_note(k)});
 }
 
 }  // namespace calc

@@ -135,7 +135,11 @@ int run(int argc, char** argv) {
   Result r;
   const int status = c->run(a, r);
   if (status == status_refused) return say(c->name, a.error, status);
-  for (const std::string& note : r.notes) say(c->name, "note: " + note, status_ok);
+  for (const Note& n : r.notes) {
+    std::string results;
+    for (const std::string& name : n.results) results += (results.empty() ? "" : ", ") + name;
+    say(c->name, "note (" + results + "): " + n.text, status_ok);
+  }
   if (status != status_ok) return say(c->name, r.message, status);
 
   std::string reason;

@@ -1,6 +1,7 @@
 // output.cpp - what a command writes: the records of a data file (the data-file number form,
 // commas, CR LF), a CSV file with a header row, or a JSON object; and the writing itself, to
 // standard output or to a file by the library's replace_file, as the data files are written.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -66,6 +67,21 @@ std::string json_texts(const std::vector<std::string>& v) {
   return s + "]";
 }
 
+std::string json_notes(const std::vector<Note>& notes) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> by_result;
+  for (const Note& n : notes) {
+    for (const std::string& result : n.results) {
+      auto at = std::find_if(by_result.begin(), by_result.end(),
+                             [&](const auto& entry) { return entry.first == result; });
+      if (at == by_result.end()) at = by_result.insert(by_result.end(), {result, {}});
+      at->second.push_back(n.text);
+    }
+  }
+  std::vector<std::pair<std::string, std::string>> fields;
+  for (const auto& [result, texts] : by_result) fields.emplace_back(result, json_texts(texts));
+  return json_object(fields);
+}
+
 std::string json_object(const std::vector<std::pair<std::string, std::string>>& fields) {
   std::string s = "{";
   for (size_t i = 0; i < fields.size(); ++i) {
@@ -116,7 +132,7 @@ std::string format_output(const Args& a, const Result& r) {
   if (has(a, "--json")) {
     out = "{\n  \"command\": " + json_text(a.command->name);
     for (const auto& [name, value] : r.json) out += ",\n  " + json_text(name) + ": " + value;
-    out += ",\n  \"notes\": " + json_texts(r.notes) + "\n}\n";
+    out += ",\n  \"notes\": " + json_notes(r.notes) + "\n}\n";
     return out;
   }
   const bool csv = has(a, "--csv");

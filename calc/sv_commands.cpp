@@ -65,19 +65,19 @@ bool poles_of(const Matrix& M, int n, Result& r, Table& poles) {
   numeric::RootStatus status = numeric::roots_converged;
   const numeric::CheckVerdict verdict = sv::checked_poles(M, n, re, im, status);
   if (verdict == numeric::check_bad_input) {
-    note(sv::poles_not_finite_line, r);
+    note(r, "poles", sv::poles_not_finite_line);
     return false;
   }
   if (verdict == numeric::check_overflow) {
-    note(display::note_overflow, r);
+    note(r, "poles", display::note_overflow);
     return false;
   }
   if (verdict == numeric::check_recomputed) {
-    note(display::note_recomputed, r);
+    note(r, "poles", display::note_recomputed);
   } else if (verdict == numeric::check_uncertain) {
-    note(display::note_values_undetermined, r);
+    note(r, "poles", display::note_values_undetermined);
   } else if (status == numeric::roots_not_converged) {
-    note(sv::poles_not_converged_line, r);
+    note(r, "poles", sv::poles_not_converged_line);
   }
   for (int i = 1; i <= n; ++i) {
     if (!sv::pole_damping(re[i], im[i], zeta[i])) zeta[i] = NAN;
@@ -91,7 +91,7 @@ int with_poles(Args& a, Result& r, bool found, const Table& poles) {
   r.json.emplace_back("poles", found ? json_columns(poles) : "null");
   if (!has(a, "--poles")) return status_ok;
   if (!found) {
-    r.message = "No pole list: " + r.notes.back();
+    r.message = "No pole list: " + r.notes.back().text;
     return status_no_result;
   }
   r.table = poles;
@@ -111,7 +111,7 @@ int discretise(Args& a, Result& r) {
     return status_refused;
   }
   if (sv::discretise_model(F, g, T, n, P, A, b) == sv::SeriesStatus::not_converged) {
-    note(display::note_series_inaccurate, r);
+    note(r, {"A", "b"}, display::note_series_inaccurate);
   }
   r.table.columns.clear();
   for (int j = 1; j <= n; ++j) r.table.columns.push_back("a" + std::to_string(j));
@@ -153,6 +153,7 @@ int place(Args& a, Result& r) {
     return status_refused;
   }
   const sv::Placement placed = sv::place_poles(A, b, c, n, type, d, gain);
+  const char* const gain_field = feedback ? "f" : "k";
   switch (placed.status) {
     case sv::PlacementStatus::uncontrollable:
       r.message = trimmed(sv::not_placeable_line(feedback));
@@ -164,11 +165,11 @@ int place(Args& a, Result& r) {
     case sv::PlacementStatus::overflow:
       r.message = trimmed(display::note_overflow);
       return status_no_result;
-    case sv::PlacementStatus::recomputed: note(display::note_recomputed, r); break;
-    case sv::PlacementStatus::missed: note(display::note_poles_missed, r); break;
+    case sv::PlacementStatus::recomputed: note(r, gain_field, display::note_recomputed); break;
+    case sv::PlacementStatus::missed: note(r, gain_field, display::note_poles_missed); break;
     case sv::PlacementStatus::placed: break;
   }
-  const std::string letter = feedback ? "f" : "k";
+  const std::string letter = gain_field;
   for (int i = 1; i <= n; ++i) r.table.columns.push_back(letter + std::to_string(i));
   r.table.rows = {std::vector<float>(&gain[1], &gain[1] + n)};
   r.json = {{"design", json_text(design_words[design])}, {letter, json_list(r.table.rows[0])}};
@@ -200,9 +201,9 @@ int lq(Args& a, Result& r) {
     r.message = trimmed(display::note_overflow);
     return status_no_result;
   }
-  if (design.status == sv::LqStatus::recomputed) note(display::note_recomputed, r);
+  if (design.status == sv::LqStatus::recomputed) note(r, {"blocks", "f"}, display::note_recomputed);
   const std::string_view symmetry = display::symmetry_note(design.Q_symmetric, design.H_symmetric);
-  if (!symmetry.empty()) note(symmetry, r);
+  if (!symmetry.empty()) note(r, {"blocks", "f"}, symmetry);
   r.table.columns = {"s"};
   for (int i = 1; i <= n; ++i) r.table.columns.push_back("f" + std::to_string(i));
   std::vector<float> s;
@@ -310,7 +311,7 @@ int simulate(Args& a, Result& r) {
     sv::closed_loop_matrix(A, b, f, n, Acl);
     sv::simulate_plant_run(Acl, b, ref, x0, n, out, L, plot.y);
   }
-  overflow_note(sv::first_overflow(plot.y, estimated ? &plot.e : nullptr, L), r);
+  overflow_note(r, "response", sv::first_overflow(plot.y, estimated ? &plot.e : nullptr, L));
   // The records of the segment's data file: k, y(k) and, with an estimator, yhat(k).
   r.table.columns = {"k", "y"};
   if (estimated) r.table.columns.push_back("yhat");

@@ -54,11 +54,15 @@ bool read_T(Args& a, bool required, float& T) {
 
 bool read_K(Args& a, float& K) { return number(a, "-K", 1, K) && nonzero(a, "-K", K, "the gain"); }
 
+// The JSON fields of the results that a command forms from G(z), for the notes on G(z).
+using Concerns = std::initializer_list<const char*>;
+
 // G(z) of G(s) = a(s)/b(s) as Design menu item 1 finds it: judged by the library's check, a T
-// for which no finite G(z) exists refused as the item asks for another, and the item's notes.
-// c and d as the conversion leaves them (d[n] = 1, the rest of d and c above n - 1 zero).
+// for which no finite G(z) exists refused as the item asks for another, and the item's notes
+// on the results named in concerns. c and d as the conversion leaves them (d[n] = 1, the rest
+// of d and c above n - 1 zero).
 bool checked_gz(Args& a, const Poly& as, const Poly& bs, int n, float T, Poly& c, Poly& d,
-                Result& r) {
+                Concerns concerns, Result& r) {
   bool trustworthy = true;
   c = Poly{};
   d = Poly{};
@@ -67,34 +71,36 @@ bool checked_gz(Args& a, const Poly& as, const Poly& bs, int n, float T, Poly& c
     return refuse(a, "-T", "no finite G(z) exists for this T (it overflows); type a smaller T");
   }
   if (!trustworthy) {
-    note(display::note_gz_not_trustworthy, r);
+    note(r, concerns, display::note_gz_not_trustworthy);
   } else if (status == tf::GzStatus::subdivided) {
-    note(display::note_gz_subdivided, r);
+    note(r, concerns, display::note_gz_subdivided);
   }
   return true;
 }
 
 // The plant entry: the denominator (order n) and the numerator as typed (form names the
 // coefficients when a numerator is too long), -T (where required, and for G(s)), and G(z) =
-// c/d with d[n] = 1: a typed G(s) = a(s)/b(s) goes through item 1's conversion.
+// c/d with d[n] = 1: a typed G(s) = a(s)/b(s) goes through item 1's conversion (its notes on
+// the results named in concerns).
 bool read_plant(Args& a, bool continuous, bool T_required, const char* form, Poly& c, Poly& d,
-                int& n, float& T, Result& r) {
+                int& n, float& T, Concerns concerns, Result& r) {
   if (!monic(a, "--den", "the plant order n", tf::max_order, d, n) ||
       !numerator(a, "--num", n, form, c) || !read_T(a, T_required || continuous, T)) {
     return false;
   }
   if (!continuous) return true;
   const Poly bs = d, as = c;
-  return checked_gz(a, as, bs, n, T, c, d, r);
+  return checked_gz(a, as, bs, n, T, c, d, concerns, r);
 }
 
 // The plant entry (G(z), or G(s) and T as item 1 converts it), then the controller entry
-// D(z) = p/q, q[m] = 1 (none: D(z) = 1).
-bool read_loop(Args& a, bool T_required, Loop& L, Result& r) {
+// D(z) = p/q, q[m] = 1 (none: D(z) = 1). The notes on G(z) concern the command's result, the
+// JSON field result.
+bool read_loop(Args& a, bool T_required, const char* result, Loop& L, Result& r) {
   Poly c{}, d{}, p{}, q{};
   int n = 0, m = 0;
   if (!read_plant(a, has(a, "--continuous"), T_required, "a strictly proper plant: c(n-1) ... c(0)",
-                  c, d, n, L.T, r)) {
+                  c, d, n, L.T, {result}, r)) {
     return false;
   }
   if (has(a, "--cnum") != has(a, "--cden")) {
@@ -125,7 +131,8 @@ int c2d(Args& a, Result& r) {
   Poly c{}, d{};
   int n = 0;
   float T = 0;
-  if (!read_plant(a, true, true, "a strictly proper G(s): a(n-1) ... a(0)", c, d, n, T, r)) {
+  if (!read_plant(a, true, true, "a strictly proper G(s): a(n-1) ... a(0)", c, d, n, T,
+                  {"num", "den"}, r)) {
     return status_refused;
   }
   r.table.columns = power_columns(a, "z", n);
@@ -145,7 +152,7 @@ int time_response(Args& a, Result& r, tf::InputType input) {
   Loop L;
   float K = 0, h = 0;
   int points_L = 0;
-  if (!read_loop(a, true, L, r) || !read_K(a, K) || !number(a, h_option, 1, h) ||
+  if (!read_loop(a, true, "response", L, r) || !read_K(a, K) || !number(a, h_option, 1, h) ||
       !nonzero(a, h_option, h, step ? "the height of the step" : "the slope of the ramp") ||
       !points(a, "--points", points_L)) {
     return status_refused;
@@ -159,8 +166,10 @@ int time_response(Args& a, Result& r, tf::InputType input) {
   }
   // The loop's poles decide whether the response grows or decays: the results menu says when
   // rounding of the 32-bit coefficients may move one across the unit circle.
-  if (!tf::loop_poles_trustworthy(L.num, L.den, L.N, K)) note(display::note_poles_uncertain, r);
-  overflow_note(out.overflow_at, r);
+  if (!tf::loop_poles_trustworthy(L.num, L.den, L.N, K)) {
+    note(r, "response", display::note_poles_uncertain);
+  }
+  overflow_note(r, "response", out.overflow_at);
   r.json = {{"K", json_number(K)},
             {step ? "height" : "slope", json_number(h)},
             {"T", json_number(L.T)},
@@ -183,7 +192,7 @@ int ramp(Args& a, Result& r) { return time_response(a, r, tf::InputType::ramp); 
 int rlocus(Args& a, Result& r) {
   Loop L;
   float K = 0;
-  if (!read_loop(a, false, L, r) || !read_K(a, K)) return status_refused;
+  if (!read_loop(a, false, "poles", L, r) || !read_K(a, K)) return status_refused;
   numeric::Vector re{}, im{}, zeta{};
   const tf::PoleReport report = tf::closed_loop_poles_checked(L.num, L.den, L.N, K, re, im, zeta);
   if (report.verdict == numeric::check_bad_input) {
@@ -195,10 +204,10 @@ int rlocus(Args& a, Result& r) {
     return status_no_result;
   }
   if (report.status == numeric::roots_not_converged) {
-    note(tf::roots_not_converged_line, r);
+    note(r, "poles", tf::roots_not_converged_line);
   }
-  if (report.verdict == numeric::check_recomputed) note(display::note_recomputed, r);
-  if (!report.trustworthy) note(display::note_poles_uncertain, r);
+  if (report.verdict == numeric::check_recomputed) note(r, "poles", display::note_recomputed);
+  if (!report.trustworthy) note(r, "poles", display::note_poles_uncertain);
   r.table = pole_table(re, im, zeta, L.N);
   r.json = {{"K", json_number(K)}, {"poles", json_columns(r.table)}};
   return status_ok;
@@ -209,7 +218,7 @@ int rlocus(Args& a, Result& r) {
 int freq(Args& a, Result& r) {
   Loop L;
   float K = 0, w0 = 0;
-  if (!read_loop(a, true, L, r) || !read_K(a, K) || !number(a, "--w0", w0) ||
+  if (!read_loop(a, true, "response", L, r) || !read_K(a, K) || !number(a, "--w0", w0) ||
       !positive(a, "--w0", w0, "the lower end of the first decade")) {
     return status_refused;
   }
@@ -224,11 +233,11 @@ int freq(Args& a, Result& r) {
     std::vector<float>& record = r.table.rows.emplace_back(tf::freq_record_fields);
     tf::freq_record(c, kind, i, record.data());
   }
-  if (const char* line = tf::freq_status_line(c.status)) note(line, r);
+  if (const char* line = tf::freq_status_line(c.status)) note(r, "response", line);
   if (c.status & numeric::freq_magnitude_beyond_range) {
-    note(tf::freq_beyond_range_line, r);
+    note(r, "response", tf::freq_beyond_range_line);
   }
-  if (!trustworthy) note(display::note_response_uncertain, r);
+  if (!trustworthy) note(r, "response", display::note_response_uncertain);
   r.json = {{"loop", json_text(closed ? "closed" : "open")},
             {"K", json_number(K)},
             {"w0", json_number(w0)},

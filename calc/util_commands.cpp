@@ -31,15 +31,16 @@ using numeric::Vector;
 
 std::string whole(int i) { return std::to_string(i); }
 
-// The notes of a checked result as its screen shows them; false, with the screen's line as
-// the message, when the answer lies beyond the largest real.
-bool checked_notes(const util::Checked& c, Result& r) {
+// The notes of a checked result as its screen shows them, on the results named in concerns;
+// false, with the screen's line as the message, when the answer lies beyond the largest real.
+bool checked_notes(const util::Checked& c, std::initializer_list<const char*> concerns,
+                   Result& r) {
   if (c.shown == util::Shown::overflow) {
     r.message = trimmed(display::note_overflow);
     return false;
   }
-  if (c.not_converged) note(util::inaccurate_roots_text, r);
-  if (const std::string text = util::check_note(c); !text.empty()) note(text, r);
+  if (c.not_converged) note(r, concerns, util::inaccurate_roots_text);
+  if (const std::string text = util::check_note(c); !text.empty()) note(r, concerns, text);
   return true;
 }
 
@@ -77,7 +78,7 @@ int roots(Args& a, Result& r) {
   }
   const float constant_factor = p[n];
   Vector re{}, im{};
-  if (!checked_notes(util::checked_roots(p, n, re, im), r)) return status_no_result;
+  if (!checked_notes(util::checked_roots(p, n, re, im), {"roots", "factors"}, r)) return status_no_result;
 
   util::Factor factors[util::max_degree];
   const int count = util::real_factors(re, im, n, factors);
@@ -179,7 +180,9 @@ int invz(Args& a, Result& r) {
     r.message = trimmed(util::expansion_singular_line);
     return status_no_result;
   }
-  if (!checked_notes(checked, r)) return status_no_result;
+  if (!checked_notes(checked, {"coefficients", "equation", "sequence"}, r)) {
+    return status_no_result;
+  }
   const int N = util::unknown_count(p);
   util::inverse_sequence(p, x, L, r.plot.y);
   r.table.columns = {"k", "f"};
@@ -210,7 +213,7 @@ int solve(Args& a, Result& r) {
     r.message = trimmed(util::matrix_singular_line);
     return status_no_result;
   }
-  if (!checked_notes(checked, r)) return status_no_result;
+  if (!checked_notes(checked, {"x"}, r)) return status_no_result;
   r.table.columns = {"x"};
   for (int i = 1; i <= n; ++i) r.table.rows.push_back({x[i]});
   r.json = {{"x", json_list(&x[0], 1, n)}};
@@ -226,7 +229,7 @@ int inv(Args& a, Result& r) {
     r.message = trimmed(util::matrix_singular_line);
     return status_no_result;
   }
-  if (!checked_notes(checked, r)) return status_no_result;
+  if (!checked_notes(checked, {"inverse"}, r)) return status_no_result;
   for (int j = 1; j <= n; ++j) r.table.columns.push_back("c" + whole(j));
   for (int i = 1; i <= n; ++i) r.table.rows.emplace_back(&Ainv[i][1], &Ainv[i][1] + n);
   r.json = {{"inverse", json_matrix(Ainv, n, n)}};
@@ -238,7 +241,7 @@ int eig(Args& a, Result& r) {
   int n = 0;
   if (!matrix(a, "-A", util::max_matrix_order, A, n)) return status_refused;
   Vector re{}, im{};
-  if (!checked_notes(util::checked_eigenvalues(A, n, re, im), r)) return status_no_result;
+  if (!checked_notes(util::checked_eigenvalues(A, n, re, im), {"eigenvalues"}, r)) return status_no_result;
   r.table.columns = {"re", "im"};
   for (int i = 1; i <= n; ++i) r.table.rows.push_back({re[i], im[i]});
   r.json = {{"eigenvalues", json_columns(r.table)}};
@@ -271,9 +274,9 @@ int filter(Args& a, Result& r) {
   for (int i = 1; i <= numeric::freq_points; ++i) {
     r.table.rows.push_back({c.w[i], c.mag[i], c.dB[i], c.ph[i]});
   }
-  if (c.status & numeric::freq_zero_magnitude) note(util::filter_zero_line, r);
-  if (c.status & numeric::freq_pole_on_circle) note(util::filter_pole_line, r);
-  if (c.status & numeric::freq_not_finite) note(util::filter_not_finite_line, r);
+  if (c.status & numeric::freq_zero_magnitude) note(r, "response", util::filter_zero_line);
+  if (c.status & numeric::freq_pole_on_circle) note(r, "response", util::filter_pole_line);
+  if (c.status & numeric::freq_not_finite) note(r, "response", util::filter_not_finite_line);
   r.json = {{"order", whole(n)},
             {"T", json_number(T)},
             {"w0", json_number(w0)},

@@ -10,7 +10,7 @@ mode=${1:-run}
 build=${VLM_BUILD_DIR:-$here/build}
 
 # What the programs need to build and run.
-packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev libeigen3-dev)
+packages=(g++ cmake make pkg-config libpng-dev libsdl2-dev libeigen3-dev libboost-dev)
 tests=OFF
 if [ "$mode" = test ]; then
   tests=ON

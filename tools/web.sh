@@ -15,7 +15,7 @@ jobs=${VLM_JOBS:-$(nproc)}
 
 # [SECTION] What the web build needs, from Debian's packages and the npm registry
 install_missing() {
-  local packages=(emscripten nodejs npm cmake make dpkg-dev newlib-source xz-utils libeigen3-dev)
+  local packages=(emscripten nodejs npm cmake make dpkg-dev newlib-source xz-utils libeigen3-dev libboost-dev)
   [ "$mode" = test ] && packages+=(chromium)
   local missing=() p
   for p in "${packages[@]}"; do

@@ -29,6 +29,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 
 namespace numeric {
 
@@ -287,6 +288,27 @@ int frequency_response(const char* mode, float K, float w0, float T, int n, cons
 float pole_zeta(float re, float im);
 
 // [SECTION] Accuracy checks (double precision)
+
+// The yardstick of every shown result. The reference is the exact answer for the numbers the
+// user gave, as stored (the 32-bit values), computed independently in double precision by
+// backward-stable methods, and in extended precision where double is not enough; never a
+// score on an intermediate that the 32-bit method forms (its characteristic polynomial, the
+// coefficients of G(z), the partial-fraction coefficients). A shown value stands without a
+// note only if it lies within result_tolerance times the result's scale of the reference:
+// the largest magnitude of the result (of the list of values it belongs to: all roots, all
+// samples of a response, all elements of a gain), and for poles, roots and eigenvalues at
+// least 1. Independently of the tolerance, a pole or eigenvalue inside the unit circle is
+// never shown outside it (nor the reverse) without a note.
+// 1E-5 is about 84 units of eps32: the accurate values rounded to 32-bit are always within
+// it, and so are the specified methods wherever they work as designed.
+constexpr double result_tolerance = 1E-5;
+
+// result_agrees - the rule above for one value: |shown - reference| <= result_tolerance *
+// scale. False when either is not finite (unless both are the same infinity) or scale is not.
+inline bool result_agrees(double shown, double reference, double scale) {
+  if (shown == reference) return true;
+  return std::isfinite(scale) && std::fabs(shown - reference) <= result_tolerance * scale;
+}
 
 // The 32-bit routines above are kept, with their digits, wherever their result is right.
 // These checks judge a 32-bit result independently, in double precision by numerically

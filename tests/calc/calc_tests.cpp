@@ -535,9 +535,12 @@ TEST_P(BesideSession, SameRecordsAndPlot) {
   if (c.note != nullptr) {
     EXPECT_NE(session_result.snap(c.note_snap).find(c.note), std::string::npos)
         << session_result.snap(c.note_snap);
-    EXPECT_NE(got.err.find(std::string("vlmcalc ") + c.args[0] + ": note: " + c.note + "\n"),
-              std::string::npos)
-        << got.err;
+    // "vlmcalc COMMAND: note (RESULTS): TEXT", the results the note concerns named.
+    const std::string head = std::string("vlmcalc ") + c.args[0] + ": note (";
+    const size_t line = got.err.find(head);
+    ASSERT_NE(line, std::string::npos) << got.err;
+    const size_t text = got.err.find("): ", line);
+    EXPECT_EQ(got.err.substr(text + 3, got.err.find('\n', text) - text - 3), c.note) << got.err;
   }
   if (c.plot != nullptr) {
     const std::string png = read_file(session_result.dir + "/" + c.plot + ".png");
@@ -581,7 +584,10 @@ TEST(BesideSessionInverseZ, SameEquationAndPlot) {
   const std::string recomputed =
       "Recomputed by a more accurate method: the standard one lost accuracy.";
   EXPECT_NE(session_result.snap("equation").find(recomputed), std::string::npos);
-  EXPECT_NE(got.err.find("vlmcalc invz: note: " + recomputed + "\n"), std::string::npos) << got.err;
+  EXPECT_NE(got.err.find("vlmcalc invz: note (coefficients, equation, sequence): " + recomputed +
+                         "\n"),
+            std::string::npos)
+      << got.err;
 }
 
 // [SECTION] Refusals
@@ -721,7 +727,7 @@ const char* const read_columns =
     "import json, sys\n"
     "def strict(c): raise ValueError('not JSON: ' + c)\n"
     "d = json.load(sys.stdin, parse_constant=strict)\n"
-    "assert d['command'] == sys.argv[1] and isinstance(d['notes'], list)\n"
+    "assert d['command'] == sys.argv[1] and isinstance(d['notes'], dict)\n"
     "cols = list(d[sys.argv[2]].values())\n"
     "for row in zip(*cols):\n"
     "    print(','.join('nan' if v is None else repr(float(v)) for v in row))\n";
@@ -778,11 +784,27 @@ TEST(Json, NotesOfTheChecksGoToStandardErrorAndTheJson) {
   const Calc records = calc(args);
   ASSERT_EQ(records.status, 0) << records.err;
   const std::string note = "The response overflowed the range of reals from sample k = 14 on.";
-  EXPECT_EQ(records.err, "vlmcalc step: note: " + note + "\n");
+  EXPECT_EQ(records.err, "vlmcalc step: note (response): " + note + "\n");
   EXPECT_NE(records.out.find("\r\n14,inf\r\n"), std::string::npos) << records.out;
   const Calc json = calc(plus(args, {"--json"}));
-  EXPECT_NE(json.out.find("\"notes\": [\"" + note + "\"]"), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"notes\": {\"response\": [\"" + note + "\"]}"), std::string::npos)
+      << json.out;
   EXPECT_EQ(json.out.find("inf"), std::string::npos) << json.out;
+}
+
+// Each note stays with the result it concerns: the penalties' note is the gains' (the blocks and
+// f), not the closed-loop poles'; a result without a note has no entry.
+TEST(Json, EachNoteIsAttachedToItsResult) {
+  const Calc json = calc({"lq", "-A", "1 1; 0 1", "-b", "0 1", "-N", "5", "-Q", "1 1; 0 1", "-R",
+                          "1", "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  const size_t at = json.out.find("\"notes\": ");
+  ASSERT_NE(at, std::string::npos) << json.out;
+  const std::string notes = json.out.substr(at, json.out.find('\n', at) - at);
+  EXPECT_NE(notes.find("\"blocks\": [\""), std::string::npos) << notes;
+  EXPECT_NE(notes.find("\"f\": [\""), std::string::npos) << notes;
+  EXPECT_EQ(notes.find("\"poles\""), std::string::npos) << notes;
+  EXPECT_NE(json.err.find("vlmcalc lq: note (blocks, f): "), std::string::npos) << json.err;
 }
 
 TEST(Csv, HeaderRowThenTheRecordsWithLineFeeds) {
