@@ -62,9 +62,7 @@ inline std::string trimmed(std::string_view note) {
 inline void note(Result& r, std::initializer_list<const char*> results, std::string_view text) {
   r.notes.push_back({{results.begin(), results.end()}, trimmed(text)});
 }
-inline void note(Result& r, const char* result, std::string_view text) {
-  note(r, {result}, text);
-}
+inline void note(Result& r, const char* result, std::string_view text) { note(r, {result}, text); }
 
 // The note of a response whose sample k left the range of 32-bit reals (k < 0: none), in the
 // words of the results menus of the time response and the simulation.

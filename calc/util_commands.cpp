@@ -33,8 +33,7 @@ std::string whole(int i) { return std::to_string(i); }
 
 // The notes of a checked result as its screen shows them, on the results named in concerns;
 // false, with the screen's line as the message, when the answer lies beyond the largest real.
-bool checked_notes(const util::Checked& c, std::initializer_list<const char*> concerns,
-                   Result& r) {
+bool checked_notes(const util::Checked& c, std::initializer_list<const char*> concerns, Result& r) {
   if (c.shown == util::Shown::overflow) {
     r.message = trimmed(display::note_overflow);
     return false;
@@ -78,7 +77,8 @@ int roots(Args& a, Result& r) {
   }
   const float constant_factor = p[n];
   Vector re{}, im{};
-  if (!checked_notes(util::checked_roots(p, n, re, im), {"roots", "factors"}, r)) return status_no_result;
+  if (!checked_notes(util::checked_roots(p, n, re, im), {"roots", "factors"}, r))
+    return status_no_result;
 
   util::Factor factors[util::max_degree];
   const int count = util::real_factors(re, im, n, factors);
@@ -241,7 +241,8 @@ int eig(Args& a, Result& r) {
   int n = 0;
   if (!matrix(a, "-A", util::max_matrix_order, A, n)) return status_refused;
   Vector re{}, im{};
-  if (!checked_notes(util::checked_eigenvalues(A, n, re, im), {"eigenvalues"}, r)) return status_no_result;
+  if (!checked_notes(util::checked_eigenvalues(A, n, re, im), {"eigenvalues"}, r))
+    return status_no_result;
   r.table.columns = {"re", "im"};
   for (int i = 1; i <= n; ++i) r.table.rows.push_back({re[i], im[i]});
   r.json = {{"eigenvalues", json_columns(r.table)}};

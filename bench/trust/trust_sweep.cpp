@@ -22,8 +22,9 @@ void print_row(const char* name, const Tally& t) {
   std::printf("  %-34s %7ld %7ld %7ld %7ld %7ld %7ld | %6ld %6ld %6ld  (%5.2f%%)\n", name, t.cases,
               t.right, t.recomputed, t.not_trustworthy, t.other_note, t.refused, t.wrong_silent,
               t.false_alarm, t.refused_answer,
-              t.cases > 0 ? 100.0 * static_cast<double>(t.false_alarm) / static_cast<double>(t.cases)
-                          : 0.0);
+              t.cases > 0
+                  ? 100.0 * static_cast<double>(t.false_alarm) / static_cast<double>(t.cases)
+                  : 0.0);
 }
 
 }  // namespace
@@ -47,8 +48,8 @@ void Tally::add(const Verdict& v) {
 }
 
 void Sweep::report(const char* cls, const Verdict& v, const std::string& detail) {
-  auto at = std::find_if(classes_.begin(), classes_.end(),
-                         [&](const auto& c) { return c.first == cls; });
+  auto at =
+      std::find_if(classes_.begin(), classes_.end(), [&](const auto& c) { return c.first == cls; });
   if (at == classes_.end()) at = classes_.insert(classes_.end(), {cls, Tally{}});
   at->second.add(v);
   const bool claims_accurate = v.shown == Shown::plain || v.shown == Shown::recomputed;
@@ -89,7 +90,8 @@ int sweep_main(int argc, char** argv) {
   std::printf("  %-34s %7s %7s %7s %7s %7s %7s | %6s %6s %6s\n", "kind / class", "cases", "right",
               "recomp", "untrust", "other", "refused", "WRONG", "false", "REFUSE");
   for (const Kind& k : run) {
-    if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), k.name) == chosen.end()) continue;
+    if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), k.name) == chosen.end())
+      continue;
     Sweep sweep(cases, seed, verbose);
     k.run(sweep);
     Tally all;
@@ -108,9 +110,10 @@ int sweep_main(int argc, char** argv) {
     for (const auto& [name, t] : sweep.classes()) print_row(("  " + name).c_str(), t);
     bad += all.wrong_silent > 0 || all.refused_answer > 0;
   }
-  std::printf("WRONG: shown without a note (or as recomputed) beyond the tolerance; false: a note\n"
-              "where the 32-bit values were within it (rate in brackets); REFUSE: refused although\n"
-              "an answer exists. WRONG and REFUSE must be 0.\n");
+  std::printf(
+      "WRONG: shown without a note (or as recomputed) beyond the tolerance; false: a note\n"
+      "where the 32-bit values were within it (rate in brackets); REFUSE: refused although\n"
+      "an answer exists. WRONG and REFUSE must be 0.\n");
   return bad == 0 ? 0 : 1;
 }
 

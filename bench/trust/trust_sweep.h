@@ -36,9 +36,9 @@ struct Verdict {
 // The counts of one kind or class.
 struct Tally {
   long cases = 0, right = 0, recomputed = 0, not_trustworthy = 0, other_note = 0, refused = 0;
-  long wrong_silent = 0;      // shown plainly (or as recomputed) but beyond the tolerance
-  long false_alarm = 0;       // a note although the 32-bit values were within the tolerance
-  long refused_answer = 0;    // refused although an answer exists
+  long wrong_silent = 0;    // shown plainly (or as recomputed) but beyond the tolerance
+  long false_alarm = 0;     // a note although the 32-bit values were within the tolerance
+  long refused_answer = 0;  // refused although an answer exists
   void add(const Verdict& v);
 };
 

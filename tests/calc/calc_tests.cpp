@@ -584,9 +584,9 @@ TEST(BesideSessionInverseZ, SameEquationAndPlot) {
   const std::string recomputed =
       "Recomputed by a more accurate method: the standard one lost accuracy.";
   EXPECT_NE(session_result.snap("equation").find(recomputed), std::string::npos);
-  EXPECT_NE(got.err.find("vlmcalc invz: note (coefficients, equation, sequence): " + recomputed +
-                         "\n"),
-            std::string::npos)
+  EXPECT_NE(
+      got.err.find("vlmcalc invz: note (coefficients, equation, sequence): " + recomputed + "\n"),
+      std::string::npos)
       << got.err;
 }
 
@@ -795,8 +795,8 @@ TEST(Json, NotesOfTheChecksGoToStandardErrorAndTheJson) {
 // Each note stays with the result it concerns: the penalties' note is the gains' (the blocks and
 // f), not the closed-loop poles'; a result without a note has no entry.
 TEST(Json, EachNoteIsAttachedToItsResult) {
-  const Calc json = calc({"lq", "-A", "1 1; 0 1", "-b", "0 1", "-N", "5", "-Q", "1 1; 0 1", "-R",
-                          "1", "--json"});
+  const Calc json =
+      calc({"lq", "-A", "1 1; 0 1", "-b", "0 1", "-N", "5", "-Q", "1 1; 0 1", "-R", "1", "--json"});
   ASSERT_EQ(json.status, 0) << json.err;
   const size_t at = json.out.find("\"notes\": ");
   ASSERT_NE(at, std::string::npos) << json.out;
