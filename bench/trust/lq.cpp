@@ -1,0 +1,132 @@
+// lq.cpp - the trust sweep's kind "lq": the gain blocks (s = 1 and s = 0) of the state-variable
+// program's linear-quadratic design (item 4, vlmcalc lq) against the Riccati difference
+// equation swept in 50-digit arithmetic from the stored A, b, Q, R, H (f(s) = b'P A / (R + b'P
+// b), P = Q + A'P A - A'P b f(s)), each block at the scale of its largest element.
+#include <cfloat>
+
+#include "design_support.h"
+#include "sv_arith.h"
+#include "trust_sweep.h"
+
+namespace {
+
+using namespace trust::design;
+
+const char* const classes[] = {"random order 1-8, N 1-30", "small R",         "long horizons",
+                               "unstable plants",          "pole at zero",    "extreme scales"};
+
+void run(trust::Sweep& sweep) {
+  std::mt19937_64& rng = sweep.rng();
+  std::normal_distribution<double> normal;
+  for (int k = 0; k < sweep.cases(); ++k) {
+    const int cls = k % 6;
+    const int n = pick(rng, 1, 8);
+    sv::Penalties pen;
+    numeric::Matrix A{};
+    numeric::Vector b{};
+    const double grow = cls == 3 ? uniform(rng, 1.2, 2) : uniform(rng, 0.3, 1.1);
+    const double scale = cls == 5 ? std::pow(10.0, uniform(rng, -8, 8)) : 1.0;
+    for (int i = 1; i <= n; ++i) {
+      for (int j = 1; j <= n; ++j) A[i][j] = static_cast<float>(normal(rng) * grow / std::sqrt(n));
+      b[i] = static_cast<float>(normal(rng) * scale);
+    }
+    if (cls == 4) {
+      for (int j = 1; j <= n; ++j) A[1][j] = 0;
+    }
+    for (int i = 1; i <= n; ++i) {
+      for (int j = i; j <= n; ++j) {
+        const float q = i == j ? static_cast<float>(log_uniform(rng, 0.01, 10))
+                               : static_cast<float>(0.1 * normal(rng));
+        pen.Q[i][j] = pen.Q[j][i] = q;
+      }
+    }
+    pen.R = static_cast<float>(cls == 1 ? log_uniform(rng, 1E-7, 1E-2) : log_uniform(rng, 0.01, 10));
+    if (cls == 5) pen.R = static_cast<float>(pen.R * scale * scale);
+    if (uniform(rng, 0, 1) < 0.3) {
+      for (int i = 1; i <= n; ++i) pen.H[i][i] = static_cast<float>(log_uniform(rng, 0.1, 10));
+    }
+    const int N = cls == 2 ? pick(rng, 100, 400) : pick(rng, 1, 30);
+    pen.N = static_cast<float>(N);
+    // The sweep in 50 digits; it stops early once P no longer changes.
+    Mat<mp> P(n, n), Am(n, n), Q(n, n);
+    std::vector<mp> bm(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      bm[static_cast<size_t>(i)] = b[i + 1];
+      for (int j = 0; j < n; ++j) {
+        P(i, j) = pen.H[i + 1][j + 1];
+        Am(i, j) = A[i + 1][j + 1];
+        Q(i, j) = pen.Q[i + 1][j + 1];
+      }
+    }
+    std::vector<std::vector<mp>> blocks;
+    bool fits = true;
+    for (int s = N - 1; s >= 0; --s) {
+      std::vector<mp> Pb(static_cast<size_t>(n), mp(0));
+      for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) Pb[static_cast<size_t>(i)] += P(i, j) * bm[static_cast<size_t>(j)];
+      }
+      mp sigma = pen.R;
+      for (int i = 0; i < n; ++i) sigma += bm[static_cast<size_t>(i)] * Pb[static_cast<size_t>(i)];
+      std::vector<mp> f(static_cast<size_t>(n), mp(0));
+      for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < n; ++i) f[static_cast<size_t>(j)] += Pb[static_cast<size_t>(i)] * Am(i, j);
+        f[static_cast<size_t>(j)] /= sigma;
+      }
+      // P = Q + A'P A - (A'P b) f.
+      Mat<mp> PA = P * Am, next(n, n);
+      for (int i = 0; i < n; ++i) {
+        mp apb = 0;
+        for (int l = 0; l < n; ++l) apb += Am(l, i) * Pb[static_cast<size_t>(l)];
+        for (int j = 0; j < n; ++j) {
+          mp s2 = 0;
+          for (int l = 0; l < n; ++l) s2 += Am(l, i) * PA(l, j);
+          next(i, j) = Q(i, j) + s2 - apb * f[static_cast<size_t>(j)];
+        }
+      }
+      mp change = 0, size = 0;
+      for (size_t i = 0; i < P.v.size(); ++i) {
+        change += abs(next.v[i] - P.v[i]);
+        size += abs(next.v[i]);
+      }
+      P = next;
+      if (s <= 1) blocks.push_back(f);
+      if (!(static_cast<double>(size) < 1E300)) {
+        fits = false;
+        break;
+      }
+      if (s > 1 && change <= size * mp(1E-45)) {
+        // Converged: the blocks of s = 1 and s = 0 are this gain.
+        blocks.assign(N >= 2 ? 2 : 1, f);
+        break;
+      }
+    }
+    trust::Verdict v;
+    for (const auto& f : blocks) fits = fits && largest(f) < FLT_MAX;
+    v.answer_exists = fits;
+    auto agrees = [&](const sv::GainBlocks& g) {
+      if (!fits || g.count != static_cast<int>(blocks.size())) return false;
+      for (int i = 0; i < g.count; ++i) {
+        const auto& f = blocks[static_cast<size_t>(i)];
+        if (!all_agree(&g.f[i][1], f, static_cast<size_t>(n), largest(f))) return false;
+      }
+      return true;
+    };
+    numeric::Vector f32{}, f{};
+    sv::GainBlocks raw, shown;
+    sv::riccati_sweep(A, b, n, pen, f32, raw);
+    v.raw_ok = agrees(raw);
+    const sv::LqDesign r = sv::lq_design(A, b, pen, n, f, shown);
+    v.shown = r.status == sv::LqStatus::fine         ? trust::Shown::plain
+              : r.status == sv::LqStatus::recomputed ? trust::Shown::recomputed
+                                                     : trust::Shown::refused;
+    v.shown_ok = v.shown == trust::Shown::refused || agrees(shown);
+    sweep.report(classes[cls], v,
+                 "n=" + std::to_string(n) + " N=" + std::to_string(N) + " R=" + fmt(pen.R) +
+                     " f1 " + fmt(shown.f[shown.count > 0 ? shown.count - 1 : 0][1]) + "/" +
+                     fmt(blocks.empty() ? 0.0 : static_cast<double>(blocks.back()[0])));
+  }
+}
+
+const bool registered = trust::add_kind({"lq", run});
+
+}  // namespace
