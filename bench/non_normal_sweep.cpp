@@ -68,7 +68,7 @@ int main() {
     }
     for (int i = 0; i <= n; ++i) phi[i] = static_cast<float>(c[i]);
     Vector f{};
-    if (!numeric::accurate_placement_gain(A, b, phi, n, f)) {
+    if (!numeric::accurate_placement_gain(A, b, numeric::pair_feedback, phi, n, f)) {
       ++refused;
       continue;
     }

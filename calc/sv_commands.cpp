@@ -110,8 +110,11 @@ int discretise(Args& a, Result& r) {
       !sampling_interval(a, T) || !number(a, "-P", 11, P)) {
     return status_refused;
   }
-  if (sv::discretise_model(F, g, T, n, P, A, b) == sv::SeriesStatus::not_converged) {
-    note(r, {"A", "b"}, display::note_series_inaccurate);
+  switch (sv::discretise_model(F, g, T, n, P, A, b)) {
+    case sv::SeriesStatus::not_converged: note(r, {"A", "b"}, display::note_series_inaccurate); break;
+    case sv::SeriesStatus::recomputed: note(r, {"A", "b"}, display::note_recomputed); break;
+    case sv::SeriesStatus::overflow: note(r, {"A", "b"}, display::note_overflow); break;
+    case sv::SeriesStatus::converged: break;
   }
   r.table.columns.clear();
   for (int j = 1; j <= n; ++j) r.table.columns.push_back("a" + std::to_string(j));
@@ -157,7 +160,9 @@ int place(Args& a, Result& r) {
   switch (placed.status) {
     case sv::PlacementStatus::uncontrollable:
       r.message = trimmed(sv::not_placeable_line(feedback));
-      if (!placed.zero_pivot) r.message += " " + trimmed(sv::nearly_not_placeable_line(feedback));
+      if (!placed.zero_pivot && std::isfinite(placed.condition)) {
+        r.message += " " + trimmed(sv::nearly_not_placeable_line(feedback));
+      }
       return status_no_result;
     case sv::PlacementStatus::pole_at_zero:
       r.message = trimmed(sv::pole_at_zero_lines[0]) + " " + trimmed(sv::pole_at_zero_lines[1]);
@@ -299,18 +304,24 @@ int simulate(Args& a, Result& r) {
   if (!read_output(a, n, estimated, c, out, shown, label)) return status_refused;
 
   Plot& plot = r.plot;
+  sv::RunStatus status = sv::RunStatus::standard;
   if (estimated) {
     Vector v{};
     sv::EstimatorLoop el;
-    sv::measurement_row(
-        A, c, n, observer == 0 ? sv::ObserverKind::prediction : sv::ObserverKind::current, v);
+    const sv::ObserverKind kind =
+        observer == 0 ? sv::ObserverKind::prediction : sv::ObserverKind::current;
+    sv::measurement_row(A, c, n, kind, v);
     sv::estimator_loop(A, b, f, k, v, n, el);
     sv::simulate_estimator_run(el, b, ref, x0, n, out, L, plot.y, plot.e);
+    status = sv::check_estimator_run(A, b, f, k, c, kind, ref, x0, n, out, L, plot.y, plot.e);
   } else {
     Matrix Acl{};
     sv::closed_loop_matrix(A, b, f, n, Acl);
     sv::simulate_plant_run(Acl, b, ref, x0, n, out, L, plot.y);
+    status = sv::check_plant_run(A, b, f, ref, x0, n, out, L, plot.y);
   }
+  if (status == sv::RunStatus::recomputed) note(r, "response", display::note_recomputed);
+  if (status == sv::RunStatus::uncertain) note(r, "response", display::note_values_undetermined);
   overflow_note(r, "response", sv::first_overflow(plot.y, estimated ? &plot.e : nullptr, L));
   // The records of the segment's data file: k, y(k) and, with an estimator, yhat(k).
   r.table.columns = {"k", "y"};

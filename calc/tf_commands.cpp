@@ -31,6 +31,7 @@ struct Loop {
   int N = 0;
   Poly num{}, den{};
   float T = 0;
+  numeric::LoopModel model;  // the loop as typed, for the checks of the responses
 };
 
 // The options of the plant and controller that the loop commands read (read_loop), before
@@ -74,6 +75,8 @@ bool checked_gz(Args& a, const Poly& as, const Poly& bs, int n, float T, Poly& c
     note(r, concerns, display::note_gz_not_trustworthy);
   } else if (status == tf::GzStatus::subdivided) {
     note(r, concerns, display::note_gz_subdivided);
+  } else if (status == tf::GzStatus::recomputed) {
+    note(r, concerns, display::note_recomputed);
   }
   return true;
 }
@@ -81,15 +84,19 @@ bool checked_gz(Args& a, const Poly& as, const Poly& bs, int n, float T, Poly& c
 // The plant entry: the denominator (order n) and the numerator as typed (form names the
 // coefficients when a numerator is too long), -T (where required, and for G(s)), and G(z) =
 // c/d with d[n] = 1: a typed G(s) = a(s)/b(s) goes through item 1's conversion (its notes on
-// the results named in concerns).
+// the results named in concerns), and is kept in gs (num a, den b) when gs is given.
 bool read_plant(Args& a, bool continuous, bool T_required, const char* form, Poly& c, Poly& d,
-                int& n, float& T, Concerns concerns, Result& r) {
+                int& n, float& T, Concerns concerns, Result& r, Poly* gs = nullptr) {
   if (!monic(a, "--den", "the plant order n", tf::max_order, d, n) ||
       !numerator(a, "--num", n, form, c) || !read_T(a, T_required || continuous, T)) {
     return false;
   }
   if (!continuous) return true;
   const Poly bs = d, as = c;
+  if (gs != nullptr) {
+    gs[0] = as;
+    gs[1] = bs;
+  }
   return checked_gz(a, as, bs, n, T, c, d, concerns, r);
 }
 
@@ -98,11 +105,14 @@ bool read_plant(Args& a, bool continuous, bool T_required, const char* form, Pol
 // JSON field result.
 bool read_loop(Args& a, bool T_required, const char* result, Loop& L, Result& r) {
   Poly c{}, d{}, p{}, q{};
+  Poly gs[2] = {};
   int n = 0, m = 0;
-  if (!read_plant(a, has(a, "--continuous"), T_required, "a strictly proper plant: c(n-1) ... c(0)",
-                  c, d, n, L.T, {result}, r)) {
+  const bool continuous = has(a, "--continuous");
+  if (!read_plant(a, continuous, T_required, "a strictly proper plant: c(n-1) ... c(0)", c, d, n,
+                  L.T, {result}, r, gs)) {
     return false;
   }
+  L.model = tf::loop_model(continuous, gs[0], gs[1], c, d, n, L.T, p, q, 0);
   if (has(a, "--cnum") != has(a, "--cden")) {
     return refuse(a, has(a, "--cnum") ? "--cden" : "--cnum",
                   "the controller needs both --cnum and --cden");
@@ -122,6 +132,7 @@ bool read_loop(Args& a, bool T_required, const char* result, Loop& L, Result& r)
   if (!numerator(a, "--cnum", m + 1, "p(m) ... p(0)", p)) return false;
   L.N = n + m;
   tf::open_loop(c, d, n, p, q, m, L.num, L.den);
+  L.model = tf::loop_model(continuous, gs[0], gs[1], c, d, n, L.T, p, q, m);
   return true;
 }
 
@@ -146,6 +157,15 @@ int c2d(Args& a, Result& r) {
 
 // [SECTION] step and ramp
 
+// The note of a checked response: the accurate values replaced the 32-bit ones, or not even
+// they are fixed to the tolerance.
+void response_note(Result& r, tf::ResponseStatus status) {
+  if (status == tf::ResponseStatus::recomputed) note(r, "response", display::note_recomputed);
+  if (status == tf::ResponseStatus::uncertain) {
+    note(r, "response", display::note_values_undetermined);
+  }
+}
+
 int time_response(Args& a, Result& r, tf::InputType input) {
   const bool step = input == tf::InputType::step;
   const char* h_option = step ? "--height" : "--slope";
@@ -158,17 +178,14 @@ int time_response(Args& a, Result& r, tf::InputType input) {
     return status_refused;
   }
   tf::TimeResponse out;
-  tf::closed_loop_response(L.num, L.den, L.N, K, input, h, L.T, points_L, out);
+  const tf::ResponseStatus status =
+      tf::closed_loop_response_checked(L.model, L.num, L.den, L.N, K, input, h, L.T, points_L, out);
   // The records of the data file: the time k*T and the output y(k), k = 0..L.
   r.table.columns = {"t", "y"};
   for (int k = 0; k <= points_L; ++k) {
     r.table.rows.push_back({static_cast<float>(k) * L.T, out.y[k]});
   }
-  // The loop's poles decide whether the response grows or decays: the results menu says when
-  // rounding of the 32-bit coefficients may move one across the unit circle.
-  if (!tf::loop_poles_trustworthy(L.num, L.den, L.N, K)) {
-    note(r, "response", display::note_poles_uncertain);
-  }
+  response_note(r, status);
   overflow_note(r, "response", out.overflow_at);
   r.json = {{"K", json_number(K)},
             {step ? "height" : "slope", json_number(h)},
@@ -225,8 +242,8 @@ int freq(Args& a, Result& r) {
   const bool closed = has(a, "--closed");
   numeric::FreqCurves& c = r.plot.curves;
   numeric::FreqPoints kind{};
-  const bool trustworthy =
-      tf::loop_frequency_response(L.num, L.den, L.N, closed, K, w0, L.T, c, kind);
+  const tf::ResponseStatus status =
+      tf::loop_frequency_checked(L.model, L.num, L.den, L.N, closed, K, w0, L.T, c, kind);
   // The records of the data file: w, mag, dB, ph of the 57 points.
   r.table.columns = {"w", "mag", "dB", "ph"};
   for (int i = 1; i <= numeric::freq_points; ++i) {
@@ -237,7 +254,7 @@ int freq(Args& a, Result& r) {
   if (c.status & numeric::freq_magnitude_beyond_range) {
     note(r, "response", tf::freq_beyond_range_line);
   }
-  if (!trustworthy) note(r, "response", display::note_response_uncertain);
+  response_note(r, status);
   r.json = {{"loop", json_text(closed ? "closed" : "open")},
             {"K", json_number(K)},
             {"w0", json_number(w0)},

@@ -59,6 +59,10 @@ int discrete_model(SvState& s, int n) {
   // Right above the question it answers.
   if (series == SeriesStatus::not_converged) {
     display::print_note(n + 7, display::note_series_inaccurate);
+  } else if (series == SeriesStatus::recomputed) {
+    display::print_note(n + 7, display::note_recomputed);
+  } else if (series == SeriesStatus::overflow) {
+    display::print_note(n + 7, display::note_overflow);
   }
 
   display::print_line_at(n + 9, 5, "   Want a different number of terms?");

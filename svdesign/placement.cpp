@@ -4,6 +4,7 @@
 // found that no 32-bit gain places the poles; or the uncontrollable or unobservable system, or
 // the pole at z = 0 that a current observer keeps, reported. A design changes the program
 // state only when it gives a gain.
+#include <cmath>
 #include <string>
 
 #include "display/display.h"
@@ -66,7 +67,7 @@ void refusal(const Placement& p, Design type) {
     return;
   }
   display::print_line_at(3, 5, not_placeable_line(feedback));
-  if (p.zero_pivot) {
+  if (p.zero_pivot || !std::isfinite(p.condition)) {
     display::menu_continue(5);
     return;
   }

@@ -86,6 +86,11 @@ ResultsExit results_menu(SvState& s) {
       // The plots leave out the samples beyond the range; the listing and the file show them.
       display::print_line_at(9, 5, "   " + display::response_overflow_note(m.overflow_at));
     }
+    // The accurate run replaced the 32-bit one (the plots, the listing and the file show it).
+    if (m.status == RunStatus::recomputed) display::print_note(11, display::note_recomputed);
+    if (m.status == RunStatus::uncertain) {
+      display::print_note(11, display::note_values_undetermined);
+    }
     int item = display::results_menu(s.menu, menu_form);
     if (item == 4) return ResultsExit::new_state;
     if (item == 5) return ResultsExit::quit;

@@ -121,6 +121,8 @@ void simulate_plant(SvState& s) {
     ask_point_count(s, n);
 
     simulate_plant_run(m.closed_loop, s.b, m.reference, m.x0, n, m.output, m.point_count, m.y);
+    m.status = check_plant_run(s.A, s.b, m.sim_gain, m.reference, m.x0, n, m.output,
+                               m.point_count, m.y);
     m.results_kind = ResultsKind::plant;
     m.overflow_at = first_overflow(m.y, nullptr, m.point_count);
     if (results_menu(s) != ResultsExit::new_state) return;
@@ -174,6 +176,8 @@ void simulate_estimator(SvState& s, bool from_run_setup) {
 
     simulate_estimator_run(m.estimator, s.b, m.reference, m.x0, n, m.output, m.point_count, m.y,
                            m.yhat);
+    m.status = check_estimator_run(s.A, s.b, m.sim_gain, s.k, s.c, s.observer_kind, m.reference,
+                                   m.x0, n, m.output, m.point_count, m.y, m.yhat);
     m.results_kind = ResultsKind::estimator;
     m.overflow_at = first_overflow(m.y, &m.yhat, m.point_count);
     if (results_menu(s) != ResultsExit::new_state) return;

@@ -32,6 +32,7 @@ struct SimState {
   std::string output_label;  // " x 2(kT)" style label of plant-only runs
   ResultsKind results_kind = ResultsKind::plant;
   int overflow_at = -1;  // first sample of y or yhat beyond 32-bit reals, -1 if none
+  RunStatus status = RunStatus::standard;  // of the check of the run: the note it calls for
 };
 
 struct SvState {

@@ -22,9 +22,12 @@ namespace sv {
 SeriesStatus discretise_model(const Matrix& F, const Vector& g, float T, int n, float P, Matrix& A,
                               Vector& b) {
   numeric::zoh_discretize(F, g, T, n, P, A, b);
-  return numeric::zoh_series_error(F, g, T, n, A, b) <= numeric::check_threshold
-             ? SeriesStatus::converged
-             : SeriesStatus::not_converged;
+  switch (numeric::check_series_model(F, g, T, n, P, A, b).verdict) {
+    case numeric::check_fine: return SeriesStatus::converged;
+    case numeric::check_recomputed: return SeriesStatus::recomputed;
+    case numeric::check_overflow: return SeriesStatus::overflow;
+    default: return SeriesStatus::not_converged;
+  }
 }
 
 // [SECTION] Poles and their damping
@@ -130,40 +133,12 @@ bool singular_to_32_bits(const Matrix& A, int n) {
   return v == numeric::check_singular || v == numeric::check_nearly_singular;
 }
 
-// The 32-bit gain when it places d, else the accurate gain for the polynomial phi of the pair
-// (Mg, vg) it is formed from; both judged by the closed loop of (M, v). When neither places
-// d, the one whose closed loop comes nearer is kept.
-Placement judge_gain(const Matrix& M, const Vector& v, const Poly& d, int n, bool have_gain,
-                     const Vector& gain32, const Matrix& Mg, const Vector& vg, const Poly& phi,
-                     Placement r, Vector& gain) {
-  double score32 = INFINITY;
-  if (have_gain) {
-    score32 = numeric::placement_score(M, v, d, n, gain32);
-    if (score32 <= numeric::check_threshold) {
-      r.status = PlacementStatus::placed;
-      r.score = score32;
-      for (int i = 1; i <= n; ++i) gain[i] = gain32[i];
-      return r;
-    }
+numeric::PlacementPair pair_of(Design design) {
+  switch (design) {
+    case Design::state_feedback: return numeric::pair_feedback;
+    case Design::prediction_observer: return numeric::pair_prediction;
+    default: return numeric::pair_current;
   }
-  Vector accurate{};
-  if (!numeric::accurate_placement_gain(Mg, vg, phi, n, accurate)) {
-    r.status = PlacementStatus::overflow;
-    r.score = score32;
-    return r;
-  }
-  r.score = numeric::placement_score(M, v, d, n, accurate);
-  if (r.score <= numeric::check_threshold) {
-    r.status = PlacementStatus::recomputed;
-  } else {
-    r.status = PlacementStatus::missed;
-    if (score32 < r.score) {
-      r.score = score32;
-      accurate = gain32;
-    }
-  }
-  for (int i = 1; i <= n; ++i) gain[i] = accurate[i];
-  return r;
 }
 
 }  // namespace
@@ -173,30 +148,71 @@ Placement place_poles(const Matrix& A, const Vector& b, const Vector& c, int n, 
   Matrix M{};
   Vector v{};
   placement_pair(A, b, c, n, design, M, v);
+  const numeric::PlacementPair pair = pair_of(design);
+  const Vector& w = design == Design::state_feedback ? b : c;
   Vector gain32{};
   Placement r;
   r.zero_pivot = !ackermann_gain(M, v, d, n, gain32);
   r.condition = numeric::controllability_condition(M, v, n);
-  if (!judged_uncontrollable(r.condition)) {
-    return judge_gain(M, v, d, n, !r.zero_pivot, gain32, M, v, d, r, gain);
+  const double error32 =
+      r.zero_pivot ? INFINITY : numeric::placement_error(A, w, pair, d, n, gain32);
+  if (error32 <= 1) {
+    r.error = error32;
+    for (int i = 1; i <= n; ++i) gain[i] = gain32[i];
+    return r;
   }
-  r.status = PlacementStatus::uncontrollable;
-  if (design != Design::current_observer) return r;
-  // The current observer measures c A: observable through c but not through c A.
-  Matrix Mp{};
-  Vector vp{};
-  placement_pair(A, b, c, n, Design::prediction_observer, Mp, vp);
-  if (judged_uncontrollable(numeric::controllability_condition(Mp, vp, n))) return r;
-  if (d[0] == 0) {
-    // k = q(A) O^-1 e_n: the formula of Ackermann on the prediction pair with q = d/z, whose
-    // k' places a + q for (A', c); A k then places d for the prediction observer, and
-    // A - k c A = (I - k c) A has the characteristic polynomial of A (I - k c) = A - A k c.
+  // The accurate gain, and the 32-bit gain nearest to it that places d.
+  Vector best = gain32;
+  double best_error = error32;
+  bool beyond = false;
+  auto try_accurate = [&](numeric::PlacementPair from, const Poly& phi) {
+    Vector accurate{};
+    if (!numeric::accurate_placement_gain(A, w, from, phi, n, accurate)) {
+      // Not singular in double: the gain exists but is beyond 32-bit reals.
+      Matrix Mf{};
+      Vector vf{};
+      placement_pair(A, b, c, n,
+                     from == numeric::pair_prediction ? Design::prediction_observer : design, Mf,
+                     vf);
+      if (std::isfinite(numeric::controllability_condition(Mf, vf, n))) beyond = true;
+      return;
+    }
+    const double e = numeric::nearest_placing_gain(A, w, pair, d, n, accurate);
+    if (e < best_error) {
+      best_error = e;
+      best = accurate;
+    }
+  };
+  try_accurate(pair, d);
+  if (best_error > 1 && design == Design::current_observer && d[0] == 0) {
+    // k = q(A) O^-1 e_n on the prediction pair, q = d/z: no inverse of A needed.
     Poly q{};
     for (int i = 0; i < n; ++i) q[i] = d[i + 1];
-    const bool have = ackermann_gain(Mp, vp, q, n, gain32);
-    return judge_gain(M, v, d, n, have, gain32, Mp, vp, q, r, gain);
+    try_accurate(numeric::pair_prediction, q);
   }
-  if (singular_to_32_bits(A, n)) r.status = PlacementStatus::pole_at_zero;
+  if (best_error <= 1) {
+    r.status = PlacementStatus::recomputed;
+    r.error = best_error;
+    for (int i = 1; i <= n; ++i) gain[i] = best[i];
+    return r;
+  }
+  // No 32-bit gain places d: why.
+  if (design == Design::current_observer && d[0] != 0 && singular_to_32_bits(A, n)) {
+    r.status = PlacementStatus::pole_at_zero;
+    return r;
+  }
+  if (judged_uncontrollable(r.condition)) {
+    r.status = PlacementStatus::uncontrollable;
+    return r;
+  }
+  if (!std::isfinite(best_error)) {
+    r.status = beyond ? PlacementStatus::overflow : PlacementStatus::uncontrollable;
+    r.error = error32;
+    return r;
+  }
+  r.status = PlacementStatus::missed;
+  r.error = best_error;
+  for (int i = 1; i <= n; ++i) gain[i] = best[i];
   return r;
 }
 
@@ -289,7 +305,8 @@ bool symmetric_part(const Matrix& M, int n, Matrix& S) {
   return symmetric;
 }
 
-// Largest error of a 32-bit gain over the largest magnitude of the accurate one, in eps32.
+// Largest error of a 32-bit gain over the largest magnitude of the accurate one, in units of
+// the tolerance (at most 1: every element agrees).
 double gain_error(const Vector& f, const Vector& accurate, int n) {
   double error = 0, size = 0;
   for (int i = 1; i <= n; ++i) {
@@ -298,7 +315,7 @@ double gain_error(const Vector& f, const Vector& accurate, int n) {
     size = std::max(size, std::fabs(static_cast<double>(accurate[i])));
   }
   if (size == 0) return error == 0 ? 0 : INFINITY;
-  return error / (size * std::numeric_limits<float>::epsilon());
+  return error / (size * numeric::result_tolerance);
 }
 
 }  // namespace
@@ -323,7 +340,7 @@ LqDesign lq_design(const Matrix& A, const Vector& b, const Penalties& p, int n, 
   }
   for (int i = 0; i < count; ++i)
     r.score = std::max(r.score, gain_error(blocks.f[i], accurate[i], n));
-  if (r.score > numeric::check_threshold) {
+  if (r.score > 1) {
     r.status = LqStatus::recomputed;
     for (int i = 0; i < count; ++i) blocks.f[i] = accurate[i];
     f = accurate[count - 1];
@@ -408,7 +425,64 @@ void simulate_estimator_run(const EstimatorLoop& loop, const Vector& b, const Re
   }
 }
 
+namespace {
+
+RunStatus run_status(numeric::CheckVerdict v) {
+  switch (v) {
+    case numeric::check_recomputed: return RunStatus::recomputed;
+    case numeric::check_uncertain: return RunStatus::uncertain;
+    default: return RunStatus::standard;
+  }
+}
+
+// The output row of a run: the unit vector of the state shown, or the combination's row.
+Vector output_row(const Output& out, int n) {
+  if (out.mode == OutputMode::combination) return out.c;
+  Vector row{};
+  if (out.state >= 1 && out.state <= n) row[out.state] = 1;
+  return row;
+}
+
+}  // namespace
+
+RunStatus check_plant_run(const Matrix& A, const Vector& b, const Vector& g, const Reference& ref,
+                          const Vector& x0, int n, const Output& out, int L, Sequence& y) {
+  const Vector row = output_row(out, n);
+  numeric::SimulationModel m;
+  m.A = &A;
+  m.b = &b;
+  m.f = &g;
+  m.n = n;
+  m.reference_on = ref.on;
+  m.r = ref.r;
+  m.x0 = &x0;
+  m.row = &row;
+  return run_status(numeric::check_simulation(m, L, y, nullptr).verdict);
+}
+
+RunStatus check_estimator_run(const Matrix& A, const Vector& b, const Vector& f, const Vector& k,
+                              const Vector& c, ObserverKind kind, const Reference& ref,
+                              const Vector& x0, int n, const Output& out, int L, Sequence& y,
+                              Sequence& yhat) {
+  const Vector row = output_row(out, n);
+  numeric::SimulationModel m;
+  m.A = &A;
+  m.b = &b;
+  m.f = &f;
+  m.n = n;
+  m.estimator = true;
+  m.k = &k;
+  m.c = &c;
+  m.current = kind == ObserverKind::current;
+  m.reference_on = ref.on;
+  m.r = ref.r;
+  m.x0 = &x0;
+  m.row = &row;
+  return run_status(numeric::check_simulation(m, L, y, &yhat).verdict);
+}
+
 int first_overflow(const Sequence& y, const Sequence* yhat, int L) {
+
   for (int k = 0; k <= L; ++k) {
     if (!std::isfinite(y[k]) || (yhat != nullptr && !std::isfinite((*yhat)[k]))) return k;
   }

@@ -42,16 +42,20 @@ enum class ObserverKind { prediction, current };
 
 // [SECTION] Discretisation
 
-// How far the truncated series of a discretisation can be trusted.
+// How far the truncated series of a discretisation can be trusted: A and b are judged against
+// the exact zero-order hold e^(FT) and its integral times g (numeric::check_series_model).
 enum class SeriesStatus {
-  converged,      // A and b agree with the exact e^(FT) and its integral to a relative 1E-3
-  not_converged,  // they do not: too few terms for F T, or a series that cancels in 32-bit
+  converged,      // A and b agree with the exact model: the series' digits are shown
+  recomputed,     // P terms are enough for F T, but the 32-bit sums cancelled: A and b are the
+                  // exact model rounded to 32-bit
+  not_converged,  // P terms are too few for F T: A and b are the series' values (P is the
+                  // user's choice), which the screen says are inaccurate with this many terms
+  overflow,       // the exact model is beyond 32-bit reals: A and b are the series' values
 };
 
-// discretise_model - numeric::zoh_discretize with P terms, judged against the exact
-// exponential (numeric::zoh_series_error). A and b are the series' values in either case: P
-// is the user's choice.
-//   F, g, T, n, P [in] as for zoh_discretize.   A, b [out] the discrete model.
+// discretise_model - numeric::zoh_discretize with P terms, judged by
+// numeric::check_series_model.
+//   F, g, T, n, P [in] as for zoh_discretize.   A, b [out] the discrete model to show.
 SeriesStatus discretise_model(const Matrix& F, const Vector& g, float T, int n, float P, Matrix& A,
                               Vector& b);
 
@@ -102,35 +106,39 @@ bool ackermann_gain(const Matrix& M, const Vector& v, const Poly& d, int n, Vect
 enum class PlacementStatus {
   placed,          // the gain of ackermann_gain places the poles: its digits are shown
   recomputed,      // it does not; the accurate gain (rounded to 32-bit) does and replaces it
-  missed,          // no 32-bit gain places them: the accurate one is shown, its closed loop
-                   // misses the requested polynomial (32-bit rounding of the gains moves it)
+  missed,          // no 32-bit gain places them: the one whose closed loop comes nearest is
+                   // shown (32-bit rounding of the gains moves the poles)
   overflow,        // the accurate gain is beyond 32-bit reals: no gain
-  uncontrollable,  // uncontrollable (unobservable for the observers) to 32-bit accuracy
-  pole_at_zero,    // current observer: A is singular to 32-bit accuracy, so the observer error
-                   // keeps a pole at z = 0, and d(0) is not 0
+  uncontrollable,  // no 32-bit gain places them, and the pair is uncontrollable (unobservable
+                   // for the observers): exactly, or to 32-bit accuracy (its condition)
+  pole_at_zero,    // current observer: no 32-bit gain places them, A is singular to 32-bit
+                   // accuracy, so the observer error keeps a pole at z = 0, and d(0) is not 0
 };
 
 struct Placement {
   PlacementStatus status = PlacementStatus::placed;
   bool zero_pivot = false;  // ackermann_gain found W exactly singular
   double condition = 0;     // numeric::controllability_condition of the design's pair
-  double score = 0;         // numeric::placement_score of the gain written; on overflow that
-                            // of the 32-bit gain; 0 for a refused design (not formed)
+  double error = 0;         // numeric::placement_error of the gain written (at most 1: it
+                            // places d); on overflow that of the 32-bit gain; 0 for a refused
+                            // design
 };
 
-// place_poles - one design of the pole-placement segment, checked. The pair is judged by
-// numeric::controllability_condition: above numeric::nearly_singular_condition the design is
-// refused as uncontrollable (unobservable), also when W has no exactly zero pivot. Otherwise
-// the gain of ackermann_gain stands when numeric::placement_score of its closed loop (A - b f,
-// or the observer error A - k v) is at most numeric::check_threshold; else the accurate gain
-// of numeric::accurate_placement_gain is taken (recomputed; missed when it does not place d
-// either, and then the gain whose closed loop comes nearer is kept).
+// place_poles - one design of the pole-placement segment, judged by the closed loop the gain
+// gives (numeric::placement_error: A - b f, or the observer error A - k c, A - k c A, formed
+// from the stored numbers, against d at result_tolerance). The gain of ackermann_gain stands
+// when it places d; else the accurate gain of numeric::accurate_placement_gain, rounded to
+// 32-bit and moved to the nearest 32-bit gain that places d (numeric::nearest_placing_gain),
+// replaces it (recomputed). A design is refused only when no such 32-bit gain places d:
+// uncontrollable (unobservable) when the pair is so exactly or its condition
+// (numeric::controllability_condition) is above numeric::nearly_singular_condition; else the
+// nearest gain is shown as missed.
 // The current observer measures v = c A, and its error A - k c A = (I - k c) A keeps a pole at
-// z = 0 when A is singular. When (A, c A) is unobservable to 32-bit accuracy while (A, c) is
-// observable, a request with d(0) = 0 is designed without an inverse of A from the prediction
-// pair (A', c) as k = q(A) O^-1 e_n (O the observability matrix of (A, c), q(z) = d(z)/z);
-// with d(0) != 0 it is refused: pole_at_zero when A is singular to 32-bit accuracy (the
-// library's check_inverse calls it singular or nearly so), else unobservable.
+// z = 0 when A is singular. A request with d(0) = 0 is also designed without an inverse of A,
+// from the prediction pair (A', c), as k = q(A) O^-1 e_n (O the observability matrix of (A, c),
+// q(z) = d(z)/z), where the direct gain does not place d; with d(0) != 0 and no placing gain,
+// pole_at_zero when A is singular to 32-bit accuracy (the library's check_inverse calls it
+// singular or nearly so).
 //   A, b, c [in] the model and the output row (c for the observers only).
 //   n [in] order, 1..8.   design [in] the design.   d [in] Poly, d[0..n], d[n] = 1.
 //   gain [out] gain[1..n]; written for placed, recomputed and missed only.
@@ -183,7 +191,8 @@ int riccati_sweep(const Matrix& A, const Vector& b, int n, const Penalties& p, V
 
 // What a linear-quadratic design gives.
 enum class LqStatus {
-  fine,        // the 32-bit gains agree with double precision to a relative 1E-3: shown
+  fine,        // the 32-bit gains agree with the accurate sweep (numeric::accurate_lq_gains,
+               // each block at the scale of its largest element): shown
   recomputed,  // they do not: the double gains (rounded to 32-bit) replace them
   overflow,    // the gains are beyond 32-bit reals: no gain, f unchanged
 };
@@ -193,7 +202,7 @@ struct LqDesign {
   bool Q_symmetric = true;  // false: the sweep used (Q + Q')/2, all the index depends on
   bool H_symmetric = true;
   double score = 0;  // largest error of a block against double, over its largest magnitude,
-                     // in units of eps32 (of the 32-bit gains)
+                     // in units of numeric::result_tolerance (of the 32-bit gains)
 };
 
 // lq_design - riccati_sweep for a whole horizon N >= 1, on the symmetric parts of Q and H
@@ -250,6 +259,27 @@ void estimator_loop(const Matrix& A, const Vector& b, const Vector& f, const Vec
 void simulate_estimator_run(const EstimatorLoop& loop, const Vector& b, const Reference& ref,
                             const Vector& x0, int n, const Output& out, int L, Sequence& y,
                             Sequence& yhat);
+
+// How a checked simulation is shown.
+enum class RunStatus {
+  standard,    // the 32-bit run agrees with the accurate run of the same model
+  recomputed,  // it does not: the accurate run (rounded to 32-bit) replaces it
+  uncertain,   // it does not, and not even the accurate run fixes every value: replaced too,
+               // with a note that says so
+};
+
+// check_plant_run - simulate_plant_run's y judged by numeric::check_simulation against the run
+// of x(k+1) = (A - b g) x(k) (+ b r) formed exactly from the stored A, b and gain g; y replaced
+// where it fails.
+RunStatus check_plant_run(const Matrix& A, const Vector& b, const Vector& g, const Reference& ref,
+                          const Vector& x0, int n, const Output& out, int L, Sequence& y);
+
+// check_estimator_run - simulate_estimator_run's y and yhat judged likewise against the run of
+// the plant and the observer (gain k, output row c, measurement c or c A) formed exactly.
+RunStatus check_estimator_run(const Matrix& A, const Vector& b, const Vector& f, const Vector& k,
+                              const Vector& c, ObserverKind kind, const Reference& ref,
+                              const Vector& x0, int n, const Output& out, int L, Sequence& y,
+                              Sequence& yhat);
 
 // first_overflow - the first k in 0..L where y(k) (or, with yhat, yhat(k)) is not a finite
 // 32-bit real; -1 when there is none.

@@ -86,6 +86,10 @@ void clear_above(Poly& v, int first) {
   for (int i = first; i <= max_order; ++i) v[i] = 0;
 }
 
+numeric::LoopModel loop_model(const TfState& s) {
+  return tf::loop_model(s.continuous, s.a, s.b, s.c, s.d, s.n, s.T, s.p, s.q, s.m);
+}
+
 void enter_plant(TfState& s) {
   display::clear_inside();
   plant_header();
@@ -93,6 +97,7 @@ void enter_plant(TfState& s) {
       plant_form(s.d, "          d(", s.c, "          c(", plant_header);
   int question_row = 0;
   s.n = display::entry_and_check(form, &question_row);
+  s.continuous = false;
   clear_above(s.d, s.n + 1);
   clear_above(s.c, s.n);
   s.d[s.n] = 1;

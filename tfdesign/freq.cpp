@@ -97,7 +97,10 @@ void status_note(const FreqResult& f) {
   if (status & numeric::freq_magnitude_beyond_range) {
     display::print_line_at(20, 5, freq_beyond_range_line);
   }
-  if (!f.trustworthy) display::print_note(21, display::note_response_uncertain);
+  if (f.status == ResponseStatus::recomputed) display::print_note(21, display::note_recomputed);
+  if (f.status == ResponseStatus::uncertain) {
+    display::print_note(21, display::note_values_undetermined);
+  }
 }
 
 }  // namespace
@@ -116,8 +119,8 @@ void loop_frequency_response(TfState& s, bool closed) {
     f.w0 = display::ask_number(12, 10, "   For example 1,10,100,etc.", display::refuse_not_positive,
                                0, "   ");
     print_line_at(14, 5, "   Please wait, the frequency response is being calculated");
-    f.trustworthy = loop_frequency_response(s.open_num, s.open_den, s.open_order, closed, f.K, f.w0,
-                                            s.T, f.curves, f.kind);
+    f.status = loop_frequency_checked(loop_model(s), s.open_num, s.open_den, s.open_order, closed,
+                                      f.K, f.w0, s.T, f.curves, f.kind);
     status_note(f);
 
     Step step = Step::first_menu;

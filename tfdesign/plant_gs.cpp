@@ -70,6 +70,7 @@ void plant_from_gs(TfState& s) {
   display::clear_inside();
   s.c = trial.c;
   s.d = trial.d;
+  s.continuous = true;
 
   gz_header();
   int last_row = 0;
@@ -93,6 +94,8 @@ void plant_from_gs(TfState& s) {
     display::print_note(last_row - 1, display::note_gz_not_trustworthy);
   } else if (trial.status == GzStatus::subdivided) {
     display::print_note(last_row - 1, display::note_gz_subdivided);
+  } else if (trial.status == GzStatus::recomputed) {
+    display::print_note(last_row - 1, display::note_recomputed);
   }
   display::print_line_at(last_row, 5, "   The plant is now specified until you change it");
   use_plant_alone(s);

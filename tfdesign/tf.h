@@ -17,7 +17,7 @@ struct TimeResult {
   float h = 0;  // step height or ramp slope
   int L = 0;    // number of periods: 30, 60 or 90
   TimeResponse response;
-  bool trustworthy = true;  // false: rounding may move a closed-loop pole across |z| = 1
+  ResponseStatus status = ResponseStatus::standard;  // of the check: the note it calls for
 };
 
 // The last open- or closed-loop frequency response, read only by its menus.
@@ -28,7 +28,7 @@ struct FreqResult {
   numeric::FreqCurves curves;
   numeric::FreqPoints kind{};  // what each point's value is (the data file writes inf or nan
                                // where the true value is infinite or undefined)
-  bool trustworthy = true;     // false: 32-bit rounding of the coefficients changes values
+  ResponseStatus status = ResponseStatus::standard;  // of the check: the note it calls for
 };
 
 struct TfState {
@@ -36,6 +36,7 @@ struct TfState {
   Poly b{}, a{};       // G(s) denominator (monic) and numerator
   float T = 0;         // sampling interval, seconds
   Poly d{}, c{};       // G(z) denominator (monic) and numerator
+  bool continuous = false;  // G(z) came from G(s) (item 1): the loop's plant is b, a and T
   int m = 0;           // controller order; 0 when D(z) = 1
   Poly q{}, p{};       // D(z) denominator (monic) and numerator
   int open_order = 0;  // N, order of D(z)G(z)
@@ -75,5 +76,8 @@ void ask_sampling_interval(TfState& s, int question_row, int blank_count, void (
                            display::Refusal refuse = nullptr, void* context = nullptr);
 // v(first..8) = 0.
 void clear_above(Poly& v, int first);
+// The loop as the user gave it, for the checks of the responses: the plant G(s) behind the
+// hold (continuous) or the typed G(z), and the controller.
+numeric::LoopModel loop_model(const TfState& s);
 
 }  // namespace tf

@@ -5,7 +5,6 @@
 #include "tf_arith.h"
 
 #include <cmath>
-#include <complex>
 #include <limits>
 
 namespace tf {
@@ -98,12 +97,20 @@ GzStatus pulse_transfer_checked(const Poly& a, const Poly& b, int n, float T, Po
   const Companion m = companion(a, b, n);
   zoh_transfer(m, n, T, c, d);
   const numeric::CheckResult r = numeric::check_zoh_transfer(m.F, m.g, m.row, T, n, c, d);
-  if (trustworthy != nullptr) *trustworthy = !(r.spread > gz_tolerance);
-  switch (r.verdict) {
-    case numeric::check_fine: return GzStatus::standard;
-    case numeric::check_recomputed: return GzStatus::subdivided;
-    default: return GzStatus::not_finite;
+  if (trustworthy != nullptr) *trustworthy = r.verdict != numeric::check_uncertain;
+  if (r.verdict == numeric::check_fine) return GzStatus::standard;
+  if (r.verdict != numeric::check_recomputed && r.verdict != numeric::check_uncertain) {
+    return GzStatus::not_finite;
   }
+  // Were 11 terms too few for F T?
+  numeric::Matrix Phi{};
+  numeric::Vector Gamma{};
+  numeric::zoh_discretize(m.F, m.g, T, n, zoh_terms, Phi, Gamma);
+  const numeric::CheckVerdict series =
+      numeric::check_series_model(m.F, m.g, T, n, zoh_terms, Phi, Gamma).verdict;
+  return series == numeric::check_recomputed || series == numeric::check_fine
+             ? GzStatus::recomputed
+             : GzStatus::subdivided;
 }
 
 void plant_open_loop(const Poly& c, const Poly& d, int n, Poly& num, Poly& den) {
@@ -189,13 +196,7 @@ PoleReport closed_loop_poles_checked(const Poly& num, const Poly& den, int N, fl
   return r;
 }
 
-bool loop_poles_trustworthy(const Poly& num, const Poly& den, int N, float K) {
-  numeric::Vector re{}, im{}, zeta{};
-  const PoleReport r = closed_loop_poles_checked(num, den, N, K, re, im, zeta);
-  return r.verdict == numeric::check_bad_input || r.trustworthy;
-}
-
-bool loop_frequency_response(const Poly& num, const Poly& den, int N, bool closed, float K,
+void loop_frequency_response(const Poly& num, const Poly& den, int N, bool closed, float K,
                              float w0, float T, numeric::FreqCurves& curves,
                              numeric::FreqPoints& kind) {
   Poly b{}, a{};
@@ -211,34 +212,54 @@ bool loop_frequency_response(const Poly& num, const Poly& den, int N, bool close
   }
   curves.grid[0] = w0;
   numeric::frequency_response_marked(gain, w0, T, N, b, a, curves, kind);
-  // The rounding of the coefficients against the size of each value, in double.
-  double sum_b = 0, sum_a = 0;
-  for (int k = 0; k <= N; ++k) {
-    sum_b += std::fabs(static_cast<double>(b[k]));
-    sum_a += std::fabs(static_cast<double>(a[k]));
-  }
-  for (int i = 1; i <= numeric::freq_points; ++i) {
-    if (kind[i] != numeric::freq_point_value && kind[i] != numeric::freq_point_mag_overflow) {
-      continue;
-    }
-    const double phi = static_cast<double>(T * curves.w[i]);
-    const std::complex<double> z(std::cos(phi), std::sin(phi));
-    std::complex<double> Nz = 0, Dz = 0;
-    for (int k = N; k >= 0; --k) {
-      Nz = Nz * z + static_cast<double>(b[k]);
-      Dz = Dz * z + static_cast<double>(a[k]);
-    }
-    constexpr double eps32 = 1.1920928955078125e-07;
-    const double change = eps32 * (sum_a / std::abs(Dz) + (sum_b > 0 ? sum_b / std::abs(Nz) : 0.0));
-    if (!(change <= response_tolerance)) return false;
-  }
-  return true;
 }
 
 void loop_frequency_response(const Poly& num, const Poly& den, int N, bool closed, float K,
                              float w0, float T, numeric::FreqCurves& curves) {
   numeric::FreqPoints kind{};
   loop_frequency_response(num, den, N, closed, K, w0, T, curves, kind);
+}
+
+namespace {
+
+ResponseStatus response_status(numeric::CheckVerdict v) {
+  switch (v) {
+    case numeric::check_recomputed: return ResponseStatus::recomputed;
+    case numeric::check_uncertain: return ResponseStatus::uncertain;
+    default: return ResponseStatus::standard;
+  }
+}
+
+}  // namespace
+
+numeric::LoopModel loop_model(bool continuous, const Poly& a, const Poly& b, const Poly& c,
+                              const Poly& d, int n, float T, const Poly& p, const Poly& q, int m) {
+  numeric::LoopModel model;
+  model.continuous = continuous;
+  model.n = n;
+  model.T = T;
+  model.num = continuous ? a : c;
+  model.den = continuous ? b : d;
+  for (int i = n; i < static_cast<int>(model.num.size()); ++i) model.num[i] = 0;
+  model.den[n] = 1;
+  model.m = m;
+  model.p = p;
+  model.q = q;
+  if (m == 0) {
+    model.p = Poly{};
+    model.q = Poly{};
+    model.p[0] = 1;
+    model.q[0] = 1;
+  }
+  return model;
+}
+
+ResponseStatus loop_frequency_checked(const numeric::LoopModel& model, const Poly& num,
+                                      const Poly& den, int N, bool closed, float K, float w0,
+                                      float T, numeric::FreqCurves& curves,
+                                      numeric::FreqPoints& kind) {
+  loop_frequency_response(num, den, N, closed, K, w0, T, curves, kind);
+  return response_status(numeric::check_loop_frequency(model, closed, K, T, curves, kind).verdict);
 }
 
 void freq_record(const numeric::FreqCurves& curves, const numeric::FreqPoints& kind, int i,
@@ -292,6 +313,21 @@ void closed_loop_response(const Poly& num, const Poly& den, int N, float K, Inpu
     }
     past_out[N] = y;
   }
+}
+
+ResponseStatus closed_loop_response_checked(const numeric::LoopModel& model, const Poly& num,
+                                            const Poly& den, int N, float K, InputType input,
+                                            float h, float T, int L, TimeResponse& out) {
+  closed_loop_response(num, den, N, K, input, h, T, L, out);
+  const numeric::CheckResult r =
+      numeric::check_loop_response(model, K, input == InputType::ramp, h, T, L, out.y);
+  if (r.verdict == numeric::check_recomputed || r.verdict == numeric::check_uncertain) {
+    out.overflow_at = -1;
+    for (int k = 0; k <= L && out.overflow_at < 0; ++k) {
+      if (!std::isfinite(out.y[k])) out.overflow_at = k;
+    }
+  }
+  return response_status(r.verdict);
 }
 
 }  // namespace tf

@@ -60,13 +60,9 @@ numeric::RootStatus closed_loop_poles(const Poly& num, const Poly& den, int N, f
 //   curves   [out] w, ph, dB, mag of points 1..57; grid[1..57] the multipliers and
 //            grid[0] = w0 (for the plot's labels); status the FreqStatus bits (0: as usual).
 //   kind     [out] the FreqPoint of each point 1..57 (what the data file writes there).
-// Returns true when the response is trustworthy: false when at some point 32-bit rounding of
-// the coefficients alone may change the magnitude by more than response_tolerance, i.e.
-// eps32 (sum |den_k| / |den(z)| + sum |num_k| / |num(z)|) exceeds it (a point next to a pole
-// or zero of 32-bit coefficients whose place they do not fix).
 // When den + K num overflows (a closed loop of huge gain) the closed loop is evaluated as
 // (K 2^-e) num / (2^-e den + (K 2^-e) num), the same function with coefficients that fit.
-bool loop_frequency_response(const Poly& num, const Poly& den, int N, bool closed, float K,
+void loop_frequency_response(const Poly& num, const Poly& den, int N, bool closed, float K,
                              float w0, float T, numeric::FreqCurves& curves,
                              numeric::FreqPoints& kind);
 void loop_frequency_response(const Poly& num, const Poly& den, int N, bool closed, float K,
@@ -85,10 +81,6 @@ constexpr int freq_record_fields = 4;
 void freq_record(const numeric::FreqCurves& curves, const numeric::FreqPoints& kind, int i,
                  float* fields);
 
-// The relative change of a magnitude beyond which loop_frequency_response calls it not
-// trustworthy: 1 percent, a change in the third of the five digits of the listing.
-constexpr double response_tolerance = 0.01;
-
 // [SECTION] Checked results
 //
 // The screens show the specified 32-bit results wherever the library's double-precision
@@ -96,26 +88,25 @@ constexpr double response_tolerance = 0.01;
 
 // How G(z) of G(s) was found.
 enum class GzStatus {
-  standard,    // the 11-term series and the trace recursion: accepted by check_zoh_transfer
-  subdivided,  // the accurate G(z): e^(FT) by scaling and squaring (the interval T divided
-               // by a power of 2, the series summed there and the result squared back)
+  standard,    // the 11-term series and the trace recursion: every coefficient agrees with the
+               // accurate G(z) (numeric::check_zoh_transfer)
+  subdivided,  // 11 terms were too few for F T: the accurate G(z), e^(FT) by scaling and
+               // squaring (the interval T divided by a power of 2, the series summed there and
+               // the result squared back)
+  recomputed,  // the series was long enough but the 32-bit trace recursion lost accuracy: the
+               // accurate G(z)
   not_finite,  // no G(z) exists in 32-bit reals for this T: a coefficient overflows
 };
 
 // pulse_transfer_checked - pulse_transfer_function, judged by numeric::check_zoh_transfer on
-// the same companion form; c and d as pulse_transfer_function leaves them for standard, the
-// accurate coefficients rounded to 32-bit for subdivided, and unspecified for not_finite (the
-// dialogue asks for another T).
-//   trustworthy [out, optional] false when even double does not fix the numerator to the
-//               seven digits shown (the check's spread above gz_tolerance: a plant whose
-//               poles e^(lambda T) span so many decades that the adjoint's terms cancel
-//               beyond double precision).
+// the same companion form, and its series by numeric::check_series_model with 11 terms (which
+// tells subdivided from recomputed); c and d as pulse_transfer_function leaves them for
+// standard, the accurate coefficients rounded to 32-bit for subdivided and recomputed, and
+// unspecified for not_finite (the dialogue asks for another T).
+//   trustworthy [out, optional] false when the accurate coefficients replaced the shown ones
+//               but not even double fixes them to the tolerance (check_uncertain).
 GzStatus pulse_transfer_checked(const Poly& a, const Poly& b, int n, float T, Poly& c, Poly& d,
                                 bool* trustworthy = nullptr);
-
-// The relative uncertainty of an accurate G(z) coefficient beyond which its seven digits are
-// not shown without a note.
-constexpr double gz_tolerance = 1E-6;
 
 // The root locus lists seven digits of each pole and nothing else, so its poles are judged at
 // 64 units (an error within the last two of the seven digits of a well-conditioned pole), not
@@ -151,11 +142,6 @@ PoleReport closed_loop_poles_checked(const Poly& num, const Poly& den, int N, fl
                                      numeric::Vector& re, numeric::Vector& im,
                                      numeric::Vector& zeta);
 
-// loop_poles_trustworthy - false when 32-bit rounding of the coefficients of den + K num may
-// move a closed-loop pole across the unit circle (as closed_loop_poles_checked judges it):
-// the time response of such a loop may grow or decay against the true loop's.
-bool loop_poles_trustworthy(const Poly& num, const Poly& den, int N, float K);
-
 // The reference input of a time response.
 enum class InputType { step = 1, ramp = 2 };
 
@@ -176,5 +162,35 @@ struct TimeResponse {
 //            left the range of 32-bit reals every later one is infinite or not a number too.
 void closed_loop_response(const Poly& num, const Poly& den, int N, float K, InputType input,
                           float h, float T, int L, TimeResponse& out);
+
+// How a checked response (time or frequency) is shown.
+enum class ResponseStatus {
+  standard,    // the 32-bit values agree with the accurate response of the loop
+  recomputed,  // they do not: the accurate values (rounded to 32-bit) replace them
+  uncertain,   // they do not, and not even the accurate run fixes every value to the
+               // tolerance: the accurate values replace them, with a note that says so
+};
+
+// The loop as the user gave it (numeric::LoopModel): the plant G(s) = a/b behind the
+// zero-order hold of T (continuous), or the typed G(z) = c/d; the controller p/q of order m
+// (m = 0: D(z) = 1).
+numeric::LoopModel loop_model(bool continuous, const Poly& a, const Poly& b, const Poly& c,
+                              const Poly& d, int n, float T, const Poly& p, const Poly& q, int m);
+
+// closed_loop_response_checked - closed_loop_response, judged value by value by
+// numeric::check_loop_response against the accurate response of the loop model (for a G(s)
+// entered the exact discretised plant, for a typed G(z) its stored coefficients), which
+// replaces out.y (and out.overflow_at) where the 32-bit values fail.
+ResponseStatus closed_loop_response_checked(const numeric::LoopModel& model, const Poly& num,
+                                            const Poly& den, int N, float K, InputType input,
+                                            float h, float T, int L, TimeResponse& out);
+
+// loop_frequency_checked - loop_frequency_response, judged point by point by
+// numeric::check_loop_frequency against K D(z)G(z) of the loop model (closed: over
+// 1 + K D(z)G(z)), which replaces the points that fail.
+ResponseStatus loop_frequency_checked(const numeric::LoopModel& model, const Poly& num,
+                                      const Poly& den, int N, bool closed, float K, float w0,
+                                      float T, numeric::FreqCurves& curves,
+                                      numeric::FreqPoints& kind);
 
 }  // namespace tf

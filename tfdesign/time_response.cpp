@@ -16,9 +16,11 @@ namespace {
 // The response is stored as it comes; once a sample has left the range of 32-bit reals every
 // later one is infinite or not a number too, and the screens say from where.
 void overflow_line(const TimeResult& r) {
-  // The loop's poles decide whether the response grows or decays: say so when rounding of
-  // the 32-bit coefficients may move one across the unit circle.
-  if (!r.trustworthy) display::print_note(27, display::note_poles_uncertain);
+  // The accurate response replaced the 32-bit one (the listing, the plot and the file show it).
+  if (r.status == ResponseStatus::recomputed) display::print_note(27, display::note_recomputed);
+  if (r.status == ResponseStatus::uncertain) {
+    display::print_note(27, display::note_values_undetermined);
+  }
   const TimeResponse& t = r.response;
   if (t.overflow_at < 0) return;
   display::print_line_at(25, 5, "   " + display::response_overflow_note(t.overflow_at));
@@ -93,9 +95,8 @@ void time_response(TfState& s) {
       s.menu, {{16, 10, "30 points"}, {16, 30, "60 points"}, {16, 50, "90 points"}});
   t.L = 30 * points;
   print_at(18, 5, "   Please wait while the response is being calculated");
-  closed_loop_response(s.open_num, s.open_den, s.open_order, t.K, t.input, t.h, s.T, t.L,
-                       t.response);
-  t.trustworthy = loop_poles_trustworthy(s.open_num, s.open_den, s.open_order, t.K);
+  t.status = closed_loop_response_checked(loop_model(s), s.open_num, s.open_den, s.open_order, t.K,
+                                          t.input, t.h, s.T, t.L, t.response);
   time_results(s);
 }
 

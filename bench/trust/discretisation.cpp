@@ -79,7 +79,9 @@ void run(trust::Sweep& sweep) {
     numeric::zoh_discretize(F, g, Tf, n, P, A32, b32);
     v.raw_ok = v.answer_exists && agrees(A32, b32);
     const sv::SeriesStatus status = sv::discretise_model(F, g, Tf, n, P, A, b);
-    v.shown = status == sv::SeriesStatus::converged ? trust::Shown::plain : trust::Shown::other_note;
+    v.shown = status == sv::SeriesStatus::converged    ? trust::Shown::plain
+              : status == sv::SeriesStatus::recomputed ? trust::Shown::recomputed
+                                                       : trust::Shown::other_note;
     v.shown_ok = v.answer_exists && agrees(A, b);
     sweep.report(classes[cls], v,
                  "n=" + std::to_string(n) + " T=" + fmt(Tf) + " P=" + fmt(P) + " A11=" +

@@ -35,8 +35,8 @@ void run(trust::Sweep& sweep) {
       v.shown = trust::Shown::refused;
     } else {
       v.shown = !trustworthy                            ? trust::Shown::not_trustworthy
-                : status == tf::GzStatus::subdivided ? trust::Shown::recomputed
-                                                     : trust::Shown::plain;
+                : status != tf::GzStatus::standard ? trust::Shown::recomputed
+                                                   : trust::Shown::plain;
       v.shown_ok = v.answer_exists && agrees(c, d);
     }
     sweep.report(plant_classes[cls], v,

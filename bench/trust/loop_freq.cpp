@@ -40,8 +40,10 @@ void run(trust::Sweep& sweep) {
     }
     numeric::FreqCurves c;
     numeric::FreqPoints kind{};
-    const bool trustworthy =
-        tf::loop_frequency_response(L.num, L.den, L.N, closed, L.K, w0, L.T, c, kind);
+    const numeric::LoopModel model =
+        tf::loop_model(L.continuous, L.gs.a, L.gs.b, L.c, L.d, L.n, L.T, L.p, L.q, L.m);
+    const tf::ResponseStatus status =
+        tf::loop_frequency_checked(model, L.num, L.den, L.N, closed, L.K, w0, L.T, c, kind);
     Point ref[58];
     double s_mag = 0, s_dB = 0, s_ph = 0;
     bool fits = true;
@@ -105,7 +107,9 @@ void run(trust::Sweep& sweep) {
                                   raw.mag);
     }
     v.raw_ok = fits && agrees(raw);
-    v.shown = trustworthy ? trust::Shown::plain : trust::Shown::not_trustworthy;
+    v.shown = status == tf::ResponseStatus::uncertain    ? trust::Shown::not_trustworthy
+              : status == tf::ResponseStatus::recomputed ? trust::Shown::recomputed
+                                                         : trust::Shown::plain;
     v.shown_ok = fits && agrees(c);
     sweep.report(loop_classes[cls], v,
                  describe(L) + (closed ? " closed" : " open") + " w0=" + fmt(w0) + first);

@@ -145,24 +145,34 @@ void run(trust::Sweep& sweep) {
       return true;
     };
     numeric::Sequence ys{}, yhs{};
+    sv::RunStatus status = sv::RunStatus::standard;
+    numeric::Sequence raw_y{}, raw_h{};
     if (estimated) {
       numeric::Vector vf{};
       sv::measurement_row(A, c, n, kind, vf);
       sv::EstimatorLoop el;
       sv::estimator_loop(A, b, f, kk, vf, n, el);
       sv::simulate_estimator_run(el, b, ref, x0, n, out, L, ys, yhs);
+      raw_y = ys;
+      raw_h = yhs;
+      status = sv::check_estimator_run(A, b, f, kk, c, kind, ref, x0, n, out, L, ys, yhs);
     } else {
       numeric::Matrix Acl{};
       sv::closed_loop_matrix(A, b, f, n, Acl);
       sv::simulate_plant_run(Acl, b, ref, x0, n, out, L, ys);
+      raw_y = ys;
+      status = sv::check_plant_run(A, b, f, ref, x0, n, out, L, ys);
     }
     bool fits_y = true, fits_h = true;
     trust::Verdict vd;
     vd.shown_ok = judge(ys, y, fits_y) && (!estimated || judge(yhs, yh, fits_h));
     vd.answer_exists = fits_y && fits_h;
-    vd.raw_ok = vd.answer_exists && vd.shown_ok;
+    vd.raw_ok = vd.answer_exists && judge(raw_y, y, fits_y) && (!estimated || judge(raw_h, yh, fits_h));
     const int over = sv::first_overflow(ys, estimated ? &yhs : nullptr, L);
-    vd.shown = over >= 0 ? trust::Shown::other_note : trust::Shown::plain;
+    vd.shown = status == sv::RunStatus::uncertain    ? trust::Shown::not_trustworthy
+               : status == sv::RunStatus::recomputed ? trust::Shown::recomputed
+               : over >= 0                           ? trust::Shown::other_note
+                                                     : trust::Shown::plain;
     sweep.report(classes[cls], vd,
                  "n=" + std::to_string(n) + " L=" + std::to_string(L) + " y(L) " + fmt(ys[L]) +
                      "/" + fmt(static_cast<double>(y.back())));

@@ -59,10 +59,14 @@ void run(trust::Sweep& sweep) {
     tf::TimeResponse out;
     tf::closed_loop_response(L.num, L.den, L.N, L.K, input, h, L.T, points, out);
     v.raw_ok = fits && agrees(out.y);
-    const bool trustworthy = tf::loop_poles_trustworthy(L.num, L.den, L.N, L.K);
-    v.shown = out.overflow_at >= 0 ? trust::Shown::other_note
-              : !trustworthy       ? trust::Shown::not_trustworthy
-                                   : trust::Shown::plain;
+    const numeric::LoopModel model =
+        tf::loop_model(L.continuous, L.gs.a, L.gs.b, L.c, L.d, L.n, L.T, L.p, L.q, L.m);
+    const tf::ResponseStatus status = tf::closed_loop_response_checked(
+        model, L.num, L.den, L.N, L.K, input, h, L.T, points, out);
+    v.shown = status == tf::ResponseStatus::uncertain    ? trust::Shown::not_trustworthy
+              : status == tf::ResponseStatus::recomputed ? trust::Shown::recomputed
+              : out.overflow_at >= 0                     ? trust::Shown::other_note
+                                                         : trust::Shown::plain;
     v.shown_ok = agrees(out.y);
     double worst = 0;
     for (int j = 0; j <= points; ++j) {

@@ -1,8 +1,8 @@
 // accuracy_design.cpp - double-precision checks of the design methods built on the library:
 // how near a pair (M, v) is to one that is not controllable, the accurate pole-placement gain
-// and the score of a 32-bit gain by the closed loop it gives, the error of the truncated
-// zero-order-hold series against the exact exponential, and the finite-horizon
-// linear-quadratic gains by the Riccati difference equation in double.
+// and the error of a 32-bit gain by the closed loop it gives, the truncated zero-order-hold
+// series against the exact exponential, and the finite-horizon linear-quadratic gains by the
+// Riccati difference equation in double.
 //
 // [SECTION] Characteristic polynomials
 // [SECTION] Pole placement
@@ -98,12 +98,26 @@ double controllability_condition(const Matrix& M, const Vector& v, int n) {
   return std::isfinite(condition) ? condition : inf;
 }
 
-bool accurate_placement_gain(const Matrix& M, const Vector& v, const Poly& phi, int n, Vector& g) {
-  if (!finite_data(M, v, n)) return false;
-  const MatD Md = detail::to_double(M, n);
+namespace {
+
+// The pair of a design in double: M = A or A', v = b, c' or (c A)'.
+void design_pair(const Matrix& A, const Vector& w, PlacementPair pair, int n, MatD& M, VecD& v) {
+  const MatD Ad = detail::to_double(A, n);
+  const VecD wd = detail::to_double(w, n);
+  if (pair == pair_feedback) {
+    M = Ad;
+    v = wd;
+    return;
+  }
+  M = Ad.transpose();
+  v = pair == pair_current ? VecD(Ad.transpose() * wd) : wd;
+}
+
+// The gain of Ackermann's formula for phi in double (not rounded); false when K is singular.
+bool placement_gain(const MatD& M, const VecD& v, const Poly& phi, int n, VecD& gain) {
   MatD K;
   VecD scale;
-  if (!shifted_krylov(Md, detail::to_double(v, n), K, scale)) return false;
+  if (!shifted_krylov(M, v, K, scale)) return false;
   // The last row of the inverse of the unscaled Krylov matrix: the gain that makes M - v g
   // take the polynomial a + phi - phi_n a (a the characteristic polynomial of M), the same
   // for the shifted pair as for M itself.
@@ -114,8 +128,36 @@ bool accurate_placement_gain(const Matrix& M, const Vector& v, const Poly& phi, 
   const VecD last_row = lu.solve(VecD::Unit(n, n - 1)) * scale(n - 1);
   // phi(M) by Horner's rule.
   MatD P = phi[n] * MatD::Identity(n, n);
-  for (int k = n - 1; k >= 0; --k) P = P * Md + phi[k] * MatD::Identity(n, n);
-  const VecD gain = P.transpose() * last_row;
+  for (int k = n - 1; k >= 0; --k) P = P * M + phi[k] * MatD::Identity(n, n);
+  gain = P.transpose() * last_row;
+  return gain.allFinite();
+}
+
+// max |p_j - d_j| of the closed loop M - v g over the scale of d, in units of the tolerance.
+double closed_loop_error(const MatD& M, const VecD& v, const Poly& d, int n, const Vector& g) {
+  MatD L = M;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) L(i, j) -= v(i) * static_cast<double>(g[j + 1]);
+  }
+  if (!L.allFinite()) return inf;
+  double p[max_order + 1] = {};
+  characteristic(L, p);
+  double size = 0.0, error = 0.0;
+  for (int j = 0; j <= n; ++j) size = std::max(size, std::fabs(static_cast<double>(d[j])));
+  for (int j = 0; j < n; ++j) error = std::max(error, std::fabs(p[j] - d[j]));
+  const double e = error / (result_tolerance * size);
+  return std::isfinite(e) ? e : inf;
+}
+
+}  // namespace
+
+bool accurate_placement_gain(const Matrix& A, const Vector& w, PlacementPair pair, const Poly& phi,
+                             int n, Vector& g) {
+  if (!finite_data(A, w, n)) return false;
+  MatD M;
+  VecD v, gain;
+  design_pair(A, w, pair, n, M, v);
+  if (!placement_gain(M, v, phi, n, gain)) return false;
   Vector out{};
   for (int j = 0; j < n; ++j) {
     if (!detail::to_float(gain(j), out[j + 1])) return false;
@@ -124,49 +166,157 @@ bool accurate_placement_gain(const Matrix& M, const Vector& v, const Poly& phi, 
   return true;
 }
 
-double placement_score(const Matrix& M, const Vector& v, const Poly& d, int n, const Vector& g) {
-  if (n < 1 || n > max_order) return inf;
-  // The closed loop as the program forms it, element by element in 32-bit.
-  MatD L(n, n);
-  for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) L(i - 1, j - 1) = M[i][j] - v[i] * g[j];
+double placement_error(const Matrix& A, const Vector& w, PlacementPair pair, const Poly& d, int n,
+                       const Vector& g) {
+  if (!finite_data(A, w, n) || !detail::finite_vector(g, n)) return inf;
+  MatD M;
+  VecD v;
+  design_pair(A, w, pair, n, M, v);
+  return closed_loop_error(M, v, d, n, g);
+}
+
+double nearest_placing_gain(const Matrix& A, const Vector& w, PlacementPair pair, const Poly& d,
+                            int n, Vector& g) {
+  if (!finite_data(A, w, n) || !detail::finite_vector(g, n)) return inf;
+  MatD M;
+  VecD v;
+  design_pair(A, w, pair, n, M, v);
+  double best = closed_loop_error(M, v, d, n, g);
+  for (int pass = 0; pass < 3 && best > 1.0; ++pass) {
+    bool moved = false;
+    for (int j = 1; j <= n; ++j) {
+      for (const float toward : {INFINITY, -INFINITY}) {
+        Vector trial = g;
+        trial[j] = std::nextafter(g[j], toward);
+        const double e = closed_loop_error(M, v, d, n, trial);
+        if (e < best) {
+          best = e;
+          g = trial;
+          moved = true;
+        }
+      }
+    }
+    if (!moved) break;
   }
-  const MatD Md = detail::to_double(M, n);
-  if (!L.allFinite() || !Md.allFinite()) return inf;
-  double p[max_order + 1] = {};
-  double a[max_order + 1] = {};
-  characteristic(L, p);
-  characteristic(Md, a);
-  double size = 0.0;
-  for (int j = 0; j <= n; ++j)
-    size = std::max({size, std::fabs(a[j]), std::fabs(static_cast<double>(d[j]))});
-  double error = 0.0;
-  for (int j = 0; j < n; ++j) error = std::max(error, std::fabs(p[j] - d[j]));
-  const double score = error / (eps32 * size);
-  return std::isfinite(score) ? score : inf;
+  return best;
 }
 
 // [SECTION] Zero-order-hold series
 
-double zoh_series_error(const Matrix& F, const Vector& g, float T, int n, const Matrix& A,
-                        const Vector& b) {
-  if (!finite_data(F, g, n) || !std::isfinite(T) || !finite_data(A, b, n)) return inf;
+namespace {
+
+using MatL = Eigen::Matrix<long double, Eigen::Dynamic, Eigen::Dynamic, 0, max_order, max_order>;
+
+// The series of P terms as zoh_discretize nests it, in long double, beside the same series on
+// |F| T (a bound of the sizes its sums add up): W = I + (T/m) F W for m = P-1 down to 2,
+// W = T W, A = I + F W, b = W g.
+void nested_series(const Matrix& F, const Vector& g, float T, int n, float P, MatL& A, MatL& b,
+                   double& size) {
+  MatL Fl(n, n), Fa(n, n), gl(n, 1), ga(n, 1);
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      Fl(i, j) = F[i + 1][j + 1];
+      Fa(i, j) = std::fabs(F[i + 1][j + 1]);
+    }
+    gl(i, 0) = g[i + 1];
+    ga(i, 0) = std::fabs(g[i + 1]);
+  }
+  const long double Tl = T;
+  MatL W = MatL::Identity(n, n), Wa = W;
+  const double terms = std::fmin(static_cast<double>(P), static_cast<double>(zoh_max_terms));
+  for (double m = terms - 1; m >= 2; m -= 1) {
+    W = MatL::Identity(n, n) + (Fl * W) * (Tl / static_cast<long double>(m));
+    Wa = MatL::Identity(n, n) + (Fa * Wa) * (Tl / static_cast<long double>(m));
+  }
+  W *= Tl;
+  Wa *= Tl;
+  A = MatL::Identity(n, n) + Fl * W;
+  b = W * gl;
+  const MatL Aa = MatL::Identity(n, n) + Fa * Wa, ba = Wa * ga;
+  size = static_cast<double>(std::max(Aa.maxCoeff(), ba.maxCoeff()));
+}
+
+// A bound of the remainder of the scalar series of r beyond its first P terms, r^P/P! over
+// (1 - r/(P+1)); infinite unless r < P + 1.
+double series_remainder(double r, double P) {
+  if (!(r < P + 1)) return inf;
+  double term = 1;
+  for (int k = 1; k <= static_cast<int>(P); ++k) term *= r / k;
+  return term / (1 - r / (P + 1));
+}
+
+}  // namespace
+
+CheckResult check_series_model(const Matrix& F, const Vector& g, float T, int n, float P,
+                               Matrix& A, Vector& b) {
+  CheckResult result{};
+  if (!finite_data(F, g, n) || !std::isfinite(T) || !std::isfinite(P) || !finite_data(A, b, n)) {
+    result.verdict = check_bad_input;
+    return result;
+  }
   MatD Ae;
   VecD be;
   int halvings = 0;
-  if (!detail::exact_zoh(detail::to_double(F, n), detail::to_double(g, n), T, Ae, be, halvings)) {
-    return inf;
-  }
   float fits = 0.0f;
-  if (!detail::to_float(std::max(Ae.cwiseAbs().maxCoeff(), be.cwiseAbs().maxCoeff()), fits)) {
-    return inf;
+  if (!detail::exact_zoh(detail::to_double(F, n), detail::to_double(g, n), T, Ae, be, halvings) ||
+      !detail::to_float(std::max(Ae.cwiseAbs().maxCoeff(), be.cwiseAbs().maxCoeff()), fits)) {
+    result.verdict = check_overflow;
+    return result;
   }
-  const double eA = (detail::to_double(A, n) - Ae).cwiseAbs().maxCoeff() / Ae.cwiseAbs().maxCoeff();
-  const double b_size = be.cwiseAbs().maxCoeff();
-  const double b_error = (detail::to_double(b, n) - be).cwiseAbs().maxCoeff();
-  const double eb = b_size > 0.0 ? b_error / b_size : (b_error == 0.0 ? 0.0 : inf);
-  const double error = std::max(eA, eb) / eps32;
-  return std::isfinite(error) ? error : inf;
+  const double sA = Ae.cwiseAbs().maxCoeff(), sb = be.cwiseAbs().maxCoeff();
+  double worst = 0.0;
+  bool agree = true;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      agree = result_agrees(A[i + 1][j + 1], Ae(i, j), sA) && agree;
+      worst = std::max(worst, std::fabs(A[i + 1][j + 1] - Ae(i, j)) / sA);
+    }
+    agree = result_agrees(b[i + 1], be(i), sb) && agree;
+    if (sb > 0.0) worst = std::max(worst, std::fabs(b[i + 1] - be(i)) / sb);
+  }
+  result.score = std::isfinite(worst) ? worst / result_tolerance : inf;
+  if (agree) return result;
+  // Are P terms enough? For a whole P the remainder of the series bounds its truncation.
+  const double r = (detail::to_double(F, n).cwiseAbs().rowwise().sum().maxCoeff()) * T;
+  const double gn = detail::to_double(g, n).cwiseAbs().maxCoeff() * T;
+  const double want = 0.1 * result_tolerance;
+  bool enough = false;
+  if (P == std::floor(P) && P >= 1) {
+    const double terms = std::fmin(P, zoh_max_terms);
+    enough = series_remainder(r, terms) <= want * sA &&
+             gn * series_remainder(r, terms - 1) / terms <= want * std::max(sb, 1E-300);
+  }
+  if (!enough) {
+    // The series itself, in long double, against the exact model, where its rounding allows.
+    MatL As, bs;
+    double size = 0.0;
+    nested_series(F, g, T, n, P, As, bs, size);
+    const double rounding = 4.0 * n * std::fmin(P, zoh_max_terms) *
+                            static_cast<double>(std::numeric_limits<long double>::epsilon()) * size;
+    if (rounding <= want * std::min(sA, sb > 0.0 ? sb : sA)) {
+      enough = true;
+      for (int i = 0; i < n && enough; ++i) {
+        for (int j = 0; j < n; ++j) {
+          if (std::fabs(static_cast<double>(As(i, j)) - Ae(i, j)) > 0.5 * result_tolerance * sA) {
+            enough = false;
+          }
+        }
+        if (std::fabs(static_cast<double>(bs(i, 0)) - be(i)) > 0.5 * result_tolerance * sb) {
+          enough = false;
+        }
+      }
+    }
+  }
+  if (!enough) {
+    result.verdict = check_uncertain;
+    return result;
+  }
+  result.verdict = check_recomputed;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) A[i + 1][j + 1] = static_cast<float>(Ae(i, j)) + 0.0f;
+    b[i + 1] = static_cast<float>(be(i)) + 0.0f;
+  }
+  return result;
 }
 
 // [SECTION] Linear-quadratic gains
@@ -186,9 +336,23 @@ int accurate_lq_gains(const Matrix& A, const Vector& b, const Matrix& Q, float R
     const RowD f = (Pb.transpose() * Ad) / sigma;
     // Joseph's form keeps P symmetric and positive semidefinite.
     const MatD C = Ad - bd * f;
-    P = Qd + f.transpose() * Rd * f + C.transpose() * P * C;
-    P = 0.5 * (P + P.transpose());
-    if (!P.allFinite()) return -1;
+    MatD next = Qd + f.transpose() * Rd * f + C.transpose() * P * C;
+    next = 0.5 * (next + next.transpose());
+    if (!next.allFinite()) return -1;
+    const bool fixed = next == P;
+    P = next;
+    if (fixed && s > 1) {
+      // The fixed point: the gains of s = 1 and s = 0 are this one.
+      for (int k = 0; k < (N >= 2 ? 2 : 1); ++k) {
+        Vector& out = gains[k];
+        out = Vector{};
+        for (int j = 0; j < n; ++j) {
+          if (!detail::to_float(f(j), out[j + 1])) return -1;
+          out[j + 1] = out[j + 1] + 0.0f;
+        }
+      }
+      return N >= 2 ? 2 : 1;
+    }
     if (s <= 1) {
       Vector& out = gains[count++];
       out = Vector{};

@@ -119,23 +119,28 @@ CheckResult check_zoh_transfer(const Matrix& F, const Vector& g, const Vector& c
   }
   adjoint_num(Phi, Gamma, cd, acc_den, false, acc_num);
   adjoint_num(Phi.cwiseAbs(), Gamma.cwiseAbs(), cd.cwiseAbs(), acc_den, true, scale_num);
+  // The two results and their scales: num at its largest accurate coefficient, den with its
+  // leading 1.
+  double size_num = 0.0, size_den = 1.0;
+  for (int i = 0; i < n; ++i) {
+    size_num = std::fmax(size_num, std::fabs(acc_num[i]));
+    size_den = std::fmax(size_den, std::fabs(acc_den[i]));
+  }
   float round_num[max_order] = {}, round_den[max_order] = {};
   double worst = 0.0;
-  bool fits = true;
+  bool fits = true, agree = true;
   for (int i = 0; i < n; ++i) {
     fits = detail::to_float(acc_num[i], round_num[i]) && fits;
     fits = detail::to_float(acc_den[i], round_den[i]) && fits;
-    const double pairs[2][3] = {{num[i], acc_num[i], scale_num[i]},
-                                {den[i], acc_den[i], scale_den[i]}};
+    const double pairs[2][3] = {{num[i], acc_num[i], size_num}, {den[i], acc_den[i], size_den}};
     for (const auto& p : pairs) {
+      agree = result_agrees(p[0], p[1], p[2]) && agree;
       const double err = std::fabs(p[0] - p[1]);
-      double score = 0.0;
-      if (!std::isfinite(p[0]) || !std::isfinite(err)) {
-        score = inf;
+      if (!std::isfinite(err)) {
+        worst = inf;
       } else if (err > 0.0) {
-        score = p[2] > 0.0 ? err / (eps32 * p[2]) : inf;
+        worst = std::fmax(worst, p[2] > 0.0 ? err / (result_tolerance * p[2]) : inf);
       }
-      worst = std::fmax(worst, score);
     }
   }
   result.score = worst;
@@ -157,10 +162,9 @@ CheckResult check_zoh_transfer(const Matrix& F, const Vector& g, const Vector& c
     adjoint_num(P, G, cd, acc_den, false, moved);
     for (int i = 0; i < n; ++i) {
       const double uncertainty = std::fabs(moved[i] - acc_num[i]) + detail::eps64 * scale_num[i];
-      // Relative to the accurate value: the standard one may be far off (too large, it would
-      // hide the uncertainty of a small coefficient).
       if (uncertainty > 0.0) {
-        result.spread = std::fmax(result.spread, uncertainty / std::fabs(acc_num[i]));
+        result.spread =
+            std::fmax(result.spread, size_num > 0.0 ? uncertainty / size_num : detail::inf);
       }
     }
   }
@@ -168,11 +172,12 @@ CheckResult check_zoh_transfer(const Matrix& F, const Vector& g, const Vector& c
     result.verdict = check_overflow;
     return result;
   }
-  if (worst <= zoh_transfer_threshold) {
+  if (agree) {
     result.verdict = check_fine;
     return result;
   }
-  result.verdict = check_recomputed;
+  result.verdict =
+      result.spread > 0.1 * result_tolerance ? check_uncertain : check_recomputed;
   for (int i = 0; i < n; ++i) {
     const float x = round_num[i] + 0.0f;
     const float y = round_den[i] + 0.0f;

@@ -510,15 +510,6 @@ CheckResult check_inverse(const Matrix& A, int n, float flag, Matrix& B);
 // Arguments, verdicts and the accurate roots as for check_roots.
 CheckResult check_roots_within(const Poly& a, int n, Vector& re, Vector& im, double threshold);
 
-// The threshold of check_zoh_transfer, in units of eps32 times the coefficient's scale (below).
-// Where one halving of the interval is not needed (||M T|| <= 1/2) the 11-term series is exact
-// in 32-bit reals and the specified result scores at most 4.1 (bench/tf_sweep);
-// the package's plants score far below 256. A truncated or cancelling series scores more:
-// 1/(s + 2) at T = 1, off in its fourth digit, 2714; so 256 keeps every accurate series with
-// its digits and replaces one whose error reaches 256 eps32 (3E-05) of a coefficient's scale,
-// a few units in the fifth digit (1/(s + 1.6) at T = 1 scores 160 and stands).
-constexpr double zoh_transfer_threshold = 256.0;
-
 // check_zoh_transfer - is num/den the pulse transfer function c' (zI - Phi)^-1 Gamma of
 // dx/dt = F x + g u, y = c' x behind a zero-order hold of interval T?
 //   F, g, c  [in]     Matrix F[1..n][1..n], Vector g[1..n], Vector c[1..n] (the output row),
@@ -526,8 +517,9 @@ constexpr double zoh_transfer_threshold = 256.0;
 //   T        [in]     sampling interval, seconds.
 //   n        [in]     order, 1..10.
 //   num, den [in,out] Poly: the shown num[0..n-1] and den[0..n-1] (den[n] = 1), e.g. of
-//                     zoh_discretize and transfer_function. Replaced on check_recomputed by
-//                     the accurate coefficients rounded to 32-bit; otherwise unchanged.
+//                     zoh_discretize and transfer_function. Replaced on check_recomputed and
+//                     check_uncertain by the accurate coefficients rounded to 32-bit; otherwise
+//                     unchanged.
 //   halvings [out]    optional: s below (0 when the interval was not divided).
 // Accurate values, in double:
 //   - Phi and Gamma: e^(M T) of the augmented matrix M = [F g; 0 0] (its last column holds
@@ -538,18 +530,20 @@ constexpr double zoh_transfer_threshold = 256.0;
 //     QR): each factor accurate relative to itself, so den is accurate relative to the
 //     coefficients of prod (z + |e^(lambda T)|) even where the values span many decades;
 //   - num[n-1-k] = c' M_k Gamma with M_0 = I, M_k = Phi M_(k-1) + den[n-k] I (the adjoint).
-// Score: the largest |shown - accurate| over eps32 times the coefficient's scale: for den the
-// coefficients of prod (z + |e^(lambda T)|), for num the same recursion on |Phi|, |Gamma|, |c|,
-// |den| (the sizes of the terms any evaluation of it adds up). Accepted when at most
-// zoh_transfer_threshold.
-// spread: the relative uncertainty of the accurate numerator itself: the change of num when
+// The yardstick (result_agrees): the numerator and the denominator are two results, each at
+// its own scale: the largest accurate coefficient of num, and of den with den[n] = 1 (so at
+// least 1). A coefficient far below its scale (den[0] = -e^(-100) of a lag sampled at a very
+// long T, shown as 0) agrees.
+// spread: how well double itself fixes num, in units of its scale: the change of num when
 // Phi and Gamma move by eps64 (s + n) times their largest element (two sign patterns), plus
-// eps64 times its scale, over the accurate |num| (the shown one may be far off). Where it is
-// large (above 1E-6, say) not even double fixes the seven digits: poles e^(lambda T) so far
-// apart that the adjoint's terms cancel.
-// Verdicts: check_fine; check_recomputed (num, den replaced); check_overflow (an accurate
-// coefficient beyond the largest real, or e^(M T) beyond double: no G(z) exists in 32-bit
-// reals; num, den unchanged); check_bad_input (n outside 1..10, T or a value not finite).
+// eps64 times the sizes of its terms (the same recursion on |Phi|, |Gamma|, |c|, |den|).
+// Verdicts: check_fine (every shown coefficient agrees); check_recomputed (some does not: the
+// accurate coefficients replace them); check_uncertain (some does not, and the spread is above
+// a tenth of result_tolerance: the accurate coefficients replace them, but not even double
+// fixes every digit: poles e^(lambda T) so far apart that the adjoint's terms cancel);
+// check_overflow (an accurate coefficient beyond the largest real, or e^(M T) beyond double:
+// no G(z) exists in 32-bit reals; num, den unchanged); check_bad_input (n outside 1..10, T or
+// a value not finite). score: the largest error over its scale, in units of result_tolerance.
 // changed has bit i set for den[i] and bit 11 + i for num[i].
 CheckResult check_zoh_transfer(const Matrix& F, const Vector& g, const Vector& c, float T, int n,
                                Poly& num, Poly& den, int* halvings = nullptr);
@@ -661,9 +655,38 @@ constexpr double partial_fraction_threshold = 16.0;
 CheckResult check_partial_fractions(const Poly& h, int n0, const Vector& b, int n1, const Vector& c,
                                     const Vector& d, int n2, float flag, Vector& x);
 
-// Checks of the designs built on these routines (accuracy_design.cpp): pole placement, the
-// truncated zero-order-hold series and the finite-horizon linear-quadratic gains. A program
-// judges its 32-bit design with them and decides what to show.
+// ---- The design results: the series of a discretisation, pole placement, linear-quadratic
+// ---- gains (accuracy_design.cpp), and the responses of a loop and of a simulation
+// ---- (accuracy_response.cpp). Each is judged by result_agrees against the accurate answer
+// ---- for the stored numbers; a program shows the 32-bit result where it agrees, else what
+// ---- the check gives, with the note its verdict calls for.
+
+// check_series_model - is A, b (the P-term series of zoh_discretize, the user's choice of P)
+// the zero-order hold of dx/dt = F x + g u over T? The reference is the exact model, Phi =
+// e^(F T) and Gamma (exact_zoh of check_zoh_transfer, in double): A at the scale of its
+// largest element, b at its own.
+//   F, g, T, n, P [in] as for zoh_discretize.   A, b [in,out] its result.
+// Whether P terms are enough: for a whole P the truncation of the series is bounded by the
+// remainder of the scalar series of r = ||F T|| (infinity norm), r^P/P! (1 - r/(P+1))^-1 for
+// A and T ||g|| r^(P-1)/P! (...)^-1 for b; where that bound is not below a tenth of the
+// tolerance (and for a fractional P always) the series of P terms itself is formed in long
+// double, with a bound of its rounding from the same series on |F| T, and compared.
+// Verdicts:
+//   check_fine        A and b agree with the exact model;
+//   check_recomputed  they do not, but the series of P terms does in exact arithmetic (the
+//                     32-bit sums cancelled): A, b replaced by the exact model rounded;
+//   check_uncertain   P terms are too few for F T (the series itself misses the exact model):
+//                     A, b unchanged, the user's choice ("the model is inaccurate with this
+//                     many terms");
+//   check_overflow    the exact model is beyond 32-bit reals (A, b unchanged);
+//   check_bad_input   n outside 1..10, or a value not finite.
+// score: the error of the 32-bit A, b over their scales, in units of result_tolerance.
+CheckResult check_series_model(const Matrix& F, const Vector& g, float T, int n, float P,
+                               Matrix& A, Vector& b);
+
+// The pair of a pole placement: state feedback M = A, v = b; the prediction observer M = A',
+// v = c'; the current observer M = A', v = (c A)' (the product formed in double, not rounded).
+enum PlacementPair : int { pair_feedback = 0, pair_prediction = 1, pair_current = 2 };
 
 // controllability_condition - how near the pair (M, v) is to one that is not controllable (for
 // an observer pass the transposed matrix and the measurement row): Skeel's condition number
@@ -671,54 +694,51 @@ CheckResult check_partial_fractions(const Poly& h, int n0, const Vector& b, int 
 // shifted matrix S = M - (trace M / n) I, its columns scaled to a largest magnitude of 1. K
 // spans the same space as the controllability matrix [v, M v, ...]; the shift takes away the
 // identity that dominates a sampled plant's A = I + FT, and the condition for a change of
-// each element relative to itself is the same for any scaling of the states (a state in
-// millimetres and one in kilometres). Above nearly_singular_condition, as for a linear system,
-// 32-bit rounding of K's elements alone may change a solution of a system in K (such as a
-// gain) by more than 10 percent: the pair is uncontrollable as far as 32-bit reals can tell.
+// each element relative to itself is the same for any scaling of the states. It tells why a
+// design that no 32-bit gain places is so (nearly uncontrollable above
+// nearly_singular_condition); it refuses nothing by itself.
 //   M  [in] Matrix, M[1..n][1..n].   v [in] Vector, v[1..n].   n [in] order, 1..10.
 //   Returns the condition, at least 1; infinite when K is singular in double (v = 0, an
 //   exactly uncontrollable pair), a value is not finite, or n is outside 1..10.
 double controllability_condition(const Matrix& M, const Vector& v, int n);
 
 // accurate_placement_gain - in double, the gain row g = e_n' K0^-1 phi(M) of the formula of
-// Ackermann (K0 = [v, M v, ..., M^(n-1) v]), formed through the shifted Krylov matrix of
-// controllability_condition: the gain for which det(zI - (M - v g)) is
-// a(z) + phi(z) - phi[n] a(z), a the characteristic polynomial of M; for a monic phi = d that
-// is d itself.
-//   M, v  [in] the pair, indices 1..n.   phi [in] Poly, phi[0..n].   n [in] order, 1..10.
+// Ackermann (K0 = [v, M v, ..., M^(n-1) v]) for the pair of A and w (b or c), formed through
+// the shifted Krylov matrix of controllability_condition: the gain for which det(zI - (M - v g))
+// is a(z) + phi(z) - phi[n] a(z), a the characteristic polynomial of M; for a monic phi = d
+// that is d itself.
+//   A, w  [in] the model and b (feedback) or c (observers), indices 1..n.   pair [in].
+//   phi   [in] Poly, phi[0..n].   n [in] order, 1..10.
 //   g     [out] Vector, g[1..n]: the gain rounded to 32-bit. Not written on false.
 //   Returns false when K is singular in double or an element of g is beyond 32-bit reals.
-bool accurate_placement_gain(const Matrix& M, const Vector& v, const Poly& phi, int n, Vector& g);
+bool accurate_placement_gain(const Matrix& A, const Vector& w, PlacementPair pair, const Poly& phi,
+                             int n, Vector& g);
 
-// placement_score - does the 32-bit gain g place the poles of M - v g at the roots of d? The
-// closed loop is formed as the program forms it, M(i,j) - v(i) g(j) in 32-bit, and its
-// characteristic polynomial p in double (orthogonal reduction to Hessenberg form and La
-// Budde's recursion). The score is max |p_j - d_j| over j = 0..n-1 in units of eps32 times the
-// larger coefficient of a and d (a the characteristic polynomial of M): the closed loop of the
-// best 32-bit gain of a design that needs no cancellation scores about 1; a score above
-// check_threshold means the closed loop misses the requested polynomial by more than a
-// relative 1E-3 of the coefficients, beyond what 32-bit rounding of a sound design explains
-// (a wrong gain, or gains so large that their rounding alone moves the poles).
-//   M, v [in] the pair.   d [in] Poly, d[0..n], d[n] = 1.   n [in] order, 1..10.
-//   g    [in] Vector, g[1..n].
-//   Returns the score; infinite when a value is not finite or n is outside 1..10.
-double placement_score(const Matrix& M, const Vector& v, const Poly& d, int n, const Vector& g);
+// placement_error - how far the gain g places the roots of d: the closed loop M - v g of the
+// pair (formed in double from the stored numbers: the one the gain gives), its characteristic
+// polynomial p in double (orthogonal reduction to Hessenberg form and La Budde's recursion),
+// and max |p_j - d_j| over j = 0..n-1 over the scale of d (its largest coefficient, d[n] = 1
+// included), in units of result_tolerance: at most 1 means that g places d.
+//   A, w, pair [in] as for accurate_placement_gain.   d [in] Poly, d[0..n], d[n] = 1.
+//   n [in] order, 1..10.   g [in] Vector, g[1..n].
+//   Returns the error; infinite when a value is not finite or n is outside 1..10.
+double placement_error(const Matrix& A, const Vector& w, PlacementPair pair, const Poly& d, int n,
+                       const Vector& g);
 
-// zoh_series_error - how far the A and b of zoh_discretize are from the exact e^(FT) and its
-// integral times g (in double, as check_zoh_transfer forms them): the larger of max |A - e^(FT)| /
-// max |e^(FT)| and the same for b, in units of eps32. The truncated series scores about 1 once it
-// has converged; a score above check_threshold (a relative error above 1E-3) means the model is
-// inaccurate with this many terms (too few for F T, or a series that cancels in 32-bit).
-//   F, g, T, n [in] as for zoh_discretize.   A, b [in] its result.
-//   Returns the score; infinite when the exact model is beyond 32-bit reals, a value is not
-//   finite, or n is outside 1..10.
-double zoh_series_error(const Matrix& F, const Vector& g, float T, int n, const Matrix& A,
-                        const Vector& b);
+// nearest_placing_gain - g, the accurate gain rounded to 32-bit, moved by units in the last
+// place of its elements where that lowers placement_error (the closed loop is affine in g, so
+// each move is judged exactly; a few passes over the elements). For gains whose rounding alone
+// misses d by a little, a neighbouring 32-bit gain may place it.
+//   A, w, pair, d, n [in] as for placement_error.   g [in,out] the gain.
+//   Returns placement_error of the final g.
+double nearest_placing_gain(const Matrix& A, const Vector& w, PlacementPair pair, const Poly& d,
+                            int n, Vector& g);
 
 // accurate_lq_gains - the finite-horizon linear-quadratic gains in double: the Riccati
 // difference equation swept back from P = H over s = N-1, ..., 0 with
 // f(s) = (R + b'P b)^-1 b'P A and P = Q + f'R f + (A - b f)'P (A - b f) (Joseph's form,
-// symmetrized at every step).
+// symmetrized at every step). Once a step leaves P unchanged in double the sweep has reached
+// its fixed point, and the remaining steps are not run: every later gain is the same.
 //   A, b [in] the model.   Q, H [in] the symmetric penalties.   R [in] > 0.
 //   n    [in] order, 1..10.   N [in] horizon, at least 1.
 //   gains [out] the gains of s = 1 (when N >= 2) and s = 0, in this order, rounded to 32-bit.
@@ -726,5 +746,87 @@ double zoh_series_error(const Matrix& F, const Vector& g, float T, int n, const 
 //   32-bit reals, or an argument is out of range.
 int accurate_lq_gains(const Matrix& A, const Vector& b, const Matrix& Q, float R, const Matrix& H,
                       int n, int N, Vector gains[2]);
+
+// The responses below are judged value by value against the same run in long double (64
+// significant bits natively, 113 in the browser's build), with its accuracy told by a second
+// run in double: where the two differ by more than a tenth of result_tolerance times the
+// scale, scaled down by the ratio of their epsilons, not even the long double run fixes the
+// values (check_uncertain). The scale of a sequence is its largest accurate sample that fits
+// in 32-bit reals; samples beyond the largest real are a true overflow.
+
+// A unity-feedback loop K D(z) G(z) as the user gave it: the plant G(s) = a(s)/b(s) behind a
+// zero-order hold of interval T (continuous), or G(z) = c(z)/d(z) as typed; the controller
+// D(z) = p(z)/q(z).
+struct LoopModel {
+  bool continuous = false;
+  int n = 0;           // plant order, 1..10
+  Poly num{}, den{};   // a[0..n-1] and b[0..n-1] of G(s) (b[n] = 1 implied), or c[0..n-1] and
+                       // d[0..n] of G(z) with d[n] = 1
+  float T = 0;         // sampling interval (continuous plants)
+  int m = 0;           // controller order (q[m] = 1); 0 and p[0] = q[0] = 1: D(z) = 1
+  Poly p{}, q{};
+};
+
+// check_loop_response - is y the closed-loop response from rest of the loop with gain K to the
+// step r(k) = h (ramp false) or the ramp r(k) = k h T (ramp true), k = 0..L?
+// The reference run: the plant as a state model (the zero-order hold of G(s)'s companion form
+// by scaling and squaring, or the companion form of G(z)), the controller as its own, from
+// rest, e(k) = r(k) - y(k), u(k) = K D e: no polynomial of the loop is formed, so a plant with
+// clustered poles sampled fast is run as accurately as any other.
+//   loop [in] the model.   K, h, T [in].   ramp [in].   L [in] last sample, 1..90.
+//   y    [in,out] Sequence, y[0..L]: the 32-bit response; on check_recomputed and
+//        check_uncertain the accurate one rounded to 32-bit (infinite beyond the largest real).
+// Verdicts: check_fine, check_recomputed, check_uncertain, check_bad_input (orders out of
+// range, a value not finite). check_overflow is not given: a true overflow is shown as the
+// values that fit and infinities from its first sample on (the caller's overflow note).
+// score: the largest error over the scale, in units of result_tolerance.
+CheckResult check_loop_response(const LoopModel& loop, float K, bool ramp, float h, float T,
+                                int L, Sequence& y);
+
+// check_loop_frequency - are the tables of frequency_response_marked (K num/den, or with closed
+// K num/(den + K num)) those of the loop's K D(z) G(z) (closed: K D G / (1 + K D G)) at
+// z = e^(j w T), w the shown w[i]? Each table (mag, dB, ph) is judged at its own scale, in the
+// form shown: a value stands if it is the floor to a multiple of 1/16384 of a number within the
+// tolerance of the accurate one, and a phase modulo 360 degrees. The accurate values: G of a
+// continuous plant as c' (zI - Phi)^-1 Gamma (a solve in complex long double), a typed G(z) and
+// D(z) by Horner's rule in complex long double.
+//   loop [in]   the model.   closed, K, w0, T [in].
+//   c    [in,out] as frequency_response_marked left it; the points that do not stand are
+//        replaced by the accurate values (mag, dB, ph rounded and floored as usual, the phase
+//        on the shown branch).
+//   kind [in]   the points' kinds; only freq_point_value and freq_point_mag_overflow points are
+//        judged.
+// Verdicts: check_fine, check_recomputed, check_uncertain (a point replaced whose accurate
+// value the long double evaluation does not fix), check_bad_input.
+CheckResult check_loop_frequency(const LoopModel& loop, bool closed, float K, float T,
+                                 FreqCurves& c, const FreqPoints& kind);
+
+// A run of the state-variable program: x(k+1) = A x(k) - b f xhat(k) (+ b r), with xhat = x for
+// state feedback (estimator false; f = 0 for an open loop) or the observer
+// xhat(k+1) = k v x(k) + (A - b f - k v) xhat(k) (+ b r) from xhat(0) = 0, v = c (prediction)
+// or c A (current). The output y(k) = row x(k), yhat(k) = row xhat(k) (yhat(0) = 0).
+struct SimulationModel {
+  const Matrix* A = nullptr;
+  const Vector* b = nullptr;
+  const Vector* f = nullptr;   // the feedback gain (zeros for an open loop)
+  int n = 0;                   // 1..10
+  bool estimator = false;
+  const Vector* k = nullptr;   // the observer gain (estimator runs)
+  const Vector* c = nullptr;   // the observer's output row (estimator runs)
+  bool current = false;        // the current observer (v = c A)
+  bool reference_on = false;
+  float r = 0;
+  const Vector* x0 = nullptr;
+  const Vector* row = nullptr;  // the output row: a unit vector for one state
+};
+
+// check_simulation - are y (and yhat) the run of the model, k = 0..L, in the closed loop formed
+// exactly from the stored A, b, f, k, c?
+//   model [in].   L [in] last sample, 1..90.
+//   y, yhat [in,out] the 32-bit sequences (yhat only for estimator runs, else null); both
+//        replaced by the accurate runs rounded to 32-bit on check_recomputed and
+//        check_uncertain. Each sequence is judged at its own scale.
+// Verdicts as for check_loop_response.
+CheckResult check_simulation(const SimulationModel& model, int L, Sequence& y, Sequence* yhat);
 
 }  // namespace numeric

@@ -1,0 +1,418 @@
+// accuracy_response.cpp - the responses of a loop and of a simulation judged value by value:
+// the closed-loop step and ramp response of K D(z) G(z), its frequency response, and the runs
+// of a state model with state feedback or an observer, each formed again from the stored
+// numbers in long double (and, for its own accuracy, in double).
+//
+// [SECTION] State models of a loop
+// [SECTION] Sequences
+// [SECTION] Loop response
+// [SECTION] Loop frequency response
+// [SECTION] Simulation
+#include <Eigen/LU>
+#include <algorithm>
+#include <cfloat>
+#include <limits>
+
+#include "numeric/accuracy_detail.h"
+
+namespace numeric {
+
+namespace {
+
+using detail::inf;
+
+// Largest state model: a plant and a controller of order 10 each, or the 2n states of an
+// estimator run.
+constexpr int max_states = 2 * max_order;
+
+template <class S>
+using MatS = Eigen::Matrix<S, Eigen::Dynamic, Eigen::Dynamic, 0, max_states, max_states>;
+template <class S>
+using VecS = Eigen::Matrix<S, Eigen::Dynamic, 1, 0, max_states, 1>;
+
+// How much more accurate long double is than double here (2^-11 natively, far more where long
+// double is quadruple).
+const double ld_gain = static_cast<double>(std::numeric_limits<long double>::epsilon()) /
+                       std::numeric_limits<double>::epsilon();
+
+// [SECTION] State models of a loop
+
+// A state model x(k+1) = A x + B u, y = C x (+ D u).
+template <class S>
+struct StateModel {
+  MatS<S> A;
+  VecS<S> B, C;
+  S D = 0;
+};
+
+// e^(M) of M = [F g; 0 0] T by scaling and squaring in S (the interval halved until the
+// infinity norm is at most 1/2, twenty-four Taylor terms, squared back): Phi and Gamma.
+template <class S>
+bool zoh_in(const Poly& b, int n, float T, MatS<S>& Phi, VecS<S>& Gamma) {
+  MatS<S> M = MatS<S>::Zero(n + 1, n + 1);
+  for (int i = 0; i + 1 < n; ++i) M(i, i + 1) = S(T);
+  for (int j = 0; j < n; ++j) M(n - 1, j) = -S(b[j]) * S(T);
+  M(n - 1, n) = S(T);
+  S norm = M.cwiseAbs().rowwise().sum().maxCoeff();
+  int s = 0;
+  while (norm > S(0.5) && s < 1100) {
+    norm /= 2;
+    ++s;
+  }
+  M *= std::ldexp(S(1), -s);
+  MatS<S> X = MatS<S>::Identity(n + 1, n + 1), term = X;
+  for (int k = 1; k <= 24; ++k) {
+    term = (term * M) / S(k);
+    X += term;
+  }
+  for (int k = 0; k < s; ++k) X = X * X;
+  if (!X.allFinite()) return false;
+  Phi = X.topLeftCorner(n, n);
+  Gamma = X.topRightCorner(n, 1);
+  return true;
+}
+
+// The companion form of num/den, den monic of order n, num of degree at most n (the part of
+// degree n goes to D).
+template <class S>
+StateModel<S> companion_in(const Poly& num, const Poly& den, int n) {
+  StateModel<S> m;
+  m.A = MatS<S>::Zero(n, n);
+  m.B = VecS<S>::Zero(n);
+  m.C = VecS<S>::Zero(n);
+  for (int i = 0; i + 1 < n; ++i) m.A(i, i + 1) = 1;
+  for (int j = 0; j < n; ++j) m.A(n - 1, j) = -S(den[j]);
+  if (n > 0) m.B(n - 1) = 1;
+  m.D = S(num[n]);
+  for (int j = 0; j < n; ++j) m.C(j) = S(num[j]) - m.D * S(den[j]);
+  return m;
+}
+
+// The plant of a loop as a state model in S: the zero-order hold of G(s)'s companion form
+// (output row a), or the companion form of G(z). False when e^(F T) is not finite.
+template <class S>
+bool plant_in(const LoopModel& loop, StateModel<S>& m) {
+  const int n = loop.n;
+  if (!loop.continuous) {
+    Poly c = loop.num;
+    c[n] = 0;
+    m = companion_in<S>(c, loop.den, n);
+    return true;
+  }
+  m.C = VecS<S>(n);
+  for (int i = 0; i < n; ++i) m.C(i) = S(loop.num[i]);
+  m.D = 0;
+  return zoh_in<S>(loop.den, n, loop.T, m.A, m.B);
+}
+
+bool loop_valid(const LoopModel& loop) {
+  if (loop.n < 1 || loop.n > max_order || loop.m < 0 || loop.m > max_order) return false;
+  if (!detail::finite_poly(loop.num, loop.n) || !detail::finite_poly(loop.den, loop.n) ||
+      !detail::finite_poly(loop.p, loop.m) || !detail::finite_poly(loop.q, loop.m)) {
+    return false;
+  }
+  return (!loop.continuous || (std::isfinite(loop.T) && loop.T > 0)) && loop.q[loop.m] == 1;
+}
+
+// [SECTION] Sequences
+
+// The verdict on a sequence: shown against the accurate values acc (long double) with their
+// double run dbl, k = 0..L, at the scale of the largest accurate value that fits in 32-bit
+// reals. determined: the double and long double runs agree (the long double one then has
+// about ld_gain times their difference as its error).
+struct SequenceJudge {
+  bool agree = true;
+  bool determined = true;
+  double score = 0.0;
+};
+
+SequenceJudge judge_sequence(const Sequence& shown, const long double* acc, const double* dbl,
+                             int L) {
+  SequenceJudge j;
+  double scale = 0.0;
+  for (int k = 0; k <= L; ++k) {
+    const double a = std::fabs(static_cast<double>(acc[k]));
+    if (a < FLT_MAX) scale = std::max(scale, a);
+  }
+  for (int k = 0; k <= L; ++k) {
+    const double a = static_cast<double>(acc[k]);
+    if (!(std::fabs(a) < FLT_MAX)) {
+      // A true overflow: the shown sample must not be a finite value either.
+      if (std::isfinite(shown[k])) j.agree = false;
+      continue;
+    }
+    const double gap = std::fabs(dbl[k] - a);
+    if (!(gap * ld_gain <= 0.1 * result_tolerance * scale)) j.determined = false;
+    if (!result_agrees(shown[k], a, scale)) j.agree = false;
+    const double e = std::fabs(shown[k] - a);
+    j.score = std::max(j.score, std::isfinite(e) ? (scale > 0 ? e / (result_tolerance * scale)
+                                                              : (e == 0 ? 0 : inf))
+                                                 : inf);
+  }
+  return j;
+}
+
+// The accurate sequence rounded to 32-bit (beyond the largest real: infinite, signed).
+void round_sequence(const long double* acc, int L, Sequence& y) {
+  for (int k = 0; k <= L; ++k) y[k] = static_cast<float>(acc[k]) + 0.0f;
+}
+
+// [SECTION] Loop response
+
+// The run of the loop from rest in S: e = r - y, u = K (Cc xc + Dc e), plant and controller
+// stepped; y[0..L].
+template <class S>
+bool loop_run(const LoopModel& loop, float K, bool ramp, float h, float T, int L, S* y) {
+  StateModel<S> plant;
+  if (!plant_in<S>(loop, plant)) return false;
+  const StateModel<S> ctrl = companion_in<S>(loop.p, loop.q, loop.m);
+  VecS<S> xp = VecS<S>::Zero(loop.n), xc = VecS<S>::Zero(loop.m);
+  const S gain = K;
+  for (int k = 0; k <= L; ++k) {
+    y[k] = plant.C.dot(xp);
+    if (k == L) break;
+    const S r = ramp ? S(k) * S(h) * S(T) : S(h);
+    const S e = r - y[k];
+    const S u = gain * ((loop.m > 0 ? ctrl.C.dot(xc) : S(0)) + ctrl.D * e);
+    xp = plant.A * xp + plant.B * u;
+    if (loop.m > 0) xc = ctrl.A * xc + ctrl.B * e;
+  }
+  return true;
+}
+
+}  // namespace
+
+CheckResult check_loop_response(const LoopModel& loop, float K, bool ramp, float h, float T,
+                                int L, Sequence& y) {
+  CheckResult result{};
+  if (!loop_valid(loop) || L < 0 || L > max_samples || !std::isfinite(K) || !std::isfinite(h) ||
+      !std::isfinite(T)) {
+    result.verdict = check_bad_input;
+    return result;
+  }
+  long double acc[max_samples + 1] = {};
+  double dbl[max_samples + 1] = {};
+  if (!loop_run<long double>(loop, K, ramp, h, T, L, acc)) {
+    result.verdict = check_bad_input;
+    return result;
+  }
+  if (!loop_run<double>(loop, K, ramp, h, T, L, dbl)) {
+    for (int k = 0; k <= L; ++k) dbl[k] = inf;
+  }
+  const SequenceJudge j = judge_sequence(y, acc, dbl, L);
+  result.score = j.score;
+  if (j.agree) return result;
+  result.verdict = j.determined ? check_recomputed : check_uncertain;
+  round_sequence(acc, L, y);
+  return result;
+}
+
+// [SECTION] Loop frequency response
+
+namespace {
+
+using cld = std::complex<long double>;
+
+// K D(z) G(z) at z in S (open), or its closed loop; false where it is not finite.
+template <class S>
+bool loop_value(const LoopModel& loop, const StateModel<S>& plant, bool closed, float K,
+                const std::complex<S>& z, std::complex<S>& H) {
+  using C = std::complex<S>;
+  auto horner = [&z](const Poly& a, int n) {
+    C v = 0;
+    for (int k = n; k >= 0; --k) v = v * z + C(S(a[k]));
+    return v;
+  };
+  C G;
+  if (loop.continuous) {
+    const int n = loop.n;
+    using MatC = Eigen::Matrix<C, Eigen::Dynamic, Eigen::Dynamic, 0, max_order, max_order>;
+    using VecC = Eigen::Matrix<C, Eigen::Dynamic, 1, 0, max_order, 1>;
+    MatC Z = -plant.A.template cast<C>();
+    for (int i = 0; i < n; ++i) Z(i, i) += z;
+    const VecC x = Eigen::PartialPivLU<MatC>(Z).solve(plant.B.template cast<C>());
+    G = plant.C.template cast<C>().dot(x);
+  } else {
+    G = horner(loop.num, loop.n - 1) / horner(loop.den, loop.n);
+  }
+  const C L = C(S(K)) * G * horner(loop.p, loop.m) / horner(loop.q, loop.m);
+  H = closed ? L / (C(1) + L) : L;
+  return std::isfinite(H.real()) && std::isfinite(H.imag());
+}
+
+double floor_table(double v) { return std::floor(16384.0 * v) / 16384.0; }
+
+// A shown value stands when it is the floor of a value within the tolerance of the accurate one.
+bool floored_agrees(float shown, double accurate, double scale) {
+  if (!std::isfinite(shown)) return false;
+  const double t = result_tolerance * scale;
+  return shown >= floor_table(accurate - t) && shown <= floor_table(accurate + t);
+}
+
+struct FreqValue {
+  double mag = 0, dB = 0, ph = 0;
+};
+
+// The accurate magnitude, dB and phase (degrees, on the branch (-270, 90]) of H.
+FreqValue freq_value(const cld& H) {
+  FreqValue v;
+  v.mag = static_cast<double>(std::abs(H));
+  v.dB = 20.0 * std::log10(v.mag);
+  v.ph = static_cast<double>(std::arg(H)) * 180.0 / 3.14159265358979323846;
+  if (v.ph > 90.0) v.ph -= 360.0;
+  return v;
+}
+
+}  // namespace
+
+CheckResult check_loop_frequency(const LoopModel& loop, bool closed, float K, float T,
+                                 FreqCurves& c, const FreqPoints& kind) {
+  CheckResult result{};
+  if (!loop_valid(loop) || !std::isfinite(K) || !std::isfinite(T)) {
+    result.verdict = check_bad_input;
+    return result;
+  }
+  StateModel<long double> pl;
+  StateModel<double> pd;
+  if (loop.continuous && (!plant_in<long double>(loop, pl) || !plant_in<double>(loop, pd))) {
+    result.verdict = check_bad_input;
+    return result;
+  }
+  FreqValue acc[freq_points + 1];
+  double rel[freq_points + 1] = {};  // relative error of the accurate value (inf: not judged)
+  double s_mag = 0, s_dB = 0, s_ph = 0;
+  for (int i = 1; i <= freq_points; ++i) {
+    rel[i] = -1;
+    if (kind[i] != freq_point_value && kind[i] != freq_point_mag_overflow) continue;
+    const double phi = static_cast<double>(c.w[i]) * static_cast<double>(T);
+    cld H;
+    std::complex<double> Hd;
+    const cld z(std::cos(static_cast<long double>(phi)), std::sin(static_cast<long double>(phi)));
+    if (!loop_value(loop, pl, closed, K, z, H) || H == cld(0)) continue;
+    const bool dbl =
+        loop_value(loop, pd, closed, K, std::complex<double>(std::cos(phi), std::sin(phi)), Hd);
+    acc[i] = freq_value(H);
+    rel[i] = dbl ? static_cast<double>(std::abs(cld(Hd.real(), Hd.imag()) - H) / std::abs(H)) *
+                       ld_gain
+                 : inf;
+    if (acc[i].mag < FLT_MAX) s_mag = std::max(s_mag, acc[i].mag);
+    s_dB = std::max(s_dB, std::fabs(acc[i].dB));
+    s_ph = std::max(s_ph, std::fabs(acc[i].ph));
+  }
+  bool uncertain = false;
+  for (int i = 1; i <= freq_points; ++i) {
+    if (rel[i] < 0) continue;
+    const FreqValue& a = acc[i];
+    // The phase on the shown branch (within a whole number of turns of the shown value).
+    double ph = a.ph;
+    if (std::isfinite(c.ph[i])) ph += 360.0 * std::round((c.ph[i] - a.ph) / 360.0);
+    const bool mag_beyond = !(a.mag < FLT_MAX);
+    const bool stands = (mag_beyond ? !std::isfinite(c.mag[i]) : floored_agrees(c.mag[i], a.mag, s_mag)) &&
+                        floored_agrees(c.dB[i], a.dB, s_dB) && floored_agrees(c.ph[i], ph, s_ph);
+    const double e = std::max({std::fabs(c.mag[i] - a.mag) / s_mag, std::fabs(c.dB[i] - a.dB) / s_dB,
+                               std::fabs(c.ph[i] - ph) / s_ph});
+    result.score = std::max(result.score, std::isfinite(e) ? e / result_tolerance : inf);
+    if (stands) continue;
+    // What the accurate value's own error moves in each table, against a tenth of the tolerance.
+    const double t = 0.1 * result_tolerance;
+    if (!(rel[i] * a.mag <= t * s_mag && 8.69 * rel[i] <= t * s_dB && 57.3 * rel[i] <= t * s_ph)) {
+      uncertain = true;
+    }
+    c.mag[i] = mag_beyond ? INFINITY : static_cast<float>(floor_table(a.mag));
+    c.dB[i] = static_cast<float>(floor_table(a.dB));
+    c.ph[i] = static_cast<float>(floor_table(ph));
+    result.changed = 1;
+  }
+  if (result.changed != 0) result.verdict = uncertain ? check_uncertain : check_recomputed;
+  return result;
+}
+
+// [SECTION] Simulation
+
+namespace {
+
+// The run of a simulation model in S: y[0..L] and, for an estimator, yhat[0..L].
+template <class S>
+void simulation_run(const SimulationModel& m, int L, S* y, S* yhat) {
+  const int n = m.n, states = m.estimator ? 2 * n : n;
+  MatS<S> X = MatS<S>::Zero(states, states);
+  VecS<S> v = VecS<S>::Zero(n), row(n), b(n);
+  for (int i = 0; i < n; ++i) {
+    row(i) = (*m.row)[i + 1];
+    b(i) = (*m.b)[i + 1];
+    if (m.estimator) {
+      if (!m.current) {
+        v(i) = (*m.c)[i + 1];
+      } else {
+        for (int j = 0; j < n; ++j) v(i) += S((*m.c)[j + 1]) * S((*m.A)[j + 1][i + 1]);
+      }
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      const S a = (*m.A)[i + 1][j + 1];
+      const S bf = S((*m.b)[i + 1]) * S((*m.f)[j + 1]);
+      if (m.estimator) {
+        const S kv = S((*m.k)[i + 1]) * v(j);
+        X(i, j) = a;
+        X(i, j + n) = -bf;
+        X(i + n, j) = kv;
+        X(i + n, j + n) = a - bf - kv;
+      } else {
+        X(i, j) = a - bf;
+      }
+    }
+  }
+  VecS<S> x = VecS<S>::Zero(states);
+  for (int i = 0; i < n; ++i) x(i) = (*m.x0)[i + 1];
+  const S r = m.reference_on ? S(m.r) : S(0);
+  for (int k = 0; k <= L; ++k) {
+    if (k > 0) {
+      x = X * x;
+      if (m.reference_on) {
+        x.head(n) += b * r;
+        if (m.estimator) x.tail(n) += b * r;
+      }
+    }
+    y[k] = row.dot(x.head(n));
+    if (yhat != nullptr) yhat[k] = k == 0 ? S(0) : row.dot(x.tail(n));
+  }
+}
+
+bool simulation_valid(const SimulationModel& m, int L) {
+  if (m.n < 1 || m.n > max_order || L < 0 || L > max_samples || !m.A || !m.b || !m.f || !m.x0 ||
+      !m.row || (m.estimator && (!m.k || !m.c))) {
+    return false;
+  }
+  const int n = m.n;
+  return detail::finite_matrix(*m.A, n) && detail::finite_vector(*m.b, n) &&
+         detail::finite_vector(*m.f, n) && detail::finite_vector(*m.x0, n) &&
+         detail::finite_vector(*m.row, n) && std::isfinite(m.r) &&
+         (!m.estimator || (detail::finite_vector(*m.k, n) && detail::finite_vector(*m.c, n)));
+}
+
+}  // namespace
+
+CheckResult check_simulation(const SimulationModel& model, int L, Sequence& y, Sequence* yhat) {
+  CheckResult result{};
+  if (!simulation_valid(model, L)) {
+    result.verdict = check_bad_input;
+    return result;
+  }
+  const bool estimate = model.estimator && yhat != nullptr;
+  long double acc[max_samples + 1] = {}, acc_hat[max_samples + 1] = {};
+  double dbl[max_samples + 1] = {}, dbl_hat[max_samples + 1] = {};
+  simulation_run<long double>(model, L, acc, estimate ? acc_hat : nullptr);
+  simulation_run<double>(model, L, dbl, estimate ? dbl_hat : nullptr);
+  const SequenceJudge j = judge_sequence(y, acc, dbl, L);
+  SequenceJudge jh;
+  if (estimate) jh = judge_sequence(*yhat, acc_hat, dbl_hat, L);
+  result.score = std::max(j.score, jh.score);
+  if (j.agree && jh.agree) return result;
+  result.verdict = j.determined && jh.determined ? check_recomputed : check_uncertain;
+  round_sequence(acc, L, y);
+  if (estimate) round_sequence(acc_hat, L, *yhat);
+  return result;
+}
+
+}  // namespace numeric
