@@ -121,8 +121,8 @@ void simulate_plant(SvState& s) {
     ask_point_count(s, n);
 
     simulate_plant_run(m.closed_loop, s.b, m.reference, m.x0, n, m.output, m.point_count, m.y);
-    m.status = check_plant_run(s.A, s.b, m.sim_gain, m.reference, m.x0, n, m.output,
-                               m.point_count, m.y);
+    m.status =
+        check_plant_run(s.A, s.b, m.sim_gain, m.reference, m.x0, n, m.output, m.point_count, m.y);
     m.results_kind = ResultsKind::plant;
     m.overflow_at = first_overflow(m.y, nullptr, m.point_count);
     if (results_menu(s) != ResultsExit::new_state) return;

@@ -185,9 +185,21 @@ Placement place_poles(const Matrix& A, const Vector& b, const Vector& c, int n, 
   };
   try_accurate(pair, d);
   if (best_error > 1 && design == Design::current_observer && d[0] == 0) {
-    // k = q(A) O^-1 e_n on the prediction pair, q = d/z: no inverse of A needed.
+    // k = q(A) O^-1 e_n on the prediction pair, q = d/z: no inverse of A needed; the formula's
+    // 32-bit gain first.
     Poly q{};
     for (int i = 0; i < n; ++i) q[i] = d[i + 1];
+    Matrix Mp{};
+    Vector vp{}, alternative{};
+    placement_pair(A, b, c, n, Design::prediction_observer, Mp, vp);
+    if (ackermann_gain(Mp, vp, q, n, alternative)) {
+      const double e = numeric::placement_error(A, w, pair, d, n, alternative);
+      if (e <= 1) {
+        r.error = e;
+        for (int i = 1; i <= n; ++i) gain[i] = alternative[i];
+        return r;
+      }
+    }
     try_accurate(numeric::pair_prediction, q);
   }
   if (best_error <= 1) {
@@ -482,7 +494,6 @@ RunStatus check_estimator_run(const Matrix& A, const Vector& b, const Vector& f,
 }
 
 int first_overflow(const Sequence& y, const Sequence* yhat, int L) {
-
   for (int k = 0; k <= L; ++k) {
     if (!std::isfinite(y[k]) || (yhat != nullptr && !std::isfinite((*yhat)[k]))) return k;
   }

@@ -32,14 +32,14 @@ struct FreqResult {
 };
 
 struct TfState {
-  int n = 0;           // plant order
-  Poly b{}, a{};       // G(s) denominator (monic) and numerator
-  float T = 0;         // sampling interval, seconds
-  Poly d{}, c{};       // G(z) denominator (monic) and numerator
+  int n = 0;                // plant order
+  Poly b{}, a{};            // G(s) denominator (monic) and numerator
+  float T = 0;              // sampling interval, seconds
+  Poly d{}, c{};            // G(z) denominator (monic) and numerator
   bool continuous = false;  // G(z) came from G(s) (item 1): the loop's plant is b, a and T
-  int m = 0;           // controller order; 0 when D(z) = 1
-  Poly q{}, p{};       // D(z) denominator (monic) and numerator
-  int open_order = 0;  // N, order of D(z)G(z)
+  int m = 0;                // controller order; 0 when D(z) = 1
+  Poly q{}, p{};            // D(z) denominator (monic) and numerator
+  int open_order = 0;       // N, order of D(z)G(z)
   Poly open_num{}, open_den{};
   bool plant_ready = false;  // true once a plant G(z) exists
   TimeResult time;

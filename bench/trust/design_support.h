@@ -20,6 +20,9 @@
 namespace trust::design {
 
 using mp = boost::multiprecision::cpp_bin_float_50;
+// G(z) of a plant sampled fast cancels from the size of the binomial coefficients down to T^n
+// in the trace recursion (1E-50 and below at order 8): its reference takes 100 digits.
+using mp100 = boost::multiprecision::cpp_bin_float_100;
 
 // A dense row-major matrix of order r x c, indices from 0.
 template <class S>
@@ -141,8 +144,8 @@ void transfer(const Mat<S>& Phi, const std::vector<S>& Gamma, const std::vector<
 
 // G(z) = c/d of G(s) = a/b behind a zero-order hold of interval T, in S.
 template <class S>
-void reference_gz(const numeric::Poly& a, const numeric::Poly& b, int n, float T,
-                  std::vector<S>& c, std::vector<S>& d) {
+void reference_gz(const numeric::Poly& a, const numeric::Poly& b, int n, float T, std::vector<S>& c,
+                  std::vector<S>& d) {
   numeric::Matrix F{};
   numeric::Vector g{}, row{};
   companion(a, b, n, F, g, row);
@@ -235,10 +238,14 @@ struct Plant {
   float T = 0;
 };
 
-inline const char* const plant_classes[] = {
-    "random order 1-8",          "repeated poles sampled fast", "clustered poles sampled fast",
-    "stiff order 6-8",           "long T",                      "short T",
-    "integrators and unstable",  "extreme scales"};
+inline const char* const plant_classes[] = {"random order 1-8",
+                                            "repeated poles sampled fast",
+                                            "clustered poles sampled fast",
+                                            "stiff order 6-8",
+                                            "long T",
+                                            "short T",
+                                            "integrators and unstable",
+                                            "extreme scales"};
 constexpr int plant_class_count = 8;
 
 inline Plant draw_plant(int cls, std::mt19937_64& rng) {
@@ -274,9 +281,18 @@ inline Plant draw_plant(int cls, std::mt19937_64& rng) {
       T = log_uniform(rng, 1E-4, 1E-1);
       break;
     }
-    case 3: add_random(pick(rng, 6, 8), 1E-3, 1E4); T = log_uniform(rng, 1E-3, 1); break;
-    case 4: add_random(pick(rng, 1, 6), 0.5, 5); T = log_uniform(rng, 10, 200); break;
-    case 5: add_random(pick(rng, 1, 8), 0.1, 10); T = log_uniform(rng, 1E-6, 1E-3); break;
+    case 3:
+      add_random(pick(rng, 6, 8), 1E-3, 1E4);
+      T = log_uniform(rng, 1E-3, 1);
+      break;
+    case 4:
+      add_random(pick(rng, 1, 6), 0.5, 5);
+      T = log_uniform(rng, 10, 200);
+      break;
+    case 5:
+      add_random(pick(rng, 1, 8), 0.1, 10);
+      T = log_uniform(rng, 1E-6, 1E-3);
+      break;
     case 6: {
       const int k = pick(rng, 1, 3);
       for (int i = 0; i < k; ++i) r.real.push_back(0);
@@ -313,20 +329,20 @@ inline Plant draw_plant(int cls, std::mt19937_64& rng) {
 // zero-order hold, or a typed G(z)), an optional controller D(z) = p/q and a gain K.
 struct Loop {
   bool continuous = false;
-  Plant gs;                  // continuous: G(s) and T
-  numeric::Poly c{}, d{};    // the plant G(z) as stored (typed, or item 1's result)
+  Plant gs;                // continuous: G(s) and T
+  numeric::Poly c{}, d{};  // the plant G(z) as stored (typed, or item 1's result)
   int n = 0;
-  numeric::Poly p{}, q{};    // D(z), q monic of order m; m = 0: D(z) = 1
+  numeric::Poly p{}, q{};  // D(z), q monic of order m; m = 0: D(z) = 1
   int m = 0;
   float T = 1, K = 1;
-  int N = 0;                 // open-loop order n + m
+  int N = 0;                   // open-loop order n + m
   numeric::Poly num{}, den{};  // the open loop as the program forms it (tf::open_loop)
 };
 
 inline const char* const loop_classes[] = {
-    "G(s) random, gain",        "G(s) repeated poles fast",   "G(s) stiff order 6-8",
-    "G(s) with controller",     "G(z) random, gain",          "G(z) clustered near 1",
-    "loops near instability",   "unstable loops",             "extreme scales"};
+    "G(s) random, gain",      "G(s) repeated poles fast", "G(s) stiff order 6-8",
+    "G(s) with controller",   "G(z) random, gain",        "G(z) clustered near 1",
+    "loops near instability", "unstable loops",           "extreme scales"};
 constexpr int loop_class_count = 9;
 
 // The reference open loop in S: num = p c, den = q d, with c, d of G(z) from G(s) in S for a
@@ -335,7 +351,10 @@ template <class S>
 void reference_open_loop(const Loop& L, std::vector<S>& num, std::vector<S>& den) {
   std::vector<S> c, d;
   if (L.continuous) {
-    reference_gz<S>(L.gs.a, L.gs.b, L.n, L.gs.T, c, d);
+    std::vector<mp100> c100, d100;
+    reference_gz<mp100>(L.gs.a, L.gs.b, L.n, L.gs.T, c100, d100);
+    for (const auto& x : c100) c.push_back(S(x));
+    for (const auto& x : d100) d.push_back(S(x));
   } else {
     c = lift<S>(L.c, L.n - 1);
     d = lift<S>(L.d, L.n);

@@ -14,9 +14,12 @@ namespace {
 
 using namespace trust::design;
 
-const char* const classes[] = {"random order 1-8, P 1-20", "converged series (P 20-60)",
-                               "cancelling series (|FT| 5-40)", "repeated poles",
-                               "stiff order 5-8",           "fractional P",
+const char* const classes[] = {"random order 1-8, P 1-20",
+                               "converged series (P 20-60)",
+                               "cancelling series (|FT| 5-40)",
+                               "repeated poles",
+                               "stiff order 5-8",
+                               "fractional P",
                                "extreme scales"};
 
 void run(trust::Sweep& sweep) {
@@ -84,8 +87,8 @@ void run(trust::Sweep& sweep) {
                                                        : trust::Shown::other_note;
     v.shown_ok = v.answer_exists && agrees(A, b);
     sweep.report(classes[cls], v,
-                 "n=" + std::to_string(n) + " T=" + fmt(Tf) + " P=" + fmt(P) + " A11=" +
-                     fmt(A[1][1]) + "/" + fmt(static_cast<double>(Phi(0, 0))));
+                 "n=" + std::to_string(n) + " T=" + fmt(Tf) + " P=" + fmt(P) +
+                     " A11=" + fmt(A[1][1]) + "/" + fmt(static_cast<double>(Phi(0, 0))));
   }
 }
 

@@ -17,11 +17,20 @@ void run(trust::Sweep& sweep) {
   for (int k = 0; k < sweep.cases(); ++k) {
     const int cls = k % plant_class_count;
     const Plant p = draw_plant(cls, sweep.rng());
-    std::vector<mp> rc, rd;
-    reference_gz<mp>(p.a, p.b, p.n, p.T, rc, rd);
+    std::vector<mp100> rc, rd;
+    reference_gz<mp100>(p.a, p.b, p.n, p.T, rc, rd);
     const double scale_num = largest(rc), scale_den = std::fmax(1.0, largest(rd));
     trust::Verdict v;
+    // An answer 32-bit reals can show: the accurate coefficients fit, and their rounding agrees
+    // (not so below the normal range, where rounding loses digits).
     v.answer_exists = std::fmax(scale_num, scale_den) < FLT_MAX;
+    for (int i = 0; i < p.n && v.answer_exists; ++i) {
+      const auto ii = static_cast<size_t>(i);
+      v.answer_exists = numeric::result_agrees(static_cast<float>(rc[ii]),
+                                               static_cast<double>(rc[ii]), scale_num) &&
+                        numeric::result_agrees(static_cast<float>(rd[ii]),
+                                               static_cast<double>(rd[ii]), scale_den);
+    }
     numeric::Poly c32{}, d32{}, c{}, d{};
     tf::pulse_transfer_function(p.a, p.b, p.n, p.T, c32, d32);
     auto agrees = [&](const numeric::Poly& c_, const numeric::Poly& d_) {
@@ -34,14 +43,29 @@ void run(trust::Sweep& sweep) {
     if (status == tf::GzStatus::not_finite) {
       v.shown = trust::Shown::refused;
     } else {
-      v.shown = !trustworthy                            ? trust::Shown::not_trustworthy
+      v.shown = !trustworthy                       ? trust::Shown::not_trustworthy
                 : status != tf::GzStatus::standard ? trust::Shown::recomputed
                                                    : trust::Shown::plain;
       v.shown_ok = v.answer_exists && agrees(c, d);
     }
-    sweep.report(plant_classes[cls], v,
-                 "n=" + std::to_string(p.n) + " T=" + fmt(p.T) + " b0=" + fmt(p.b[0]) +
-                     " d0=" + fmt(d[0]) + " ref " + fmt(static_cast<double>(rd[0])));
+    double en = 0, ed = 0;
+    for (int i = 0; i < p.n; ++i) {
+      en = std::fmax(en,
+                     std::fabs(c[i] - static_cast<double>(rc[static_cast<size_t>(i)])) / scale_num);
+      ed = std::fmax(ed,
+                     std::fabs(d[i] - static_cast<double>(rd[static_cast<size_t>(i)])) / scale_den);
+    }
+    sweep.report(
+        plant_classes[cls], v,
+        [&] {
+          std::string t;
+          for (int i = 0; i < p.n; ++i)
+            t += fmt(c[i]) + "/" + fmt(static_cast<double>(rc[static_cast<size_t>(i)])) + " ";
+          return t;
+        }() +
+            "status " + std::to_string(static_cast<int>(status)) + " err num " + fmt(en) + " den " +
+            fmt(ed) + " n=" + std::to_string(p.n) + " T=" + fmt(p.T) + " b0=" + fmt(p.b[0]) +
+            " d0=" + fmt(d[0]) + " ref " + fmt(static_cast<double>(rd[0])));
   }
 }
 

@@ -17,7 +17,8 @@ using namespace trust::design;
 // The shown value lies where the floored value of a number within the tolerance can lie.
 bool floored_agrees(double shown, double ref, double scale) {
   const double t = numeric::result_tolerance * scale;
-  const double lo = std::floor(16384 * (ref - t)) / 16384, hi = std::floor(16384 * (ref + t)) / 16384;
+  const double lo = std::floor(16384 * (ref - t)) / 16384,
+               hi = std::floor(16384 * (ref + t)) / 16384;
   return shown >= lo - 1E-12 * std::fabs(lo) && shown <= hi + 1E-12 * std::fabs(hi);
 }
 

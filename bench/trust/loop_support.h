@@ -22,9 +22,9 @@ inline Loop draw_loop(int cls, std::mt19937_64& rng) {
   Loop L;
   if (cls <= 3 || cls == 8) {
     const int plant_cls = cls == 0 || cls == 3 ? pick(rng, 0, plant_class_count - 2)
-                          : cls == 1        ? 1
-                          : cls == 2        ? 3
-                                            : plant_class_count - 1;
+                          : cls == 1           ? 1
+                          : cls == 2           ? 3
+                                               : plant_class_count - 1;
     L.continuous = true;
     L.gs = draw_plant(plant_cls, rng);
     if (L.gs.n == 8 && cls == 3) L.gs = draw_plant(1, rng);
@@ -105,8 +105,7 @@ inline Loop draw_loop(int cls, std::mt19937_64& rng) {
 
 inline std::string describe(const Loop& L) {
   return std::string(L.continuous ? "G(s)" : "G(z)") + " n=" + std::to_string(L.n) +
-         " m=" + std::to_string(L.m) + " T=" + fmt(L.T) + " K=" + fmt(L.K) + " d0=" +
-         fmt(L.d[0]);
+         " m=" + std::to_string(L.m) + " T=" + fmt(L.T) + " K=" + fmt(L.K) + " d0=" + fmt(L.d[0]);
 }
 
 }  // namespace trust::design

@@ -12,8 +12,8 @@ namespace {
 
 using namespace trust::design;
 
-const char* const classes[] = {"random order 1-8, N 1-30", "small R",         "long horizons",
-                               "unstable plants",          "pole at zero",    "extreme scales"};
+const char* const classes[] = {"random order 1-8, N 1-30", "small R",      "long horizons",
+                               "unstable plants",          "pole at zero", "extreme scales"};
 
 void run(trust::Sweep& sweep) {
   std::mt19937_64& rng = sweep.rng();
@@ -40,7 +40,8 @@ void run(trust::Sweep& sweep) {
         pen.Q[i][j] = pen.Q[j][i] = q;
       }
     }
-    pen.R = static_cast<float>(cls == 1 ? log_uniform(rng, 1E-7, 1E-2) : log_uniform(rng, 0.01, 10));
+    pen.R =
+        static_cast<float>(cls == 1 ? log_uniform(rng, 1E-7, 1E-2) : log_uniform(rng, 0.01, 10));
     if (cls == 5) pen.R = static_cast<float>(pen.R * scale * scale);
     if (uniform(rng, 0, 1) < 0.3) {
       for (int i = 1; i <= n; ++i) pen.H[i][i] = static_cast<float>(log_uniform(rng, 0.1, 10));
@@ -63,13 +64,15 @@ void run(trust::Sweep& sweep) {
     for (int s = N - 1; s >= 0; --s) {
       std::vector<mp> Pb(static_cast<size_t>(n), mp(0));
       for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) Pb[static_cast<size_t>(i)] += P(i, j) * bm[static_cast<size_t>(j)];
+        for (int j = 0; j < n; ++j)
+          Pb[static_cast<size_t>(i)] += P(i, j) * bm[static_cast<size_t>(j)];
       }
       mp sigma = pen.R;
       for (int i = 0; i < n; ++i) sigma += bm[static_cast<size_t>(i)] * Pb[static_cast<size_t>(i)];
       std::vector<mp> f(static_cast<size_t>(n), mp(0));
       for (int j = 0; j < n; ++j) {
-        for (int i = 0; i < n; ++i) f[static_cast<size_t>(j)] += Pb[static_cast<size_t>(i)] * Am(i, j);
+        for (int i = 0; i < n; ++i)
+          f[static_cast<size_t>(j)] += Pb[static_cast<size_t>(i)] * Am(i, j);
         f[static_cast<size_t>(j)] /= sigma;
       }
       // P = Q + A'P A - (A'P b) f.

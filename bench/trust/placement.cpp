@@ -15,9 +15,9 @@ namespace {
 
 using namespace trust::design;
 
-const char* const classes[] = {"random order 1-8",       "random order 6-8",
-                               "nearly uncontrollable, placeable", "large gains",
-                               "deadbeat",               "extreme scales"};
+const char* const classes[] = {
+    "random order 1-8", "random order 6-8", "nearly uncontrollable, placeable",
+    "large gains",      "deadbeat",         "extreme scales"};
 
 // det(zI - X) by the trace recursion, c[0..n].
 std::vector<mp> charpoly(const Mat<mp>& X) {
@@ -54,7 +54,8 @@ bool solve(Mat<mp> X, std::vector<mp>& y) {
     }
   }
   for (int i = n - 1; i >= 0; --i) {
-    for (int j = i + 1; j < n; ++j) y[static_cast<size_t>(i)] -= X(i, j) * y[static_cast<size_t>(j)];
+    for (int j = i + 1; j < n; ++j)
+      y[static_cast<size_t>(i)] -= X(i, j) * y[static_cast<size_t>(j)];
     y[static_cast<size_t>(i)] /= X(i, i);
   }
   return true;
@@ -120,7 +121,8 @@ void run(trust::Sweep& sweep) {
       if (design == sv::Design::state_feedback) vv[static_cast<size_t>(i)] = b[i + 1];
       if (design == sv::Design::prediction_observer) vv[static_cast<size_t>(i)] = c[i + 1];
       if (design == sv::Design::current_observer) {
-        for (int j = 0; j < n; ++j) vv[static_cast<size_t>(i)] += mp(c[j + 1]) * mp(A[j + 1][i + 1]);
+        for (int j = 0; j < n; ++j)
+          vv[static_cast<size_t>(i)] += mp(c[j + 1]) * mp(A[j + 1][i + 1]);
       }
     }
     double sd = 1;
@@ -145,7 +147,8 @@ void run(trust::Sweep& sweep) {
       for (int i = 0; i < n; ++i) K(i, j) = u[static_cast<size_t>(i)];
       std::vector<mp> next(static_cast<size_t>(n), mp(0));
       for (int i = 0; i < n; ++i) {
-        for (int l = 0; l < n; ++l) next[static_cast<size_t>(i)] += M(i, l) * u[static_cast<size_t>(l)];
+        for (int l = 0; l < n; ++l)
+          next[static_cast<size_t>(i)] += M(i, l) * u[static_cast<size_t>(l)];
       }
       u = next;
     }

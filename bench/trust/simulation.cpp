@@ -13,9 +13,9 @@ namespace {
 
 using namespace trust::design;
 
-const char* const classes[] = {"open loop",          "placed state feedback", "LQ feedback",
-                               "prediction observer", "current observer",     "deadbeat, large gains",
-                               "unstable",           "extreme scales"};
+const char* const classes[] = {
+    "open loop",        "placed state feedback", "LQ feedback", "prediction observer",
+    "current observer", "deadbeat, large gains", "unstable",    "extreme scales"};
 
 void run(trust::Sweep& sweep) {
   std::mt19937_64& rng = sweep.rng();
@@ -101,17 +101,19 @@ void run(trust::Sweep& sweep) {
     std::vector<mp> x(static_cast<size_t>(m), mp(0));
     for (int i = 0; i < n; ++i) x[static_cast<size_t>(i)] = x0[i + 1];
     auto output = [&](int offset) {
-      if (out.mode == sv::OutputMode::one_state) return x[static_cast<size_t>(offset + out.state - 1)];
+      if (out.mode == sv::OutputMode::one_state)
+        return x[static_cast<size_t>(offset + out.state - 1)];
       mp s = 0;
       for (int i = 0; i < n; ++i) s += mp(out.c[i + 1]) * x[static_cast<size_t>(offset + i)];
       return s;
     };
-    std::vector<mp> y{output(0)}, yh{estimated && out.mode == sv::OutputMode::one_state ? output(n)
-                                                                                          : mp(0)};
+    std::vector<mp> y{output(0)},
+        yh{estimated && out.mode == sv::OutputMode::one_state ? output(n) : mp(0)};
     for (int step = 1; step <= L; ++step) {
       std::vector<mp> nx(static_cast<size_t>(m), mp(0));
       for (int i = 0; i < m; ++i) {
-        for (int j = 0; j < m; ++j) nx[static_cast<size_t>(i)] += X(i, j) * x[static_cast<size_t>(j)];
+        for (int j = 0; j < m; ++j)
+          nx[static_cast<size_t>(i)] += X(i, j) * x[static_cast<size_t>(j)];
       }
       x = nx;
       if (ref.on) {
@@ -167,7 +169,8 @@ void run(trust::Sweep& sweep) {
     trust::Verdict vd;
     vd.shown_ok = judge(ys, y, fits_y) && (!estimated || judge(yhs, yh, fits_h));
     vd.answer_exists = fits_y && fits_h;
-    vd.raw_ok = vd.answer_exists && judge(raw_y, y, fits_y) && (!estimated || judge(raw_h, yh, fits_h));
+    vd.raw_ok =
+        vd.answer_exists && judge(raw_y, y, fits_y) && (!estimated || judge(raw_h, yh, fits_h));
     const int over = sv::first_overflow(ys, estimated ? &yhs : nullptr, L);
     vd.shown = status == sv::RunStatus::uncertain    ? trust::Shown::not_trustworthy
                : status == sv::RunStatus::recomputed ? trust::Shown::recomputed

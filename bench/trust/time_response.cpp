@@ -61,8 +61,8 @@ void run(trust::Sweep& sweep) {
     v.raw_ok = fits && agrees(out.y);
     const numeric::LoopModel model =
         tf::loop_model(L.continuous, L.gs.a, L.gs.b, L.c, L.d, L.n, L.T, L.p, L.q, L.m);
-    const tf::ResponseStatus status = tf::closed_loop_response_checked(
-        model, L.num, L.den, L.N, L.K, input, h, L.T, points, out);
+    const tf::ResponseStatus status =
+        tf::closed_loop_response_checked(model, L.num, L.den, L.N, L.K, input, h, L.T, points, out);
     v.shown = status == tf::ResponseStatus::uncertain    ? trust::Shown::not_trustworthy
               : status == tf::ResponseStatus::recomputed ? trust::Shown::recomputed
               : out.overflow_at >= 0                     ? trust::Shown::other_note
@@ -74,8 +74,8 @@ void run(trust::Sweep& sweep) {
       if (std::isfinite(e)) worst = std::fmax(worst, e);
     }
     sweep.report(loop_classes[cls], v,
-                 describe(L) + " L=" + std::to_string(points) + " err/scale=" +
-                     fmt(scale > 0 ? worst / scale : worst));
+                 describe(L) + " L=" + std::to_string(points) +
+                     " err/scale=" + fmt(scale > 0 ? worst / scale : worst));
   }
 }
 

@@ -247,10 +247,10 @@ double series_remainder(double r, double P) {
 
 }  // namespace
 
-CheckResult check_series_model(const Matrix& F, const Vector& g, float T, int n, float P,
-                               Matrix& A, Vector& b) {
+CheckResult check_series_model(const Matrix& F, const Vector& g, float T, int n, float P, Matrix& A,
+                               Vector& b) {
   CheckResult result{};
-  if (!finite_data(F, g, n) || !std::isfinite(T) || !std::isfinite(P) || !finite_data(A, b, n)) {
+  if (!finite_data(F, g, n) || !std::isfinite(T) || !std::isfinite(P)) {
     result.verdict = check_bad_input;
     return result;
   }

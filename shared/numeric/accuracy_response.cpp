@@ -145,9 +145,9 @@ SequenceJudge judge_sequence(const Sequence& shown, const long double* acc, cons
     if (!(gap * ld_gain <= 0.1 * result_tolerance * scale)) j.determined = false;
     if (!result_agrees(shown[k], a, scale)) j.agree = false;
     const double e = std::fabs(shown[k] - a);
-    j.score = std::max(j.score, std::isfinite(e) ? (scale > 0 ? e / (result_tolerance * scale)
-                                                              : (e == 0 ? 0 : inf))
-                                                 : inf);
+    j.score = std::max(
+        j.score,
+        std::isfinite(e) ? (scale > 0 ? e / (result_tolerance * scale) : (e == 0 ? 0 : inf)) : inf);
   }
   return j;
 }
@@ -182,8 +182,8 @@ bool loop_run(const LoopModel& loop, float K, bool ramp, float h, float T, int L
 
 }  // namespace
 
-CheckResult check_loop_response(const LoopModel& loop, float K, bool ramp, float h, float T,
-                                int L, Sequence& y) {
+CheckResult check_loop_response(const LoopModel& loop, float K, bool ramp, float h, float T, int L,
+                                Sequence& y) {
   CheckResult result{};
   if (!loop_valid(loop) || L < 0 || L > max_samples || !std::isfinite(K) || !std::isfinite(h) ||
       !std::isfinite(T)) {
@@ -292,9 +292,9 @@ CheckResult check_loop_frequency(const LoopModel& loop, bool closed, float K, fl
     const bool dbl =
         loop_value(loop, pd, closed, K, std::complex<double>(std::cos(phi), std::sin(phi)), Hd);
     acc[i] = freq_value(H);
-    rel[i] = dbl ? static_cast<double>(std::abs(cld(Hd.real(), Hd.imag()) - H) / std::abs(H)) *
-                       ld_gain
-                 : inf;
+    rel[i] =
+        dbl ? static_cast<double>(std::abs(cld(Hd.real(), Hd.imag()) - H) / std::abs(H)) * ld_gain
+            : inf;
     if (acc[i].mag < FLT_MAX) s_mag = std::max(s_mag, acc[i].mag);
     s_dB = std::max(s_dB, std::fabs(acc[i].dB));
     s_ph = std::max(s_ph, std::fabs(acc[i].ph));
@@ -307,10 +307,11 @@ CheckResult check_loop_frequency(const LoopModel& loop, bool closed, float K, fl
     double ph = a.ph;
     if (std::isfinite(c.ph[i])) ph += 360.0 * std::round((c.ph[i] - a.ph) / 360.0);
     const bool mag_beyond = !(a.mag < FLT_MAX);
-    const bool stands = (mag_beyond ? !std::isfinite(c.mag[i]) : floored_agrees(c.mag[i], a.mag, s_mag)) &&
-                        floored_agrees(c.dB[i], a.dB, s_dB) && floored_agrees(c.ph[i], ph, s_ph);
-    const double e = std::max({std::fabs(c.mag[i] - a.mag) / s_mag, std::fabs(c.dB[i] - a.dB) / s_dB,
-                               std::fabs(c.ph[i] - ph) / s_ph});
+    const bool stands =
+        (mag_beyond ? !std::isfinite(c.mag[i]) : floored_agrees(c.mag[i], a.mag, s_mag)) &&
+        floored_agrees(c.dB[i], a.dB, s_dB) && floored_agrees(c.ph[i], ph, s_ph);
+    const double e = std::max({std::fabs(c.mag[i] - a.mag) / s_mag,
+                               std::fabs(c.dB[i] - a.dB) / s_dB, std::fabs(c.ph[i] - ph) / s_ph});
     result.score = std::max(result.score, std::isfinite(e) ? e / result_tolerance : inf);
     if (stands) continue;
     // What the accurate value's own error moves in each table, against a tenth of the tolerance.

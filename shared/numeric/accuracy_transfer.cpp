@@ -4,6 +4,7 @@
 // rounded to 32-bit.
 #include <Eigen/Eigenvalues>
 #include <cmath>
+#include <limits>
 
 #include "numeric/accuracy_detail.h"
 
@@ -47,24 +48,112 @@ bool exact_zoh(const MatD& F, const VecD& g, double T, MatD& Phi, VecD& Gamma, i
 
 namespace {
 
-using detail::eps32;
 using detail::inf;
 using detail::MatD;
 using detail::VecD;
+
+using MatLA =
+    Eigen::Matrix<long double, Eigen::Dynamic, Eigen::Dynamic, 0, max_order + 1, max_order + 1>;
+
+// A diagonal similarity by powers of 2 that makes the off-diagonal row and column sums of F
+// alike (the iteration of Parlett and Reinsch), kept as its scaling: F becomes D^-1 F D, g
+// D^-1 g and c D, the same transfer function with e^(F T) of moderate elements (a companion
+// form of widely spread poles has elements whose exponential overflows double otherwise).
+void balance_state(MatD& F, VecD& g, VecD& c) {
+  const int n = static_cast<int>(F.rows());
+  for (int sweep = 0; sweep < 64; ++sweep) {
+    bool done = true;
+    for (int i = 0; i < n; ++i) {
+      const double col = F.col(i).cwiseAbs().sum() - std::fabs(F(i, i));
+      const double row = F.row(i).cwiseAbs().sum() - std::fabs(F(i, i));
+      if (col == 0.0 || row == 0.0) continue;
+      const int e = (std::ilogb(row) - std::ilogb(col)) / 2;
+      if (e == 0) continue;
+      const double f = std::ldexp(1.0, e);
+      if ((col * f + row / f) >= 0.95 * (col + row)) continue;
+      done = false;
+      F.row(i) /= f;
+      F.col(i) *= f;
+      g(i) /= f;
+      c(i) *= f;
+    }
+    if (done) break;
+  }
+}
+
+// num[0..n-1] of c' adj(zI - Phi) Gamma, in S, through w = z - 1: E = Phi - I and Gamma from
+// e^(M T) - I of the augmented matrix (scaling and squaring of the series without its 1,
+// squared back as E <- E E + 2 E, so no digit of a small E is lost against the identity), the
+// adjoint in w, num_w[n-1-k] = c' N_k Gamma with N_0 = I, N_k = E N_(k-1) + den_w[n-k] I
+// (den_w the characteristic polynomial of E), then num(z) = num_w(z - 1). A plant sampled
+// fast has E of the size of F T and a numerator of the size of T^n: formed in z its terms
+// would cancel from the size of the binomial coefficients.
+template <class S>
+bool shifted_num(const MatD& F, const VecD& g, const VecD& c, float T, int n, const double* den_w,
+                 S* num) {
+  using MatS = Eigen::Matrix<S, Eigen::Dynamic, Eigen::Dynamic, 0, max_order + 1, max_order + 1>;
+  MatS X = MatS::Zero(n + 1, n + 1);
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) X(i, j) = static_cast<S>(F(i, j)) * static_cast<S>(T);
+    X(i, n) = static_cast<S>(g(i)) * static_cast<S>(T);
+  }
+  S norm = X.cwiseAbs().rowwise().sum().maxCoeff();
+  int s = 0;
+  while (norm > S(0.5) && s < 1100) {
+    norm /= 2;
+    ++s;
+  }
+  X *= std::ldexp(S(1), -s);
+  MatS E = X, term = X;
+  for (int k = 2; k <= 24; ++k) {
+    term = (term * X) / static_cast<S>(k);
+    E += term;
+  }
+  for (int k = 0; k < s; ++k) E = E * E + S(2) * E;
+  if (!E.allFinite()) return false;
+  const MatS En = E.topLeftCorner(n, n), Gamma = E.topRightCorner(n, 1);
+  MatS cr(1, n), N = MatS::Identity(n, n);
+  for (int i = 0; i < n; ++i) cr(0, i) = static_cast<S>(c(i));
+  S w[max_order] = {};
+  w[n - 1] = (cr * Gamma)(0, 0);
+  for (int k = 1; k < n; ++k) {
+    N = En * N;
+    N.diagonal().array() += static_cast<S>(den_w[n - k]);
+    w[n - k - 1] = (cr * N * Gamma)(0, 0);
+  }
+  // num(z) = sum of w[j] (z - 1)^j.
+  for (int i = 0; i < n; ++i) num[i] = 0;
+  for (int j = 0; j < n; ++j) {
+    S binom = 1;  // C(j, i) (-1)^(j - i), from i = j down
+    for (int i = j; i >= 0; --i) {
+      num[i] += w[j] * binom;
+      binom = -binom * static_cast<S>(i) / static_cast<S>(j - i + 1);
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    if (!std::isfinite(static_cast<double>(num[i]))) return false;
+  }
+  return true;
+}
 
 // den[0..n-1] = det(zI - Phi) from the eigenvalues e^(lambda T) of Phi, lambda those of F
 // (balanced, by Hessenberg QR): each factor is accurate relative to itself, so den is accurate
 // relative to scale_den, the coefficients of prod (z + |e^(lambda T)|), even where the values
 // span many decades (a fast lag beside an unstable pole). False when a value overflows.
-bool accurate_den(const MatD& F, double T, double* den, double* scale_den) {
+bool accurate_den(const MatD& F, double T, double* den, double* scale_den, double* den_w) {
   const int n = static_cast<int>(F.rows());
   MatD B = F;
   detail::balance(B);
   Eigen::EigenSolver<MatD> es(B, false);
   if (es.info() != Eigen::Success) return false;
-  detail::cplx mu[max_order];
+  detail::cplx mu[max_order], nu[max_order];
   for (int j = 0; j < n; ++j) {
-    mu[j] = std::exp(es.eigenvalues()(j) * T);
+    const detail::cplx x = es.eigenvalues()(j) * T;
+    mu[j] = std::exp(x);
+    // e^x - 1 without the loss of a small x's digits against the 1.
+    const double h = std::sin(0.5 * x.imag());
+    nu[j] = detail::cplx(std::expm1(x.real()) * std::cos(x.imag()) - 2.0 * h * h,
+                         std::exp(x.real()) * std::sin(x.imag()));
     if (!std::isfinite(mu[j].real()) || !std::isfinite(mu[j].imag())) return false;
   }
   detail::cplx c[max_order + 1];
@@ -74,22 +163,9 @@ bool accurate_den(const MatD& F, double T, double* den, double* scale_den) {
     den[i] = c[i].real();
     scale_den[i] = a[i];
   }
+  detail::poly_of_roots(nu, n, c, a);
+  for (int i = 0; i < n; ++i) den_w[i] = c[i].real();
   return true;
-}
-
-// num[0..n-1] of c' adj(zI - Phi) Gamma: num[n-1-k] = c' M_k Gamma with M_0 = I and
-// M_k = Phi M_(k-1) + den[n-k] I. With absolute = true the same on |Phi|, |Gamma|, |c| and
-// |den|: the sizes of the terms that any evaluation of each coefficient adds up.
-void adjoint_num(const MatD& Phi, const VecD& Gamma, const VecD& c, const double* den,
-                 bool absolute, double* num) {
-  const int n = static_cast<int>(Phi.rows());
-  MatD M = MatD::Identity(n, n);
-  num[n - 1] = c.dot(Gamma);
-  for (int k = 1; k < n; ++k) {
-    M = Phi * M;
-    M.diagonal().array() += absolute ? std::fabs(den[n - k]) : den[n - k];
-    num[n - k - 1] = (c.transpose() * M * Gamma).value();
-  }
 }
 
 }  // namespace
@@ -103,22 +179,22 @@ CheckResult check_zoh_transfer(const Matrix& F, const Vector& g, const Vector& c
     result.verdict = check_bad_input;
     return result;
   }
-  const MatD Fd = detail::to_double(F, n);
-  const VecD gd = detail::to_double(g, n);
-  const VecD cd = detail::to_double(c, n);
+  MatD Fd = detail::to_double(F, n);
+  VecD gd = detail::to_double(g, n);
+  VecD cd = detail::to_double(c, n);
+  balance_state(Fd, gd, cd);
   MatD Phi(n, n);
   VecD Gamma(n);
   int s = 0;
   double acc_num[max_order] = {}, acc_den[max_order] = {};
-  double scale_num[max_order] = {}, scale_den[max_order] = {};
+  double scale_den[max_order] = {}, den_w[max_order] = {};
   const bool exact = detail::exact_zoh(Fd, gd, T, Phi, Gamma, s);
   if (halvings != nullptr) *halvings = s;
-  if (!exact || !accurate_den(Fd, T, acc_den, scale_den)) {
+  if (!exact || !accurate_den(Fd, T, acc_den, scale_den, den_w) ||
+      !shifted_num<double>(Fd, gd, cd, T, n, den_w, acc_num)) {
     result.verdict = check_overflow;
     return result;
   }
-  adjoint_num(Phi, Gamma, cd, acc_den, false, acc_num);
-  adjoint_num(Phi.cwiseAbs(), Gamma.cwiseAbs(), cd.cwiseAbs(), acc_den, true, scale_num);
   // The two results and their scales: num at its largest accurate coefficient, den with its
   // leading 1.
   double size_num = 0.0, size_den = 1.0;
@@ -144,29 +220,38 @@ CheckResult check_zoh_transfer(const Matrix& F, const Vector& g, const Vector& c
     }
   }
   result.score = worst;
-  // How well double itself fixes the numerator: Phi and Gamma carry errors of about
-  // eps64 (s + n) times their largest element in every element (the squarings), which the
-  // adjoint's recursion may amplify; measured by rerunning it on two such perturbations.
-  const double size = (s + n) * detail::eps64;
-  for (int pattern = 0; pattern < 2; ++pattern) {
-    MatD P = Phi;
-    VecD G = Gamma;
-    const double big_phi = Phi.cwiseAbs().maxCoeff(), big_gamma = Gamma.cwiseAbs().maxCoeff();
+  // How well double itself fixes the numerator: the same recursion in long double, with
+  // e^(M T) formed again there; their difference, scaled down by the ratio of the epsilons, is
+  // the error of the long double numerator, which is the reference where the two differ.
+  long double ld_num[max_order] = {};
+  const double gain =
+      static_cast<double>(std::numeric_limits<long double>::epsilon()) / detail::eps64;
+  if (shifted_num<long double>(Fd, gd, cd, T, n, den_w, ld_num)) {
     for (int i = 0; i < n; ++i) {
-      for (int j = 0; j < n; ++j) {
-        P(i, j) += ((i + j * (pattern + 1)) % 2 == 0 ? 1 : -1) * size * big_phi;
-      }
-      G(i) += (i % 2 == pattern ? 1 : -1) * size * big_gamma;
+      const double gap = std::fabs(static_cast<double>(ld_num[i]) - acc_num[i]);
+      result.spread = std::fmax(
+          result.spread, size_num > 0.0 ? gap * gain / size_num : (gap > 0 ? detail::inf : 0.0));
     }
-    double moved[max_order] = {};
-    adjoint_num(P, G, cd, acc_den, false, moved);
-    for (int i = 0; i < n; ++i) {
-      const double uncertainty = std::fabs(moved[i] - acc_num[i]) + detail::eps64 * scale_num[i];
-      if (uncertainty > 0.0) {
-        result.spread =
-            std::fmax(result.spread, size_num > 0.0 ? uncertainty / size_num : detail::inf);
+    if (result.spread > 0.0) {
+      // Judge again against the long double numerator.
+      worst = 0.0;
+      agree = true;
+      size_num = 0.0;
+      for (int i = 0; i < n; ++i)
+        size_num = std::fmax(size_num, std::fabs(static_cast<double>(ld_num[i])));
+      for (int i = 0; i < n; ++i) {
+        acc_num[i] = static_cast<double>(ld_num[i]);
+        fits = detail::to_float(acc_num[i], round_num[i]) && fits;
+        agree = result_agrees(num[i], acc_num[i], size_num) &&
+                result_agrees(den[i], acc_den[i], size_den) && agree;
+        const double e = std::fmax(std::fabs(num[i] - acc_num[i]) / size_num,
+                                   std::fabs(den[i] - acc_den[i]) / size_den);
+        worst = std::fmax(worst, std::isfinite(e) ? e / result_tolerance : inf);
       }
+      result.score = worst;
     }
+  } else {
+    result.spread = detail::inf;
   }
   if (!fits) {
     result.verdict = check_overflow;
@@ -176,8 +261,15 @@ CheckResult check_zoh_transfer(const Matrix& F, const Vector& g, const Vector& c
     result.verdict = check_fine;
     return result;
   }
+  // Coefficients below the normal range of 32-bit reals lose digits in their rounding (a
+  // numerator of the size of T^8 sampled fast): not shown to the tolerance either.
+  bool representable = true;
+  for (int i = 0; i < n; ++i) {
+    representable = result_agrees(round_num[i], acc_num[i], size_num) &&
+                    result_agrees(round_den[i], acc_den[i], size_den) && representable;
+  }
   result.verdict =
-      result.spread > 0.1 * result_tolerance ? check_uncertain : check_recomputed;
+      result.spread > 0.1 * result_tolerance || !representable ? check_uncertain : check_recomputed;
   for (int i = 0; i < n; ++i) {
     const float x = round_num[i] + 0.0f;
     const float y = round_den[i] + 0.0f;

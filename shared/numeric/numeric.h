@@ -534,9 +534,10 @@ CheckResult check_roots_within(const Poly& a, int n, Vector& re, Vector& im, dou
 // its own scale: the largest accurate coefficient of num, and of den with den[n] = 1 (so at
 // least 1). A coefficient far below its scale (den[0] = -e^(-100) of a lag sampled at a very
 // long T, shown as 0) agrees.
-// spread: how well double itself fixes num, in units of its scale: the change of num when
-// Phi and Gamma move by eps64 (s + n) times their largest element (two sign patterns), plus
-// eps64 times the sizes of its terms (the same recursion on |Phi|, |Gamma|, |c|, |den|).
+// spread: how well the reference fixes num, in units of its scale: num is formed again in long
+// double (e^(M T) and the adjoint there), and the difference of the two runs, scaled down by
+// the ratio of their epsilons, is the error of the long double one, which is then the
+// reference.
 // Verdicts: check_fine (every shown coefficient agrees); check_recomputed (some does not: the
 // accurate coefficients replace them); check_uncertain (some does not, and the spread is above
 // a tenth of result_tolerance: the accurate coefficients replace them, but not even double
@@ -681,8 +682,8 @@ CheckResult check_partial_fractions(const Poly& h, int n0, const Vector& b, int 
 //   check_overflow    the exact model is beyond 32-bit reals (A, b unchanged);
 //   check_bad_input   n outside 1..10, or a value not finite.
 // score: the error of the 32-bit A, b over their scales, in units of result_tolerance.
-CheckResult check_series_model(const Matrix& F, const Vector& g, float T, int n, float P,
-                               Matrix& A, Vector& b);
+CheckResult check_series_model(const Matrix& F, const Vector& g, float T, int n, float P, Matrix& A,
+                               Vector& b);
 
 // The pair of a pole placement: state feedback M = A, v = b; the prediction observer M = A',
 // v = c'; the current observer M = A', v = (c A)' (the product formed in double, not rounded).
@@ -759,11 +760,11 @@ int accurate_lq_gains(const Matrix& A, const Vector& b, const Matrix& Q, float R
 // D(z) = p(z)/q(z).
 struct LoopModel {
   bool continuous = false;
-  int n = 0;           // plant order, 1..10
-  Poly num{}, den{};   // a[0..n-1] and b[0..n-1] of G(s) (b[n] = 1 implied), or c[0..n-1] and
-                       // d[0..n] of G(z) with d[n] = 1
-  float T = 0;         // sampling interval (continuous plants)
-  int m = 0;           // controller order (q[m] = 1); 0 and p[0] = q[0] = 1: D(z) = 1
+  int n = 0;          // plant order, 1..10
+  Poly num{}, den{};  // a[0..n-1] and b[0..n-1] of G(s) (b[n] = 1 implied), or c[0..n-1] and
+                      // d[0..n] of G(z) with d[n] = 1
+  float T = 0;        // sampling interval (continuous plants)
+  int m = 0;          // controller order (q[m] = 1); 0 and p[0] = q[0] = 1: D(z) = 1
   Poly p{}, q{};
 };
 
@@ -780,8 +781,8 @@ struct LoopModel {
 // range, a value not finite). check_overflow is not given: a true overflow is shown as the
 // values that fit and infinities from its first sample on (the caller's overflow note).
 // score: the largest error over the scale, in units of result_tolerance.
-CheckResult check_loop_response(const LoopModel& loop, float K, bool ramp, float h, float T,
-                                int L, Sequence& y);
+CheckResult check_loop_response(const LoopModel& loop, float K, bool ramp, float h, float T, int L,
+                                Sequence& y);
 
 // check_loop_frequency - are the tables of frequency_response_marked (K num/den, or with closed
 // K num/(den + K num)) those of the loop's K D(z) G(z) (closed: K D G / (1 + K D G)) at
@@ -808,12 +809,12 @@ CheckResult check_loop_frequency(const LoopModel& loop, bool closed, float K, fl
 struct SimulationModel {
   const Matrix* A = nullptr;
   const Vector* b = nullptr;
-  const Vector* f = nullptr;   // the feedback gain (zeros for an open loop)
-  int n = 0;                   // 1..10
+  const Vector* f = nullptr;  // the feedback gain (zeros for an open loop)
+  int n = 0;                  // 1..10
   bool estimator = false;
-  const Vector* k = nullptr;   // the observer gain (estimator runs)
-  const Vector* c = nullptr;   // the observer's output row (estimator runs)
-  bool current = false;        // the current observer (v = c A)
+  const Vector* k = nullptr;  // the observer gain (estimator runs)
+  const Vector* c = nullptr;  // the observer's output row (estimator runs)
+  bool current = false;       // the current observer (v = c A)
   bool reference_on = false;
   float r = 0;
   const Vector* x0 = nullptr;

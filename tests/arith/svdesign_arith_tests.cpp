@@ -486,7 +486,7 @@ TEST_P(CheckedPlacement, StatusGainAndClosedLoop) {
   Vector gain{};
   for (int i = 1; i <= c.n; ++i) gain[i] = 9;
   const sv::Placement r = sv::place_poles(c.A, c.b, c.c, c.n, c.design, c.d, gain);
-  ASSERT_EQ(r.status, c.status) << "score " << r.score << ", condition " << r.condition;
+  ASSERT_EQ(r.status, c.status) << "error " << r.error << ", condition " << r.condition;
   if (!c.gain.empty()) {
     EXPECT_EQ(values(gain, c.n), c.gain);
   }
@@ -497,14 +497,19 @@ TEST_P(CheckedPlacement, StatusGainAndClosedLoop) {
   if (c.status == sv::PlacementStatus::placed && sv::ackermann_gain(M, v, c.d, c.n, formula)) {
     EXPECT_EQ(values(gain, c.n), values(formula, c.n)) << "the formula's digits stand";
   }
-  const double score = numeric::placement_score(M, v, c.d, c.n, gain);
+  const numeric::PlacementPair pair =
+      c.design == sv::Design::state_feedback        ? numeric::pair_feedback
+      : c.design == sv::Design::prediction_observer ? numeric::pair_prediction
+                                                    : numeric::pair_current;
+  const double error = numeric::placement_error(
+      c.A, c.design == sv::Design::state_feedback ? c.b : c.c, pair, c.d, c.n, gain);
   switch (c.status) {
     case sv::PlacementStatus::placed:
     case sv::PlacementStatus::recomputed:
-      EXPECT_LE(score, numeric::check_threshold);
-      EXPECT_EQ(score, r.score);
+      EXPECT_LE(error, 1);
+      EXPECT_EQ(error, r.error);
       break;
-    case sv::PlacementStatus::missed: EXPECT_GT(score, numeric::check_threshold); break;
+    case sv::PlacementStatus::missed: EXPECT_GT(error, 1); break;
     default: EXPECT_EQ(values(gain, c.n), Values(c.n, 9)) << "a refused design writes no gain";
   }
 }
@@ -522,7 +527,8 @@ TEST(CheckedPlacement, TheFormulaAloneFailsWhereTheCheckSteps) {
   Vector f{};
   ASSERT_TRUE(sv::ackermann_gain(near3, b, Poly{0, 0, 0, 1}, 3, f));
   EXPECT_GT(std::fabs(f[2]), 1E6f);
-  EXPECT_GT(numeric::placement_score(near3, b, Poly{0, 0, 0, 1}, 3, f), 1E6);
+  EXPECT_GT(numeric::placement_error(near3, b, numeric::pair_feedback, Poly{0, 0, 0, 1}, 3, f),
+            1E3);
   EXPECT_GT(numeric::controllability_condition(near3, b, 3), numeric::nearly_singular_condition);
 
   Matrix A{};
@@ -530,7 +536,7 @@ TEST(CheckedPlacement, TheFormulaAloneFailsWhereTheCheckSteps) {
   chain_of_lags(8, 0.05f, A, b8);
   const Poly half{0.00390625f, -0.0625f, 0.4375f, -1.75f, 4.375f, -7, 7, -4, 1};
   ASSERT_TRUE(sv::ackermann_gain(A, b8, half, 8, f));
-  EXPECT_GT(numeric::placement_score(A, b8, half, 8, f), numeric::check_threshold);
+  EXPECT_GT(numeric::placement_error(A, b8, numeric::pair_feedback, half, 8, f), 1);
 }
 
 sv::Penalties unit_penalties(float N, float H) {

@@ -453,7 +453,6 @@ TEST(ClosedLoopPolesChecked, OrderEightClusterIsNotTrustworthy) {
   EXPECT_GT(largest, 1.0);
   EXPECT_FALSE(r.trustworthy);
   EXPECT_GE(r.spread, r.margin);
-  EXPECT_FALSE(tf::loop_poles_trustworthy(num, den, 8, K));
 
   Poly spread{1};
   for (int k = 1; k <= 8; ++k) {
@@ -462,7 +461,44 @@ TEST(ClosedLoopPolesChecked, OrderEightClusterIsNotTrustworthy) {
     spread = next;
   }
   EXPECT_TRUE(tf::closed_loop_poles_checked(Poly{0.001f}, spread, 8, 1, re, im, zeta).trustworthy);
-  EXPECT_TRUE(tf::loop_poles_trustworthy(Poly{0.001f}, spread, 8, 1));
+}
+
+// 1/s^4 sampled fast (T = .01): G(z) = T^4 (z^3 + 11 z^2 + 11 z + 1) / (24 (z - 1)^4) exactly.
+// Its 32-bit coefficients each agree with these, but the step response of the loop, which
+// depends on den(1) + K num(1) = K T^4, is far off; the checked response is the exact loop's.
+TEST(ClosedLoopResponseChecked, FourfoldPoleSampledFastIsTheExactLoops) {
+  const float T = 0.01f, K = 2000;
+  Poly c{}, d{};
+  EXPECT_EQ(tf::pulse_transfer_checked(Poly{1}, Poly{0, 0, 0, 0}, 4, T, c, d),
+            tf::GzStatus::standard);
+  Poly num{}, den{};
+  tf::plant_open_loop(c, d, 4, num, den);
+  // The exact loop in long double: the difference equation of K num / (den + K num).
+  const long double t4 = static_cast<long double>(T) * T * T * T / 24;
+  const long double n_exact[4] = {t4, 11 * t4, 11 * t4, t4};
+  const long double d_exact[4] = {1, -4, 6, -4};
+  long double y[91] = {};
+  for (int k = 1; k <= 90; ++k) {
+    for (int i = 0; i < 4; ++i) {
+      const int at = k - 4 + i;
+      if (at >= 0) y[k] += K * n_exact[i] * 1.0L - (d_exact[i] + K * n_exact[i]) * y[at];
+    }
+  }
+  double scale = 0;
+  for (long double v : y) scale = std::fmax(scale, std::fabs(static_cast<double>(v)));
+  tf::TimeResponse raw, checked;
+  tf::closed_loop_response(num, den, 4, K, tf::InputType::step, 1, T, 90, raw);
+  const numeric::LoopModel model =
+      tf::loop_model(true, Poly{1}, Poly{0, 0, 0, 0}, c, d, 4, T, Poly{1}, Poly{1}, 0);
+  EXPECT_EQ(tf::closed_loop_response_checked(model, num, den, 4, K, tf::InputType::step, 1, T, 90,
+                                             checked),
+            tf::ResponseStatus::recomputed);
+  int raw_off = 0;
+  for (int k = 0; k <= 90; ++k) {
+    raw_off += !numeric::result_agrees(raw.y[k], static_cast<double>(y[k]), scale);
+    EXPECT_TRUE(numeric::result_agrees(checked.y[k], static_cast<double>(y[k]), scale)) << k;
+  }
+  EXPECT_GT(raw_off, 0);
 }
 
 // K = 1E+35 on 1/(z - .5): magnitudes near 2E+35 and dB near 706, not 1E+30 and 600.
@@ -471,15 +507,14 @@ TEST(LoopFrequencyResponse, BeyondTheOldLimits) {
   numeric::FreqPoints kind{};
   const float K = static_cast<float>(extreme("bode K")[0]);
   const float w0 = static_cast<float>(extreme("bode w0")[0]);
-  EXPECT_TRUE(tf::loop_frequency_response(Poly{1}, Poly{-0.5f, 1}, 1, false, K, w0, 1, f, kind));
+  tf::loop_frequency_response(Poly{1}, Poly{-0.5f, 1}, 1, false, K, w0, 1, f, kind);
   EXPECT_EQ(f.status, numeric::freq_ok);
   for (int i = 1; i <= numeric::freq_points; ++i) EXPECT_EQ(kind[i], numeric::freq_point_value);
   EXPECT_LE(score(Values(f.mag.begin() + 1, f.mag.end()), extreme("bode mag")), agreement_limit);
   EXPECT_LE(floored_score(f.dB, extreme("bode dB")), agreement_limit);
 
   // K = 3E+38: |K / (z - .5)| reaches 6E+38, beyond the largest real; its dB still fits.
-  EXPECT_TRUE(
-      tf::loop_frequency_response(Poly{1}, Poly{-0.5f, 1}, 1, false, 3E38f, w0, 1, f, kind));
+  tf::loop_frequency_response(Poly{1}, Poly{-0.5f, 1}, 1, false, 3E38f, w0, 1, f, kind);
   EXPECT_EQ(f.status, numeric::freq_magnitude_beyond_range);
   EXPECT_EQ(kind[1], numeric::freq_point_mag_overflow);
   EXPECT_EQ(f.mag[1], INFINITY);

@@ -61,45 +61,65 @@ TEST(PlacementGain, AccurateGainOfAckermannsFormula) {
   // Deadbeat for the double integrator: f = (1, 2) exactly.
   const Matrix A = mat({{1, 1}, {0, 1}});
   const Vector b = vec({0, 1});
+  const auto fb = numeric::pair_feedback;
   Vector g{};
-  ASSERT_TRUE(numeric::accurate_placement_gain(A, b, poly({0, 0, 1}), 2, g));
+  ASSERT_TRUE(numeric::accurate_placement_gain(A, b, fb, poly({0, 0, 1}), 2, g));
   EXPECT_EQ(g, vec({1, 2}));
-  EXPECT_EQ(numeric::placement_score(A, b, poly({0, 0, 1}), 2, g), 0.0);
+  EXPECT_EQ(numeric::placement_error(A, b, fb, poly({0, 0, 1}), 2, g), 0.0);
   // A polynomial of degree n - 1 gives the gain placing a + phi (a = z^2 - 2z + 1 here):
   // phi = -.5 z + .25 asks z^2 - 2.5 z + 1.25.
-  ASSERT_TRUE(numeric::accurate_placement_gain(A, b, poly({0.25f, -0.5f}), 2, g));
-  EXPECT_LT(numeric::placement_score(A, b, poly({1.25f, -2.5f, 1}), 2, g), 1);
+  ASSERT_TRUE(numeric::accurate_placement_gain(A, b, fb, poly({0.25f, -0.5f}), 2, g));
+  EXPECT_LE(numeric::placement_error(A, b, fb, poly({1.25f, -2.5f, 1}), 2, g), 1);
+  // The observers: the transposed pair; the current one measures c A, formed exactly.
+  ASSERT_TRUE(numeric::accurate_placement_gain(A, vec({1, 0}), numeric::pair_prediction,
+                                               poly({0, 0, 1}), 2, g));
+  EXPECT_EQ(
+      numeric::placement_error(A, vec({1, 0}), numeric::pair_prediction, poly({0, 0, 1}), 2, g),
+      0.0);
+  ASSERT_TRUE(numeric::accurate_placement_gain(A, vec({1, 0}), numeric::pair_current,
+                                               poly({0, 0, 1}), 2, g));
+  EXPECT_LE(numeric::placement_error(A, vec({1, 0}), numeric::pair_current, poly({0, 0, 1}), 2, g),
+            1);
   // No gain for an uncontrollable pair, none beyond 32-bit reals.
   g = vec({9, 9});
-  EXPECT_FALSE(numeric::accurate_placement_gain(A, vec({1, 0}), poly({0, 0, 1}), 2, g));
-  EXPECT_FALSE(numeric::accurate_placement_gain(mat({{1, 0}, {0, 1 + 1E-7f}}), vec({1, 1}),
+  EXPECT_FALSE(numeric::accurate_placement_gain(A, vec({1, 0}), fb, poly({0, 0, 1}), 2, g));
+  EXPECT_FALSE(numeric::accurate_placement_gain(mat({{1, 0}, {0, 1 + 1E-7f}}), vec({1, 1}), fb,
                                                 poly({1E35f, 0, 1}), 2, g));
   EXPECT_EQ(g, vec({9, 9}));
 }
 
-TEST(PlacementGain, ScoreOfTheClosedLoop) {
+TEST(PlacementGain, ErrorOfTheClosedLoop) {
   const Matrix A = mat({{1, 1}, {0, 1}});
   const Vector b = vec({0, 1});
   const Poly deadbeat = poly({0, 0, 1});
-  // f2 = 2.01 gives z^2 + .01 z + .01: an error of 1E-2 against coefficients of size 2.
-  const double wrong = numeric::placement_score(A, b, deadbeat, 2, vec({1, 2.01f}));
-  EXPECT_GT(wrong, numeric::check_threshold);
-  EXPECT_LT(wrong, 1E5);
-  EXPECT_EQ(numeric::placement_score(A, b, deadbeat, 2, vec({INFINITY, 2})), inf);
-  EXPECT_EQ(numeric::placement_score(A, b, deadbeat, 0, vec({1, 2})), inf);
+  const auto fb = numeric::pair_feedback;
+  // f2 = 2.01 gives z^2 + .01 z + .01: an error of 1E-2 against the scale 1 of z^2, 1000
+  // tolerances.
+  EXPECT_NEAR(numeric::placement_error(A, b, fb, deadbeat, 2, vec({1, 2.01f})), 1000, 1);
+  EXPECT_EQ(numeric::placement_error(A, b, fb, deadbeat, 2, vec({INFINITY, 2})), inf);
+  EXPECT_EQ(numeric::placement_error(A, b, fb, deadbeat, 0, vec({1, 2})), inf);
+  // Far off the exact gain: the nearest 32-bit gain search moves by units in the last place and
+  // cannot reach it, but lowers the error.
+  Vector g = vec({1, 2.01f});
+  EXPECT_LT(numeric::nearest_placing_gain(A, b, fb, deadbeat, 2, g), 1000);
+  EXPECT_GT(g[2], 2.0f);
+  // One unit off: it places d already and stays.
+  g = vec({1, std::nextafter(2.0f, 3.0f)});
+  EXPECT_LE(numeric::nearest_placing_gain(A, b, fb, deadbeat, 2, g), 1);
 }
 
-TEST(ZohSeries, ErrorAgainstTheExactExponential) {
+TEST(SeriesModel, AgainstTheExactHold) {
   struct Case {
     float F, T, P;
-    double low, high;
+    numeric::CheckVerdict verdict;
   };
   const Case cases[] = {
-      {-1, 1, 3, 1E5, 1E7},      // A = .5 for e^-1 = .37
-      {-1, 1, 20, 0, 10},        // converged
-      {0, 0.1f, 3, 0, 1},        // exact: A = 1, b = T
-      {-20, 1, 60, 1E6, inf},    // the terms cancel in 32-bit
-      {100, 1, 1000, inf, inf},  // e^100 is beyond 32-bit reals
+      {-1, 1, 3, numeric::check_uncertain},      // A = .5 for e^-1 = .37: too few terms
+      {-1, 1, 20, numeric::check_fine},          // converged
+      {0, 0.1f, 3, numeric::check_fine},         // exact: A = 1, b = T
+      {-20, 1, 200, numeric::check_recomputed},  // enough terms, but they cancel in 32-bit
+      {-20, 1, 9.5f, numeric::check_uncertain},  // a fractional P: not the series of e^FT
+      {100, 1, 1000, numeric::check_overflow},   // e^100 is beyond 32-bit reals
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "F " << c.F << ", T " << c.T << ", P " << c.P);
@@ -108,9 +128,14 @@ TEST(ZohSeries, ErrorAgainstTheExactExponential) {
     Matrix A{};
     Vector b{};
     numeric::zoh_discretize(F, g, c.T, 1, c.P, A, b);
-    const double error = numeric::zoh_series_error(F, g, c.T, 1, A, b);
-    EXPECT_GE(error, c.low);
-    EXPECT_LE(error, c.high);
+    const Matrix A32 = A;
+    EXPECT_EQ(numeric::check_series_model(F, g, c.T, 1, c.P, A, b).verdict, c.verdict);
+    if (c.verdict == numeric::check_recomputed) {
+      EXPECT_EQ(A[1][1], static_cast<float>(std::exp(-20.0)));
+      EXPECT_EQ(b[1], static_cast<float>(-std::expm1(-20.0) / 20));
+    } else {
+      EXPECT_EQ(A, A32);
+    }
   }
 }
 
@@ -135,9 +160,11 @@ TEST(DesignChecks, AllocateNothing) {
   Vector g{}, gains[2];
   counting = true;
   numeric::controllability_condition(A, b, 8);
-  numeric::accurate_placement_gain(A, b, d, 8, g);
-  numeric::placement_score(A, b, d, 8, g);
-  numeric::zoh_series_error(A, b, 0.1f, 8, A, b);
+  numeric::accurate_placement_gain(A, b, numeric::pair_current, d, 8, g);
+  numeric::nearest_placing_gain(A, b, numeric::pair_current, d, 8, g);
+  Matrix Ad = A;
+  Vector bd = b;
+  numeric::check_series_model(A, b, 0.1f, 8, 11, Ad, bd);
   numeric::accurate_lq_gains(A, b, A, 1, A, 8, 20, gains);
   counting = false;
   EXPECT_EQ(allocations.load(), 0);
