@@ -1,7 +1,8 @@
 // lq.cpp - the trust sweep's kind "lq": the gain blocks (s = 1 and s = 0) of the state-variable
 // program's linear-quadratic design (item 4, vlmcalc lq) against the Riccati difference
 // equation swept in 50-digit arithmetic from the stored A, b, Q, R, H (f(s) = b'P A / (R + b'P
-// b), P = Q + A'P A - A'P b f(s)), each block at the scale of its largest element.
+// b), P = Q + A'P A - A'P b f(s), symmetrized at every step), each block at the scale of its
+// largest element.
 #include <cfloat>
 
 #include "design_support.h"
@@ -85,6 +86,12 @@ void run(trust::Sweep& sweep) {
           for (int l = 0; l < n; ++l) s2 += Am(l, i) * PA(l, j);
           next(i, j) = Q(i, j) + s2 - apb * f[static_cast<size_t>(j)];
         }
+      }
+      // Symmetrized: the form above takes P b on one side and b'P' on the other, and the
+      // antisymmetric part of a rounding error would grow with the open loop A (an unstable
+      // plant loses all of 50 digits in 150 steps); symmetric errors decay with A - b f.
+      for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < i; ++j) next(i, j) = next(j, i) = (next(i, j) + next(j, i)) / 2;
       }
       mp change = 0, size = 0;
       for (size_t i = 0; i < P.v.size(); ++i) {

@@ -321,6 +321,46 @@ CheckResult check_series_model(const Matrix& F, const Vector& g, float T, int n,
 
 // [SECTION] Linear-quadratic gains
 
+namespace {
+
+using MatN = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, max_order, max_order>;
+
+// An orthonormal basis C (n x r) of the controllable subspace of (A, b), spanned by b, A b,
+// ...: Arnoldi's process, each new vector orthogonalized twice; it ends where A q_k lies in
+// the span of the vectors before it to within 16 n eps64 ||A|| (exactly so in an exactly
+// uncontrollable pair, up to the rounding of double). Returns r (0 for b = 0).
+int controllable_basis(const MatD& A, const VecD& b, MatN& C) {
+  const auto n = A.rows();
+  C.resize(n, n);
+  const double norm_b = b.norm();
+  if (!(norm_b > 0.0)) return 0;
+  C.col(0) = b / norm_b;
+  const double size = std::max(A.cwiseAbs().rowwise().sum().maxCoeff(), 1E-300);
+  const double tol = 16.0 * static_cast<double>(n) * detail::eps64 * size;
+  for (Eigen::Index k = 1; k < n; ++k) {
+    VecD w = A * C.col(k - 1);
+    for (int pass = 0; pass < 2; ++pass) {
+      for (Eigen::Index j = 0; j < k; ++j) w -= C.col(j).dot(w) * C.col(j);
+    }
+    const double norm_w = w.norm();
+    if (!(norm_w > tol)) return static_cast<int>(k);
+    C.col(k) = w / norm_w;
+  }
+  return static_cast<int>(n);
+}
+
+// Rounds a gain to 32-bit; false when an element does not fit.
+bool round_gain(const RowD& f, int n, Vector& out) {
+  out = Vector{};
+  for (int j = 0; j < n; ++j) {
+    if (!detail::to_float(f(j), out[j + 1])) return false;
+    out[j + 1] = out[j + 1] + 0.0f;
+  }
+  return true;
+}
+
+}  // namespace
+
 int accurate_lq_gains(const Matrix& A, const Vector& b, const Matrix& Q, float R, const Matrix& H,
                       int n, int N, Vector gains[2]) {
   if (!finite_data(A, b, n) || N < 1) return -1;
@@ -328,39 +368,47 @@ int accurate_lq_gains(const Matrix& A, const Vector& b, const Matrix& Q, float R
   const MatD Qd = detail::to_double(Q, n);
   const VecD bd = detail::to_double(b, n);
   const double Rd = R;
-  MatD P = detail::to_double(H, n);
+  // The sweep keeps Z = P C, C the basis of the controllable subspace: the gains see P only
+  // there (P b and P A b, ... lie in P C), while P itself grows without bound along a mode
+  // that is uncontrollable and unstable. With M = C'A C and beta = C'b (A C = C M, b = C beta):
+  //   f = (Z beta)' A / (R + beta'C'Z beta),
+  //   Z <- Q C + f'R (f C) + (A - b f)' Z (M - beta f C)   (Joseph's form times C),
+  // and C'Z = C'P C kept symmetric at every step. A controllable pair has C = I: Z is P.
+  MatN C;
+  int r = controllable_basis(Ad, bd, C);
+  if (r == 0) {
+    // b = 0: no control; every gain is 0.
+    for (int k = 0; k < (N >= 2 ? 2 : 1); ++k) gains[k] = Vector{};
+    return N >= 2 ? 2 : 1;
+  }
+  if (r == n) C = MatN::Identity(n, n);
+  C.conservativeResize(n, r);
+  const MatN M = C.transpose() * Ad * C;
+  const VecD beta = C.transpose() * bd;
+  const VecD bc = C * beta;
+  MatN Z = detail::to_double(H, n) * C;
+  const MatN QC = Qd * C;
   int count = 0;
   for (int s = N - 1; s >= 0; --s) {
-    const VecD Pb = P * bd;
-    const double sigma = Rd + bd.dot(Pb);
+    const VecD Pb = Z * beta;
+    const double sigma = Rd + bc.dot(Pb);
     const RowD f = (Pb.transpose() * Ad) / sigma;
-    // Joseph's form keeps P symmetric and positive semidefinite.
-    const MatD C = Ad - bd * f;
-    MatD next = Qd + f.transpose() * Rd * f + C.transpose() * P * C;
-    next = 0.5 * (next + next.transpose());
-    if (!next.allFinite()) return -1;
-    const bool fixed = next == P;
-    P = next;
+    const RowD fC = f * C;
+    const MatD Cl = Ad - bc * f;
+    MatN next = QC + f.transpose() * (Rd * fC) + Cl.transpose() * Z * (M - beta * fC);
+    const MatN Y = C.transpose() * next;
+    next += C * (0.5 * (Y.transpose() - Y));
+    if (!next.allFinite() || !f.allFinite()) return -1;
+    const bool fixed = next == Z;
+    Z = next;
     if (fixed && s > 1) {
       // The fixed point: the gains of s = 1 and s = 0 are this one.
       for (int k = 0; k < (N >= 2 ? 2 : 1); ++k) {
-        Vector& out = gains[k];
-        out = Vector{};
-        for (int j = 0; j < n; ++j) {
-          if (!detail::to_float(f(j), out[j + 1])) return -1;
-          out[j + 1] = out[j + 1] + 0.0f;
-        }
+        if (!round_gain(f, n, gains[k])) return -1;
       }
       return N >= 2 ? 2 : 1;
     }
-    if (s <= 1) {
-      Vector& out = gains[count++];
-      out = Vector{};
-      for (int j = 0; j < n; ++j) {
-        if (!detail::to_float(f(j), out[j + 1])) return -1;
-        out[j + 1] = out[j + 1] + 0.0f;
-      }
-    }
+    if (s <= 1 && !round_gain(f, n, gains[count++])) return -1;
   }
   return count;
 }

@@ -19,11 +19,26 @@ constexpr int taylor_terms = 20;
 // More halvings than any finite ||M T|| in double needs (2^1100 exceeds the largest double).
 constexpr int max_squarings = 1100;
 
+// The power of 2 by which the input column g T of the augmented matrix is scaled down so that
+// it is no larger than F T (or 1/2): the halvings then depend on F T alone. A column of far
+// greater size (a slow plant over a long T: ||F T|| = 0.1 beside ||g T|| = 1E+14) would call
+// for so many halvings that e^(F T / 2^s) rounds to the identity and squaring it back keeps
+// nothing of F. The scaling is exact: the column of e^(M T) is Gamma over the same power.
+int input_column_shift(double norm_F, double norm_g) {
+  if (!(norm_g > 0.0) || !std::isfinite(norm_g)) return 0;
+  const double target = std::fmax(norm_F, 0.5);
+  int k = 0;
+  if (norm_g > target) k = std::ilogb(norm_g / target) + 1;
+  return k;
+}
+
 bool exact_zoh(const MatD& F, const VecD& g, double T, MatD& Phi, VecD& Gamma, int& s) {
   const int n = static_cast<int>(F.rows());
   MatA E = MatA::Zero(n + 1, n + 1);
   E.topLeftCorner(n, n) = F * T;
-  E.topRightCorner(n, 1) = g * T;
+  const int shift = input_column_shift(E.topLeftCorner(n, n).cwiseAbs().rowwise().sum().maxCoeff(),
+                                       (g * T).cwiseAbs().maxCoeff());
+  E.topRightCorner(n, 1) = g * T * std::ldexp(1.0, -shift);
   const double norm = E.cwiseAbs().rowwise().sum().maxCoeff();
   s = 0;
   if (!std::isfinite(norm)) return false;
@@ -40,7 +55,7 @@ bool exact_zoh(const MatD& F, const VecD& g, double T, MatD& Phi, VecD& Gamma, i
     if (!X.allFinite()) return false;
   }
   Phi = X.topLeftCorner(n, n);
-  Gamma = X.topRightCorner(n, 1);
+  Gamma = X.topRightCorner(n, 1) * std::ldexp(1.0, shift);
   return Phi.allFinite() && Gamma.allFinite();
 }
 
@@ -89,13 +104,16 @@ void balance_state(MatD& F, VecD& g, VecD& c) {
 // fast has E of the size of F T and a numerator of the size of T^n: formed in z its terms
 // would cancel from the size of the binomial coefficients.
 template <class S>
-bool shifted_num(const MatD& F, const VecD& g, const VecD& c, float T, int n, const double* den_w,
-                 S* num) {
+bool shifted_num(const MatD& F, const VecD& g, const VecD& c, float T, int n, const S* den_w,
+                 S* num, int extra_halvings = 0) {
   using MatS = Eigen::Matrix<S, Eigen::Dynamic, Eigen::Dynamic, 0, max_order + 1, max_order + 1>;
   MatS X = MatS::Zero(n + 1, n + 1);
+  const int shift =
+      detail::input_column_shift((F * static_cast<double>(T)).cwiseAbs().rowwise().sum().maxCoeff(),
+                                 (g * static_cast<double>(T)).cwiseAbs().maxCoeff());
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) X(i, j) = static_cast<S>(F(i, j)) * static_cast<S>(T);
-    X(i, n) = static_cast<S>(g(i)) * static_cast<S>(T);
+    X(i, n) = static_cast<S>(g(i)) * static_cast<S>(T) * std::ldexp(S(1), -shift);
   }
   S norm = X.cwiseAbs().rowwise().sum().maxCoeff();
   int s = 0;
@@ -103,6 +121,7 @@ bool shifted_num(const MatD& F, const VecD& g, const VecD& c, float T, int n, co
     norm /= 2;
     ++s;
   }
+  s += extra_halvings;
   X *= std::ldexp(S(1), -s);
   MatS E = X, term = X;
   for (int k = 2; k <= 24; ++k) {
@@ -111,14 +130,15 @@ bool shifted_num(const MatD& F, const VecD& g, const VecD& c, float T, int n, co
   }
   for (int k = 0; k < s; ++k) E = E * E + S(2) * E;
   if (!E.allFinite()) return false;
-  const MatS En = E.topLeftCorner(n, n), Gamma = E.topRightCorner(n, 1);
+  const MatS En = E.topLeftCorner(n, n);
+  const MatS Gamma = E.topRightCorner(n, 1) * std::ldexp(S(1), shift);
   MatS cr(1, n), N = MatS::Identity(n, n);
   for (int i = 0; i < n; ++i) cr(0, i) = static_cast<S>(c(i));
   S w[max_order] = {};
   w[n - 1] = (cr * Gamma)(0, 0);
   for (int k = 1; k < n; ++k) {
     N = En * N;
-    N.diagonal().array() += static_cast<S>(den_w[n - k]);
+    N.diagonal().array() += den_w[n - k];
     w[n - k - 1] = (cr * N * Gamma)(0, 0);
   }
   // num(z) = sum of w[j] (z - 1)^j.
@@ -136,26 +156,48 @@ bool shifted_num(const MatD& F, const VecD& g, const VecD& c, float T, int n, co
   return true;
 }
 
+// The eigenvalues e^(lambda T) of Phi and e^(lambda T) - 1 of Phi - I in S, lambda those of
+// the balanced F by Hessenberg QR in S (e^x - 1 without the loss of a small x's digits against
+// the 1). False when a value overflows.
+template <class S>
+bool hold_eigenvalues(const MatD& B, double T, std::complex<S>* mu, std::complex<S>* nu) {
+  using MatS = Eigen::Matrix<S, Eigen::Dynamic, Eigen::Dynamic, 0, max_order, max_order>;
+  const int n = static_cast<int>(B.rows());
+  const Eigen::EigenSolver<MatS> es(B.cast<S>(), false);
+  if (es.info() != Eigen::Success) return false;
+  for (int j = 0; j < n; ++j) {
+    const std::complex<S> x = es.eigenvalues()(j) * static_cast<S>(T);
+    mu[j] = std::exp(x);
+    const S h = std::sin(S(0.5) * x.imag());
+    nu[j] = std::complex<S>(std::expm1(x.real()) * std::cos(x.imag()) - S(2) * h * h,
+                            std::exp(x.real()) * std::sin(x.imag()));
+    if (!std::isfinite(static_cast<double>(std::abs(mu[j])))) return false;
+  }
+  return true;
+}
+
+// The monic polynomial prod (w - nu_j) in S: its coefficients c[0..n-1] (real parts).
+template <class S>
+void real_poly_of_roots(const std::complex<S>* v, int n, S* out) {
+  std::complex<S> c[max_order + 1];
+  c[0] = 1;
+  for (int j = 0; j < n; ++j) {
+    c[j + 1] = 0;
+    for (int i = j + 1; i >= 1; --i) c[i] = c[i - 1] - v[j] * c[i];
+    c[0] = -v[j] * c[0];
+  }
+  for (int i = 0; i < n; ++i) out[i] = c[i].real();
+}
+
 // den[0..n-1] = det(zI - Phi) from the eigenvalues e^(lambda T) of Phi, lambda those of F
 // (balanced, by Hessenberg QR): each factor is accurate relative to itself, so den is accurate
 // relative to scale_den, the coefficients of prod (z + |e^(lambda T)|), even where the values
-// span many decades (a fast lag beside an unstable pole). False when a value overflows.
-bool accurate_den(const MatD& F, double T, double* den, double* scale_den, double* den_w) {
-  const int n = static_cast<int>(F.rows());
-  MatD B = F;
-  detail::balance(B);
-  Eigen::EigenSolver<MatD> es(B, false);
-  if (es.info() != Eigen::Success) return false;
-  detail::cplx mu[max_order], nu[max_order];
-  for (int j = 0; j < n; ++j) {
-    const detail::cplx x = es.eigenvalues()(j) * T;
-    mu[j] = std::exp(x);
-    // e^x - 1 without the loss of a small x's digits against the 1.
-    const double h = std::sin(0.5 * x.imag());
-    nu[j] = detail::cplx(std::expm1(x.real()) * std::cos(x.imag()) - 2.0 * h * h,
-                         std::exp(x.real()) * std::sin(x.imag()));
-    if (!std::isfinite(mu[j].real()) || !std::isfinite(mu[j].imag())) return false;
-  }
+// span many decades (a fast lag beside an unstable pole). den_w: det(wI - (Phi - I)) in the
+// same way. False when a value overflows.
+bool accurate_den(const MatD& B, double T, double* den, double* scale_den, double* den_w) {
+  const int n = static_cast<int>(B.rows());
+  std::complex<double> mu[max_order], nu[max_order];
+  if (!hold_eigenvalues<double>(B, T, mu, nu)) return false;
   detail::cplx c[max_order + 1];
   double a[max_order + 1];
   detail::poly_of_roots(mu, n, c, a);
@@ -163,8 +205,7 @@ bool accurate_den(const MatD& F, double T, double* den, double* scale_den, doubl
     den[i] = c[i].real();
     scale_den[i] = a[i];
   }
-  detail::poly_of_roots(nu, n, c, a);
-  for (int i = 0; i < n; ++i) den_w[i] = c[i].real();
+  real_poly_of_roots(nu, n, den_w);
   return true;
 }
 
@@ -190,7 +231,9 @@ CheckResult check_zoh_transfer(const Matrix& F, const Vector& g, const Vector& c
   double scale_den[max_order] = {}, den_w[max_order] = {};
   const bool exact = detail::exact_zoh(Fd, gd, T, Phi, Gamma, s);
   if (halvings != nullptr) *halvings = s;
-  if (!exact || !accurate_den(Fd, T, acc_den, scale_den, den_w) ||
+  MatD B = Fd;
+  detail::balance(B);
+  if (!exact || !accurate_den(B, T, acc_den, scale_den, den_w) ||
       !shifted_num<double>(Fd, gd, cd, T, n, den_w, acc_num)) {
     result.verdict = check_overflow;
     return result;
@@ -221,14 +264,26 @@ CheckResult check_zoh_transfer(const Matrix& F, const Vector& g, const Vector& c
   }
   result.score = worst;
   // How well double itself fixes the numerator: the same recursion in long double, with
-  // e^(M T) formed again there; their difference, scaled down by the ratio of the epsilons, is
-  // the error of the long double numerator, which is the reference where the two differ.
+  // e^(M T) and the eigenvalues of F formed again there (no input of the double run is shared
+  // but the stored numbers); their difference, scaled down by the ratio of the epsilons, is
+  // the error of the long double numerator, which is the reference where the two differ. The
+  // error of one double run may be far below its like by chance (by 36 times in a plant whose
+  // numerator cancels from 1E+15 to 1.8 over a long T): a second run in double with one
+  // halving more gives a second sample of it, and the larger difference counts.
+  double acc_num2[max_order] = {};
+  const bool second = shifted_num<double>(Fd, gd, cd, T, n, den_w, acc_num2, 1);
   long double ld_num[max_order] = {};
   const double gain =
       static_cast<double>(std::numeric_limits<long double>::epsilon()) / detail::eps64;
-  if (shifted_num<long double>(Fd, gd, cd, T, n, den_w, ld_num)) {
+  std::complex<long double> ld_mu[max_order], ld_nu[max_order];
+  long double ld_den_w[max_order] = {};
+  const bool ld_values = hold_eigenvalues<long double>(B, T, ld_mu, ld_nu);
+  if (ld_values) real_poly_of_roots(ld_nu, n, ld_den_w);
+  if (ld_values && shifted_num<long double>(Fd, gd, cd, T, n, ld_den_w, ld_num)) {
     for (int i = 0; i < n; ++i) {
-      const double gap = std::fabs(static_cast<double>(ld_num[i]) - acc_num[i]);
+      const double ld = static_cast<double>(ld_num[i]);
+      const double gap =
+          second ? std::fmax(std::fabs(ld - acc_num[i]), std::fabs(ld - acc_num2[i])) : inf;
       result.spread = std::fmax(
           result.spread, size_num > 0.0 ? gap * gain / size_num : (gap > 0 ? detail::inf : 0.0));
     }
