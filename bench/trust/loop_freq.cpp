@@ -68,9 +68,9 @@ void run(trust::Sweep& sweep) {
       Point& p = ref[i];
       p.mag = static_cast<double>(mag);
       p.dB = static_cast<double>(20 * log10(mag));
+      // On the branch (-270, 90], as the check takes the scale of the phase table.
       p.ph = static_cast<double>(ph);
-      if (p.ph > 90) p.ph -= 360;
-      if (p.ph <= -270) p.ph += 360;
+      p.ph -= 360 * std::ceil((p.ph - 90) / 360);
       if (!(p.mag < FLT_MAX) || !std::isfinite(p.dB)) fits = false;
       s_mag = std::fmax(s_mag, p.mag);
       s_dB = std::fmax(s_dB, std::fabs(p.dB));
@@ -111,6 +111,7 @@ void run(trust::Sweep& sweep) {
     v.shown = status == tf::ResponseStatus::uncertain    ? trust::Shown::not_trustworthy
               : status == tf::ResponseStatus::recomputed ? trust::Shown::recomputed
                                                          : trust::Shown::plain;
+    first.clear();  // the detail names the first shown point that fails
     v.shown_ok = fits && agrees(c);
     sweep.report(loop_classes[cls], v,
                  describe(L) + (closed ? " closed" : " open") + " w0=" + fmt(w0) + first);

@@ -56,6 +56,14 @@ void run(trust::Sweep& sweep) {
       return true;
     };
     trust::Verdict v;
+    // An answer 32-bit reals can show: the samples fit, and their rounding agrees (not so
+    // below the normal range, where rounding loses digits).
+    v.answer_exists = fits;
+    for (int j = 0; j <= points && v.answer_exists; ++j) {
+      const double ref = static_cast<double>(y[static_cast<size_t>(j)]);
+      if (std::fabs(ref) < FLT_MAX)
+        v.answer_exists = numeric::result_agrees(static_cast<float>(ref), ref, scale);
+    }
     tf::TimeResponse out;
     tf::closed_loop_response(L.num, L.den, L.N, L.K, input, h, L.T, points, out);
     v.raw_ok = fits && agrees(out.y);

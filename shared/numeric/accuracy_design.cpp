@@ -323,30 +323,52 @@ CheckResult check_series_model(const Matrix& F, const Vector& g, float T, int n,
 
 namespace {
 
-using MatN = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, max_order, max_order>;
-
-// An orthonormal basis C (n x r) of the controllable subspace of (A, b), spanned by b, A b,
-// ...: Arnoldi's process, each new vector orthogonalized twice; it ends where A q_k lies in
-// the span of the vectors before it to within 16 n eps64 ||A|| (exactly so in an exactly
-// uncontrollable pair, up to the rounding of double). Returns r (0 for b = 0).
-int controllable_basis(const MatD& A, const VecD& b, MatN& C) {
+// An orthonormal basis U of the states whose first r columns span the controllable subspace
+// of (A, b), that of b, A b, ...: Arnoldi's process, each new vector orthogonalized twice,
+// ends where A q_k lies in the span of the vectors before it to within 2^20 eps64 ||A||
+// (2.3E-10 ||A||): an exactly uncontrollable pair leaves the rounding of double there, 100
+// to 4000 eps64 ||A|| in the order-8 plants of the trust sweep, while the directions before
+// it stood out by 1E-3 and more. A pair uncontrollable to within that (far below the rounding
+// of its 32-bit elements) is taken as uncontrollable. The basis is then completed by the unit
+// vectors that stand out most from it. Returns r; U = I when r = n.
+int controllable_basis(const MatD& A, const VecD& b, MatD& U) {
   const auto n = A.rows();
-  C.resize(n, n);
+  U = MatD::Identity(n, n);
   const double norm_b = b.norm();
   if (!(norm_b > 0.0)) return 0;
+  MatD C(n, n);
   C.col(0) = b / norm_b;
   const double size = std::max(A.cwiseAbs().rowwise().sum().maxCoeff(), 1E-300);
-  const double tol = 16.0 * static_cast<double>(n) * detail::eps64 * size;
-  for (Eigen::Index k = 1; k < n; ++k) {
-    VecD w = A * C.col(k - 1);
+  const double tol = std::ldexp(detail::eps64, 20) * size;
+  auto orthogonalize = [&C](VecD& w, Eigen::Index k) {
     for (int pass = 0; pass < 2; ++pass) {
       for (Eigen::Index j = 0; j < k; ++j) w -= C.col(j).dot(w) * C.col(j);
     }
+  };
+  Eigen::Index r = 1;
+  for (; r < n; ++r) {
+    VecD w = A * C.col(r - 1);
+    orthogonalize(w, r);
     const double norm_w = w.norm();
-    if (!(norm_w > tol)) return static_cast<int>(k);
-    C.col(k) = w / norm_w;
+    if (!(norm_w > tol)) break;
+    C.col(r) = w / norm_w;
   }
-  return static_cast<int>(n);
+  if (r == n) return static_cast<int>(n);
+  for (Eigen::Index k = r; k < n; ++k) {
+    VecD best;
+    double best_norm = -1.0;
+    for (Eigen::Index i = 0; i < n; ++i) {
+      VecD w = VecD::Unit(n, i);
+      orthogonalize(w, k);
+      if (w.norm() > best_norm) {
+        best_norm = w.norm();
+        best = w;
+      }
+    }
+    C.col(k) = best / best_norm;
+  }
+  U = C;
+  return static_cast<int>(r);
 }
 
 // Rounds a gain to 32-bit; false when an element does not fit.
@@ -359,54 +381,59 @@ bool round_gain(const RowD& f, int n, Vector& out) {
   return true;
 }
 
+using MatR = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, max_order, max_order>;
+
 }  // namespace
 
 int accurate_lq_gains(const Matrix& A, const Vector& b, const Matrix& Q, float R, const Matrix& H,
                       int n, int N, Vector gains[2]) {
   if (!finite_data(A, b, n) || N < 1) return -1;
+  const int blocks = N >= 2 ? 2 : 1;
   const MatD Ad = detail::to_double(A, n);
-  const MatD Qd = detail::to_double(Q, n);
   const VecD bd = detail::to_double(b, n);
-  const double Rd = R;
-  // The sweep keeps Z = P C, C the basis of the controllable subspace: the gains see P only
-  // there (P b and P A b, ... lie in P C), while P itself grows without bound along a mode
-  // that is uncontrollable and unstable. With M = C'A C and beta = C'b (A C = C M, b = C beta):
-  //   f = (Z beta)' A / (R + beta'C'Z beta),
-  //   Z <- Q C + f'R (f C) + (A - b f)' Z (M - beta f C)   (Joseph's form times C),
-  // and C'Z = C'P C kept symmetric at every step. A controllable pair has C = I: Z is P.
-  MatN C;
-  int r = controllable_basis(Ad, bd, C);
+  // The states in the basis U of controllable_basis: A = [M A12; 0 A22], b = [beta; 0], the
+  // zeros made exact (an uncontrollable pair stays so however U rounds). The gains see P only
+  // through Z = P [I; 0], its first r columns (P b and P A b, ... lie there), while P grows
+  // without bound along an uncontrollable unstable mode: the sweep keeps Z alone,
+  //   f = (Z beta)' A / (R + beta'Z_r beta),   Z <- Q [I; 0] + A'Z M - A'(Z beta) f_r,
+  // Z_r its top r x r block, kept symmetric at every step (so a rounding error decays with
+  // the closed loop). A controllable pair has U = I and Z = P.
+  MatD U;
+  const int r = controllable_basis(Ad, bd, U);
   if (r == 0) {
     // b = 0: no control; every gain is 0.
-    for (int k = 0; k < (N >= 2 ? 2 : 1); ++k) gains[k] = Vector{};
-    return N >= 2 ? 2 : 1;
+    for (int k = 0; k < blocks; ++k) gains[k] = Vector{};
+    return blocks;
   }
-  if (r == n) C = MatN::Identity(n, n);
-  C.conservativeResize(n, r);
-  const MatN M = C.transpose() * Ad * C;
-  const VecD beta = C.transpose() * bd;
-  const VecD bc = C * beta;
-  MatN Z = detail::to_double(H, n) * C;
-  const MatN QC = Qd * C;
+  MatD At = U.transpose() * Ad * U;
+  VecD bt = U.transpose() * bd;
+  const MatD Qt = U.transpose() * detail::to_double(Q, n) * U;
+  const MatD Ht = U.transpose() * detail::to_double(H, n) * U;
+  At.bottomLeftCorner(n - r, r).setZero();
+  bt.tail(n - r).setZero();
+  const MatR M = At.topLeftCorner(r, r);
+  const VecD beta = bt.head(r);
+  const MatR Qr = Qt.leftCols(r);
+  MatR Z = Ht.leftCols(r);
+  const double Rd = R;
   int count = 0;
   for (int s = N - 1; s >= 0; --s) {
     const VecD Pb = Z * beta;
-    const double sigma = Rd + bc.dot(Pb);
-    const RowD f = (Pb.transpose() * Ad) / sigma;
-    const RowD fC = f * C;
-    const MatD Cl = Ad - bc * f;
-    MatN next = QC + f.transpose() * (Rd * fC) + Cl.transpose() * Z * (M - beta * fC);
-    const MatN Y = C.transpose() * next;
-    next += C * (0.5 * (Y.transpose() - Y));
+    const double sigma = Rd + beta.dot(Pb.head(r));
+    const RowD ft = (Pb.transpose() * At) / sigma;
+    MatR next = Qr + At.transpose() * Z * M - At.transpose() * Pb * ft.head(r);
+    const MatR top = next.topRows(r);
+    next.topRows(r) = 0.5 * (top + top.transpose());
+    const RowD f = ft * U.transpose();
     if (!next.allFinite() || !f.allFinite()) return -1;
     const bool fixed = next == Z;
     Z = next;
     if (fixed && s > 1) {
       // The fixed point: the gains of s = 1 and s = 0 are this one.
-      for (int k = 0; k < (N >= 2 ? 2 : 1); ++k) {
+      for (int k = 0; k < blocks; ++k) {
         if (!round_gain(f, n, gains[k])) return -1;
       }
-      return N >= 2 ? 2 : 1;
+      return blocks;
     }
     if (s <= 1 && !round_gain(f, n, gains[count++])) return -1;
   }

@@ -122,6 +122,92 @@ void balance(MatD& M);
 // then squared s times; accuracy_transfer.cpp). False when it is not finite in double.
 bool exact_zoh(const MatD& F, const VecD& g, double T, MatD& Phi, VecD& Gamma, int& s);
 
+// The scaling of a balancing of F by powers of 2 (the iteration of Parlett and Reinsch on the
+// off-diagonal row and column sums): F becomes D^-1 F D with D = diag(d), d[i] powers of 2
+// (accuracy_transfer.cpp).
+void balance_scaling(MatD& F, VecD& d);
+
+// The power of 2 by which the input column g T of an augmented matrix [F g; 0 0] T is scaled
+// down so that it is no larger than F T (or 1/2): the halvings then depend on F T alone
+// (accuracy_transfer.cpp).
+int input_column_shift(double norm_F, double norm_g);
+
+// Matrices of S with room for the augmented matrix (one row and column more than the largest
+// order).
+template <class S>
+using MatAug = Eigen::Matrix<S, Eigen::Dynamic, Eigen::Dynamic, 0, max_order + 1, max_order + 1>;
+
+// hold_exponential - the zero-order hold of dx/dt = F x + g u over T in S: E = e^(F T) - I and
+// Gamma = (integral of e^(F t) over 0..T) g, from the augmented matrix M = [F g; 0 0] T:
+//   - F balanced first (D^-1 F D, undone on E and Gamma: powers of 2, exact), so that a
+//     companion form of widely spread poles does not call for many more halvings than its
+//     poles need (normwise truncation of the series would then swamp its small elements);
+//   - the input column scaled by input_column_shift (a slow plant over a long T otherwise
+//     halves until e^(F T / 2^s) is the identity);
+//   - halved s + extra times until ||M T / 2^s|| is at most 1/2, the series of e^X - I summed
+//     to 24 terms there, squared back as E <- E E + 2 E (no digit of a small E is lost
+//     against the identity).
+// Phi [out] optional: e^(F T) itself, I + E, or where that cancels (a stable plant over a long
+// T, e^(F T) = 4E-13 beside E = -1) the series of e^X squared back as X <- X X, which keeps
+// the digits of a small e^(F T).
+// halvings [out] s + extra. False when a value is not finite.
+template <class S>
+bool hold_exponential(const MatD& F, const VecD& g, double T, int extra, MatAug<S>& E,
+                      MatAug<S>& Gamma, int* halvings = nullptr, MatAug<S>* Phi = nullptr) {
+  const int n = static_cast<int>(F.rows());
+  MatD B = F;
+  VecD d;
+  balance_scaling(B, d);
+  const VecD gb = g.cwiseQuotient(d);
+  const int shift = input_column_shift((B * T).cwiseAbs().rowwise().sum().maxCoeff(),
+                                       (gb * T).cwiseAbs().maxCoeff());
+  MatAug<S> X = MatAug<S>::Zero(n + 1, n + 1);
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) X(i, j) = static_cast<S>(B(i, j)) * static_cast<S>(T);
+    X(i, n) = static_cast<S>(gb(i)) * static_cast<S>(T) * std::ldexp(S(1), -shift);
+  }
+  S norm = X.cwiseAbs().rowwise().sum().maxCoeff();
+  if (!std::isfinite(static_cast<double>(norm))) return false;
+  int s = 0;
+  while (norm > S(0.5) && s < 1100) {
+    norm /= 2;
+    ++s;
+  }
+  s += extra;
+  if (halvings != nullptr) *halvings = s;
+  X *= std::ldexp(S(1), -s);
+  MatAug<S> Y = X, term = X;
+  for (int k = 2; k <= 24; ++k) {
+    term = (term * X) / static_cast<S>(k);
+    Y += term;
+  }
+  const MatAug<S> Y0 = Y;
+  for (int k = 0; k < s; ++k) {
+    Y = Y * Y + S(2) * Y;
+    if (!Y.allFinite()) return false;
+  }
+  // Undoes the balancing on an n x n block.
+  auto unbalance = [&d, n](MatAug<S>& M) {
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) M(i, j) *= static_cast<S>(d(i) / d(j));
+    }
+  };
+  E = Y.topLeftCorner(n, n);
+  Gamma = Y.topRightCorner(n, 1) * std::ldexp(S(1), shift);
+  for (int i = 0; i < n; ++i) Gamma(i, 0) *= static_cast<S>(d(i));
+  if (Phi != nullptr) {
+    *Phi = E + MatAug<S>::Identity(n, n);
+    if (E.cwiseAbs().maxCoeff() > 2 * Phi->cwiseAbs().maxCoeff()) {
+      MatAug<S> P = Y0.topLeftCorner(n, n) + MatAug<S>::Identity(n, n);
+      for (int k = 0; k < s; ++k) P = P * P;
+      *Phi = P;
+    }
+    unbalance(*Phi);
+  }
+  unbalance(E);
+  return E.allFinite() && Gamma.allFinite() && (Phi == nullptr || Phi->allFinite());
+}
+
 // det(zI - A) = c[n] z^n + ... + c[0] of A[0..n-1][0..n-1] (n 1..10), formed without
 // division in exact arithmetic on sums of doubles and rounded to double
 // (accuracy_charpoly.cpp). bound[i]: an upper bound on |c[i] - the exact coefficient| (its

@@ -45,30 +45,18 @@ struct StateModel {
   S D = 0;
 };
 
-// e^(M) of M = [F g; 0 0] T by scaling and squaring in S (the interval halved until the
-// infinity norm is at most 1/2, twenty-four Taylor terms, squared back): Phi and Gamma.
+// The zero-order hold of G(s)'s companion form (denominator b, monic of order n) in S, by
+// detail::hold_exponential: Phi and Gamma.
 template <class S>
 bool zoh_in(const Poly& b, int n, float T, MatS<S>& Phi, VecS<S>& Gamma) {
-  MatS<S> M = MatS<S>::Zero(n + 1, n + 1);
-  for (int i = 0; i + 1 < n; ++i) M(i, i + 1) = S(T);
-  for (int j = 0; j < n; ++j) M(n - 1, j) = -S(b[j]) * S(T);
-  M(n - 1, n) = S(T);
-  S norm = M.cwiseAbs().rowwise().sum().maxCoeff();
-  int s = 0;
-  while (norm > S(0.5) && s < 1100) {
-    norm /= 2;
-    ++s;
-  }
-  M *= std::ldexp(S(1), -s);
-  MatS<S> X = MatS<S>::Identity(n + 1, n + 1), term = X;
-  for (int k = 1; k <= 24; ++k) {
-    term = (term * M) / S(k);
-    X += term;
-  }
-  for (int k = 0; k < s; ++k) X = X * X;
-  if (!X.allFinite()) return false;
-  Phi = X.topLeftCorner(n, n);
-  Gamma = X.topRightCorner(n, 1);
+  detail::MatD F = detail::MatD::Zero(n, n);
+  for (int i = 0; i + 1 < n; ++i) F(i, i + 1) = 1;
+  for (int j = 0; j < n; ++j) F(n - 1, j) = -static_cast<double>(b[j]);
+  const detail::VecD g = detail::VecD::Unit(n, n - 1);
+  detail::MatAug<S> E, G, P;
+  if (!detail::hold_exponential<S>(F, g, T, 0, E, G, nullptr, &P)) return false;
+  Phi = P;
+  Gamma = G.col(0);
   return true;
 }
 
@@ -119,7 +107,8 @@ bool loop_valid(const LoopModel& loop) {
 // The verdict on a sequence: shown against the accurate values acc (long double) with their
 // double run dbl, k = 0..L, at the scale of the largest accurate value that fits in 32-bit
 // reals. determined: the double and long double runs agree (the long double one then has
-// about ld_gain times their difference as its error).
+// about ld_gain times their difference as its error), and the accurate values rounded to
+// 32-bit agree with them.
 struct SequenceJudge {
   bool agree = true;
   bool determined = true;
@@ -143,6 +132,9 @@ SequenceJudge judge_sequence(const Sequence& shown, const long double* acc, cons
     }
     const double gap = std::fabs(dbl[k] - a);
     if (!(gap * ld_gain <= 0.1 * result_tolerance * scale)) j.determined = false;
+    // Below the normal range of 32-bit reals (a response of the size of T^8 sampled fast) not
+    // even the accurate value rounded keeps the tolerance.
+    if (!result_agrees(static_cast<float>(acc[k]), a, scale)) j.determined = false;
     if (!result_agrees(shown[k], a, scale)) j.agree = false;
     const double e = std::fabs(shown[k] - a);
     j.score = std::max(
@@ -201,9 +193,10 @@ CheckResult check_loop_response(const LoopModel& loop, float K, bool ramp, float
   }
   const SequenceJudge j = judge_sequence(y, acc, dbl, L);
   result.score = j.score;
-  if (j.agree) return result;
+  if (j.agree && j.determined) return result;
   result.verdict = j.determined ? check_recomputed : check_uncertain;
-  round_sequence(acc, L, y);
+  // Values that agree with an accurate run which does not fix them either stay as they are.
+  if (!j.agree) round_sequence(acc, L, y);
   return result;
 }
 
@@ -253,12 +246,15 @@ struct FreqValue {
   double mag = 0, dB = 0, ph = 0;
 };
 
-// The accurate magnitude, dB and phase (degrees, on the branch (-270, 90]) of H.
+// The accurate magnitude, dB and phase (degrees, on the branch (-270, 90]) of H, each from the
+// long double value (a loop of gain 1 - 2E-18 is at -2E-17 dB, which a magnitude rounded to
+// double would put at 0).
 FreqValue freq_value(const cld& H) {
   FreqValue v;
-  v.mag = static_cast<double>(std::abs(H));
-  v.dB = 20.0 * std::log10(v.mag);
-  v.ph = static_cast<double>(std::arg(H)) * 180.0 / 3.14159265358979323846;
+  const long double mag = std::abs(H);
+  v.mag = static_cast<double>(mag);
+  v.dB = static_cast<double>(20.0L * std::log10(mag));
+  v.ph = static_cast<double>(std::arg(H) * 180.0L / 3.14159265358979323846264338327950288L);
   if (v.ph > 90.0) v.ph -= 360.0;
   return v;
 }
@@ -266,7 +262,7 @@ FreqValue freq_value(const cld& H) {
 }  // namespace
 
 CheckResult check_loop_frequency(const LoopModel& loop, bool closed, float K, float T,
-                                 FreqCurves& c, const FreqPoints& kind) {
+                                 FreqCurves& c, FreqPoints& kind) {
   CheckResult result{};
   if (!loop_valid(loop) || !std::isfinite(K) || !std::isfinite(T)) {
     result.verdict = check_bad_input;
@@ -283,7 +279,6 @@ CheckResult check_loop_frequency(const LoopModel& loop, bool closed, float K, fl
   double s_mag = 0, s_dB = 0, s_ph = 0;
   for (int i = 1; i <= freq_points; ++i) {
     rel[i] = -1;
-    if (kind[i] != freq_point_value && kind[i] != freq_point_mag_overflow) continue;
     const double phi = static_cast<double>(c.w[i]) * static_cast<double>(T);
     cld H;
     std::complex<double> Hd;
@@ -303,9 +298,14 @@ CheckResult check_loop_frequency(const LoopModel& loop, bool closed, float K, fl
   for (int i = 1; i <= freq_points; ++i) {
     if (rel[i] < 0) continue;
     const FreqValue& a = acc[i];
-    // The phase on the shown branch (within a whole number of turns of the shown value).
+    // The phase on the shown branch (within a whole number of turns of the shown value), as
+    // long as that is one the routine gives, (-360, 90]; a stand-in's phase names none.
     double ph = a.ph;
-    if (std::isfinite(c.ph[i])) ph += 360.0 * std::round((c.ph[i] - a.ph) / 360.0);
+    if (std::isfinite(c.ph[i]) &&
+        (kind[i] == freq_point_value || kind[i] == freq_point_mag_overflow)) {
+      ph += 360.0 * std::round((c.ph[i] - a.ph) / 360.0);
+      if (!(ph > -360.0 && ph <= 90.0)) ph = a.ph;
+    }
     const bool mag_beyond = !(a.mag < FLT_MAX);
     const bool stands =
         (mag_beyond ? !std::isfinite(c.mag[i]) : floored_agrees(c.mag[i], a.mag, s_mag)) &&
@@ -313,18 +313,35 @@ CheckResult check_loop_frequency(const LoopModel& loop, bool closed, float K, fl
     const double e = std::max({std::fabs(c.mag[i] - a.mag) / s_mag,
                                std::fabs(c.dB[i] - a.dB) / s_dB, std::fabs(c.ph[i] - ph) / s_ph});
     result.score = std::max(result.score, std::isfinite(e) ? e / result_tolerance : inf);
-    if (stands) continue;
-    // What the accurate value's own error moves in each table, against a tenth of the tolerance.
+    // What the accurate value's own error moves in each table, against a tenth of the
+    // tolerance: where it is more, not even the accurate value fixes the digits, and a shown
+    // value that agrees with it does not stand by that (a numerator of coefficients up to
+    // 2E+17 over a long T, whose Gamma long double fixes to 1E-21 only).
     const double t = 0.1 * result_tolerance;
-    if (!(rel[i] * a.mag <= t * s_mag && 8.69 * rel[i] <= t * s_dB && 57.3 * rel[i] <= t * s_ph)) {
-      uncertain = true;
-    }
+    const bool determined = (mag_beyond || rel[i] * a.mag <= t * s_mag) &&
+                            8.69 * rel[i] <= t * s_dB && 57.3 * rel[i] <= t * s_ph;
+    if (!determined) uncertain = true;
+    if (stands) continue;
     c.mag[i] = mag_beyond ? INFINITY : static_cast<float>(floor_table(a.mag));
     c.dB[i] = static_cast<float>(floor_table(a.dB));
     c.ph[i] = static_cast<float>(floor_table(ph));
+    kind[i] = mag_beyond ? freq_point_mag_overflow : freq_point_value;
     result.changed = 1;
   }
-  if (result.changed != 0) result.verdict = uncertain ? check_uncertain : check_recomputed;
+  if (result.changed == 0 && !uncertain) return result;
+  result.verdict = uncertain ? check_uncertain : check_recomputed;
+  // The status bits of the kinds that remain.
+  c.status &=
+      ~(freq_zero_magnitude | freq_pole_on_circle | freq_not_finite | freq_magnitude_beyond_range);
+  for (int i = 1; i <= freq_points; ++i) {
+    switch (kind[i]) {
+      case freq_point_zero: c.status |= freq_zero_magnitude; break;
+      case freq_point_pole: c.status |= freq_pole_on_circle; break;
+      case freq_point_undefined: c.status |= freq_not_finite; break;
+      case freq_point_mag_overflow: c.status |= freq_magnitude_beyond_range; break;
+      default: break;
+    }
+  }
   return result;
 }
 
@@ -409,10 +426,11 @@ CheckResult check_simulation(const SimulationModel& model, int L, Sequence& y, S
   SequenceJudge jh;
   if (estimate) jh = judge_sequence(*yhat, acc_hat, dbl_hat, L);
   result.score = std::max(j.score, jh.score);
-  if (j.agree && jh.agree) return result;
-  result.verdict = j.determined && jh.determined ? check_recomputed : check_uncertain;
-  round_sequence(acc, L, y);
-  if (estimate) round_sequence(acc_hat, L, *yhat);
+  const bool determined = j.determined && jh.determined;
+  if (j.agree && jh.agree && determined) return result;
+  result.verdict = determined ? check_recomputed : check_uncertain;
+  if (!j.agree) round_sequence(acc, L, y);
+  if (estimate && !jh.agree) round_sequence(acc_hat, L, *yhat);
   return result;
 }
 

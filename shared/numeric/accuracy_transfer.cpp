@@ -12,70 +12,9 @@ namespace numeric {
 
 namespace detail {
 
-// The augmented matrix has one row and column more than the largest order.
-using MatA = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, max_order + 1, max_order + 1>;
-
-constexpr int taylor_terms = 20;
-// More halvings than any finite ||M T|| in double needs (2^1100 exceeds the largest double).
-constexpr int max_squarings = 1100;
-
-// The power of 2 by which the input column g T of the augmented matrix is scaled down so that
-// it is no larger than F T (or 1/2): the halvings then depend on F T alone. A column of far
-// greater size (a slow plant over a long T: ||F T|| = 0.1 beside ||g T|| = 1E+14) would call
-// for so many halvings that e^(F T / 2^s) rounds to the identity and squaring it back keeps
-// nothing of F. The scaling is exact: the column of e^(M T) is Gamma over the same power.
-int input_column_shift(double norm_F, double norm_g) {
-  if (!(norm_g > 0.0) || !std::isfinite(norm_g)) return 0;
-  const double target = std::fmax(norm_F, 0.5);
-  int k = 0;
-  if (norm_g > target) k = std::ilogb(norm_g / target) + 1;
-  return k;
-}
-
-bool exact_zoh(const MatD& F, const VecD& g, double T, MatD& Phi, VecD& Gamma, int& s) {
+void balance_scaling(MatD& F, VecD& d) {
   const int n = static_cast<int>(F.rows());
-  MatA E = MatA::Zero(n + 1, n + 1);
-  E.topLeftCorner(n, n) = F * T;
-  const int shift = input_column_shift(E.topLeftCorner(n, n).cwiseAbs().rowwise().sum().maxCoeff(),
-                                       (g * T).cwiseAbs().maxCoeff());
-  E.topRightCorner(n, 1) = g * T * std::ldexp(1.0, -shift);
-  const double norm = E.cwiseAbs().rowwise().sum().maxCoeff();
-  s = 0;
-  if (!std::isfinite(norm)) return false;
-  while (std::ldexp(norm, -s) > 0.5 && s < max_squarings) ++s;
-  E = E * std::ldexp(1.0, -s);
-  MatA X = MatA::Identity(n + 1, n + 1);
-  MatA term = X;
-  for (int k = 1; k <= taylor_terms; ++k) {
-    term = (term * E) / static_cast<double>(k);
-    X += term;
-  }
-  for (int k = 0; k < s; ++k) {
-    X = X * X;
-    if (!X.allFinite()) return false;
-  }
-  Phi = X.topLeftCorner(n, n);
-  Gamma = X.topRightCorner(n, 1) * std::ldexp(1.0, shift);
-  return Phi.allFinite() && Gamma.allFinite();
-}
-
-}  // namespace detail
-
-namespace {
-
-using detail::inf;
-using detail::MatD;
-using detail::VecD;
-
-using MatLA =
-    Eigen::Matrix<long double, Eigen::Dynamic, Eigen::Dynamic, 0, max_order + 1, max_order + 1>;
-
-// A diagonal similarity by powers of 2 that makes the off-diagonal row and column sums of F
-// alike (the iteration of Parlett and Reinsch), kept as its scaling: F becomes D^-1 F D, g
-// D^-1 g and c D, the same transfer function with e^(F T) of moderate elements (a companion
-// form of widely spread poles has elements whose exponential overflows double otherwise).
-void balance_state(MatD& F, VecD& g, VecD& c) {
-  const int n = static_cast<int>(F.rows());
+  d = VecD::Ones(n);
   for (int sweep = 0; sweep < 64; ++sweep) {
     bool done = true;
     for (int i = 0; i < n; ++i) {
@@ -89,49 +28,63 @@ void balance_state(MatD& F, VecD& g, VecD& c) {
       done = false;
       F.row(i) /= f;
       F.col(i) *= f;
-      g(i) /= f;
-      c(i) *= f;
+      d(i) *= f;
     }
     if (done) break;
   }
 }
 
-// num[0..n-1] of c' adj(zI - Phi) Gamma, in S, through w = z - 1: E = Phi - I and Gamma from
-// e^(M T) - I of the augmented matrix (scaling and squaring of the series without its 1,
-// squared back as E <- E E + 2 E, so no digit of a small E is lost against the identity), the
-// adjoint in w, num_w[n-1-k] = c' N_k Gamma with N_0 = I, N_k = E N_(k-1) + den_w[n-k] I
-// (den_w the characteristic polynomial of E), then num(z) = num_w(z - 1). A plant sampled
-// fast has E of the size of F T and a numerator of the size of T^n: formed in z its terms
-// would cancel from the size of the binomial coefficients.
+// A column of far greater size than F T (a slow plant over a long T: ||F T|| = 0.1 beside
+// ||g T|| = 1E+14) would call for so many halvings that e^(F T / 2^s) rounds to the identity
+// and squaring it back keeps nothing of F. The scaling is exact: the column of e^(M T) is
+// Gamma over the same power.
+int input_column_shift(double norm_F, double norm_g) {
+  if (!(norm_g > 0.0) || !std::isfinite(norm_g)) return 0;
+  const double target = std::fmax(norm_F, 0.5);
+  int k = 0;
+  if (norm_g > target) k = std::ilogb(norm_g / target) + 1;
+  return k;
+}
+
+bool exact_zoh(const MatD& F, const VecD& g, double T, MatD& Phi, VecD& Gamma, int& s) {
+  const int n = static_cast<int>(F.rows());
+  MatAug<double> E, G, P;
+  if (!hold_exponential<double>(F, g, T, 0, E, G, &s, &P)) return false;
+  Phi = P.topLeftCorner(n, n);
+  Gamma = G.col(0);
+  return true;
+}
+
+}  // namespace detail
+
+namespace {
+
+using detail::inf;
+using detail::MatD;
+using detail::VecD;
+
+// A diagonal similarity by powers of 2 (balance_scaling), kept as its scaling: F becomes
+// D^-1 F D, g D^-1 g and c D, the same transfer function with e^(F T) of moderate elements (a
+// companion form of widely spread poles has elements whose exponential overflows double
+// otherwise).
+void balance_state(MatD& F, VecD& g, VecD& c) {
+  VecD d;
+  detail::balance_scaling(F, d);
+  g = g.cwiseQuotient(d);
+  c = c.cwiseProduct(d);
+}
+
+// num[0..n-1] of c' adj(zI - Phi) Gamma, in S, through w = z - 1: E = Phi - I and Gamma by
+// detail::hold_exponential (extra_halvings more than it needs), the adjoint in w, num_w[n-1-k] = c'
+// N_k Gamma with N_0 = I, N_k = E N_(k-1) + den_w[n-k] I (den_w the characteristic polynomial of
+// E), then num(z) = num_w(z - 1). A plant sampled fast has E of the size of F T and a numerator of
+// the size of T^n: formed in z its terms would cancel from the size of the binomial coefficients.
 template <class S>
 bool shifted_num(const MatD& F, const VecD& g, const VecD& c, float T, int n, const S* den_w,
                  S* num, int extra_halvings = 0) {
-  using MatS = Eigen::Matrix<S, Eigen::Dynamic, Eigen::Dynamic, 0, max_order + 1, max_order + 1>;
-  MatS X = MatS::Zero(n + 1, n + 1);
-  const int shift =
-      detail::input_column_shift((F * static_cast<double>(T)).cwiseAbs().rowwise().sum().maxCoeff(),
-                                 (g * static_cast<double>(T)).cwiseAbs().maxCoeff());
-  for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < n; ++j) X(i, j) = static_cast<S>(F(i, j)) * static_cast<S>(T);
-    X(i, n) = static_cast<S>(g(i)) * static_cast<S>(T) * std::ldexp(S(1), -shift);
-  }
-  S norm = X.cwiseAbs().rowwise().sum().maxCoeff();
-  int s = 0;
-  while (norm > S(0.5) && s < 1100) {
-    norm /= 2;
-    ++s;
-  }
-  s += extra_halvings;
-  X *= std::ldexp(S(1), -s);
-  MatS E = X, term = X;
-  for (int k = 2; k <= 24; ++k) {
-    term = (term * X) / static_cast<S>(k);
-    E += term;
-  }
-  for (int k = 0; k < s; ++k) E = E * E + S(2) * E;
-  if (!E.allFinite()) return false;
-  const MatS En = E.topLeftCorner(n, n);
-  const MatS Gamma = E.topRightCorner(n, 1) * std::ldexp(S(1), shift);
+  using MatS = detail::MatAug<S>;
+  MatS En, Gamma;
+  if (!detail::hold_exponential<S>(F, g, T, extra_halvings, En, Gamma)) return false;
   MatS cr(1, n), N = MatS::Identity(n, n);
   for (int i = 0; i < n; ++i) cr(0, i) = static_cast<S>(c(i));
   S w[max_order] = {};

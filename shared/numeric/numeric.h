@@ -788,19 +788,22 @@ CheckResult check_loop_response(const LoopModel& loop, float K, bool ramp, float
 // K num/(den + K num)) those of the loop's K D(z) G(z) (closed: K D G / (1 + K D G)) at
 // z = e^(j w T), w the shown w[i]? Each table (mag, dB, ph) is judged at its own scale, in the
 // form shown: a value stands if it is the floor to a multiple of 1/16384 of a number within the
-// tolerance of the accurate one, and a phase modulo 360 degrees. The accurate values: G of a
+// tolerance of the accurate one, and a phase modulo 360 degrees (the scale of the phase table:
+// its largest accurate magnitude on the branch (-270, 90]). The accurate values: G of a
 // continuous plant as c' (zI - Phi)^-1 Gamma (a solve in complex long double), a typed G(z) and
 // D(z) by Horner's rule in complex long double.
 //   loop [in]   the model.   closed, K, w0, T [in].
 //   c    [in,out] as frequency_response_marked left it; the points that do not stand are
 //        replaced by the accurate values (mag, dB, ph rounded and floored as usual, the phase
-//        on the shown branch).
-//   kind [in]   the points' kinds; only freq_point_value and freq_point_mag_overflow points are
-//        judged.
+//        on the shown branch where that is one of (-360, 90]), and c.status's bits of the
+//        point kinds follow the kinds that remain.
+//   kind [in,out] the points' kinds. A stand-in (freq_point_zero, _pole, _undefined) is
+//        judged too where the accurate value is finite and not 0 (the numerator of a G(z) from
+//        G(s) sampled fast whose coefficients all underflowed to 0), and becomes a value.
 // Verdicts: check_fine, check_recomputed, check_uncertain (a point replaced whose accurate
 // value the long double evaluation does not fix), check_bad_input.
 CheckResult check_loop_frequency(const LoopModel& loop, bool closed, float K, float T,
-                                 FreqCurves& c, const FreqPoints& kind);
+                                 FreqCurves& c, FreqPoints& kind);
 
 // A run of the state-variable program: x(k+1) = A x(k) - b f xhat(k) (+ b r), with xhat = x for
 // state feedback (estimator false; f = 0 for an open loop) or the observer
