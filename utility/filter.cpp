@@ -1,9 +1,11 @@
 // filter.cpp - Utility item 6: the frequency response of H(z) = b(z)/a(z) over two decades,
-// with its menus, the Bode plot, the two-page listing and the data file of 57 records.
+// judged by the library's check (the accurate tables where the 32-bit ones fail), with its
+// menus, the Bode plot, the two-page listing and the data file of 57 records.
 #include <string>
 
 #include "display/display.h"
 #include "display/menu.h"
+#include "display/notes.h"
 #include "display/patterns.h"
 #include "display/plots.h"
 #include "numeric/numeric.h"
@@ -48,25 +50,27 @@ void enter_filter(UtilState& s, int n) {
   }
 }
 
-// T and w0, then the 57 points. Returns the status bits of the frequency response.
-int calculate(UtilState& s) {
+// T and w0, then the 57 points as the check leaves them.
+Checked calculate(UtilState& s) {
   display::clear_inside();
   s.T = display::ask_number(3, 5, "   Input the sampling interval T in sec. ",
                             display::refuse_not_positive, 0, "");
   s.w0 = display::ask_number(5, 5, "   Input the start of the first decade in rad/sec",
                              display::refuse_not_positive);
   print_at(7, 5, "   Please wait, the frequency response is being calculated.");
-  filter_frequency_response(s.filter_b, s.filter_a, s.n, s.T, s.w0, s.response);
-  return s.response.status;
+  return checked_filter_response(s.filter_b, s.filter_a, s.n, s.T, s.w0, s.response);
 }
 
-// Below the first results menu: what the listing and the file show where the response has
-// no finite logarithm or no finite magnitude.
-void explain_markers(int status) {
+// Below the first results menu: the check's note, and what the listing and the file show
+// where the response has no finite logarithm or no finite magnitude.
+void explain_markers(const Checked& result, int status) {
   int row = 13;
+  if (result.shown == Shown::recomputed) display::print_note(row++, display::note_recomputed);
+  if (result.shown == Shown::uncertain) display::print_note(row++, filter_undetermined_note);
   if (status & numeric::freq_zero_magnitude) print_at(row++, 5, filter_zero_line);
   if (status & numeric::freq_pole_on_circle) print_at(row++, 5, filter_pole_line);
   if (status & numeric::freq_not_finite) print_at(row++, 5, filter_not_finite_line);
+  if (status & numeric::freq_magnitude_beyond_range) print_at(row++, 5, filter_beyond_line);
 }
 
 void listing(UtilState& s) {
@@ -131,8 +135,8 @@ void filter_response(UtilState& s) {
   for (;;) {
     switch (next) {
       case Next::new_decades: {
-        int status = calculate(s);
-        explain_markers(status);
+        const Checked result = calculate(s);
+        explain_markers(result, s.response.status);
         const Next from_first[] = {Next::plot, Next::plot, Next::listing, Next::data_file,
                                    Next::quit};
         next = from_first[display::results_menu(s.menu, first_menu)];

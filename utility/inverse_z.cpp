@@ -1,13 +1,14 @@
 // inverse_z.cpp - Utility item 3: the inverse z-transform of h(z)/D(z), D(z) factored into
 // (z - 1)^n0, real roots and complex-pair quadratics. The expansion coefficients come from
 // F(z) sampled at z = 1.1, 1.2, ... (util_arith.h), checked by the library's accuracy check;
-// the sequence is written as a sum of standard terms and plotted.
+// the sequence is written as a sum of standard terms and plotted, each sample checked too.
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "display/display.h"
 #include "display/menu.h"
+#include "display/notes.h"
 #include "display/patterns.h"
 #include "display/plots.h"
 #include "numeric/numeric.h"
@@ -163,7 +164,7 @@ void inverse_z_transform(UtilState& s) {
   const int N = unknown_count(p);
 
   // The sampled system solved in 32-bit reals, its coefficients judged by the library's check
-  // against the long division of F(z) (the residues where they are wrong).
+  // against the residues of F(z) (the accurate ones shown where they are wrong).
   const Checked result = checked_expansion(p, s.A, s.y, s.x);
   s.singular = result.shown == Shown::singular;
   display::clear_inside();
@@ -172,21 +173,22 @@ void inverse_z_transform(UtilState& s) {
     display::menu_continue(5);
     return;
   }
-  if (result.shown == Shown::overflow) {
-    overflow_screen();
-    return;
-  }
 
   int L = 0;
-  if (display::ask_yes_no(3, 5, "   Do you want the equation of the inverse sequence?",
-                          display::Answer::yes)) {
+  if (result.shown == Shown::overflow) {
+    // No coefficient to write (the plot question follows two rows below the note), but the
+    // sequence itself may lie within the range of reals.
+    display::print_note(3, display::note_overflow);
+  } else if (display::ask_yes_no(3, 5, "   Do you want the equation of the inverse sequence?",
+                                 display::Answer::yes)) {
     L = show_equation(s, N);
+    // Under the Yes/No of the plot question (at most row 25 for eight terms).
+    show_check_note(2 * L + 9, result);
   } else {
     // The question about the equation and its Yes/No would stand under the next question.
     display::clear_inside();
+    show_check_note(9, result);
   }
-  // Under the Yes/No of the plot question (at most row 25 for eight terms).
-  show_check_note(2 * L + 9, result);
   if (!display::ask_yes_no(2 * L + 5, 2 * L + 7, "   Do you want a plot of the inverse sequence?",
                            display::Answer::yes)) {
     return;
@@ -200,7 +202,17 @@ void inverse_z_transform(UtilState& s) {
   s.T = display::read_number_at(7, 5,
                                 "   Input the sampling interval T (use 1 if it doesn't matter)");
   print_at(9, 5, "   Don't be impatient I'm calculating!!");
-  inverse_sequence(p, s.x, P, s.f);
+  // The sum of the terms in 32-bit, judged sample by sample against the long division of F(z).
+  const Checked sequence = checked_sequence(p, s.x, P, s.f);
+  const std::string note = check_note(sequence);
+  if (!note.empty() || sequence.overflow_at >= 0) {
+    // What the plot shows, before it is drawn.
+    if (!note.empty()) display::print_note(11, note);
+    if (sequence.overflow_at >= 0) {
+      display::print_note(12, sequence_overflow_note(sequence.overflow_at));
+    }
+    display::menu_continue(14);
+  }
   display::plot_time_response(s.f.data(), 0.0f, sequence_caption, s.T, 0.0f, 1.0f,
                               static_cast<float>(P));
   display::restore_screen();
