@@ -59,8 +59,8 @@ void multiply_polynomials(UtilState& s) {
     const float values[3] = {s.a[k], s.c[k], s.d[k]};
     print_at(11 + k, 14, picture_row(14, "  ##.####     ", values, 3));
   }
-  // Between the last coefficient and Continue.
-  show_check_note(12 + nm, result);
+  // Under the box of Continue, as on the other result screens.
+  show_check_note(15 + nm, result);
   display::menu_continue(static_cast<float>(13 + nm));
 }
 

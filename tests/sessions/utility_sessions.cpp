@@ -605,13 +605,52 @@ const std::vector<ScreenCase> screen_cases = {
       continue_row(5)},
      7,
      29},
-    // Residues of 3E+38 over roots one unit of the last place apart.
+    // Residues of 3E+38 over roots one unit of the last place apart: no equation, but the
+    // sequence 3E+38 (.5^k - .50000006^k)/(.5 - .50000006) fits, and its plot is offered.
     {"expansion_beyond_the_largest_real",
      steps({"#3", "0", "2", "0", ".5", ".50000006", "0", "3E38", "0", "@result"}),
      "result",
      {{3, 8, "No answer in 32-bit reals: the values are beyond the largest real."},
+      {5, 5, "   Do you want a plot of the inverse sequence?"},
+      yes_no_row(7, "Yes", "No")},
+     9,
+     29},
+    // ... whose 32-bit sum of terms is wrong: the accurate samples, and the note before the
+    // plot is drawn.
+    {"expansion_beyond_the_largest_real_plot",
+     steps({"#3", "0", "2", "0", ".5", ".50000006", "0", "3E38", "0", "#1", "#1", "1", "@note"}),
+     "note",
+     {{9, 5, "   Don't be impatient I'm calculating!!"},
+      {11, 8, "Recomputed by a more accurate method: the standard one lost accuracy."},
+      continue_row(14)},
+     16,
+     29},
+    // A growing term, 3^k: the samples from k = 81 on are beyond the largest real.
+    {"sequence_beyond_the_largest_real",
+     steps({"#3", "0", "1", "0", "3", "0", "1", "#1", "#1", "#3", "1", "@note"}),
+     "note",
+     {{11, 5, ""},
+      {12, 8, "The sequence overflowed the range of reals from sample k = 81 on."},
+      continue_row(14)},
+     16,
+     29},
+    // A product beyond the largest real: 1E+20 times 1E+20.
+    {"product_beyond_the_largest_real",
+     steps({"#1", "1", "1E20", "1", "1", "1E20", "1", "@result"}),
+     "result",
+     {{3, 8, "No answer in 32-bit reals: the values are beyond the largest real."},
       continue_row(5)},
      7,
+     29},
+    // Coefficients near 1E-45: each 32-bit product rounds to a subnormal by itself, the accurate
+    // sums are rounded once (the listing shows 0.0000 either way); the note under Continue.
+    {"product_recomputed",
+     steps({"#1", "1", "3E-23", "3E-23", "1", "3E-23", "-7E-23", "@result"}),
+     "result",
+     {{13, 5, product_row(" 2 ", " 0.0000", " 0.0000", " 0.0000")},
+      continue_row(15),
+      {17, 8, "Recomputed by a more accurate method: the standard one lost accuracy."}},
+     18,
      29},
     // 1E-10 z^2 + 1E30: the roots +-1E+20 j fit, the factor's r^2 = 1E+40 does not.
     {"factor_beyond_the_largest_real",
@@ -1460,13 +1499,17 @@ std::vector<CheckedCase> checked_cases() {
                    recomputed_note,
                    continue_row(8)});
 
-  const char* conditions[] = {"1.1E+07", "3.4E+07", "2.7E+08", nullptr};
+  // The inverse of rows equal to 1E-07 is exact in 32-bit (integers below 2^24): nearly
+  // singular, and shown without a note.
+  const char* conditions[] = {"1.1E+07", "", "2.7E+08", nullptr};
   for (int s = 0; s < 4; ++s) {
     const auto& c = accuracy_reference::linear_systems[s];
     std::string matrix;
     for (int i = 0; i < c.n; ++i)
       for (int j = 0; j < c.n; ++j) matrix += steps({typed(c.A[i][j])});
-    const std::string note = conditions[s] ? nearly_singular_note(conditions[s]) : recomputed_note;
+    const std::string note = !conditions[s]        ? recomputed_note
+                             : *conditions[s] == 0 ? std::string()
+                                                   : nearly_singular_note(conditions[s]);
     if (s != 1) {
       std::string rhs;
       std::vector<Complex> want;
@@ -1514,10 +1557,6 @@ std::vector<CheckedCase> checked_cases() {
     for (int j = 0; j < M; ++j) want.push_back({c.x[j], 0});
     expansion_case(c.name, script, N, want);
   }
-  // z/((z - 1)(z - .5)(z - .25)) = 8/3 - 8 (.5^k) + 16/3 (.25^k), shown with 5.3334 for 16/3.
-  expansion_case("z/((z - 1)(z - .5)(z - .25))",
-                 steps({"#3", "1", "2", "0", ".5", ".25", "0", "1", "0", "0"}), 3,
-                 {{8.0 / 3, 0}, {-8, 0}, {16.0 / 3, 0}});
   return cases;
 }
 
@@ -1531,7 +1570,8 @@ TEST_P(CheckedScreens, AccurateValuesAndTheNoteOnAFreeRow) {
   ASSERT_FALSE(screen.empty());
   const bool any_order = c.listing == Listing::roots || c.listing == Listing::eigenvalues;
   expect_shown(shown_values(screen, c.listing, static_cast<int>(c.want.size())), c.want, any_order);
-  EXPECT_EQ(inside(screen, c.note_row), expected_inside({c.note_row, 8, c.note}));
+  EXPECT_EQ(inside(screen, c.note_row),
+            c.note.empty() ? "" : expected_inside({c.note_row, 8, c.note}));
   EXPECT_EQ(inside(screen, c.fixed.row), expected_inside(c.fixed));
   // Nothing else stands below the note (or, where the note stands above a question, below the
   // question's Yes/No).
@@ -1649,6 +1689,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {{5, 5, "      f(k*T) =  0 *( 1 ^k)*cos( 1.570796 *k) +"},
                   {7, 20, " 1 *( 1 ^k)*sin( 1.570796 *k) +"}},
                  13},
+        // z/((z - 1)(z - .5)(z - .25)) = 8/3 - 8 (.5^k) + 16/3 (.25^k): 5.3334 for 16/3 is
+        // within 1E-05 of the largest coefficient, 8, and stands.
+        KeptCase{"expansion_within_the_tolerance",
+                 steps({"#3", "1", "2", "0", ".5", ".25", "0", "1", "0", "0", "#1", "@result"}),
+                 {{5, 5, "      f(k*T) =  2.666668 *(k^ 0 ) +"},
+                  {7, 20, "-8.000054 ( .5 ^k) +"},
+                  {9, 20, " 5.3334 ( .25 ^k) +"}},
+                 15},
         // (z + .5)/(z - .5) = -1 + 2 z/(z - .5), to the rounding of the sampled system.
         KeptCase{"expansion_with_a_delta_term",
                  steps({"#3", "0", "1", "0", ".5", ".5", "1", "#1", "@result"}),
