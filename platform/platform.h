@@ -29,6 +29,10 @@ void platform_open();
 // the process ends (status 0); any other argument gets a short message and status 2; with no
 // argument it returns. program is the program's name ("vlm30").
 void command_line(int argc, char** argv, const char* program);
+// Text a user gave (a script line, a variable's value, an argument) as a message may quote it:
+// control bytes and bytes that are not part of well-formed UTF-8 become \xHH, so that nothing
+// reaches a terminal as an escape sequence (messages.cpp).
+std::string printable(std::string_view text);
 
 // [SECTION] Frame buffer: 640 x 480 cells of 4-bit attributes, pixel coordinates, (0, 0) top left.
 // Drawing outside the screen is clipped; colours are taken modulo 16.
