@@ -35,7 +35,7 @@ cases = {
   % With a controller D(z).
   'integrator_lead', integrator, 1, 0.5,  2,   [1 -0.7],   [1 -0.2];
   'lag_lag',         lag,        1, 0.2,  8,   [1 -0.9],   [1 -0.5];
-  'third_pi',        third,      1, 0.25, 0.5, [1 -0.95],  [1 -1];
+  'lag_pi',          lag,        1, 0.2,  1,   [1 -0.9],   [1 -1];
   % A typed G(z) = (0.1z + 0.08)/(z^2 - 1.6z + 0.64) with D(z) = (z - 0.7)/(z - 0.2).
   'typed_loop',      {[0.1 0.08], [1 -1.6 0.64]}, 0, 0.1, 1.5, [1 -0.7], [1 -0.2];
   % No gain crossover: |L| below 1 everywhere, then above 1 everywhere.
