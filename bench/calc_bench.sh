@@ -59,9 +59,21 @@ ratio "one process a design / batch" "$one_by_one" "$batch"
 # y(k) of the last design (K = 2) as batch wrote it, one sample a line.
 sed -n "${count}p" "$work/batch.jsonl" | sed 's/.*"y": \[//; s/\].*//' | tr ',' '\n' |
   tr -d ' ' > "$work/batch_y.txt"
-largest_difference() {   # file of y(k) of K = 2, one a line
-  awk 'NR == FNR {a[FNR] = $1; next} {d = a[FNR] - $1; if (d < 0) d = -d; if (d > m) m = d}
-       END {printf "%.3g", m}' "$work/batch_y.txt" "$1"
+# A tool's time beside batch's, and how far its y(k) of K = 2 (the last line of its file:
+# K, then y(0..30)) lies from batch's.
+beside() {   # name seconds file
+  ratio "$1 / vlmcalc batch" "$2" "$batch"
+  tail -n 1 "$3" | tr ' ' '\n' | sed 1d > "$work/y.txt"
+  awk -v name="$1" 'NR == FNR {a[FNR] = $1; next}
+       {d = a[FNR] - $1; if (d < 0) d = -d; if (d > m) m = d}
+       END {printf "  largest |y(batch) - y(%s)| of K = 2: %.3g\n", name, m}' \
+    "$work/batch_y.txt" "$work/y.txt"
+}
+# The wall time of a command's start alone (loading its packages), as a line.
+start_alone() {   # label command...
+  label=$1; shift
+  t0=$(now); "$@" >/dev/null 2>&1; t1=$(now)
+  printf "  of which %-42s %6.3f s\n" "$label" "$(seconds "$t0" "$t1")"
 }
 
 if command -v octave-cli >/dev/null; then
@@ -83,13 +95,8 @@ EOF
   }
   t1=$(now); octave=$(seconds "$t0" "$t1")
   report "octave-cli, the $count designs looped in one process" "$octave"
-  t0=$(now)
-  octave-cli --no-gui --no-init-file --eval "pkg load control" >/dev/null 2>&1
-  t1=$(now)
-  printf "  of which octave-cli start and pkg load %19.3f s\n" "$(seconds "$t0" "$t1")"
-  ratio "octave-cli / vlmcalc batch" "$octave" "$batch"
-  tail -n 1 "$work/octave.txt" | tr ' ' '\n' | sed 1d > "$work/octave_y.txt"
-  printf "  largest |y(batch) - y(octave)| of K = 2: %s\n" "$(largest_difference "$work/octave_y.txt")"
+  start_alone "octave-cli start and pkg load" octave-cli --no-gui --no-init-file --eval "pkg load control"
+  beside octave "$octave" "$work/octave.txt"
 else
   echo "octave-cli is not installed: no comparison with GNU Octave"
 fi
@@ -118,13 +125,8 @@ EOF
   "$python" "$work/designs.py" || { echo "python with scipy failed" >&2; exit 1; }
   t1=$(now); py=$(seconds "$t0" "$t1")
   report "$python with scipy, the $count designs looped" "$py"
-  t0=$(now)
-  "$python" -c "import numpy; from scipy import signal"
-  t1=$(now)
-  printf "  of which the start and the imports %23.3f s\n" "$(seconds "$t0" "$t1")"
-  ratio "python / vlmcalc batch" "$py" "$batch"
-  tail -n 1 "$work/python.txt" | tr ' ' '\n' | sed 1d > "$work/python_y.txt"
-  printf "  largest |y(batch) - y(python)| of K = 2: %s\n" "$(largest_difference "$work/python_y.txt")"
+  start_alone "the start and the imports" "$python" -c "import numpy; from scipy import signal"
+  beside python "$py" "$work/python.txt"
 else
   echo "no python3 with scipy is installed: no comparison with Python"
 fi

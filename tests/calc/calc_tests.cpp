@@ -51,18 +51,35 @@ struct Calc {
   std::string out, err;
 };
 
-// Runs vlmcalc with args in the folder dir (a new one when empty), with the environment
-// variables env ("NAME=VALUE") set; standard input is empty.
-Calc calc(const Strings& args, std::string dir = "", const Strings& env = {}) {
-  if (dir.empty()) dir = test_support::temp_dir("calc_tests");
-  const std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
+// How a run is fed and where its standard output goes.
+struct Feed {
+  std::string input;         // standard input (a file .stdin in dir; none: /dev/null)
+  std::string out_path;      // standard output: a file of that path ("" a new one in dir)
+  bool closed_pipe = false;  // standard output: a pipe whose reader has gone
+  std::string dir;           // the working folder (a new one when empty)
+  Strings env;               // environment variables set, "NAME=VALUE"
+};
+
+// vlmcalc args as the feed says; out is read from the file of its output.
+Calc run(const Strings& args, Feed f = {}) {
+  if (f.dir.empty()) f.dir = test_support::temp_dir("calc_tests");
+  const std::string in_path = f.dir + "/.stdin", err_path = f.dir + "/.stderr";
+  const std::string out_path = f.out_path.empty() ? f.dir + "/.stdout" : f.out_path;
+  if (!f.input.empty()) test_support::write_file(in_path, f.input);
+  int fds[2] = {-1, -1};
+  if (f.closed_pipe && pipe(fds) != 0) return {};
   const std::string exe = std::string(VLM_BIN_DIR) + "/vlmcalc";
-  pid_t pid = fork();
+  const pid_t pid = fork();
   if (pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    dup2(open("/dev/null", O_RDONLY), 0);
-    dup2(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+    if (chdir(f.dir.c_str()) != 0) _exit(127);
+    for (const std::string& e : f.env) putenv(const_cast<char*>(e.c_str()));
+    dup2(open(f.input.empty() ? "/dev/null" : in_path.c_str(), O_RDONLY), 0);
+    if (f.closed_pipe) {
+      close(fds[0]);
+      dup2(fds[1], 1);
+    } else {
+      dup2(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+    }
     dup2(open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
     std::vector<char*> argv{const_cast<char*>("vlmcalc")};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -70,13 +87,26 @@ Calc calc(const Strings& args, std::string dir = "", const Strings& env = {}) {
     execv(exe.c_str(), argv.data());
     _exit(127);
   }
+  if (f.closed_pipe) {
+    close(fds[0]);
+    close(fds[1]);
+  }
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
   Calc c;
   c.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  c.out = read_file(out_path);
+  if (!f.closed_pipe && f.out_path.empty()) c.out = read_file(out_path);
   c.err = read_file(err_path);
   return c;
+}
+
+// Runs vlmcalc with args in the folder dir (a new one when empty), with the environment
+// variables env ("NAME=VALUE") set; standard input is empty.
+Calc calc(const Strings& args, std::string dir = "", const Strings& env = {}) {
+  Feed f;
+  f.dir = dir;
+  f.env = env;
+  return run(args, f);
 }
 
 Strings plus(Strings a, const Strings& b) {
@@ -918,53 +948,6 @@ TEST(CommandLine, HelpVersionAndEveryCommandsHelp) {
 }
 
 // [SECTION] Batch
-
-// How a run below is fed and where its standard output goes.
-struct Feed {
-  std::string input;         // standard input
-  std::string out_path;      // standard output: a file of that path ("" a new one in dir)
-  bool closed_pipe = false;  // standard output: a pipe whose reader has gone
-  std::string dir;           // the working folder (a new one when empty)
-};
-
-// vlmcalc args as the feed says; out is read from the file of its output.
-Calc run(const Strings& args, Feed f = {}) {
-  if (f.dir.empty()) f.dir = test_support::temp_dir("calc_tests");
-  const std::string in_path = f.dir + "/.stdin", err_path = f.dir + "/.stderr";
-  const std::string out_path = f.out_path.empty() ? f.dir + "/.stdout" : f.out_path;
-  test_support::write_file(in_path, f.input);
-  int fds[2] = {-1, -1};
-  if (f.closed_pipe && pipe(fds) != 0) return {};
-  const std::string exe = std::string(VLM_BIN_DIR) + "/vlmcalc";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(f.dir.c_str()) != 0) _exit(127);
-    dup2(open(in_path.c_str(), O_RDONLY), 0);
-    if (f.closed_pipe) {
-      close(fds[0]);
-      dup2(fds[1], 1);
-    } else {
-      dup2(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-    }
-    dup2(open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-    std::vector<char*> argv{const_cast<char*>("vlmcalc")};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(exe.c_str(), argv.data());
-    _exit(127);
-  }
-  if (f.closed_pipe) {
-    close(fds[0]);
-    close(fds[1]);
-  }
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  Calc c;
-  c.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  if (!f.closed_pipe && f.out_path.empty()) c.out = read_file(out_path);
-  c.err = read_file(err_path);
-  return c;
-}
 
 Feed fed(const std::string& input, const std::string& dir = "") {
   Feed f;
