@@ -931,8 +931,8 @@ TEST(CommandLine, HelpVersionAndEveryCommandsHelp) {
   const Calc help = calc({"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* command :
-       {"c2d", "step", "ramp", "rlocus", "freq", "discretise", "place", "lq", "simulate", "polymul",
-        "roots", "invz", "solve", "inv", "filter", "eig"}) {
+       {"c2d", "step", "ramp", "rlocus", "freq", "margins", "discretise", "place", "lq", "simulate",
+        "polymul", "roots", "invz", "solve", "inv", "filter", "eig"}) {
     EXPECT_NE(help.out.find(std::string("\n  ") + command + " "), std::string::npos) << command;
     const Calc own = calc({command, "--help"});
     EXPECT_EQ(own.status, 0) << command;
