@@ -79,6 +79,8 @@
   }
   window.addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', fit);
+  // The controls grow with a status line or the link field: the screen makes room for them.
+  new ResizeObserver(fit).observe(controls);
 
   function toggle_full_screen() {
     if (document.fullscreenElement) {
