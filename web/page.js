@@ -71,7 +71,7 @@
     const keys = touch_keys.hidden ? 0 : touch_keys.getBoundingClientRect().height;
     const page_width = document.documentElement.clientWidth;
     const width = full ? window.innerWidth : page_width - (page_width >= 656 ? 16 : 0);
-    const height = (full ? window.innerHeight : window.innerHeight - 8 - controls.offsetHeight - 4) - keys;
+    const height = (full ? window.innerHeight : window.innerHeight - 8 - controls.offsetHeight) - keys;
     const scale = Math.max(0.05, Math.min(width / 640, height / 480));
     const factor = scale >= 1 ? Math.floor(scale) : scale;
     canvas.style.width = 640 * factor + 'px';
