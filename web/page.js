@@ -64,7 +64,7 @@
 
   // [SECTION] The screen: 640 x 480 canvas pixels, scaled by the largest whole factor that fits
   // the window with the controls under it (the keys of a touch screen included), by a fraction
-  // where not even 1x fits; in full screen the whole screen is the screen's.
+  // where not even 1x fits; in full screen the whole display is the screen's.
 
   function fit() {
     const full = document.fullscreenElement === area;
@@ -76,6 +76,9 @@
     const factor = scale >= 1 ? Math.floor(scale) : scale;
     canvas.style.width = 640 * factor + 'px';
     canvas.style.height = 480 * factor + 'px';
+    // Crisp pixels as long as each pixel of the screen has at least one of the display's;
+    // smaller, nearest-neighbour sampling would drop whole rows of the text, so it is smoothed.
+    canvas.classList.toggle('shrunk', factor * window.devicePixelRatio < 1);
   }
   window.addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', fit);

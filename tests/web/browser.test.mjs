@@ -266,13 +266,14 @@ test('a click on the screen, not on a key box, gives it the keys and loses none'
 });
 
 // The screen in windows of several sizes: the largest whole factor that fits with the buttons
-// under it, a fraction where not even 1x fits; all of the screen and the buttons in the window,
-// no sideways scrolling; a click (a tap on the phone) on a key box chooses its item there.
+// under it, a fraction where not even 1x fits (smoothed below one display pixel a pixel); all
+// of the screen and the buttons in the window, no sideways scrolling; a click (a tap on the
+// phone) on a key box chooses its item there.
 const windows = [
   { name: '1920 x 1080', viewport: { width: 1920, height: 1080 }, factor: 2 },
   { name: '1366 x 768', viewport: { width: 1366, height: 768 }, factor: 1 },
   { name: '800 x 600', viewport: { width: 800, height: 600 }, factor: 1 },
-  { name: '800 x 450', viewport: { width: 800, height: 450 }, below_one: true },
+  { name: '800 x 450', viewport: { width: 800, height: 450 }, below_one: true, smoothed: true },
   { name: 'a 390 x 844 phone', viewport: { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 },
     width: 390, touch: true },
 ];
@@ -300,7 +301,8 @@ test('the screen fills the window: whole factors, a fraction below 1x, the butto
       assert.ok(m.buttons <= m.vh, `the buttons are below the window: ${m.buttons} > ${m.vh}`);
       assert.ok(m.scroll_w <= m.vw, `the page scrolls sideways: ${m.scroll_w} > ${m.vw}`);
       assert.equal(m.keys, Boolean(w.touch), 'the on-screen keys');
-      assert.equal(m.rendering, 'pixelated');
+      // Crisp while each pixel has a display pixel or more (the phone's 3 a CSS pixel included).
+      assert.equal(m.rendering, w.smoothed ? 'auto' : 'pixelated');
       assert.equal(await play(page, ['snap title', 'click 155 392', 'snap general'], native, t, w.touch ? by_touch : by_keyboard), 2);
       assert.deepEqual(problems, []);
       await page.close();
