@@ -200,8 +200,8 @@ void record_open() {
 
 void record_close() {
   if (w.rec.file == nullptr) return;
-  record_flush(w.rec.events);
-  std::fclose(w.rec.file);
+  record_flush(w.rec.events);  // a write that fails here closes the file itself
+  if (w.rec.file != nullptr) std::fclose(w.rec.file);
   w.rec.file = nullptr;
   key_taken = nullptr;
 }
