@@ -2,6 +2,8 @@
 // sessions/list.txt runs headless through build/bin/PROGRAM and build-web/bin/PROGRAM, each in
 // a fresh folder, and must give the same exit status, the same standard error and the same
 // files (snapshots .png and .txt, data files), byte for byte and with the same permissions.
+// Also: 200 hand-overs in one Node process with its memory flat; the machine as natively
+// (links, /dev/stdin and the devices, standard streams on /dev/full).
 //   node --test tests/web/sessions.test.mjs
 // VLM_NATIVE_BIN and VLM_WEB_BIN name other folders of the programs; VLM_WEB_SESSIONS another
 // list. A line of the list: PROGRAM SCRIPT [nomouse] [stdin] (SCRIPT beside the list; nomouse
