@@ -78,34 +78,8 @@ void BM_check_eigenvalues_order_8(benchmark::State& state, bool accepted) {
 BENCHMARK_CAPTURE(BM_check_eigenvalues_order_8, accepted, true);
 BENCHMARK_CAPTURE(BM_check_eigenvalues_order_8, recomputed, false);
 
-void BM_check_linear_system_order_8(benchmark::State& state) {
-  const Matrix A = plant_order_8();
-  Vector y{};
-  for (int i = 1; i <= 8; ++i) y[i] = 1.0f / static_cast<float>(i);
-  Matrix work = A;
-  Vector yw = y, x{};
-  float flag = 0.0f;
-  numeric::solve_linear_system(work, yw, x, 8, flag);
-  time_check(state, x, x,
-             [&](Vector& r, Vector&) { return numeric::check_linear_system(A, y, 8, flag, r); });
-}
-BENCHMARK(BM_check_linear_system_order_8);
-
-void BM_check_inverse_order_8(benchmark::State& state) {
-  const Matrix A = plant_order_8();
-  Matrix work = A, B{};
-  float flag = 0.0f;
-  numeric::invert_matrix(work, B, 8, flag);
-  for (auto _ : state) {
-    Matrix shown = B;
-    benchmark::DoNotOptimize(numeric::check_inverse(A, 8, flag, shown));
-    benchmark::DoNotOptimize(shown);
-  }
-}
-BENCHMARK(BM_check_inverse_order_8);
-
 // Order 8 with columns of sizes 1E-10 to 1E+10: Skeel's condition is far above 1E+12, so the
-// checks solve in 384-bit reals.
+// checks solve in 384-bit reals (beyond double).
 Matrix graded_columns_order_8() {
   Matrix A = plant_order_8();
   for (int j = 1; j <= 8; ++j) {
@@ -115,8 +89,8 @@ Matrix graded_columns_order_8() {
   return A;
 }
 
-void BM_check_linear_system_order_8_beyond_double(benchmark::State& state) {
-  const Matrix A = graded_columns_order_8();
+void BM_check_linear_system_order_8(benchmark::State& state, bool beyond_double) {
+  const Matrix A = beyond_double ? graded_columns_order_8() : plant_order_8();
   Vector y{};
   for (int i = 1; i <= 8; ++i) y[i] = 1.0f / static_cast<float>(i);
   Matrix work = A;
@@ -126,10 +100,11 @@ void BM_check_linear_system_order_8_beyond_double(benchmark::State& state) {
   time_check(state, x, x,
              [&](Vector& r, Vector&) { return numeric::check_linear_system(A, y, 8, flag, r); });
 }
-BENCHMARK(BM_check_linear_system_order_8_beyond_double);
+BENCHMARK_CAPTURE(BM_check_linear_system_order_8, double, false);
+BENCHMARK_CAPTURE(BM_check_linear_system_order_8, beyond_double, true);
 
-void BM_check_inverse_order_8_beyond_double(benchmark::State& state) {
-  const Matrix A = graded_columns_order_8();
+void BM_check_inverse_order_8(benchmark::State& state, bool beyond_double) {
+  const Matrix A = beyond_double ? graded_columns_order_8() : plant_order_8();
   Matrix work = A, B{};
   float flag = 0.0f;
   numeric::invert_matrix(work, B, 8, flag);
@@ -139,7 +114,8 @@ void BM_check_inverse_order_8_beyond_double(benchmark::State& state) {
     benchmark::DoNotOptimize(shown);
   }
 }
-BENCHMARK(BM_check_inverse_order_8_beyond_double);
+BENCHMARK_CAPTURE(BM_check_inverse_order_8, double, false);
+BENCHMARK_CAPTURE(BM_check_inverse_order_8, beyond_double, true);
 
 // F(z) = h(z) / ((z - 1)^n0 (z - b_1)...(z - b_n1) (z^2 - c_1 z + d_1)...) with its shown
 // coefficients.

@@ -2,7 +2,6 @@
 // screen and vlmcalc inv show (util::checked_inverse), against the inverse of the stored matrix
 // in 320-bit reals (util_reference.h), element by element at the scale of its largest element,
 // for the matrix classes of util_matrices.h.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -37,11 +36,6 @@ void run(trust::Sweep& sweep) {
     }
     BigSolution ref;
     const bool regular = big_solve(Ab, I, ref);
-    trust::Verdict v;
-    v.shown = shown_as(checked.shown);
-    v.answer_exists = regular;
-    for (double e : ref.x) v.answer_exists = v.answer_exists && fits_float(e);
-    const double scale = largest_magnitude(ref.x);
     // ref.x holds column j at [j*n ..]: element (i, j) of the inverse.
     std::vector<double> raw(ref.x.size()), shown(ref.x.size());
     for (int j = 0; j < n && regular; ++j) {
@@ -50,12 +44,8 @@ void run(trust::Sweep& sweep) {
         shown[j * n + i] = B[i + 1][j + 1];
       }
     }
-    v.raw_ok = regular ? flag == 0.0f && all_agree(raw, ref.x, scale) : flag != 0.0f;
-    v.shown_ok = v.answer_exists && all_agree(shown, ref.x, scale);
-    char detail[160];
-    std::snprintf(detail, sizeof detail, "n=%d condition %.3g flag %g shown %d", n, ref.condition,
-                  flag, static_cast<int>(checked.shown));
-    sweep.report(trust::util_matrices::classes[cls], v, detail);
+    const trust::Verdict v = judge_list(checked.shown, regular, ref.x, flag == 0.0f, raw, shown);
+    trust::util_matrices::report(sweep, cls, v, n, ref.condition, flag, checked.shown);
   }
 }
 

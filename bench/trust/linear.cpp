@@ -3,7 +3,6 @@
 // of the stored system in 320-bit reals (util_reference.h), for the matrix classes of
 // util_matrices.h. A singular screen is a refusal; it is right only for a matrix singular in
 // those reals (or a solution beyond the largest real).
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -43,22 +42,13 @@ void run(trust::Sweep& sweep) {
     }
     BigSolution ref;
     const bool regular = big_solve(Ab, Yb, ref);
-    trust::Verdict v;
-    v.shown = shown_as(checked.shown);
-    v.answer_exists = regular;
-    for (double e : ref.x) v.answer_exists = v.answer_exists && fits_float(e);
-    const double scale = largest_magnitude(ref.x);
     std::vector<double> raw(n), shown(n);
     for (int i = 0; i < n; ++i) {
       raw[i] = x32[i + 1];
       shown[i] = x[i + 1];
     }
-    v.raw_ok = regular ? flag == 0.0f && all_agree(raw, ref.x, scale) : flag != 0.0f;
-    v.shown_ok = v.answer_exists && all_agree(shown, ref.x, scale);
-    char detail[160];
-    std::snprintf(detail, sizeof detail, "n=%d condition %.3g flag %g shown %d", n, ref.condition,
-                  flag, static_cast<int>(checked.shown));
-    sweep.report(trust::util_matrices::classes[cls], v, detail);
+    const trust::Verdict v = judge_list(checked.shown, regular, ref.x, flag == 0.0f, raw, shown);
+    trust::util_matrices::report(sweep, cls, v, n, ref.condition, flag, checked.shown);
   }
 }
 

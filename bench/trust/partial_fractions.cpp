@@ -158,18 +158,12 @@ void run_coefficients(trust::Sweep& sweep) {
     const bool solved = util::expansion_coefficients(p, A, y, x32);
     const util::Checked checked = util::checked_expansion(p, A, y, x);
     const Reference ref = reference(p);
-    trust::Verdict v;
-    v.shown = shown_as(checked.shown);
-    v.answer_exists = ref.exists;
-    for (double e : ref.x) v.answer_exists = v.answer_exists && fits_float(e);
-    const double scale = largest_magnitude(ref.x);
     std::vector<double> raw(N), shown(N);
     for (int j = 0; j < N; ++j) {
       raw[j] = x32[j + 1];
       shown[j] = x[j + 1];
     }
-    v.raw_ok = ref.exists ? solved && all_agree(raw, ref.x, scale) : !solved;
-    v.shown_ok = v.answer_exists && all_agree(shown, ref.x, scale);
+    const trust::Verdict v = judge_list(checked.shown, ref.exists, ref.x, solved, raw, shown);
     char detail[200];
     std::snprintf(detail, sizeof detail, "N=%d n0=%d n1=%d n2=%d b1=%.9g b2=%.9g shown %d", N, p.n0,
                   p.n1, p.n2, p.b[1], p.b[2], static_cast<int>(checked.shown));

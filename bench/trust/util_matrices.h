@@ -9,9 +9,12 @@
 
 #include <Eigen/Dense>
 #include <cmath>
+#include <cstdio>
 #include <random>
 
 #include "numeric/numeric.h"
+#include "trust_sweep.h"
+#include "util_arith.h"
 
 namespace trust::util_matrices {
 
@@ -135,6 +138,15 @@ inline void draw_rhs(int cls, int n, const Matrix& A, std::mt19937_64& rng, nume
   }
   y = numeric::Vector{};
   for (int i = 1; i <= n; ++i) y[i] = static_cast<float>(N(rng) * scale);
+}
+
+// One case reported under its class, with what -v prints of it.
+inline void report(Sweep& sweep, int cls, const Verdict& v, int n, double condition, float flag,
+                   util::Shown shown) {
+  char detail[160];
+  std::snprintf(detail, sizeof detail, "n=%d condition %.3g flag %g shown %d", n, condition, flag,
+                static_cast<int>(shown));
+  sweep.report(classes[cls], v, detail);
 }
 
 }  // namespace trust::util_matrices

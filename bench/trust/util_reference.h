@@ -68,6 +68,23 @@ inline double largest_magnitude(const std::vector<double>& v) {
   return m;
 }
 
+// The verdict on a list of values that a screen showed (shown) where the 32-bit method gave raw
+// (its own answer; raw_answered false when it found no answer, a singular system), against the
+// reference values ref when exists (a regular system, distinct roots): the answer exists when
+// those fit 32-bit reals; every value is judged at the scale of the largest reference value.
+inline Verdict judge_list(util::Shown screen, bool exists, const std::vector<double>& ref,
+                          bool raw_answered, const std::vector<double>& raw,
+                          const std::vector<double>& shown) {
+  Verdict v;
+  v.shown = shown_as(screen);
+  v.answer_exists = exists;
+  for (double e : ref) v.answer_exists = v.answer_exists && fits_float(e);
+  const double scale = largest_magnitude(ref);
+  v.raw_ok = exists ? raw_answered && all_agree(raw, ref, scale) : !raw_answered;
+  v.shown_ok = v.answer_exists && all_agree(shown, ref, scale);
+  return v;
+}
+
 // The solution X (n x m, column-major) of A X = Y in 320-bit reals: LU with partial pivoting,
 // then two steps of refinement with residuals of the stored numbers in the same reals, and
 // Skeel's condition || |A^-1| |A| || (infinity norm). False when a pivot is exactly 0 or the
