@@ -656,8 +656,9 @@ void frequency_response_marked(float K, float w0, float T, int n, const Poly& b,
 // power_series - the expansion num(z)/den(z) = f[0] + f[1] z^-1 + f[2] z^-2 + ... by long
 // division in double: f[m] = (num[nd-m] - sum over j = 1..min(m, nd) of den[nd-j] f[m-j]) /
 // den[nd], with num[i] = 0 outside 0..nn. It uses no roots and no partial fractions, so it is
-// the independent reference of a sequence given as a sum of terms (an inverse z-transform, a
-// time response of a transfer function times the transform of its input).
+// an independent reference of a sequence given as a sum of terms (a time response of a
+// transfer function times the transform of its input; check_inverse_sequence divides in
+// 128-bit reals, from the factors of the denominator).
 //   num    [in]  double[0..nn], ascending powers.   nn [in] 0..nd.
 //   den    [in]  double[0..nd], ascending powers, den[nd] != 0.   nd [in] >= 0.
 //   f      [out] double[0..count-1].   count [in] >= 0.
