@@ -13,7 +13,7 @@ trust::Shown shown_of(util::Shown s) {
     case util::Shown::computed: return trust::Shown::plain;
     case util::Shown::recomputed: return trust::Shown::recomputed;
     case util::Shown::overflow: return trust::Shown::refused;
-    default: return trust::Shown::not_trustworthy;
+    default: return trust::Shown::other_note;  // a cluster shown as its mean
   }
 }
 

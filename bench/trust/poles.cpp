@@ -21,7 +21,7 @@ trust::Shown shown_of(numeric::CheckVerdict v) {
     case numeric::check_recomputed: return trust::Shown::recomputed;
     case numeric::check_overflow:
     case numeric::check_bad_input: return trust::Shown::refused;
-    default: return trust::Shown::not_trustworthy;
+    default: return trust::Shown::other_note;  // a cluster shown as its mean
   }
 }
 
@@ -125,8 +125,7 @@ void run_open(trust::Sweep& sweep) {
     verdict.raw_ok = agrees(ref, re, im, n, true);
     verdict.answer_exists = fits_32bit(ref);
     Vector sre{}, sim{};
-    numeric::RootStatus status;
-    verdict.shown = shown_of(sv::checked_poles(A, n, sre, sim, status));
+    verdict.shown = shown_of(sv::checked_poles(A, n, sre, sim).verdict);
     verdict.shown_ok = verdict.shown == trust::Shown::refused || agrees(ref, sre, sim, n, true);
     std::string detail;
     if (sweep.verbose()) {
@@ -187,8 +186,7 @@ void run_closed(trust::Sweep& sweep) {
     verdict.raw_ok = agrees(ref, re, im, n, true);
     verdict.answer_exists = fits_32bit(ref);
     Vector sre{}, sim{};
-    numeric::RootStatus status;
-    verdict.shown = shown_of(sv::checked_poles(Acl, n, sre, sim, status));
+    verdict.shown = shown_of(sv::checked_closed_loop_poles(A, b, f, n, sre, sim).verdict);
     verdict.shown_ok = verdict.shown == trust::Shown::refused || agrees(ref, sre, sim, n, true);
     std::string detail;
     if (sweep.verbose()) {
@@ -267,9 +265,6 @@ void run_locus(trust::Sweep& sweep) {
     Vector sre{}, sim{};
     const tf::PoleReport r = tf::closed_loop_poles_checked(num, den, N, K, sre, sim, zeta);
     verdict.shown = shown_of(r.verdict);
-    if (verdict.shown == trust::Shown::plain && !r.trustworthy) {
-      verdict.shown = trust::Shown::not_trustworthy;
-    }
     verdict.shown_ok = verdict.shown == trust::Shown::refused || agrees(ref, sre, sim, N, true);
     std::string detail;
     if (sweep.verbose()) {

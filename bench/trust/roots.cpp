@@ -120,7 +120,7 @@ void run(trust::Sweep& sweep) {
       case util::Shown::computed: verdict.shown = trust::Shown::plain; break;
       case util::Shown::recomputed: verdict.shown = trust::Shown::recomputed; break;
       case util::Shown::overflow: verdict.shown = trust::Shown::refused; break;
-      default: verdict.shown = trust::Shown::not_trustworthy; break;
+      default: verdict.shown = trust::Shown::other_note; break;  // a cluster shown as its mean
     }
     verdict.shown_ok =
         verdict.shown == trust::Shown::refused || roots_and_factors_agree(ref, sre, sim, n);
