@@ -16,6 +16,8 @@
 #include <Eigen/LU>
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 
 #include "numeric/accuracy_detail.h"
 
@@ -54,6 +56,64 @@ cplx evaluate(const PolyD& p, cplx z, cplx& d) {
   return v;
 }
 
+// The Newton correction p(z)/p'(z) and |p(z)| relative to the sizes of its terms, evaluated
+// in reversed form for |z| > 1 (p(z) = z^n q(1/z)), so that no power overflows.
+cplx newton_ratio(const PolyD& p, cplx z, double& relative) {
+  const int n = p.n;
+  if (std::abs(z) <= 1.0) {
+    cplx d;
+    const cplx v = evaluate(p, z, d);
+    double size = 0.0;
+    const double r = std::abs(z);
+    for (int i = n; i >= 0; --i) size = size * r + std::abs(p.a[i]);
+    relative = size > 0.0 ? std::abs(v) / size : 0.0;
+    return d == 0.0 ? cplx(0.0) : v / d;
+  }
+  const cplx w = 1.0 / z;
+  cplx q = p.a[0], dq = 0.0;
+  double size = std::abs(p.a[0]);
+  const double rw = std::abs(w);
+  for (int i = 1; i <= n; ++i) {
+    dq = dq * w + q;
+    q = q * w + p.a[i];
+    size = size * rw + std::abs(p.a[i]);
+  }
+  relative = size > 0.0 ? std::abs(q) / size : 0.0;
+  // p'(z) / p(z) = n / z - w^2 q'(w) / q(w).
+  const cplx denom = static_cast<double>(n) - w * dq / q;
+  if (q == 0.0) return 0.0;
+  return denom == 0.0 ? cplx(0.0) : z / denom;
+}
+
+// Aberth's simultaneous iteration from the starting values v[k..n-1]: each correction
+// N / (1 - N sum 1/(v_i - v_j)) with N = p/p' keeps the values apart, so clustered or wrong
+// starts still reach distinct roots; it stops when no correction changes a value beyond
+// rounding, after 60 sweeps at most.
+void aberth(const PolyD& p, cplx* v, int k, int n) {
+  for (int i = k; i < n; ++i) {
+    for (int j = k; j < i; ++j) {
+      if (v[i] == v[j]) v[i] += cplx(0.0, 1E-9 * (1.0 + std::abs(v[i])) * (i - j));
+    }
+  }
+  for (int sweep = 0; sweep < 60; ++sweep) {
+    bool moved = false;
+    for (int i = k; i < n; ++i) {
+      double relative = 0.0;
+      const cplx N = newton_ratio(p, v[i], relative);
+      if (N == 0.0 || !std::isfinite(std::abs(N))) continue;
+      cplx sum = 0.0;
+      for (int j = k; j < n; ++j) {
+        if (j != i && v[j] != v[i]) sum += 1.0 / (v[i] - v[j]);
+      }
+      const cplx step = N / (1.0 - N * sum);
+      if (!std::isfinite(std::abs(step))) continue;
+      if (std::abs(step) > 4.0 * eps64 * std::abs(v[i])) moved = true;
+      v[i] -= step;
+    }
+    if (!moved) break;
+  }
+}
+
 // Taylor coefficients t[0..n] at z: p(z + h) = sum t_m h^m.
 void taylor(const PolyD& p, cplx z, cplx* t) {
   for (int i = 0; i <= p.n; ++i) t[i] = p.a[i];
@@ -88,8 +148,22 @@ double weight_at(const PolyD& p, cplx z, double level) {
 
 // The radius of certainty of a root z found in double: twice the move that the coefficients'
 // own uncertainty and the rounding of an evaluation (4 (n + 1) eps64 of the terms) allow.
+// Beyond the unit circle it is found for the reversed polynomial at 1/z (no power overflows)
+// and mapped back.
 double certainty(const PolyD& p, cplx z) {
-  return 2.0 * radius_at(p, z, weight_at(p, z, 4.0 * (p.n + 1) * eps64));
+  if (std::abs(z) > 1.0) {
+    PolyD q = p;
+    for (int i = 0; i <= p.n; ++i) {
+      q.a[i] = p.a[p.n - i];
+      q.delta[i] = p.delta[p.n - i];
+    }
+    const double m = std::abs(z);
+    const double rw = certainty(q, 1.0 / z);
+    return rw * m < 0.5 ? rw * m * m / (1.0 - rw * m) : inf;
+  }
+  cplx d;
+  const double residual = std::abs(evaluate(p, z, d));
+  return 2.0 * radius_at(p, z, residual + weight_at(p, z, 4.0 * (p.n + 1) * eps64));
 }
 
 // Newton steps in double, taken only while they lower |p| and stay within half the distance
@@ -111,6 +185,21 @@ cplx polish(const PolyD& p, cplx z, double nearest) {
     if (std::abs(step) <= 2.0 * eps64 * std::abs(z)) break;
   }
   return z;
+}
+
+// Whether the values v[0..n-1] are the roots of p as a whole: the coefficients of
+// prod (z - v) agree with those of p over its leading one to 1E-8 of the sizes of their terms
+// (rounding leaves about 1E-15; a value that went to another's root leaves far more).
+bool consistent(const PolyD& p, const cplx* v) {
+  const int n = p.n;
+  cplx c[slots];
+  double g[slots];
+  detail::poly_of_roots(v, n, c, g);
+  for (int i = 0; i < n; ++i) {
+    const cplx want = p.a[i] / p.a[n];
+    if (!(std::abs(c[i] - want) <= 1E-8 * (g[i] + std::abs(want)))) return false;
+  }
+  return true;
 }
 
 // Diagonal similarity by powers of 2 of a complex matrix (as detail::balance).
@@ -214,20 +303,31 @@ bool double_roots(const PolyD& p, Values& out) {
       for (int j = 0; j < m; ++j) out.v[k + j] = es.eigenvalues()(j);
     }
   }
+  // Aberth's iteration from the QR values; where it does not keep them the roots of p as a
+  // whole (two values on one root), the QR values polished one by one.
+  cplx start[slots];
+  for (int j = 0; j < n; ++j) start[j] = out.v[j];
+  aberth(p, out.v, k, n);
+  const bool kept = consistent(p, out.v);
+  if (!kept) {
+    for (int j = 0; j < n; ++j) out.v[j] = start[j];
+  }
   if (p.real) {
     pair_up(out);
   } else {
     for (int j = 0; j < n; ++j) out.partner[j] = -1;
   }
-  for (int j = k; j < n; ++j) {
-    if (out.partner[j] >= 0 && out.v[j].imag() < 0.0) continue;  // the conjugate of another
-    double nearest = inf;
-    for (int i = 0; i < n; ++i) {
-      if (i != j) nearest = std::min(nearest, std::abs(out.v[i] - out.v[j]));
+  if (!kept) {
+    for (int j = k; j < n; ++j) {
+      if (out.partner[j] >= 0 && out.v[j].imag() < 0.0) continue;  // the conjugate of another
+      double nearest = inf;
+      for (int i = 0; i < n; ++i) {
+        if (i != j) nearest = std::min(nearest, std::abs(out.v[i] - out.v[j]));
+      }
+      out.v[j] = polish(p, out.v[j], nearest);
+      if (p.real && out.partner[j] < 0) out.v[j] = out.v[j].real();
+      if (out.partner[j] >= 0) out.v[out.partner[j]] = std::conj(out.v[j]);
     }
-    out.v[j] = polish(p, out.v[j], nearest);
-    if (p.real && out.partner[j] < 0) out.v[j] = out.v[j].real();
-    if (out.partner[j] >= 0) out.v[out.partner[j]] = std::conj(out.v[j]);
   }
   for (int j = 0; j < n; ++j) out.r[j] = j < k ? 0.0 : certainty(p, out.v[j]);
   return true;
@@ -321,9 +421,29 @@ bool refine_group(const ExactPoly& E, Values& acc, const int* group, int g) {
   for (int i = 0; i < m; ++i) {
     reach = std::max(reach, std::abs(acc.v[members[i]] - centre) + acc.r[members[i]]);
   }
+  // Every other value in the group's disc is a member too: the roots nearest the centre are
+  // as many as the values there.
+  if (!real) {
+    for (int j = 0; j < acc.n; ++j) {
+      if (group[j] != g && acc.v[j].imag() > 0.0 && std::abs(acc.v[j] - centre) <= reach) return false;
+    }
+  } else {
+    for (int j = 0; j < acc.n; ++j) {
+      if (group[j] != g && std::abs(acc.v[j] - centre) <= reach && m < acc.n) {
+        if (acc.partner[j] >= 0) {
+          bool partner_in = false;
+          for (int i = 0; i < m; ++i) partner_in = partner_in || members[i] == acc.partner[j];
+          if (!partner_in) members[m++] = acc.partner[j];
+        }
+        bool in = false;
+        for (int i = 0; i < m; ++i) in = in || members[i] == j;
+        if (!in) members[m++] = j;
+      }
+    }
+  }
   centre = {short_double(centre.real()), real ? 0.0 : short_double(centre.imag())};
   Exact tr[slots], ti[slots];
-  if (!detail::exact_shift(E.a, E.n, centre.real(), centre.imag(), tr, ti)) return false;
+  if (!detail::exact_shift(E.a, E.n, centre.real(), centre.imag(), tr, ti)) { if (getenv("VDBG")) fprintf(stderr, "shift failed\n"); return false; }
   PolyD p;
   p.n = E.n;
   p.real = real;
@@ -335,7 +455,8 @@ bool refine_group(const ExactPoly& E, Values& acc, const int* group, int g) {
     p.delta[i] = bx + by;
   }
   Values h;
-  if (!double_roots(p, h)) return false;
+  if (!double_roots(p, h)) { if (getenv("VDBG")) fprintf(stderr, "double_roots failed\n"); return false; }
+  if (getenv("VDBG")) { fprintf(stderr, "refine m=%d centre %.17g %g:", m, centre.real(), centre.imag()); for (int j = 0; j < h.n; ++j) fprintf(stderr, " (%.3g,%.3g p%d)", h.v[j].real(), h.v[j].imag(), h.partner[j]); fprintf(stderr, "\n"); }
   // The m roots nearest the centre, as a real problem's come: a pair never split.
   int order[slots];
   for (int j = 0; j < h.n; ++j) order[j] = j;
@@ -343,17 +464,24 @@ bool refine_group(const ExactPoly& E, Values& acc, const int* group, int g) {
     return std::abs(h.v[x]) != std::abs(h.v[y]) ? std::abs(h.v[x]) < std::abs(h.v[y]) : x < y;
   });
   int taken[slots];
+  bool used[slots] = {};
   int count = 0;
   for (int q = 0; q < h.n && count < m; ++q) {
     const int j = order[q];
-    if (h.partner[j] >= 0 && count + 2 > m) return false;
-    if (h.partner[j] >= 0 && h.v[j].imag() < 0.0) continue;  // taken with its partner
+    if (used[j]) continue;  // taken with its partner
+    const int mate = h.partner[j];
+    if (mate >= 0 && count + 2 > m) return false;  // the group would split a pair
     taken[count++] = j;
-    if (h.partner[j] >= 0) taken[count++] = h.partner[j];
+    used[j] = true;
+    if (mate >= 0) {
+      taken[count++] = mate;
+      used[mate] = true;
+    }
   }
-  if (count != m) return false;
+  if (count != m) { if (getenv("VDBG")) fprintf(stderr, "count %d m %d\n", count, m); return false; }
   for (int i = 0; i < m; ++i) {
     if (!(std::abs(h.v[taken[i]]) <= 2.0 * reach + std::abs(acc.v[members[i]] - centre))) {
+      if (getenv("VDBG")) fprintf(stderr, "reach %g h %g\n", reach, std::abs(h.v[taken[i]]));
       return false;
     }
   }
@@ -434,6 +562,7 @@ void refine_values(const ExactPoly& E, double floor, bool strict, Values& acc) {
       if (!self_conjugate(acc, group, g) && acc.v[j].imag() < 0.0) continue;
       refine_group(E, acc, group, g);
     }
+    if (getenv("VDBG")) { fprintf(stderr, "pass %d goal %g:", pass, goal); for (int j = 0; j < acc.n; ++j) fprintf(stderr, " (%.10g,%.3g r%.3g)", acc.v[j].real(), acc.v[j].imag(), acc.r[j]); fprintf(stderr, "\n"); }
   }
 }
 
@@ -470,20 +599,26 @@ bool qr_values(const Problem& P, Values& acc) {
   const Eigen::PartialPivLU<MatC> lu(V);
   const MatC W = lu.inverse();
   const double norm = P.B.norm();
+  const double level = 32.0 * n * eps64 * norm;
+  // Bauer and Fike: every value of the perturbed matrix within the condition of the
+  // eigenvectors times the perturbation of a computed one (a bound also for a multiple value
+  // of a normal matrix).
+  double bauer_fike = V.norm() * W.norm() * level;
+  if (!std::isfinite(bauer_fike)) bauer_fike = inf;
   for (int j = 0; j < n; ++j) {
     acc.v[j] = es.eigenvalues()(j);
     const double condition = V.col(j).norm() * W.row(j).norm();
-    acc.r[j] = 32.0 * n * eps64 * norm * condition;
+    acc.r[j] = level * condition;
     if (!std::isfinite(acc.r[j])) acc.r[j] = inf;
   }
   pair_up(acc);
-  // Where the first-order bound fails, the radius of an n-fold defective value at the same
-  // perturbation: (32 n eps64)^(1/n) ||B||.
+  // Where the first-order bound fails (the disc reaches a quarter of the way to another
+  // value), the Bauer-Fike disc, or the radius of an n-fold defective value at the same
+  // perturbation, (32 n eps64)^(1/n) ||B||, whichever is smaller.
   for (int j = 0; j < n; ++j) {
     for (int i = 0; i < n; ++i) {
       if (i != j && !(4.0 * acc.r[j] < std::abs(acc.v[i] - acc.v[j]))) {
-        acc.r[j] = std::max(acc.r[j], std::pow(32.0 * n * eps64, 1.0 / n) * norm);
-        if (!std::isfinite(acc.r[j])) acc.r[j] = std::pow(32.0 * n * eps64, 1.0 / n) * norm;
+        acc.r[j] = std::min(bauer_fike, std::pow(32.0 * n * eps64, 1.0 / n) * norm);
       }
     }
   }
@@ -516,7 +651,7 @@ bool matrix_values(const Problem& P, bool strict, Values& acc) {
   const MatD L = P.low * down;
   ExactPoly E;
   E.n = n;
-  if (!detail::exact_characteristic(S, P.has_low ? &L : nullptr, n, E.a)) return true;
+  if (!detail::exact_characteristic(S, P.has_low ? &L : nullptr, n, E.a)) { if (getenv("VDBG")) fprintf(stderr, "charpoly failed\n"); return true; }
   Values roots;
   if (!exact_poly_values(E, down, strict, roots)) return true;
   const double up = std::ldexp(1.0, e);
@@ -729,7 +864,9 @@ bool lay_out(const Values& acc, const int* slot, Vector& re, Vector& im, int& ch
     const cplx v = units[u].second < 0 ? cplx(acc.v[j].real(), 0.0) : acc.v[j];
     float x = 0.0f;
     float y = 0.0f;
-    if (!round_on_side({v.real(), std::fabs(v.imag())}, side_of(v, acc.r[j]), x, y)) return false;
+    // A pair whose imaginary part lies within its radius may be two real values: shown so.
+    const double y_shown = std::fabs(v.imag()) <= acc.r[j] ? 0.0 : std::fabs(v.imag());
+    if (!round_on_side({v.real(), y_shown}, side_of(v, acc.r[j]), x, y)) return false;
     x = x + 0.0f;
     y = y + 0.0f;
     if (units[u].second < 0) {
