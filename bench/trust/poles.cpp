@@ -268,7 +268,19 @@ void run_locus(trust::Sweep& sweep) {
     verdict.shown_ok = verdict.shown == trust::Shown::refused || agrees(ref, sre, sim, N, true);
     std::string detail;
     if (sweep.verbose()) {
-      detail = "N=" + std::to_string(N) + " K=" + std::to_string(K) + "\n      ref" +
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "N=%d K=%.9g num", N, K);
+      detail = buf;
+      for (int i = 0; i <= N; ++i) {
+        std::snprintf(buf, sizeof buf, " %.9g", num[i]);
+        detail += buf;
+      }
+      detail += " den";
+      for (int i = 0; i <= N; ++i) {
+        std::snprintf(buf, sizeof buf, " %.9g", den[i]);
+        detail += buf;
+      }
+      detail += "\n      ref" +
                values_text(ref) + "\n      raw" + values_text(re, im, N) + "\n      shown" +
                values_text(sre, sim, N);
     }

@@ -136,7 +136,7 @@ inline bool agrees(const std::vector<cplx>& ref, const numeric::Vector& re,
     for (int j = 0; j < n; ++j) {
       const double d = std::abs(cplx(re[k], im[k]) - ref[j]);
       const int rs = side_of_reference(ref[j]);
-      if (d <= limit && (!circle || rs == 0 || side == 0 || side == rs)) edges[k].push_back(j);
+      if (d <= limit && (!circle || rs == 0 || side == rs)) edges[k].push_back(j);
     }
   }
   std::vector<int> owner(n, -1);

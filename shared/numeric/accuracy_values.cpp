@@ -246,7 +246,8 @@ struct Values {
 };
 
 // Conjugate partners of a real problem's values: each value above the axis with the nearest
-// unused one below it (which becomes its exact conjugate); the rest are real.
+// unused one below it (which becomes its exact conjugate), when that lies nearer its mirror
+// image than the axis does; the rest are real.
 void pair_up(Values& acc) {
   for (int j = 0; j < acc.n; ++j) acc.partner[j] = -1;
   for (int j = 0; j < acc.n; ++j) {
@@ -259,7 +260,8 @@ void pair_up(Values& acc) {
         best = k;
       }
     }
-    if (best >= 0) {
+    // A value whose mirror image is farther than the real axis is real.
+    if (best >= 0 && std::abs(acc.v[best] - std::conj(acc.v[j])) <= acc.v[j].imag()) {
       acc.partner[j] = best;
       acc.partner[best] = j;
       acc.v[best] = std::conj(acc.v[j]);
@@ -268,6 +270,41 @@ void pair_up(Values& acc) {
   for (int j = 0; j < acc.n; ++j) {
     if (acc.partner[j] < 0) acc.v[j] = acc.v[j].real();
   }
+}
+
+// The number of roots of p in the disc |z - c| < rho by Pellet's test (k when the k-th term of
+// the Taylor expansion at c outweighs all the others on the circle), -1 when no term does.
+int roots_in_disc(const PolyD& p, cplx c, double rho) {
+  cplx t[slots];
+  taylor(p, c, t);
+  double size[slots];
+  double total = 0.0;
+  for (int i = 0; i <= p.n; ++i) {
+    size[i] = std::abs(t[i]) * std::pow(rho, i);
+    total += size[i];
+  }
+  for (int k = 0; k <= p.n; ++k) {
+    if (size[k] > total - size[k]) return k;
+  }
+  return -1;
+}
+
+// Whether no two values sit on one root: values closer than the sum of their radii (or
+// equal) must have as many roots in a disc around them.
+bool apart(const PolyD& p, const Values& acc) {
+  for (int i = 0; i < acc.n; ++i) {
+    for (int j = i + 1; j < acc.n; ++j) {
+      const double d = std::abs(acc.v[i] - acc.v[j]);
+      if (!(d <= acc.r[i] + acc.r[j]) || (acc.r[i] == 0.0 && acc.r[j] == 0.0)) continue;
+      const cplx c = 0.5 * (acc.v[i] + acc.v[j]);
+      const double rho = 2.0 * (0.5 * d + std::max(acc.r[i], acc.r[j]));
+      int inside = 0;
+      for (int k = 0; k < acc.n; ++k) inside += std::abs(acc.v[k] - c) < rho;
+      const int count = roots_in_disc(p, c, rho);
+      if (count >= 0 && count < inside) return false;
+    }
+  }
+  return true;
 }
 
 // The roots of p in double with their radii: exact zeros for trailing coefficients that are
@@ -308,7 +345,12 @@ bool double_roots(const PolyD& p, Values& out) {
   cplx start[slots];
   for (int j = 0; j < n; ++j) start[j] = out.v[j];
   aberth(p, out.v, k, n);
-  const bool kept = consistent(p, out.v);
+  if (getenv("VDBG")) { fprintf(stderr, "qr:"); for (int j = 0; j < n; ++j) fprintf(stderr, " (%.9g,%.3g)", start[j].real(), start[j].imag()); fprintf(stderr, "\naberth:"); for (int j = 0; j < n; ++j) fprintf(stderr, " (%.9g,%.3g)", out.v[j].real(), out.v[j].imag()); fprintf(stderr, "\n"); }
+  bool kept = consistent(p, out.v);
+  if (kept) {
+    for (int j = 0; j < n; ++j) out.r[j] = j < k ? 0.0 : certainty(p, out.v[j]);
+    kept = apart(p, out);
+  }
   if (!kept) {
     for (int j = 0; j < n; ++j) out.v[j] = start[j];
   }
