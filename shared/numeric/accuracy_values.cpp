@@ -90,6 +90,11 @@ cplx newton_ratio(const PolyD& p, cplx z, double& relative) {
 // starts still reach distinct roots; it stops when no correction changes a value beyond
 // rounding, after 60 sweeps at most.
 void aberth(const PolyD& p, cplx* v, int k, int n) {
+  // Off the real axis a little, so that a real polynomial's iteration from real starts can
+  // reach complex roots.
+  for (int i = k; i < n; ++i) {
+    v[i] += cplx(0.0, ((i - k) % 2 == 0 ? 1E-7 : -1.3E-7) * (1.0 + std::abs(v[i])));
+  }
   for (int i = k; i < n; ++i) {
     for (int j = k; j < i; ++j) {
       if (v[i] == v[j]) v[i] += cplx(0.0, 1E-9 * (1.0 + std::abs(v[i])) * (i - j));
@@ -581,15 +586,23 @@ double goal_of(double scale, bool strict) {
   return strict ? refine_goal(scale) : determined_goal(scale);
 }
 
-// Every group of values whose radii exceed the goal refined in the exact Taylor coefficients
-// of E at its centre, three passes at most.
+// The radius value v needs: the goal, and small enough to tell its side of the unit circle
+// (unit: the circle's radius in the problem's units) unless it lies within a quarter of a
+// unit of eps32 of the circle, where a 32-bit value cannot tell either.
+double need(cplx v, double goal, double unit) {
+  const double off = std::fabs(std::abs(v) - unit);
+  return std::min(goal, std::max(off / 2.0, eps32 / 4.0 * unit));
+}
+
+// Every group of values whose radii exceed what they need refined in the exact Taylor
+// coefficients of E at its centre, three passes at most.
 void refine_values(const ExactPoly& E, double floor, bool strict, Values& acc) {
   for (int pass = 0; pass < 3; ++pass) {
     const double goal = goal_of(scale_of(acc, floor), strict);
     bool flagged[slots];
     bool any = false;
     for (int j = 0; j < acc.n; ++j) {
-      flagged[j] = !(acc.r[j] <= goal);
+      flagged[j] = !(acc.r[j] <= need(acc.v[j], goal, floor));
       any = any || flagged[j];
     }
     if (!any) break;
@@ -685,7 +698,7 @@ bool matrix_values(const Problem& P, bool strict, Values& acc) {
   if (!qr_values(P, acc)) return false;
   const double goal = goal_of(scale_of(acc, 1.0), strict);
   bool fixed = true;
-  for (int j = 0; j < n; ++j) fixed = fixed && acc.r[j] <= goal;
+  for (int j = 0; j < n; ++j) fixed = fixed && acc.r[j] <= need(acc.v[j], goal, 1.0);
   if (fixed) return true;
   const int e = std::ilogb(top);
   const double down = std::ldexp(1.0, -e);
