@@ -280,9 +280,8 @@ void run_locus(trust::Sweep& sweep) {
         std::snprintf(buf, sizeof buf, " %.9g", den[i]);
         detail += buf;
       }
-      detail += "\n      ref" +
-               values_text(ref) + "\n      raw" + values_text(re, im, N) + "\n      shown" +
-               values_text(sre, sim, N);
+      detail += "\n      ref" + values_text(ref) + "\n      raw" + values_text(re, im, N) +
+                "\n      shown" + values_text(sre, sim, N);
     }
     sweep.report(locus_classes[cls], verdict, detail);
   }

@@ -35,8 +35,8 @@ std::vector<ShownFactor> factors_of(const Vector& re, const Vector& im, int n) {
 
 bool roots_and_factors_agree(const std::vector<cplx>& ref, const Vector& re, const Vector& im,
                              int n) {
-  std::vector<int> match;
-  return agrees(ref, re, im, n, true, &match) && factors_agree(ref, match, factors_of(re, im, n));
+  return agrees(ref, re, im, n, true) &&
+         factors_agree(ref, nearest_match(ref, re, im, n), factors_of(re, im, n));
 }
 
 void run(trust::Sweep& sweep) {
@@ -127,7 +127,11 @@ void run(trust::Sweep& sweep) {
     std::string detail;
     if (sweep.verbose()) {
       detail = "n=" + std::to_string(n) + " a=";
-      for (int i = 0; i <= n; ++i) detail += " " + std::to_string(a[i]);
+      for (int i = 0; i <= n; ++i) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, " %.9g", a[i]);
+        detail += buf;
+      }
       detail += "\n      ref" + values_text(ref) + "\n      raw" + values_text(re, im, n) +
                 "\n      shown" + values_text(sre, sim, n);
     }

@@ -7,6 +7,7 @@
 
 #include <Eigen/Dense>
 #include <Eigen/Eigenvalues>
+#include <algorithm>
 #include <boost/multiprecision/cpp_bin_float.hpp>
 #include <boost/multiprecision/eigen.hpp>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "numeric/numeric.h"
@@ -170,6 +172,26 @@ inline bool finite_store(const numeric::Matrix& A, int n) {
     }
   }
   return true;
+}
+
+// The reference value nearest each shown one, one to one, nearest pairs first (the pairing by
+// which factors are compared: within the tolerance of a large scale many pairings agree).
+inline std::vector<int> nearest_match(const std::vector<cplx>& ref, const numeric::Vector& re,
+                                      const numeric::Vector& im, int n) {
+  std::vector<std::tuple<double, int, int>> pairs;
+  for (int k = 1; k <= n; ++k) {
+    for (int j = 0; j < n; ++j) pairs.emplace_back(std::abs(cplx(re[k], im[k]) - ref[j]), k, j);
+  }
+  std::sort(pairs.begin(), pairs.end());
+  std::vector<int> match(n + 1, -1);
+  std::vector<char> used(n, 0);
+  for (const auto& [d, k, j] : pairs) {
+    if (match[k] < 0 && !used[j]) {
+      match[k] = j;
+      used[j] = 1;
+    }
+  }
+  return match;
 }
 
 // Every reference value fits in a 32-bit real (the screens can show it).

@@ -113,7 +113,8 @@ inline std::string response_overflow_note(int k) {
 // ---- Roots, eigenvalues and poles that not even the accurate method determines one by one:
 // ---- each such cluster is shown as its mean, and the note gives how far its values may lie
 // ---- from it (cluster_note).
-inline constexpr std::string_view note_cluster = "A cluster is shown as its mean: its values lie within ";
+inline constexpr std::string_view note_cluster =
+    "A cluster is shown as its mean: its values lie within ";
 inline constexpr std::string_view note_cluster_end = " of it.";
 
 // The note of a cluster shown as its mean: its spread rounded up to two digits in the form of

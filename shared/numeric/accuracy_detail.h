@@ -134,7 +134,7 @@ struct Exact {
   bool lost = false;  // more components than exact_parts: the value is not held exactly
 };
 Exact exact_of(double v);
-void exact_add(Exact& x, const Exact& y);    // x = x + y
+void exact_add(Exact& x, const Exact& y);     // x = x + y
 Exact exact_scale(const Exact& x, double b);  // x b
 // v: the nearest double (near enough: the components summed from the largest down); bound:
 // at least |x - v|.

@@ -16,8 +16,6 @@
 #include <Eigen/LU>
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <cstdlib>
 
 #include "numeric/accuracy_detail.h"
 
@@ -350,7 +348,6 @@ bool double_roots(const PolyD& p, Values& out) {
   cplx start[slots];
   for (int j = 0; j < n; ++j) start[j] = out.v[j];
   aberth(p, out.v, k, n);
-  if (getenv("VDBG")) { fprintf(stderr, "qr:"); for (int j = 0; j < n; ++j) fprintf(stderr, " (%.9g,%.3g)", start[j].real(), start[j].imag()); fprintf(stderr, "\naberth:"); for (int j = 0; j < n; ++j) fprintf(stderr, " (%.9g,%.3g)", out.v[j].real(), out.v[j].imag()); fprintf(stderr, "\n"); }
   bool kept = consistent(p, out.v);
   if (kept) {
     for (int j = 0; j < n; ++j) out.r[j] = j < k ? 0.0 : certainty(p, out.v[j]);
@@ -472,7 +469,8 @@ bool refine_group(const ExactPoly& E, Values& acc, const int* group, int g) {
   // as many as the values there.
   if (!real) {
     for (int j = 0; j < acc.n; ++j) {
-      if (group[j] != g && acc.v[j].imag() > 0.0 && std::abs(acc.v[j] - centre) <= reach) return false;
+      if (group[j] != g && acc.v[j].imag() > 0.0 && std::abs(acc.v[j] - centre) <= reach)
+        return false;
     }
   } else {
     for (int j = 0; j < acc.n; ++j) {
@@ -490,7 +488,7 @@ bool refine_group(const ExactPoly& E, Values& acc, const int* group, int g) {
   }
   centre = {short_double(centre.real()), real ? 0.0 : short_double(centre.imag())};
   Exact tr[slots], ti[slots];
-  if (!detail::exact_shift(E.a, E.n, centre.real(), centre.imag(), tr, ti)) { if (getenv("VDBG")) fprintf(stderr, "shift failed\n"); return false; }
+  if (!detail::exact_shift(E.a, E.n, centre.real(), centre.imag(), tr, ti)) return false;
   PolyD p;
   p.n = E.n;
   p.real = real;
@@ -502,14 +500,18 @@ bool refine_group(const ExactPoly& E, Values& acc, const int* group, int g) {
     p.delta[i] = bx + by;
   }
   Values h;
-  if (!double_roots(p, h)) { if (getenv("VDBG")) fprintf(stderr, "double_roots failed\n"); return false; }
-  if (getenv("VDBG")) { fprintf(stderr, "refine m=%d centre %.17g %g:", m, centre.real(), centre.imag()); for (int j = 0; j < h.n; ++j) fprintf(stderr, " (%.3g,%.3g p%d)", h.v[j].real(), h.v[j].imag(), h.partner[j]); fprintf(stderr, "\n"); }
+  if (!double_roots(p, h)) return false;
   // The m roots nearest the centre, as a real problem's come: a pair never split.
   int order[slots];
-  for (int j = 0; j < h.n; ++j) order[j] = j;
-  std::sort(order, order + h.n, [&](int x, int y) {
-    return std::abs(h.v[x]) != std::abs(h.v[y]) ? std::abs(h.v[x]) < std::abs(h.v[y]) : x < y;
-  });
+  for (int j = 0; j < h.n; ++j) {
+    // Insertion by |h|, ties by index.
+    int at = j;
+    while (at > 0 && std::abs(h.v[order[at - 1]]) > std::abs(h.v[j])) {
+      order[at] = order[at - 1];
+      --at;
+    }
+    order[at] = j;
+  }
   int taken[slots];
   bool used[slots] = {};
   int count = 0;
@@ -525,10 +527,9 @@ bool refine_group(const ExactPoly& E, Values& acc, const int* group, int g) {
       used[mate] = true;
     }
   }
-  if (count != m) { if (getenv("VDBG")) fprintf(stderr, "count %d m %d\n", count, m); return false; }
+  if (count != m) return false;
   for (int i = 0; i < m; ++i) {
     if (!(std::abs(h.v[taken[i]]) <= 2.0 * reach + std::abs(acc.v[members[i]] - centre))) {
-      if (getenv("VDBG")) fprintf(stderr, "reach %g h %g\n", reach, std::abs(h.v[taken[i]]));
       return false;
     }
   }
@@ -617,7 +618,6 @@ void refine_values(const ExactPoly& E, double floor, bool strict, Values& acc) {
       if (!self_conjugate(acc, group, g) && acc.v[j].imag() < 0.0) continue;
       refine_group(E, acc, group, g);
     }
-    if (getenv("VDBG")) { fprintf(stderr, "pass %d goal %g:", pass, goal); for (int j = 0; j < acc.n; ++j) fprintf(stderr, " (%.10g,%.3g r%.3g)", acc.v[j].real(), acc.v[j].imag(), acc.r[j]); fprintf(stderr, "\n"); }
   }
 }
 
@@ -706,7 +706,7 @@ bool matrix_values(const Problem& P, bool strict, Values& acc) {
   const MatD L = P.low * down;
   ExactPoly E;
   E.n = n;
-  if (!detail::exact_characteristic(S, P.has_low ? &L : nullptr, n, E.a)) { if (getenv("VDBG")) fprintf(stderr, "charpoly failed\n"); return true; }
+  if (!detail::exact_characteristic(S, P.has_low ? &L : nullptr, n, E.a)) return true;
   Values roots;
   if (!exact_poly_values(E, down, strict, roots)) return true;
   const double up = std::ldexp(1.0, e);
@@ -1047,8 +1047,10 @@ CheckResult check_values(const Problem& P, Vector& re, Vector& im, bool factors)
   }
   result.score = worst;
   int fit[slots];
+  // The factors are compared by the nearest pairing: within the tolerance of a large scale
+  // many pairings of the values agree.
   if (admissible_matching(acc, re, im, result_tolerance * scale, fit) &&
-      (!factors || factors_agree(acc, fit, re, im))) {
+      (!factors || factors_agree(acc, slot, re, im))) {
     result.verdict = check_fine;
     return result;
   }
