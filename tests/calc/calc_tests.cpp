@@ -498,15 +498,15 @@ const std::vector<Case> cases = {
      nullptr,
      "Recomputed by a more accurate method: the standard one lost accuracy.",
      "eig"},
-    // Not even double precision determines these: the 32-bit values, with the note.
-    {"eig_undetermined",
+    // Far from normal: the exact eigenvalues, which double does not give, with the note.
+    {"eig_far_from_normal",
      "vlm33",
      typed_matrix_steps(non_normal::undetermined_5) + steps({"@eig"}),
      nullptr,
      eigenvalue_records,
      {"eig", "-A", typed_matrix_arg(non_normal::undetermined_5)},
      nullptr,
-     "Not trustworthy: even double precision cannot determine these values.",
+     "Recomputed by a more accurate method: the standard one lost accuracy.",
      "eig"},
     {"filter",
      "vlm33",

@@ -1336,8 +1336,6 @@ namespace {
 
 const char* const recomputed_note =
     "Recomputed by a more accurate method: the standard one lost accuracy.";
-const char* const undetermined_note =
-    "Not trustworthy: even double precision cannot determine these values.";
 std::string nearly_singular_note(const char* condition) {
   return std::string("Nearly singular matrix, condition ") + condition +
          ": recomputed more accurately.";
@@ -1432,9 +1430,8 @@ std::vector<CheckedCase> checked_cases() {
                      script + steps({"#1", "#1", "#1", "@result"}), Listing::eigenvalues, want,
                      8 + c.n, recomputed_note, continue_row(6 + c.n)});
   }
-  // Far from normal (non_normal_reference.h): the deadbeat loop of order 3 shown with its exact
-  // eigenvalues; the placement of order 5, which nothing determines, with its 32-bit values and
-  // the note that they are not to be trusted.
+  // Far from normal (non_normal_reference.h): the deadbeat loop of order 3 and the placement of
+  // order 5 (a double pole) shown with their exact eigenvalues and the note.
   for (const non_normal::Case* c : {&non_normal::deadbeat_3, &non_normal::undetermined_5}) {
     std::string script = steps({"#7", std::to_string(c->n)});
     std::vector<Complex> want;
@@ -1444,7 +1441,7 @@ std::vector<CheckedCase> checked_cases() {
     const std::string pages = c->n > 4 ? steps({"#1", "#1"}) : steps({"#1"});
     cases.push_back({std::string("eigenvalues: ") + c->name, script + pages + steps({"@result"}),
                      Listing::eigenvalues, want, 8 + c->n,
-                     c->shown32 ? undetermined_note : recomputed_note, continue_row(6 + c->n)});
+                     recomputed_note, continue_row(6 + c->n)});
   }
   // (z - 1E4)^8: the root finder does not converge and shows a ring of radius 5E+04.
   cases.push_back({"eigenvalues: 1E4 times the identity of order 8",
