@@ -193,8 +193,7 @@ std::vector<StandingRoots> mended_roots() {
 // The fixture's cases of that kind.
 bool beyond_tolerance(const std::string& name) {
   return name == "degree 5, two complex pairs" || name == "degree 10 with a zero root" ||
-         name == "degree 5, pairs close to the real axis" ||
-         name == "degree 10, closed-loop poles";
+         name == "degree 5, pairs close to the real axis" || name == "degree 10, closed-loop poles";
 }
 
 std::vector<StandingRoots> standing_roots() {

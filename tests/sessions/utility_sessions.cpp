@@ -1466,8 +1466,8 @@ std::vector<CheckedCase> checked_cases() {
     for (int k = 0; k < c->n; ++k) want.push_back({c->re[k], c->im[k]});
     const std::string pages = c->n > 4 ? steps({"#1", "#1"}) : steps({"#1"});
     cases.push_back({std::string("eigenvalues: ") + c->name, script + pages + steps({"@result"}),
-                     Listing::eigenvalues, want, 8 + c->n,
-                     recomputed_note, continue_row(6 + c->n)});
+                     Listing::eigenvalues, want, 8 + c->n, recomputed_note,
+                     continue_row(6 + c->n)});
   }
   // (z - 1E4)^8: the root finder does not converge and shows a ring of radius 5E+04.
   cases.push_back({"eigenvalues: 1E4 times the identity of order 8",
