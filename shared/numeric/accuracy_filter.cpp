@@ -45,13 +45,13 @@ float floor_16384(float v) {
 template <class Real>
 bool evaluate(float g, float w0, float T, int n, const Poly& b, const Poly& a, double sum_b,
               double sum_a, double unit, cplx& N, cplx& D) {
-  const Real phi = Real(g) * Real(w0) * Real(T);
+  const Real phi = detail::wide<Real>(g) * detail::wide<Real>(w0) * detail::wide<Real>(T);
   WideComplex<Real> z;
   if (!detail::cos_sin(phi, z.re, z.im)) return false;
   WideComplex<Real> Nw{}, Dw{};
   for (int k = n; k >= 0; --k) {
-    Nw = Nw * z + WideComplex<Real>{Real(b[k]), Real(0)};
-    Dw = Dw * z + WideComplex<Real>{Real(a[k]), Real(0)};
+    Nw = Nw * z + WideComplex<Real>{detail::wide<Real>(b[k]), Real(0)};
+    Dw = Dw * z + WideComplex<Real>{detail::wide<Real>(a[k]), Real(0)};
   }
   N = cplx(detail::wide_to_double(Nw.re), detail::wide_to_double(Nw.im));
   D = cplx(detail::wide_to_double(Dw.re), detail::wide_to_double(Dw.im));

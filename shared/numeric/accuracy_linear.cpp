@@ -75,7 +75,7 @@ struct WideLU {
     n = order;
     for (int i = 0; i < n; ++i) {
       perm[i] = i;
-      for (int j = 0; j < n; ++j) LU[i][j] = A[i][j] = M[i + 1][j + 1];
+      for (int j = 0; j < n; ++j) LU[i][j] = A[i][j] = detail::wide<Wider>(M[i + 1][j + 1]);
     }
     for (int k = 0; k < n; ++k) {
       int p = k;
@@ -141,7 +141,7 @@ struct Factored {
     if (!wide) return refine ? refined_solve(lu, M, y) : VecD(lu.solve(y));
     Wider b[max_order];
     double x[max_order];
-    for (int i = 0; i < w.n; ++i) b[i] = y(i);
+    for (int i = 0; i < w.n; ++i) b[i] = detail::wide<Wider>(y(i));
     w.solve(b, x, refine);
     VecD r(w.n);
     for (int i = 0; i < w.n; ++i) r(i) = x[i];

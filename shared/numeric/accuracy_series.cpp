@@ -84,11 +84,11 @@ bool make_transform(const Poly& h, int n0, const Vector& b, int n1, const Vector
   t.n1 = n1;
   t.n2 = n2;
   t.M = n0 + n1 + 2 * n2;
-  for (int i = 0; i <= t.M; ++i) t.h[i] = h[i];
-  for (int i = 1; i <= n1; ++i) t.b[i] = b[i];
+  for (int i = 0; i <= t.M; ++i) t.h[i] = detail::wide<Wide>(h[i]);
+  for (int i = 1; i <= n1; ++i) t.b[i] = detail::wide<Wide>(b[i]);
   for (int i = 1; i <= n2; ++i) {
-    t.c[i] = c[i];
-    t.d[i] = d[i];
+    t.c[i] = detail::wide<Wide>(c[i]);
+    t.d[i] = detail::wide<Wide>(d[i]);
     const Wide disc = t.d[i] - t.c[i] * t.c[i] / 4;  // exact
     if (!(disc > 0)) return false;
     t.pole[i] = Complex{t.c[i] / 2, sqrt(disc)};

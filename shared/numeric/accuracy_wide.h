@@ -50,6 +50,17 @@ Real abs_squared(const WideComplex<Real>& a) {
   return a.re * a.re + a.im * a.im;
 }
 
+// The double v (finite) exactly in Real, built from its integer digits and its exponent:
+// Boost's own conversion from a floating-point type is exact too, but brings in some 130 KB of
+// string and stream code with it (the browser build counts every one).
+template <class Real>
+Real wide(double v) {
+  if (v == 0.0) return Real(0);
+  int e = 0;
+  const double m = std::frexp(v, &e);  // v = m 2^e, 1/2 <= |m| < 1
+  return ldexp(Real(static_cast<long long>(std::ldexp(m, 53))), e - 53);
+}
+
 // pi/2 as a sum of doubles, each the next 53 bits or so of the one before: exact to about
 // 2^-590. (Boost's own cos and sin make pi once per precision on first use, allocating.)
 inline constexpr double half_pi_pieces[] = {
@@ -68,7 +79,8 @@ bool cos_sin(const Real& x, Real& c, Real& s) {
   const double k = std::nearbyint(x.template convert_to<double>() / half_pi_pieces[0]);
   if (!(std::fabs(k) <= 0x1p50)) return false;
   Real r = x;
-  for (double piece : half_pi_pieces) r -= Real(k) * Real(piece);
+  const Real multiple = wide<Real>(k);
+  for (double piece : half_pi_pieces) r -= multiple * wide<Real>(piece);
   const Real r2 = r * r;
   const Real unit = std::numeric_limits<Real>::epsilon();
   Real cs = 1, sn = r, term_c = 1, term_s = r;
