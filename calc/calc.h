@@ -1,8 +1,9 @@
 // calc.h - the batch calculator vlmcalc: one command for each analysis of the three programs,
 // numbers in from the command line, the records of the matching data file (or CSV, or JSON)
 // out. The commands call the programs' arithmetic libraries (tf_arith, sv_arith, util_arith)
-// and shared/numeric, the very functions behind the screens; display/ serves the number syntax,
-// the data-file number form and the plots; the platform only the headless frame of --plot.
+// and shared/numeric, the very functions behind the screens; shared/text serves the number
+// syntax, the data-file number form and the notes, the platform's writer writes -o and --plot,
+// and shared/display draws the plots (calc/plot.cpp alone, in the headless frame).
 //
 // [SECTION] Commands
 // [SECTION] Options and their values
@@ -64,7 +65,7 @@ const std::vector<CommandSpec>& util_commands();
 
 // [SECTION] Options and their values
 //
-// Values are read with the package's number syntax (display::parse_number: blanks, sign,
+// Values are read with the package's number syntax (text::parse_number: blanks, sign,
 // digits with a point, exponent E or D; an empty value is 0) one number at a time. Lists
 // separate their numbers by blanks or commas, matrices their rows by ';'. Polynomials are
 // typed highest power first, as Octave and numpy write them, or lowest first with
@@ -113,7 +114,8 @@ bool points(Args& a, const char* name, int& L);
 // [SECTION] Plots
 //
 // The plot a program's screen draws for the same results, drawn by the same routine into the
-// headless frame and written as a PNG (plot.cpp, the only file that uses the platform).
+// headless frame and made a PNG (plot.cpp, the only file that sees the display and the
+// platform's screen).
 enum class PlotKind { none, time, estimate, bode };
 struct Plot {
   PlotKind kind = PlotKind::none;
@@ -124,8 +126,8 @@ struct Plot {
   numeric::FreqCurves curves;  // bode
   std::string title;           // bode
 };
-// Draws p headless and writes it to path; false with reason when it cannot be written.
-bool write_plot(const Plot& p, const std::string& path, std::string& reason);
+// Draws p headless and gives its PNG; false with reason when it cannot be made.
+bool plot_png(const Plot& p, std::string& png, std::string& reason);
 
 // [SECTION] Results
 
@@ -182,10 +184,13 @@ Table pole_table(const numeric::Vector& re, const numeric::Vector& im, const num
 // The output as the options ask: the records (data-file numbers, commas, CR LF, no header),
 // --csv (a header row, LF) or --json.
 std::string format_output(const Args& a, const Result& r);
-// Writes text to standard output ("-" or no -o) or to the file by display::replace_file (a
-// regular file through a temporary file renamed over it, so a failure never leaves a partial
-// file or destroys an existing one; a link followed; a device or FIFO written in place).
-// False with reason on a failure.
-bool write_output(const std::string& path, const std::string& text, std::string& reason);
+// Writes the output (to standard output, or with -o FILE to FILE) and the plot (--plot FILE)
+// by the platform's one writer of named files: a file through a temporary file beside it,
+// renamed over it once complete, so a failure never leaves a partial file nor destroys an old
+// one. Both files are located before anything is made: names that lead to one file are refused.
+// Then both are written, and neither is replaced (nor standard output written) until both are
+// ready. status_ok, or status_not_written with the failure in message: "-o: FILE: reason",
+// "--plot: FILE: reason", "standard output: reason" ("-o" only where -o was given).
+int write_results(const Args& a, const Result& r, std::string& message);
 
 }  // namespace calc

@@ -142,17 +142,9 @@ int run(int argc, char** argv) {
   }
   if (status != status_ok) return say(c->name, r.message, status);
 
-  std::string reason;
-  const std::string* o = value_of(a, "-o");
-  const std::string output = o != nullptr ? *o : "";
-  if (!write_output(output, format_output(a, r), reason)) {
-    return say(c->name,
-               "-o: " + (output.empty() ? std::string("standard output") : output) + ": " + reason,
-               status_not_written);
-  }
-  const std::string* plot = value_of(a, "--plot");
-  if (plot != nullptr && !write_plot(r.plot, *plot, reason)) {
-    return say(c->name, "--plot: " + *plot + ": " + reason, status_not_written);
+  std::string failure;
+  if (write_results(a, r, failure) != status_ok) {
+    return say(c->name, failure, status_not_written);
   }
   return status_ok;
 }

@@ -1,12 +1,12 @@
 // options.cpp - the command line of a command: its options, and their values read with the
-// package's number syntax (display::parse_number) and the screens' range rules. No
+// package's number syntax (text::parse_number) and the screens' range rules. No
 // exceptions: a getter records its refusal in Args::error and returns false.
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "calc.h"
-#include "display/display.h"
+#include "text/numbers.h"
 
 namespace calc {
 
@@ -48,7 +48,7 @@ bool row_numbers(Args& a, const char* name, const std::string& text, std::vector
     if (end == i) break;
     const std::string token = text.substr(i, end - i);
     float value = 0;
-    if (!display::parse_number(token, value)) {
+    if (!text::parse_number(token, value)) {
       return refuse(a, name, not_a_number(token));
     }
     v.push_back(value);
@@ -149,7 +149,7 @@ bool has(const Args& a, const char* name) {
 bool number(Args& a, const char* name, float& v) {
   const std::string* text = value_of(a, name);
   if (text == nullptr) return refuse(a, name, "missing: the command needs it");
-  if (!display::parse_number(*text, v)) {
+  if (!text::parse_number(*text, v)) {
     return refuse(a, name, not_a_number(*text));
   }
   return true;
@@ -166,7 +166,7 @@ bool number(Args& a, const char* name, float fallback, float& v) {
 bool count(Args& a, const char* name, const char* what, int lo, int hi, int fallback, int& v) {
   float f = static_cast<float>(fallback);
   if (!number(a, name, f, f)) return false;
-  if (!display::is_whole(f)) return refuse(a, name, std::string(what) + " must be a whole number");
+  if (!text::is_whole(f)) return refuse(a, name, std::string(what) + " must be a whole number");
   if (f < static_cast<float>(lo) || f > static_cast<float>(hi)) {
     return refuse(a, name,
                   std::string(what) + " must be from " + whole_text(lo) + " to " + whole_text(hi));

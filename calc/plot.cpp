@@ -1,8 +1,8 @@
 // plot.cpp - --plot: the plot a program's screen draws, by the same routine of the library,
-// into the headless frame, then written as a PNG (display::replace_file, as -o). The only file of
-// the calculator that uses the platform: the headless back end is chosen here, fed one key (the
-// plot's "Continue"), and the frame is written once the plot has returned, as it stood while it
-// waited for that key.
+// into the headless frame, then made a PNG (which output.cpp writes as it writes -o). The only
+// file of the calculator that sees the display and the platform's screen: the headless back end
+// is chosen here, fed one key (the plot's "Continue"), and the frame is taken once the plot has
+// returned, as it stood while it waited for that key.
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,7 +12,6 @@
 
 #include "calc.h"
 #include "display/display.h"
-#include "display/files.h"
 #include "display/plots.h"
 #include "platform.h"
 
@@ -43,7 +42,7 @@ bool script_through_pipe(std::string& reason) {
 
 }  // namespace
 
-bool write_plot(const Plot& p, const std::string& path, std::string& reason) {
+bool plot_png(const Plot& p, std::string& png, std::string& reason) {
   // The headless frame with a mouse present, as in a session; no snapshots, no hand-over state.
   ::setenv("VLM_DISPLAY", "headless", 1);
   ::unsetenv("VLM_MOUSE");
@@ -63,13 +62,7 @@ bool write_plot(const Plot& p, const std::string& path, std::string& reason) {
       break;
     case PlotKind::none: reason = "this command has no plot"; return false;
   }
-  // Written as the output file is, by the library's writer of the files a user names.
-  const int err = display::replace_file(path, [](int fd) {
-    errno = 0;
-    return platform::write_png_to(fd) ? 0 : (errno != 0 ? errno : EIO);
-  });
-  if (err != 0) reason = std::strerror(err);
-  return err == 0;
+  return platform::png_bytes(png, reason);
 }
 
 }  // namespace calc

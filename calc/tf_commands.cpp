@@ -14,7 +14,7 @@
 
 #include "calc.h"
 #include "checks.h"
-#include "display/notes.h"
+#include "text/notes.h"
 #include "tf_arith.h"
 #include "tf_texts.h"
 
@@ -71,9 +71,9 @@ bool checked_gz(Args& a, const Poly& as, const Poly& bs, int n, float T, Poly& c
     return refuse(a, "-T", "no finite G(z) exists for this T (it overflows); type a smaller T");
   }
   if (!trustworthy) {
-    note(r, concerns, display::note_gz_not_trustworthy);
+    note(r, concerns, text::note_gz_not_trustworthy);
   } else if (status == tf::GzStatus::subdivided) {
-    note(r, concerns, display::note_gz_subdivided);
+    note(r, concerns, text::note_gz_subdivided);
   }
   return true;
 }
@@ -167,7 +167,7 @@ int time_response(Args& a, Result& r, tf::InputType input) {
   // The loop's poles decide whether the response grows or decays: the results menu says when
   // rounding of the 32-bit coefficients may move one across the unit circle.
   if (!tf::loop_poles_trustworthy(L.num, L.den, L.N, K)) {
-    note(r, "response", display::note_poles_uncertain);
+    note(r, "response", text::note_poles_uncertain);
   }
   overflow_note(r, "response", out.overflow_at);
   r.json = {{"K", json_number(K)},
@@ -200,14 +200,14 @@ int rlocus(Args& a, Result& r) {
     return status_no_result;
   }
   if (report.verdict == numeric::check_overflow) {
-    r.message = trimmed(display::note_overflow);
+    r.message = trimmed(text::note_overflow);
     return status_no_result;
   }
   if (report.status == numeric::roots_not_converged) {
     note(r, "poles", tf::roots_not_converged_line);
   }
-  if (report.verdict == numeric::check_recomputed) note(r, "poles", display::note_recomputed);
-  if (!report.trustworthy) note(r, "poles", display::note_poles_uncertain);
+  if (report.verdict == numeric::check_recomputed) note(r, "poles", text::note_recomputed);
+  if (!report.trustworthy) note(r, "poles", text::note_poles_uncertain);
   r.table = pole_table(re, im, zeta, L.N);
   r.json = {{"K", json_number(K)}, {"poles", json_columns(r.table)}};
   return status_ok;
@@ -237,7 +237,7 @@ int freq(Args& a, Result& r) {
   if (c.status & numeric::freq_magnitude_beyond_range) {
     note(r, "response", tf::freq_beyond_range_line);
   }
-  if (!trustworthy) note(r, "response", display::note_response_uncertain);
+  if (!trustworthy) note(r, "response", text::note_response_uncertain);
   r.json = {{"loop", json_text(closed ? "closed" : "open")},
             {"K", json_number(K)},
             {"w0", json_number(w0)},

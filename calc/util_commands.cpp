@@ -16,8 +16,8 @@
 
 #include "calc.h"
 #include "checks.h"
-#include "display/display.h"
-#include "display/notes.h"
+#include "text/notes.h"
+#include "text/numbers.h"
 #include "util_arith.h"
 #include "util_texts.h"
 
@@ -35,7 +35,7 @@ std::string whole(int i) { return std::to_string(i); }
 // false, with the screen's line as the message, when the answer lies beyond the largest real.
 bool checked_notes(const util::Checked& c, std::initializer_list<const char*> concerns, Result& r) {
   if (c.shown == util::Shown::overflow) {
-    r.message = trimmed(display::note_overflow);
+    r.message = trimmed(text::note_overflow);
     return false;
   }
   if (c.not_converged) note(r, concerns, util::inaccurate_roots_text);
@@ -134,9 +134,9 @@ bool read_factors(Args& a, const std::vector<float>& b, const std::vector<float>
                     "c(" + whole(i) + ")^2 must be below 4*d(" + whole(i) + ") for a complex pair");
     }
     if (int k = util::sample_point_at_quadratic(p.z, last_point, p.c[i], p.d[i]); k != 0) {
-      return refuse(a, "-c",
-                    "factor " + whole(i) +
-                        " is zero at the sample point z = " + display::data_format(p.z[k]));
+      return refuse(
+          a, "-c",
+          "factor " + whole(i) + " is zero at the sample point z = " + text::data_format(p.z[k]));
     }
     util::pair_decay_and_angle(p.c[i], p.d[i], p.sigma[i], p.theta[i]);
   }

@@ -3,9 +3,9 @@
 // has not converged); then the open-loop poles of A with their damping ratios (also the end of
 // key 2).
 #include "display/display.h"
-#include "display/notes.h"
 #include "display/patterns.h"
 #include "sv.h"
+#include "text/notes.h"
 
 namespace sv {
 

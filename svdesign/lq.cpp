@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "display/display.h"
-#include "display/notes.h"
 #include "display/patterns.h"
 #include "sv.h"
+#include "text/notes.h"
 
 namespace sv {
 

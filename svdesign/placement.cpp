@@ -7,10 +7,10 @@
 #include <string>
 
 #include "display/display.h"
-#include "display/notes.h"
 #include "display/patterns.h"
 #include "sv.h"
 #include "sv_texts.h"
+#include "text/notes.h"
 
 namespace sv {
 

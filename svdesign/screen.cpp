@@ -1,10 +1,10 @@
 // screen.cpp - small screen helpers of the state-variable program: the order prompt, element
 // labels, gain lines and the rows of the pole lists.
 #include "display/display.h"
-#include "display/notes.h"
 #include "display/patterns.h"
 #include "sv.h"
 #include "sv_texts.h"
+#include "text/notes.h"
 
 namespace sv {
 

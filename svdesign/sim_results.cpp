@@ -2,11 +2,11 @@
 // plant-only run, an estimated state feedback run), the plots, the paged listing and the data
 // file, all instances of the library's result patterns.
 #include "display/display.h"
-#include "display/notes.h"
 #include "display/patterns.h"
 #include "display/plots.h"
 #include "sv.h"
 #include "sv_texts.h"
+#include "text/notes.h"
 
 namespace sv {
 

@@ -3,8 +3,8 @@
 // the plant with D(z) = 1.
 #include "display/display.h"
 #include "display/menu.h"
-#include "display/notes.h"
 #include "display/patterns.h"
+#include "text/notes.h"
 #include "tf.h"
 
 namespace tf {

@@ -4,9 +4,9 @@
 
 #include "display/display.h"
 #include "display/menu.h"
-#include "display/notes.h"
 #include "display/patterns.h"
 #include "display/plots.h"
+#include "text/notes.h"
 #include "tf.h"
 
 namespace tf {

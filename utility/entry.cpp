@@ -5,8 +5,8 @@
 
 #include "display/display.h"
 #include "display/menu.h"
-#include "display/notes.h"
 #include "display/patterns.h"
+#include "text/notes.h"
 #include "util.h"
 #include "util_texts.h"
 

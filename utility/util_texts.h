@@ -1,14 +1,14 @@
 // util_texts.h - texts of the utility's screens that the batch calculator prints too (as
 // notes, messages or JSON fields, without the leading blanks), written once: the dialogues
-// print them, vlmcalc writes them. The number forms of display/display.h only.
+// print them, vlmcalc writes them. The number forms of text/numbers.h only.
 #pragma once
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "display/display.h"
-#include "display/notes.h"
+#include "text/notes.h"
+#include "text/numbers.h"
 #include "util_arith.h"
 
 namespace util {
@@ -30,9 +30,9 @@ inline constexpr const char* filter_title = "Filter Response";
 // The note of a checked result under its values (the accurate values shown, eigenvalues not
 // determined, a nearly singular matrix with its condition); "" when the values stand.
 inline std::string check_note(const Checked& c) {
-  if (c.shown == Shown::recomputed) return std::string(display::note_recomputed);
-  if (c.shown == Shown::uncertain) return std::string(display::note_values_undetermined);
-  if (c.shown == Shown::nearly_singular) return display::nearly_singular_note(c.condition);
+  if (c.shown == Shown::recomputed) return std::string(text::note_recomputed);
+  if (c.shown == Shown::uncertain) return std::string(text::note_values_undetermined);
+  if (c.shown == Shown::nearly_singular) return text::nearly_singular_note(c.condition);
   return "";
 }
 
@@ -47,7 +47,7 @@ inline constexpr const char* sequence_caption = "f(kT)";
 // cosine and sine terms of each complex pair. x holds the coefficients 1..N.
 inline std::vector<std::string> inverse_sequence_terms(const PartialFractions& p,
                                                        const numeric::Vector& x, int N) {
-  using display::free_format;
+  using text::free_format;
   std::vector<std::string> terms;
   const int n0 = p.n0, n1 = p.n1, n2 = p.n2;
   if (p.h[0] != 0.0f) terms.push_back(free_format(x[N]) + "*delta(k) +");

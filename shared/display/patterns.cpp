@@ -1,6 +1,7 @@
 // patterns.cpp - the recurring dialogue patterns: numbers read in place, the Yes/No question,
 // element lists and the entry-and-check forms, results menu, paged numeric listing, data file
-// dialogue. Screens through the display model; the data file through replace_file (files.h).
+// dialogue. Screens through the display model; the data file through the platform's one writer
+// of named files (platform_files.h).
 //
 // [SECTION] Screen helpers
 // [SECTION] Numbers read in place
@@ -21,9 +22,9 @@
 #include <string>
 
 #include "display/display.h"
-#include "display/files.h"
 #include "display/menu.h"
 #include "platform.h"
+#include "platform_files.h"
 
 namespace display {
 
@@ -317,7 +318,9 @@ constexpr int name_col = 11;
 constexpr size_t name_cells_first_row = 68;
 constexpr const char* name_too_long = "The name is longer than the two rows above hold.";
 
-int write_records(int fd, const DataFile& f, DataRecord record, void* context) {
+// The records, in index order, each with its CR LF, written in blocks as they are formed.
+bool write_records(platform::OutFile& file, const DataFile& f, DataRecord record, void* context,
+                   platform::FileError& e) {
   char buffer[4096];
   size_t used = 0;
   int fields = std::clamp(f.field_count, 1, max_fields);
@@ -328,7 +331,7 @@ int write_records(int fd, const DataFile& f, DataRecord record, void* context) {
     // fits the buffer once it is written out.
     const std::string text = record_text(values, fields);
     if (used + text.size() + 2 > sizeof buffer) {
-      if (int err = write_all(fd, buffer, used)) return err;
+      if (!platform::write_data(file, buffer, used, e)) return false;
       used = 0;
     }
     std::memcpy(buffer + used, text.data(), text.size());
@@ -336,7 +339,7 @@ int write_records(int fd, const DataFile& f, DataRecord record, void* context) {
     buffer[used++] = '\r';
     buffer[used++] = '\n';
   }
-  return write_all(fd, buffer, used);
+  return platform::write_data(file, buffer, used, e);
 }
 
 }  // namespace
@@ -366,9 +369,17 @@ bool data_file_path(std::string_view typed, std::string& path, std::string& reas
 
 int write_data_file(const std::string& path, const DataFile& f, DataRecord record, void* context,
                     std::string& reason) {
-  const int err = replace_file(path, [&](int fd) { return write_records(fd, f, record, context); });
-  reason = err == 0 ? "" : std::strerror(err);
-  return err;
+  platform::OutFile file;
+  platform::FileError e;
+  if (platform::open_file(path, file, e)) {
+    if (write_records(file, f, record, context, e)) {
+      platform::finish_file(file, e);
+    } else {
+      platform::discard_file(file);
+    }
+  }
+  reason = e.reason;
+  return e.code;
 }
 
 bool frequency_data_file(const numeric::FreqCurves& c) {

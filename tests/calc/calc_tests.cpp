@@ -44,10 +44,13 @@ struct Calc {
 };
 
 // Runs vlmcalc with args in the folder dir (a new one when empty), with the environment
-// variables env ("NAME=VALUE") set; standard input is empty.
-Calc calc(const Strings& args, std::string dir = "", const Strings& env = {}) {
+// variables env ("NAME=VALUE") set; standard input is empty, standard output goes to stdout_to
+// when given (then out is empty).
+Calc calc(const Strings& args, std::string dir = "", const Strings& env = {},
+          const std::string& stdout_to = "") {
   if (dir.empty()) dir = test_support::temp_dir("calc_tests");
-  const std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
+  const std::string out_path = stdout_to.empty() ? dir + "/.stdout" : stdout_to;
+  const std::string err_path = dir + "/.stderr";
   const std::string exe = std::string(VLM_BIN_DIR) + "/vlmcalc";
   pid_t pid = fork();
   if (pid == 0) {
@@ -66,7 +69,7 @@ Calc calc(const Strings& args, std::string dir = "", const Strings& env = {}) {
   waitpid(pid, &wstatus, 0);
   Calc c;
   c.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  c.out = read_file(out_path);
+  c.out = stdout_to.empty() ? read_file(out_path) : "";
   c.err = read_file(err_path);
   return c;
 }
@@ -853,7 +856,8 @@ TEST(Output, WrittenThroughATemporaryFileNeverPartlyNorOverADevice) {
   ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
   const Calc fifo = calc(plus(step_args, {"-o", "fifo"}), dir);
   EXPECT_EQ(fifo.status, 3);
-  EXPECT_EQ(fifo.err, "vlmcalc step: -o: fifo: No such device or address\n");
+  EXPECT_EQ(fifo.err,
+            "vlmcalc step: -o: fifo: No such device or address (a FIFO that no program reads)\n");
   ASSERT_EQ(lstat((dir + "/fifo").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
   unlink((dir + "/fifo").c_str());
@@ -867,6 +871,105 @@ TEST(Output, WrittenThroughATemporaryFileNeverPartlyNorOverADevice) {
     }
   }
   EXPECT_EQ(entries, 3u);
+}
+
+// -o and --plot together: names that lead to one file are refused before anything is written,
+// and neither file is replaced (nor standard output written) until both are ready. A failure
+// of standard output is named so, without "-o" where no -o was given.
+TEST(Output, TheOutputAndThePlotAreReplacedTogetherOrNotAtAll) {
+  struct Case {
+    const char* kind;
+    Strings options;
+    const char* stdout_to;  // "" a file the test reads
+    int status;
+    const char* err;                      // exactly, or (ending in '*') its start
+    std::vector<const char*> png_files;   // written, holding a PNG
+    std::vector<const char*> kept_files;  // still holding "old"
+    std::vector<const char*> absent;      // not made
+  };
+  const Case cases[] = {
+      {"both", {"-o", "r.txt", "--plot", "p.png"}, "", 0, "", {"p.png"}, {}, {}},
+      {"one new name twice",
+       {"-o", "both", "--plot", "both"},
+       "",
+       3,
+       "vlmcalc step: -o and --plot name one file (both): nothing is written\n",
+       {},
+       {},
+       {"both"}},
+      {"a link to the output as the plot",
+       {"-o", "old.txt", "--plot", "link.txt"},
+       "",
+       3,
+       "vlmcalc step: -o and --plot name one file (link.txt): nothing is written\n",
+       {},
+       {"old.txt"},
+       {}},
+      {"a plot that cannot be located",
+       {"-o", "old.txt", "--plot", "none/p.png"},
+       "",
+       3,
+       "vlmcalc step: --plot: none/p.png: No such file or directory\n",
+       {},
+       {"old.txt"},
+       {}},
+      {"a plot whose write fails",
+       {"-o", "old.txt", "--plot", "/dev/full"},
+       "",
+       3,
+       "vlmcalc step: --plot: /dev/full: No space left on device\n",
+       {},
+       {"old.txt"},
+       {}},
+      {"standard output full",
+       {},
+       "/dev/full",
+       3,
+       "vlmcalc step: standard output: No space left on device\n",
+       {},
+       {},
+       {}},
+      {"standard output full, with a plot",
+       {"--plot", "p.png"},
+       "/dev/full",
+       3,
+       "vlmcalc step: standard output: No space left on device\n",
+       {},
+       {},
+       {"p.png"}},
+      {"standard output as -o -, with a plot",
+       {"-o", "-", "--plot", "p.png"},
+       "",
+       0,
+       "",
+       {"p.png"},
+       {},
+       {}},
+  };
+  const Calc records = calc(plus(step_args, {"-K", "2"}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::string dir = test_support::temp_dir("calc_tests");
+    test_support::write_file(dir + "/old.txt", "old");
+    ASSERT_EQ(symlink("old.txt", (dir + "/link.txt").c_str()), 0);
+    const Calc r = calc(plus(plus(step_args, {"-K", "2"}), c.options), dir, {}, c.stdout_to);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    for (const char* f : c.png_files) {
+      EXPECT_EQ(read_file(dir + "/" + f).substr(0, 4), "\x89PNG") << f;
+    }
+    for (const char* f : c.kept_files) EXPECT_EQ(read_file(dir + "/" + f), "old") << f;
+    for (const char* f : c.absent) EXPECT_FALSE(test_support::exists(dir + "/" + f)) << f;
+    if (c.status == 0) {
+      const std::string out = c.options[1] == std::string("-") ? r.out : read_file(dir + "/r.txt");
+      EXPECT_EQ(out, records.out);
+    }
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+      const std::string name = e.path().filename().string();
+      EXPECT_TRUE(name[0] != '.' || name == ".stdout" || name == ".stderr")
+          << "a temporary file left: " << name;
+    }
+  }
 }
 
 // One process a call maps the C library and, for --plot, the PNG writer: never the window

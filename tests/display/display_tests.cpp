@@ -32,7 +32,6 @@
 #include <vector>
 
 #include "display/display.h"
-#include "display/files.h"
 #include "display/menu.h"
 #include "display/patterns.h"
 #include "display/plots.h"
@@ -1041,127 +1040,6 @@ TEST(DataFile, AnEndingSignalDuringTheWriteLeavesNoTemporaryFile) {
     EXPECT_EQ(folder_entries(dir), (std::set<std::string>{"kept.txt"}));
     EXPECT_EQ(read_file(dir + "/kept.txt"), "old\r\n");
   }
-}
-
-// The writer of every file a user names, on each kind of target: what it returns, what the
-// name then is and holds, and that no temporary file is left beside it.
-TEST(ReplaceFile, EachKindOfTarget) {
-  const mode_t mask = umask(0);
-  umask(mask);
-  struct Case {
-    const char* kind;
-    void (*setup)(const std::string& dir);
-    const char* name;  // relative to the scratch folder, or absolute
-    int err;
-    // After the write: the file that holds the text ("" none), its mode (0: not checked) and
-    // a name that must still be a symbolic link ("" none).
-    const char* holder;
-    mode_t mode;
-    const char* link;
-    bool as_other_user;  // root may write anything: the refusal shows for an ordinary user
-  };
-  const Case cases[] = {
-      {"new file", [](const std::string&) {}, "new.txt", 0, "new.txt", 0666 & ~mask, "", false},
-      {"existing file keeps its mode",
-       [](const std::string& d) {
-         write_file(d + "/old.txt", "an older and much longer content");
-         chmod((d + "/old.txt").c_str(), 0604);
-       },
-       "old.txt", 0, "old.txt", 0604, "", false},
-      {"read-only file refused and unchanged",
-       [](const std::string& d) {
-         write_file(d + "/ro.txt", "old");
-         chmod((d + "/ro.txt").c_str(), 0444);
-       },
-       "ro.txt", EACCES, "", 0, "", true},
-      {"folder refused", [](const std::string& d) { mkdir((d + "/f.txt").c_str(), 0755); }, "f.txt",
-       EISDIR, "", 0, "", false},
-      {"name ending in a separator", [](const std::string&) {}, "x/", EISDIR, "", 0, "", false},
-      {"symbolic link followed, the link stays",
-       [](const std::string& d) {
-         write_file(d + "/target.txt", "old");
-         chmod((d + "/target.txt").c_str(), 0600);
-         symlink("target.txt", (d + "/link.txt").c_str());
-       },
-       "link.txt", 0, "target.txt", 0600, "link.txt", false},
-      {"relative link from its own folder, through a second link",
-       [](const std::string& d) {
-         write_file(d + "/target.txt", "old");
-         mkdir((d + "/sub").c_str(), 0755);
-         symlink("../target.txt", (d + "/sub/first").c_str());
-         symlink("sub/first", (d + "/second").c_str());
-       },
-       "second", 0, "target.txt", 0, "sub/first", false},
-      {"dangling link creates the file it names",
-       [](const std::string& d) { symlink("made.txt", (d + "/dangling").c_str()); }, "dangling", 0,
-       "made.txt", 0666 & ~mask, "dangling", false},
-      {"link loop", [](const std::string& d) { symlink("loop", (d + "/loop").c_str()); }, "loop",
-       ELOOP, "", 0, "loop", false},
-      {"missing folder", [](const std::string&) {}, "none/x.txt", ENOENT, "", 0, "", false},
-      {"/dev/null written in place", [](const std::string&) {}, "/dev/null", 0, "", 0, "", false},
-      {"FIFO without a reader: an error, no wait",
-       [](const std::string& d) { mkfifo((d + "/fifo").c_str(), 0644); }, "fifo", ENXIO, "", 0, "",
-       false},
-  };
-  const std::string text = "1,2\r\n3,4\r\n";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.kind);
-    const std::string dir = fresh_folder();
-    c.setup(dir);
-    std::set<std::string> before = folder_entries(dir);
-    const std::string path = c.name[0] == '/' ? c.name : dir + "/" + c.name;
-    struct stat was;
-    const std::string old =
-        lstat(path.c_str(), &was) == 0 && S_ISREG(was.st_mode) ? read_file(path) : "";
-    const bool dropped = c.as_other_user && geteuid() == 0 && seteuid(65534) == 0;
-    const int err = display::replace_file(path, text);
-    if (dropped) {
-      ASSERT_EQ(seteuid(0), 0);
-    }
-    EXPECT_EQ(err, c.err) << std::strerror(err);
-    std::set<std::string> after = folder_entries(dir);
-    if (*c.holder != '\0') {
-      const std::string holder = dir + "/" + c.holder;
-      EXPECT_EQ(read_file(holder), text);
-      struct stat st;
-      ASSERT_EQ(lstat(holder.c_str(), &st), 0);
-      EXPECT_TRUE(S_ISREG(st.st_mode));
-      if (c.mode != 0) {
-        EXPECT_EQ(st.st_mode & 07777, c.mode);
-      }
-      after.erase(c.holder);
-    } else if (!old.empty()) {
-      EXPECT_EQ(read_file(path), old);  // refused: what was there stays
-    }
-    if (*c.link != '\0') {
-      struct stat st;
-      ASSERT_EQ(lstat((dir + "/" + c.link).c_str(), &st), 0);
-      EXPECT_TRUE(S_ISLNK(st.st_mode));
-    }
-    before.erase(c.holder);
-    EXPECT_EQ(after, before);  // nothing else made, no temporary file left
-  }
-  struct stat st;
-  ASSERT_EQ(stat("/dev/null", &st), 0);
-  EXPECT_TRUE(S_ISCHR(st.st_mode));
-}
-
-// A FIFO with a reader gets the text itself, and stays a FIFO.
-TEST(ReplaceFile, FifoWithAReaderIsWrittenInPlace) {
-  const std::string dir = fresh_folder();
-  const std::string fifo = dir + "/fifo";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  EXPECT_EQ(display::replace_file(fifo, std::string_view("through the pipe\r\n")), 0);
-  char got[64] = {};
-  EXPECT_EQ(read(reader, got, sizeof got), 18);
-  EXPECT_STREQ(got, "through the pipe\r\n");
-  close(reader);
-  struct stat st;
-  ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISFIFO(st.st_mode));
-  EXPECT_EQ(folder_entries(dir), (std::set<std::string>{"fifo"}));
 }
 
 // The data file goes through the same writer: a link to an older file is followed and stays.

@@ -1,17 +1,18 @@
 // notes.h - the one-line notes that a result screen shows when the library's accuracy check
-// (numeric.h, the accuracy checks) finds the standard 32-bit result wrong or impossible.
-// Every program prints the same words for the same finding with print_note: at the column
-// where the screens' text starts, on a row that is free on that screen, ending inside the
-// frame. Every note below is checked at compile time to fit (fits_note).
+// (numeric.h, the accuracy checks) finds the standard 32-bit result wrong or impossible, and
+// that the batch calculator writes with its results. Every program prints the same words for
+// the same finding with display::print_note: at the column where the screens' text starts, on
+// a row that is free on that screen, ending inside the frame. Every note below is checked at
+// compile time to fit (fits_note). No screen, no platform: the number forms of numbers.h only.
 #pragma once
 
 #include <cmath>
 #include <string>
 #include <string_view>
 
-#include "display/display.h"
+#include "text/numbers.h"
 
-namespace display {
+namespace text {
 
 // The column of every note (that of the screens' own text) and the characters that fit from
 // there to the last column inside the frame (78).
@@ -21,9 +22,6 @@ inline constexpr int note_width = 78 - note_column + 1;
 constexpr bool fits_note(std::string_view note) {
   return !note.empty() && note.front() != ' ' && note.size() <= note_width;
 }
-
-// Prints a note on its row at note_column.
-inline void print_note(int row, std::string_view note) { print_at(row, note_column, note); }
 
 // The values shown are the accurate ones (rounded to 32-bit) in place of the standard
 // method's.
@@ -124,4 +122,4 @@ static_assert(fits_note(note_recomputed) && fits_note(note_overflow) &&
 // The condition takes at most 7 characters ("9.9E+13").
 static_assert(note_nearly_singular.size() + 7 + note_nearly_singular_end.size() <= note_width);
 
-}  // namespace display
+}  // namespace text
