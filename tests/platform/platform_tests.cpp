@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -840,6 +841,18 @@ TEST(Delivery, EndOfScriptWithoutSnapshotFolderWritesNoEndFiles) {
   EXPECT_EQ(r.err, "platform_tests: input script ended\n");
   EXPECT_FALSE(exists(r.dir + "/end.txt"));
   EXPECT_FALSE(exists(r.dir + "/end.png"));
+}
+
+// A snapshot that cannot be written stops the session with status 2 and one line that names
+// the file and why (here a folder has its name).
+TEST(Delivery, ASnapshotThatCannotBeWrittenSaysWhy) {
+  const ChildRun r = run_script("snap s\ntype 1\n", [] {
+    if (mkdir("s.png", 0755) != 0) _exit(96);
+    key_read();
+  });
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "platform_tests: input script line 1: cannot write the snapshot " + r.dir +
+                       "/s.png: " + std::strerror(EISDIR) + ": snap s\n");
 }
 
 TEST(Delivery, TicksAreVirtualOnePerRead) {
