@@ -9,6 +9,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/vfs.h>
+#endif
 #include <time.h>
 #include <unistd.h>
 
@@ -182,6 +185,18 @@ bool may_follow(int folder, const struct stat& link) {
   return !shared || link.st_uid == ::geteuid() || link.st_uid == dir.st_uid;
 }
 
+// True when folder is on /proc, whose links (/proc/self/fd/1, where /dev/stdout leads) name
+// open descriptors rather than paths: the kernel alone can follow them.
+bool on_proc(int folder) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  struct statfs fs;
+  return ::fstatfs(folder, &fs) == 0 && fs.f_type == 0x9fa0;  // PROC_SUPER_MAGIC
+#else
+  (void)folder;
+  return false;
+#endif
+}
+
 bool descend(OutFile& f, const char* part, FileError& e) {
   const int next = ::openat(f.folder, part, folder_flags);
   if (next < 0) return fail(e, errno);
@@ -199,7 +214,7 @@ namespace {
 bool locate(const std::string& path, OutFile& f, FileError& e, bool folder_only) {
   close_folder(f);
   f.name.clear();
-  f.in_place = f.exists = false;
+  f.in_place = f.exists = f.descriptor = false;
   if (path.empty()) return fail(e, ENOENT);
   std::vector<std::string> pending;
   push_components(path, pending);
@@ -227,6 +242,17 @@ bool locate(const std::string& path, OutFile& f, FileError& e, bool folder_only)
       if (ends_in_folder) return fail(e, EISDIR);
       f.name = part;  // a new file
       break;
+    }
+    if (S_ISLNK(st.st_mode) && last && on_proc(f.folder)) {
+      // A descriptor of this process (/dev/stdout): written in place, where it leads.
+      struct stat to;
+      if (::fstatat(f.folder, part.c_str(), &to, 0) != 0) return fail(e, errno);
+      if (S_ISDIR(to.st_mode)) return fail(e, EISDIR);
+      f.name = part;
+      f.exists = f.in_place = f.descriptor = true;
+      f.device = to.st_dev;
+      f.inode = to.st_ino;
+      return true;
     }
     if (S_ISLNK(st.st_mode)) {
       if (!may_follow(f.folder, st)) {
@@ -340,13 +366,19 @@ bool write_all(int fd, const char* data, size_t size, int wait_limit_ms, FileErr
 }
 
 bool open_in_place(OutFile& f, FileError& e) {
-  f.fd =
-      ::openat(f.folder, f.name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  // A descriptor's link is followed by the kernel; a regular file there (standard output sent
+  // to a file) is appended to, as the descriptor itself would write it.
+  struct stat to;
+  const bool to_file =
+      f.descriptor && ::fstatat(f.folder, f.name.c_str(), &to, 0) == 0 && S_ISREG(to.st_mode);
+  f.fd = ::openat(f.folder, f.name.c_str(),
+                  O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (f.descriptor ? 0 : O_NOFOLLOW) |
+                      (to_file ? O_APPEND : 0));
   if (f.fd < 0) {
     return errno == ENXIO ? fail(e, ENXIO, "a FIFO that no program reads") : fail(e, errno);
   }
   struct stat st;
-  if (::fstat(f.fd, &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+  if (::fstat(f.fd, &st) != 0 || (S_ISREG(st.st_mode) && !f.descriptor) || S_ISDIR(st.st_mode)) {
     // The name changed meanwhile: it is no longer the device it was.
     ::close(f.fd);
     f.fd = -1;

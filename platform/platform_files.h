@@ -11,7 +11,8 @@
 //     replaced (EACCES);
 //   - a FIFO, a terminal or another device is written in place, never replaced. A FIFO without
 //     a reader fails at once (ENXIO); one that takes nothing for wait_limit_ms fails (EAGAIN)
-//     instead of waiting for ever;
+//     instead of waiting for ever. So is a descriptor of the process (/dev/stdout, which leads
+//     to /proc/self/fd/1): the kernel follows it, and a regular file there is appended to;
 //   - a folder is refused (EISDIR), as is a name that ends in a folder separator;
 //   - a symbolic link, at the end of the name or on the way, is followed only where the
 //     kernel's protected-symlinks rule follows one: a link in a sticky folder that every user
@@ -54,6 +55,7 @@ struct OutFile {
   std::string name;
   std::string temp;
   bool in_place = false;
+  bool descriptor = false;  // a link of /proc to an open descriptor
   bool exists = false;
   bool ready = false;
   unsigned long long device = 0, inode = 0;  // the target's (or, for a new one, its folder's)

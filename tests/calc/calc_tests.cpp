@@ -961,7 +961,8 @@ TEST(Output, TheOutputAndThePlotAreReplacedTogetherOrNotAtAll) {
     for (const char* f : c.kept_files) EXPECT_EQ(read_file(dir + "/" + f), "old") << f;
     for (const char* f : c.absent) EXPECT_FALSE(test_support::exists(dir + "/" + f)) << f;
     if (c.status == 0) {
-      const std::string out = c.options[1] == std::string("-") ? r.out : read_file(dir + "/r.txt");
+      const std::string o = c.options[1];
+      const std::string out = o == "-" || o == "/dev/stdout" ? r.out : read_file(dir + "/r.txt");
       EXPECT_EQ(out, records.out);
     }
     for (const auto& e : std::filesystem::directory_iterator(dir)) {

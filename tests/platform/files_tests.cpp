@@ -375,6 +375,30 @@ TEST(Writer, AFifoWithAReaderGetsTheTextInPlace) {
   EXPECT_EQ(folder_entries(dir), (std::set<std::string>{"fifo"}));
 }
 
+// /dev/stdout leads to a descriptor of the process (/proc/self/fd/1), which the kernel alone
+// follows: written in place, to a pipe as to a file (appended to, as the descriptor writes).
+TEST(Writer, DevStdoutIsWrittenWhereStandardOutputGoes) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const std::string dir = fresh_folder();
+  write_file(dir + "/out", "before\n");
+  const ChildEnd end = in_child([&] {
+    FileError e;
+    if (dup2(pipe_fds[1], 1) < 0 || !write_file("/dev/stdout", "to the pipe\n", e)) return 90;
+    const int file = open((dir + "/out").c_str(), O_WRONLY | O_APPEND);
+    if (file < 0 || dup2(file, 1) < 0 || !write_file("/dev/stdout", "to the file\n", e)) return 91;
+    return 0;
+  });
+  close(pipe_fds[1]);
+  char got[64] = {};
+  EXPECT_EQ(read(pipe_fds[0], got, sizeof got), 12);
+  close(pipe_fds[0]);
+  EXPECT_EQ(end.status, 0) << end.err;
+  EXPECT_STREQ(got, "to the pipe\n");
+  EXPECT_EQ(read_file(dir + "/out"), "before\nto the file\n");
+  EXPECT_EQ(folder_entries(dir), (std::set<std::string>{"out"}));
+}
+
 // A reader that takes nothing: the write fails after the wait limit instead of waiting for
 // ever.
 TEST(Writer, AFifoWhoseReaderTakesNothingFailsAfterTheWaitLimit) {
