@@ -152,10 +152,15 @@ bool fail(FileError& e, int code, const std::string& why = "") {
   return false;
 }
 
+// Folders are held by descriptors that only name them (O_PATH), and rights are judged as the
+// effective user's. The WebAssembly build's file system knows neither: a folder opened to be
+// read, rights as they are.
 #if defined(O_PATH) && !defined(__EMSCRIPTEN__)
 constexpr int folder_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+constexpr int access_flags = AT_EACCESS;
 #else
 constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+constexpr int access_flags = 0;
 #endif
 
 void close_folder(OutFile& f) {
@@ -394,7 +399,7 @@ bool open_temporary(OutFile& f, FileError& e) {
   if (f.exists) {
     // An existing file the user may not write is not replaced; its mode is kept.
     if (::fstatat(f.folder, f.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) return fail(e, errno);
-    if (::faccessat(f.folder, f.name.c_str(), W_OK, AT_EACCESS) != 0) return fail(e, errno);
+    if (::faccessat(f.folder, f.name.c_str(), W_OK, access_flags) != 0) return fail(e, errno);
     mode = old.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);

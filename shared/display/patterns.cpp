@@ -16,7 +16,6 @@
 #include "display/patterns.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
