@@ -210,10 +210,6 @@ bool descend(OutFile& f, const char* part, FileError& e) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // Follows path as locate_file does; with folder_only, its last component is taken as the name
 // without a look at what has it (a fresh name, which never follows a link).
 bool locate(const std::string& path, OutFile& f, FileError& e, bool folder_only) {
