@@ -16,7 +16,14 @@ namespace calc {
 
 // [SECTION] JSON values
 
+namespace {
+bool forming_json = true;
+}  // namespace
+
+void form_json(bool on) { forming_json = on; }
+
 std::string json_number(float v) {
+  if (!forming_json) return {};
   if (!std::isfinite(v)) return "null";
   // The digits of the data file; JSON wants a digit before the point.
   std::string s = text::data_format(v);
@@ -26,6 +33,7 @@ std::string json_number(float v) {
 }
 
 std::string json_list(const std::vector<float>& v) {
+  if (!forming_json) return {};
   std::string s = "[";
   for (size_t i = 0; i < v.size(); ++i) s += (i == 0 ? "" : ", ") + json_number(v[i]);
   return s + "]";
@@ -36,6 +44,7 @@ std::string json_list(const float* v, int first, int last) {
 }
 
 std::string json_matrix(const numeric::Matrix& M, int rows, int columns) {
+  if (!forming_json) return {};
   std::string s = "[";
   for (int i = 1; i <= rows; ++i) {
     s += (i == 1 ? "" : ", ") + json_list(&M[i][0], 1, columns);
@@ -44,6 +53,7 @@ std::string json_matrix(const numeric::Matrix& M, int rows, int columns) {
 }
 
 std::string json_text(const std::string& text) {
+  if (!forming_json) return {};
   std::string s = "\"";
   for (char c : text) {
     if (c == '"' || c == '\\') {
@@ -61,12 +71,14 @@ std::string json_text(const std::string& text) {
 }
 
 std::string json_texts(const std::vector<std::string>& v) {
+  if (!forming_json) return {};
   std::string s = "[";
   for (size_t i = 0; i < v.size(); ++i) s += (i == 0 ? "" : ", ") + json_text(v[i]);
   return s + "]";
 }
 
 std::string json_notes(const std::vector<Note>& notes) {
+  if (!forming_json) return {};
   std::vector<std::pair<std::string, std::vector<std::string>>> by_result;
   for (const Note& n : notes) {
     for (const std::string& result : n.results) {
@@ -82,6 +94,7 @@ std::string json_notes(const std::vector<Note>& notes) {
 }
 
 std::string json_object(const std::vector<std::pair<std::string, std::string>>& fields) {
+  if (!forming_json) return {};
   std::string s = "{";
   for (size_t i = 0; i < fields.size(); ++i) {
     s += (i == 0 ? "" : ", ") + json_text(fields[i].first) + ": " + fields[i].second;
@@ -90,6 +103,7 @@ std::string json_object(const std::vector<std::pair<std::string, std::string>>& 
 }
 
 std::string json_columns(const Table& t) {
+  if (!forming_json) return {};
   std::vector<std::pair<std::string, std::string>> fields;
   for (size_t c = 0; c < t.columns.size(); ++c) {
     std::vector<float> column;
@@ -126,14 +140,20 @@ Table pole_table(const numeric::Vector& re, const numeric::Vector& im, const num
 
 // [SECTION] The three forms
 
+std::string json_result(const Args& a, const Result& r, bool one_line,
+                        const std::vector<std::pair<std::string, std::string>>& extra) {
+  const char* const between = one_line ? ", " : ",\n  ";
+  std::string out =
+      std::string(one_line ? "{" : "{\n  ") + "\"command\": " + json_text(a.command->name);
+  for (const auto& [name, value] : r.json) out += between + json_text(name) + ": " + value;
+  out += between + std::string("\"notes\": ") + json_notes(r.notes);
+  for (const auto& [name, value] : extra) out += between + json_text(name) + ": " + value;
+  return out + (one_line ? "}" : "\n}");
+}
+
 std::string format_output(const Args& a, const Result& r) {
+  if (has(a, "--json")) return json_result(a, r, false) + "\n";
   std::string out;
-  if (has(a, "--json")) {
-    out = "{\n  \"command\": " + json_text(a.command->name);
-    for (const auto& [name, value] : r.json) out += ",\n  " + json_text(name) + ": " + value;
-    out += ",\n  \"notes\": " + json_notes(r.notes) + "\n}\n";
-    return out;
-  }
   const bool csv = has(a, "--csv");
   const char* line_end = csv ? "\n" : "\r\n";
   if (csv) {
@@ -143,7 +163,13 @@ std::string format_output(const Args& a, const Result& r) {
     out += line_end;
   }
   for (const std::vector<float>& row : r.table.rows) {
-    out += text::record_text(row.data(), static_cast<int>(row.size()));
+    if (r.table.blank_nan) {
+      for (size_t c = 0; c < row.size(); ++c) {
+        out += (c == 0 ? "" : ",") + (std::isnan(row[c]) ? "" : text::data_format(row[c]));
+      }
+    } else {
+      out += text::record_text(row.data(), static_cast<int>(row.size()));
+    }
     out += line_end;
   }
   return out;
@@ -160,7 +186,7 @@ struct Named {
   platform::OutFile file;
 
   std::string failure(const platform::FileError& e) const {
-    return std::string(option) + ": " + *path + ": " + e.reason;
+    return std::string(option) + ": " + quoted(*path, "") + ": " + e.reason;
   }
 };
 
@@ -186,7 +212,7 @@ int write_results(const Args& a, const Result& r, std::string& message) {
   }
   if (output.path != nullptr && plot.path != nullptr &&
       platform::same_file(output.file, plot.file)) {
-    message = "-o and --plot name one file (" + *plot.path + "): nothing is written";
+    message = "-o and --plot name one file (" + quoted(*plot.path, "") + "): nothing is written";
     discard_all();
     return status_not_written;
   }
@@ -195,7 +221,7 @@ int write_results(const Args& a, const Result& r, std::string& message) {
   const std::string text = format_output(a, r);
   std::string png;
   if (plot.path != nullptr && !plot_png(r.plot, png, message)) {
-    message = "--plot: " + *plot.path + ": " + message;
+    message = "--plot: " + quoted(*plot.path, "") + ": " + message;
     discard_all();
     return status_not_written;
   }
@@ -214,7 +240,8 @@ int write_results(const Args& a, const Result& r, std::string& message) {
 
   // Then standard output, or the renames.
   if (output.path == nullptr && !platform::write_descriptor(1, text.data(), text.size(), e)) {
-    message = "standard output: " + e.reason;
+    message =
+        std::string(value_of(a, "-o") != nullptr ? "-o: " : "") + "standard output: " + e.reason;
     discard_all();
     return status_not_written;
   }
@@ -226,6 +253,14 @@ int write_results(const Args& a, const Result& r, std::string& message) {
     }
   }
   return status_ok;
+}
+
+bool write_plot(const Plot& p, const std::string& path, std::string& reason) {
+  std::string png;
+  if (!plot_png(p, png, reason)) return false;
+  platform::FileError e;
+  if (!platform::write_file(path, png, e)) reason = e.reason;
+  return e.code == 0;
 }
 
 }  // namespace calc

@@ -3,6 +3,7 @@
 // file of the calculator that sees the display and the platform's screen: the headless back end
 // is chosen here, fed one key (the plot's "Continue"), and the frame is taken once the plot has
 // returned, as it stood while it waited for that key.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,24 +20,27 @@ namespace calc {
 
 namespace {
 
-// The event script of the plot: "1" chooses its Continue. It comes through a pipe, so
-// nothing is written to disk and standard input stays the user's.
+// The event script of the plots: "1" chooses a plot's Continue, one key for each plot. It
+// comes through a pipe that stays open for the plots to come (the headless back end opens its
+// script once; a batch draws many plots), so nothing is written to disk and standard input
+// stays the user's.
 bool script_through_pipe(std::string& reason) {
-  int fds[2];
-  if (::pipe(fds) != 0) {
-    reason = std::strerror(errno);
-    return false;
+  static int feed = -1;
+  if (feed < 0) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+      reason = std::strerror(errno);
+      return false;
+    }
+    const std::string path = "/dev/fd/" + std::to_string(fds[0]);
+    ::setenv("VLM_SCRIPT", path.c_str(), 1);
+    feed = fds[1];
   }
   const char script[] = "key 1\n";
-  const bool written = ::write(fds[1], script, sizeof script - 1) == sizeof script - 1;
-  ::close(fds[1]);
-  if (!written) {
+  if (::write(feed, script, sizeof script - 1) != sizeof script - 1) {
     reason = std::strerror(errno);
-    ::close(fds[0]);
     return false;
   }
-  const std::string path = "/dev/fd/" + std::to_string(fds[0]);
-  ::setenv("VLM_SCRIPT", path.c_str(), 1);
   return true;
 }
 

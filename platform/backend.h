@@ -153,10 +153,8 @@ extern const Backend browser_backend;  // browser.cpp, in a WebAssembly build on
 const char* program_name();
 // One line on standard error: the program's name, ": ", the text.
 void report(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Text a user gave (a script line, a variable's value) as a message may quote it: control
-// bytes and bytes that are not part of well-formed UTF-8 become \xHH, so that nothing reaches
-// a terminal as an escape sequence.
-std::string printable(std::string_view text);
+// What a message may quote of the text a user gave (platform.h).
+using platform::printable;
 // SIGPIPE and SIGXFSZ ignored: a write to a closed pipe or beyond a file-size limit fails with
 // its error instead of ending the program. Called by command_line() and platform_open()
 // (command_line.cpp).

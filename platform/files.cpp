@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform_files.h"
+#include "printable.h"
 
 namespace platform {
 
@@ -258,7 +259,7 @@ bool locate(const std::string& path, OutFile& f, FileError& e, bool folder_only)
     if (S_ISLNK(st.st_mode)) {
       if (!may_follow(f.folder, st)) {
         return fail(e, EACCES,
-                    "the link " + part +
+                    "the link " + printable(part) +
                         " is another user's, in a folder that every user may write to: it is " +
                         "not followed");
       }

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "printable.h"  // what a message may quote of the text a user gave
+
 namespace platform {
 
 constexpr int screen_w_px = 640;

@@ -68,9 +68,10 @@ forbid "an include with \"..\" in its path (the layers' include folders decide w
 
 # [SECTION] Each layer
 allow "platform/ includes more than the system and its own headers:" \
-  '^platform/' "$standard|^<(SDL|X11/)|^\"(backend|module|platform|platform_files)\\.h\"$"
-allow "the writer of named files (platform/files.cpp) includes more than the system and its header:" \
-  '^platform/(files\.cpp|platform_files\.h)$' "$standard|^\"platform_files\\.h\"$"
+  '^platform/' "$standard|^<(SDL|X11/)|^\"(backend|module|platform|platform_files|printable)\\.h\"$"
+allow "the writer and the quoting (platform/files.cpp, printable.cpp) include more than the system and their headers:" \
+  '^platform/(files\.cpp|platform_files\.h|printable\.(cpp|h))$' \
+  "$standard|^\"(platform_files|printable)\\.h\"$"
 allow "shared/numeric includes more than the standard library, its own headers, Eigen and Boost:" \
   '^shared/numeric/' "$standard|^<(Eigen/|boost/)|^\"numeric/[a-z_]+\\.h\"$"
 allow "shared/text includes more than the standard library and its own headers:" \
@@ -97,11 +98,11 @@ for program in tfdesign:tf svdesign:sv utility:util launcher:; do
 done
 
 # [SECTION] The batch calculator
-allow "a file of calc/ includes more than standard, its own, numeric, text, arithmetic and texts headers:" \
-  '^calc/' "$standard|^\"((calc|checks)|numeric/numeric|text/[a-z_]+|[a-z]+_(arith|texts))\\.h\"$" \
-  '^calc/(plot|output)\.cpp$'
-allow "calc/output.cpp includes more than the calculator's own headers, text and the writer:" \
-  '^calc/output\.cpp$' "$standard|^\"(calc|text/numbers|platform_files)\\.h\"$"
+calc_own="(calc|checks)|numeric/numeric|text/[a-z_]+|[a-z]+_(arith|texts)|printable"
+allow "a file of calc/ includes more than standard, its own, numeric, text, arithmetic, texts and printable.h headers:" \
+  '^calc/' "$standard|^\"($calc_own)\\.h\"$" '^calc/(plot|output|batch)\.cpp$'
+allow "calc/output.cpp or batch.cpp includes more than the calculator's headers and the writer:" \
+  '^calc/(output|batch)\.cpp$' "$standard|^\"($calc_own|platform_files)\\.h\"$"
 allow "calc/plot.cpp includes more than the calculator's, display and platform headers:" \
   '^calc/plot\.cpp$' "$standard|^\"(calc|display/(display|plots)|platform)\\.h\"$"
 
