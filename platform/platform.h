@@ -2,11 +2,11 @@
 // browser (a canvas on a web page, in the WebAssembly build).
 // All implement: [x] frame buffer and palette  [x] keys  [x] mouse
 //                [x] tick counter  [x] program start by name  [x] snapshots (headless)
-// The window and the page: screenshots (F12), full screen (Alt+Enter). The window alone:
-// recording (VLM_RECORD) and its place passed on at the hand-over. Before all of it, command_line()
-// reads the arguments. The back end is chosen once, by platform_open(), from VLM_DISPLAY ("window"
-// by default, "headless", "browser" as the web page sets it). Code above this header cannot tell
-// which one runs.
+// The window and the page: screenshots (F12), full screen (Alt+Enter), the session recorded
+// (the window's into VLM_RECORD's file, the page's to share). The window alone: its place passed
+// on at the hand-over. Before all of it, command_line() reads the arguments. The back end is chosen
+// once, by platform_open(), from VLM_DISPLAY ("window" by default, "headless", "browser" as the web
+// page sets it). Code above this header cannot tell which one runs.
 #pragma once
 
 #include <cstdint>

@@ -25,8 +25,8 @@
 // program takes them, the button changes as they reach the mouse driver and the screenshots.
 //
 // Index: [SECTION] State  [SECTION] Showing the picture  [SECTION] Screenshots and the title
-// [SECTION] Full screen and the window's place
-//        [SECTION] Events  [SECTION] The back-end interface
+//        [SECTION] Full screen and the window's place  [SECTION] Events
+//        [SECTION] The back-end interface
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -93,7 +93,7 @@ void open_loop_poles(SvState& s) {
   const int n = s.n;
   display::clear_inside();
   display::print_line_at(4, 5, "   The open-loop poles are at:");
-  show_poles(s.A, n, 5, 7, false);
+  show_poles(s.A, n, 5, 7);
   display::menu_continue(n + 8);
 }
 

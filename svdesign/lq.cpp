@@ -110,12 +110,10 @@ LqDesign show_gains(SvState& st, int n) {
 // The poles of A - b f; under them, above the question whether to change the index, a note
 // when Q or H was not symmetric.
 void closed_loop_poles(SvState& s, int n, const LqDesign& r) {
-  Matrix Acl{};
-  closed_loop_matrix(s.A, s.b, s.f, n, Acl);
   display::menu_continue(static_cast<float>(2 * n + 11));
   display::clear_inside();
   display::print_line_at(3, 5, "   The closed-loop poles are at:");
-  show_poles(Acl, n, 4, 5, true);
+  show_closed_loop_poles(s.A, s.b, s.f, n, 4, 5);
   const std::string_view note = display::symmetry_note(r.Q_symmetric, r.H_symmetric);
   if (!note.empty()) display::print_note(n + 5, note);
 }

@@ -38,14 +38,12 @@ void root_locus(TfState& s) {
                                    ") = " + free_format(im[i]) + "  zeta(" + index +
                                    ")=" + free_format(zeta[i]));
       }
-      if (r.status == numeric::roots_not_converged) {
-        display::print_line_at(11 + N, 5, roots_not_converged_line);
-      }
+      // The poles shown are those of the stored loop and K to the tolerance: a note only
+      // where the accurate ones replaced the root finder's, or a cluster its mean.
       if (r.verdict == numeric::check_recomputed) {
         display::print_note(14 + N, display::note_recomputed);
-      }
-      if (!r.trustworthy) {
-        display::print_note(19 + N, display::note_poles_uncertain);
+      } else if (r.verdict == numeric::check_uncertain) {
+        display::print_note(14 + N, display::cluster_note(static_cast<float>(r.spread)));
       }
     }
     display::print_line_at(

@@ -68,7 +68,7 @@ forbid "an include with \"..\" in its path (the layers' include folders decide w
 
 # [SECTION] Each layer
 allow "platform/ includes more than the system and its own headers:" \
-  '^platform/' "$standard|^<(SDL|X11/)|^\"(backend|module|platform|platform_files|printable)\\.h\"$"
+  '^platform/' "$standard|^<(SDL|X11/)|^\"(backend|module|platform|platform_files|printable|record)\\.h\"$"
 allow "the writer and the quoting (platform/files.cpp, printable.cpp) include more than the system and their headers:" \
   '^platform/(files\.cpp|platform_files\.h|printable\.(cpp|h))$' \
   "$standard|^\"(platform_files|printable)\\.h\"$"

@@ -48,7 +48,6 @@ std::string picture_row(int col, std::string_view pic, const float* values, int 
 }
 
 void show_check_note(int row, const Checked& result) {
-  if (result.not_converged) display::print_at(row, 5, inaccurate_roots_text);
   const std::string note = check_note(result);
   if (!note.empty()) display::print_note(row, note);
 }

@@ -13,10 +13,6 @@
 
 namespace util {
 
-// Under roots and eigenvalues whose search did not converge.
-inline constexpr const char* inaccurate_roots_text =
-    "   The root finder did not converge: these roots may be inaccurate.";
-
 // Under the filter's frequency response: what its stand-ins mean.
 inline constexpr const char* filter_zero_line =
     "   Where the magnitude is zero the results show 0 and -600 dB.";
@@ -27,11 +23,12 @@ inline constexpr const char* filter_not_finite_line =
 // The title of its plot and listing.
 inline constexpr const char* filter_title = "Filter Response";
 
-// The note of a checked result under its values (the accurate values shown, eigenvalues not
-// determined, a nearly singular matrix with its condition); "" when the values stand.
+// The note of a checked result under its values (the accurate values shown, a cluster shown
+// as its mean with its spread, a nearly singular matrix with its condition); "" when the
+// values stand.
 inline std::string check_note(const Checked& c) {
   if (c.shown == Shown::recomputed) return std::string(text::note_recomputed);
-  if (c.shown == Shown::uncertain) return std::string(text::note_values_undetermined);
+  if (c.shown == Shown::uncertain) return text::cluster_note(c.spread);
   if (c.shown == Shown::nearly_singular) return text::nearly_singular_note(c.condition);
   return "";
 }
