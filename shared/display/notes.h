@@ -1,8 +1,12 @@
 // notes.h - the one-line notes that a result screen shows when the library's accuracy check
-// (numeric.h, the accuracy checks) finds the standard 32-bit result wrong or impossible.
-// Every program prints the same words for the same finding with print_note: at the column
-// where the screens' text starts, on a row that is free on that screen, ending inside the
-// frame. Every note below is checked at compile time to fit (fits_note).
+// (numeric.h, the accuracy checks) finds the standard 32-bit result wrong or impossible, and
+// the notes of a result that go with it to every screen that shows it (Notes).
+// Every program prints the same words for the same finding: at the column where the screens'
+// text starts, ending inside the frame. Every note below is checked at compile time to fit
+// (fits_note).
+//
+// [SECTION] The notes of a result
+// [SECTION] The texts
 #pragma once
 
 #include <cmath>
@@ -12,6 +16,8 @@
 #include "display/display.h"
 
 namespace display {
+
+// [SECTION] The notes of a result
 
 // The column of every note (that of the screens' own text) and the characters that fit from
 // there to the last column inside the frame (78).
@@ -24,6 +30,49 @@ constexpr bool fits_note(std::string_view note) {
 
 // Prints a note on its row at note_column.
 inline void print_note(int row, std::string_view note) { print_at(row, note_column, note); }
+
+// The notes of one result, one line each, in the order they are shown. They stand with the
+// result on every screen that shows it: above the Continue box or the question that ends a
+// screen of its values, on every page of its listing (numeric_listing, check_elements), under
+// every one of its menus (results_menu) and on its plot (plots.h). Screens without notes are
+// drawn as they were without them.
+constexpr int max_notes = 3;
+struct Notes {
+  std::string lines[max_notes];
+  int count = 0;
+
+  // Adds a line without its leading blanks (a line written for column 5 with three leading
+  // blanks stands where it stood); an empty text adds nothing. More than max_notes lines do
+  // not fit the screens' rows: those beyond are left out (a fault of the caller).
+  Notes& add(std::string_view text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first != std::string_view::npos && count < max_notes) {
+      lines[count++] = std::string(text.substr(first));
+    }
+    return *this;
+  }
+  bool empty() const { return count == 0; }
+};
+
+// Prints the notes on the rows first_row, first_row + 1, ... at note_column.
+inline void print_notes(int first_row, const Notes& notes) {
+  for (int i = 0; i < notes.count; ++i) print_note(first_row + i, notes.lines[i]);
+}
+
+// Where what follows the notes stands, for notes from first_row on: a text (a question) meant
+// for text_row goes to the row after the last note when the notes reach it; a key box
+// (Continue, Yes/No, a menu item) meant for key_row goes two rows below the last note, since
+// its box covers the lower part of the row above it. Without notes: text_row and key_row.
+inline int text_row_after_notes(int first_row, const Notes& notes, int text_row) {
+  return notes.count == 0 || text_row >= first_row + notes.count ? text_row
+                                                                 : first_row + notes.count;
+}
+inline int key_row_after_notes(int first_row, const Notes& notes, int key_row) {
+  return notes.count == 0 || key_row >= first_row + notes.count + 1 ? key_row
+                                                                    : first_row + notes.count + 1;
+}
+
+// [SECTION] The texts
 
 // The values shown are the accurate ones (rounded to 32-bit) in place of the standard
 // method's.
