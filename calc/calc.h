@@ -112,8 +112,9 @@ bool points(Args& a, const char* name, int& L);
 
 // [SECTION] Plots
 //
-// The plot a program's screen draws for the same results, drawn by the same routine into the
-// headless frame and written as a PNG (plot.cpp, the only file that uses the platform).
+// The plot a program's screen draws for the same results, drawn by the same routine (its
+// draw-only entry: no menu, no key box) into the frame and written as a PNG (plot.cpp, the only
+// file that uses the platform, for the PNG alone).
 enum class PlotKind { none, time, estimate, bode };
 struct Plot {
   PlotKind kind = PlotKind::none;
@@ -123,9 +124,12 @@ struct Plot {
   float T = 0, state_number = 0, gain = 0, N = 0;
   numeric::FreqCurves curves;  // bode
   std::string title;           // bode
+  // The JSON field of the result plotted: the notes on it stand on the plot, as on the screen.
+  const char* result = "response";
 };
-// Draws p headless and writes it to path; false with reason when it cannot be written.
-bool write_plot(const Plot& p, const std::string& path, std::string& reason);
+// Draws r.plot with the notes of its result and writes it to path; false with reason when it
+// cannot be written.
+bool write_plot(const Result& r, const std::string& path, std::string& reason);
 
 // [SECTION] Results
 

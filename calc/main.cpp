@@ -151,7 +151,7 @@ int run(int argc, char** argv) {
                status_not_written);
   }
   const std::string* plot = value_of(a, "--plot");
-  if (plot != nullptr && !write_plot(r.plot, *plot, reason)) {
+  if (plot != nullptr && !write_plot(r, *plot, reason)) {
     return say(c->name, "--plot: " + *plot + ": " + reason, status_not_written);
   }
   return status_ok;

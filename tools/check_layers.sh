@@ -14,8 +14,8 @@
 #   6. the batch calculator (calc/) includes standard headers, its own, numeric headers, the
 #      programs' arithmetic headers, display/display.h (numbers), display/notes.h (the notes
 #      of the checks) and display/files.h (the writer of user-named files) only, never a
-#      dialogue header; display/plots.h and platform.h only in calc/plot.cpp (the headless
-#      frame of --plot).
+#      dialogue header; display/plots.h and platform.h only in calc/plot.cpp (the frame and
+#      the PNG of --plot).
 # Exit status 1 with the offending lines when a rule is broken.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -66,9 +66,9 @@ calc_files=$(sources | grep '^calc/')
 rule "a file of calc/ includes more than standard, its own, numeric, arithmetic, display.h, notes.h and files.h headers:" \
   "$(echo "$calc_files" | grep -v '^calc/plot\.cpp$' | xargs -r grep -HnE "$inc" |
      grep -vE ":$inc_body(<[a-z_/]+(\.h)?>|\"((calc|checks)\.h|numeric/[^\"]*|[a-z_]+_(arith|texts)\.h|display/(display|notes|files)\.h)\")")"
-rule "calc/plot.cpp includes more than the calculator's, display.h, files.h, plots.h and platform.h headers:" \
+rule "calc/plot.cpp includes more than the calculator's, display.h, notes.h, files.h, plots.h and platform.h headers:" \
   "$(echo "$calc_files" | grep '^calc/plot\.cpp$' | xargs -r grep -HnE "$inc" |
-     grep -vE ":$inc_body(<[a-z_/]+(\.h)?>|\"(calc\.h|display/(display|files|plots)\.h|platform\.h)\")")"
+     grep -vE ":$inc_body(<[a-z_/]+(\.h)?>|\"(calc\.h|display/(display|notes|files|plots)\.h|platform\.h)\")")"
 
 if [ "$failed" -ne 0 ]; then
   echo "check_layers: FAILED (see the layer rules in ARCHITECTURE.md)" >&2
