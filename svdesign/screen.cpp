@@ -42,7 +42,8 @@ void print_closed_loop_pole(int row, int i, float re, float im) {
   display::print_line_at(row, 5, line);
 }
 
-void show_poles(const Matrix& M, int n, int note_row, int first_row, bool closed_loop) {
+void show_poles(const Matrix& M, int n, int note_row, int first_row, bool closed_loop,
+                display::Notes& notes) {
   Vector re{}, im{};
   numeric::RootStatus status = numeric::roots_converged;
   const numeric::CheckVerdict verdict = checked_poles(M, n, re, im, status);
@@ -55,11 +56,11 @@ void show_poles(const Matrix& M, int n, int note_row, int first_row, bool closed
     return;
   }
   if (verdict == numeric::check_recomputed) {
-    display::print_note(note_row, display::note_recomputed);
+    notes.add(display::note_recomputed);
   } else if (verdict == numeric::check_uncertain) {
-    display::print_note(note_row, display::note_values_undetermined);
+    notes.add(display::note_values_undetermined);
   } else if (status == numeric::roots_not_converged) {
-    display::print_line_at(note_row, 5, poles_not_converged_line);
+    notes.add(poles_not_converged_line);
   }
   for (int i = 1; i <= n; ++i) {
     if (closed_loop) {

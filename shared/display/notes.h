@@ -59,17 +59,12 @@ inline void print_notes(int first_row, const Notes& notes) {
   for (int i = 0; i < notes.count; ++i) print_note(first_row + i, notes.lines[i]);
 }
 
-// Where what follows the notes stands, for notes from first_row on: a text (a question) meant
-// for text_row goes to the row after the last note when the notes reach it; a key box
-// (Continue, Yes/No, a menu item) meant for key_row goes two rows below the last note, since
-// its box covers the lower part of the row above it. Without notes: text_row and key_row.
-inline int text_row_after_notes(int first_row, const Notes& notes, int text_row) {
-  return notes.count == 0 || text_row >= first_row + notes.count ? text_row
-                                                                 : first_row + notes.count;
-}
-inline int key_row_after_notes(int first_row, const Notes& notes, int key_row) {
-  return notes.count == 0 || key_row >= first_row + notes.count + 1 ? key_row
-                                                                    : first_row + notes.count + 1;
+// Where what follows the notes from first_row on stands (a question, a Continue, a Yes/No):
+// on row when the notes end above it with a free row between, else two rows below the last
+// note (the free row between is where a key box's top reaches). Without notes: row.
+inline int row_after_notes(int first_row, const Notes& notes, int row) {
+  const int below = first_row + notes.count + 1;
+  return notes.count == 0 || row >= below ? row : below;
 }
 
 // [SECTION] The texts

@@ -42,7 +42,7 @@ void blank_rows(int first, int last) {
 
 void continue_after_notes(int first_row, const Notes& notes, int key_row) {
   print_notes(first_row, notes);
-  menu_continue(static_cast<float>(key_row_after_notes(first_row, notes, key_row)));
+  menu_continue(static_cast<float>(row_after_notes(first_row, notes, key_row)));
 }
 
 // [SECTION] Numbers read in place

@@ -37,7 +37,7 @@ void restore_screen();
 void blank_rows(int first, int last);
 // The Continue that ends a screen of a result's values, with the result's notes above it: the
 // notes on the rows from first_row on, the Continue at key_row or, when the notes reach it,
-// two rows below the last note (key_row_after_notes). The eigenvalues of an order-n matrix,
+// two rows below the last note (row_after_notes). The eigenvalues of an order-n matrix,
 // listed on rows 5..4 + n:
 //   continue_after_notes(6 + n, notes, 6 + n);   // no notes: Continue at 6 + n
 void continue_after_notes(int first_row, const Notes& notes, int key_row);
