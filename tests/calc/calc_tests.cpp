@@ -936,6 +936,28 @@ TEST(Libraries, NoWindowLibraryEvenForAPlot) {
   EXPECT_NE(plot.err.find("libpng"), std::string::npos) << plot.err;
 }
 
+// --plot draws without a user: no display is opened (a VLM_DISPLAY no back end takes would end
+// a program that opened one with status 2), nothing is read, and the plot has no key box.
+TEST(Plot, DrawnWithoutADisplayAndWithoutAKeyBox) {
+  const std::string dir = test_support::temp_dir("calc_tests");
+  const Calc plot = calc(plus(step_args, {"--plot", "p.png"}), dir,
+                         {"VLM_DISPLAY=no-such-display", "VLM_SCRIPT=/nonexistent"});
+  ASSERT_EQ(plot.status, 0) << plot.err;
+  EXPECT_EQ(plot.err, "");
+  const std::vector<png_byte> rgb = png_pixels(read_file(dir + "/p.png"));
+  ASSERT_EQ(rgb.size(), 640u * 480u * 3u);
+  int item = 0, drawn = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const size_t i = (static_cast<size_t>(y) * 640 + x) * 3;
+      const bool white = rgb[i] == 255 && rgb[i + 1] == 255 && rgb[i + 2] == 255;
+      (in_continue_item(x, y) ? item : drawn) += white ? 0 : 1;
+    }
+  }
+  EXPECT_EQ(item, 0) << "the PNG has a key box or its text";
+  EXPECT_GT(drawn, 1000) << "the PNG has no plot";
+}
+
 TEST(CommandLine, HelpVersionAndEveryCommandsHelp) {
   const Calc version = calc({"--version"});
   EXPECT_EQ(version.status, 0);

@@ -725,6 +725,21 @@ std::vector<ScreenCase> simulation_cases() {
        model(1, "1", {"10"}, {"1"}) + sim_state(1, "1", {"0"}, "1", 90) + snap("m"),
        "m",
        {{9, 5, "   The response overflowed the range of reals from sample k = 40 on."}}},
+      // The note goes with the run to every page of its listing (above the Continue, the pages
+      // of 20 lines to leave it room) and to its plot (the top row).
+      {"overflow_noted_on_every_listing_page",
+       model(1, "1", {"10"}, {"1"}) + sim_state(1, "1", {"0"}, "1", 90) + key("2") + key("1") +
+           snap("p2"),
+       "p2",
+       {{6, 10, "19        19.000          %1.111111E+18"},
+        {25, 10, "38        38.000          %1.111112E+37"},
+        {26, 8, "The response overflowed the range of reals from sample k = 40 on."},
+        item(28, 13, "Continue")}},
+      {"overflow_noted_on_the_plot",
+       model(1, "1", {"10"}, {"1"}) + sim_state(1, "1", {"0"}, "1", 90) + key("1") + snap("plot"),
+       "plot",
+       {{1, 8, "The response overflowed the range of reals from sample k = 40 on."},
+        {2, 10, "Max Value= 1.111112E+38     Tmx= 39 *T      Sampling Interval= 1"}}},
       {"new_state_of_a_plant_run_starts_again",
        one_pole + sim_state(1, "1", {"0"}, "1", 30) + key("4") + snap("n"),
        "n",

@@ -1025,6 +1025,29 @@ INSTANTIATE_TEST_SUITE_P(
                    "   Where a pole lies on the unit circle they show 1E+30, +600 dB, phase 0."}),
     [](const testing::TestParamInfo<MarkerCase>& info) { return std::string(info.param.name); });
 
+// The note goes with the response to each of its screens: above the Continue of listing page 1,
+// above the menu's question under page 2, on the plot's top row and under the menu after the
+// plot (its lowest item on row 21).
+TEST(FilterNotes, OnEveryScreenOfTheResponse) {
+  const std::string note = "Where the magnitude is zero the results show 0, -600 dB and phase 0.";
+  Result r =
+      session::run("vlm33", steps({"#6", "1", "0", "1", "0", "0", "#1", "1", "1", "#2", "@page1",
+                                   "#1", "@page2", "#1", "@plot", "#1", "@after", "#5"}));
+  ASSERT_EQ(r.status, 3) << r.err;
+  const std::string page1 = r.snap("page1"), page2 = r.snap("page2");
+  EXPECT_EQ(inside(page1, 26), expected_inside({26, 8, note}));
+  EXPECT_EQ(inside(page1, 28), expected_inside(continue_row(28)));
+  EXPECT_EQ(inside(page2, 24), "");
+  EXPECT_EQ(inside(page2, 25), expected_inside({25, 8, note}));
+  EXPECT_EQ(inside(page2, 26),
+            expected_inside(
+                {26, 5, "   Do you want to see a plot, change decades, write data file or quit?"}));
+  EXPECT_EQ(session::text_at(r.snap("plot"), 1, 8), note);
+  const std::string after = r.snap("after");
+  EXPECT_EQ(inside(after, 21), expected_inside({21, 8, item("5", "Quit")}));
+  EXPECT_EQ(inside(after, 23), expected_inside({23, 8, note}));
+}
+
 // [SECTION] Agreement with double-precision references
 //
 // Scale-free score: the largest error over the reference's largest magnitude, in units of
