@@ -1041,25 +1041,15 @@ std::vector<PlotNotesCase> plot_notes_cases() {
     for (int k = 0; k <= N30; ++k) s.v[k] = -1.0f - static_cast<float>(k);
     return s;
   };
+  auto time_plot_of = [](const Seq& s) {
+    return [s](const display::Notes& n) {
+      display::plot_time_response(s.v, 0, "y(kT)", T01, 0, 2, N30, n);
+    };
+  };
   return {
-      {"time_case_A",
-       [=](const display::Notes& n) {
-         Seq s = step();
-         display::plot_time_response(s.v, 0, "y(kT)", T01, 0, 2, N30, n);
-       },
-       {1, 26, 30}},
-      {"time_case_B",
-       [=](const display::Notes& n) {
-         Seq s = negative();
-         display::plot_time_response(s.v, 0, "y(kT)", T01, 0, 2, N30, n);
-       },
-       {1, 26, 30}},
-      {"time_labels_on_row_26",
-       [=](const display::Notes& n) {
-         Seq s = labels_on_26();
-         display::plot_time_response(s.v, 0, "y(kT)", T01, 0, 2, N30, n);
-       },
-       {1, 25, 30}},
+      {"time_case_A", time_plot_of(step()), {1, 26, 30}},
+      {"time_case_B", time_plot_of(negative()), {1, 26, 30}},
+      {"time_labels_on_row_26", time_plot_of(labels_on_26()), {1, 25, 30}},
       {"state_and_estimate",
        [=](const display::Notes& n) {
          Seq y = step(), e = labels_on_26();
