@@ -42,6 +42,8 @@ void print_closed_loop_pole(int row, int i, float re, float im) {
   display::print_line_at(row, 5, line);
 }
 
+static_assert(display::fits_note_line(poles_not_converged_line));
+
 void show_poles(const Matrix& M, int n, int note_row, int first_row, bool closed_loop,
                 display::Notes& notes) {
   Vector re{}, im{};

@@ -19,6 +19,9 @@ enum class Step { first_menu, plot, listing, data_file, new_gain, quit };
 
 // The notes of the response: the stand-ins of the screens and the checks' findings, on every
 // menu, page and plot of it.
+static_assert(display::fits_note_line(freq_not_finite_line) &&
+              display::fits_note_line(freq_stand_ins_line) &&
+              display::fits_note_line(freq_beyond_range_line));
 display::Notes freq_notes(const FreqResult& f) {
   display::Notes notes;
   const int status = f.curves.status;

@@ -11,6 +11,8 @@
 
 namespace tf {
 
+static_assert(display::fits_note_line(roots_not_converged_line));
+
 void root_locus(TfState& s) {
   using display::free_format;
   for (;;) {

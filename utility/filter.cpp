@@ -63,6 +63,9 @@ int calculate(UtilState& s) {
 // The notes of the response, under each of its menus, on its listing and its plot: what the
 // listing and the file show where the response has no finite logarithm or no finite
 // magnitude.
+static_assert(display::fits_note_line(filter_zero_line) &&
+              display::fits_note_line(filter_pole_line) &&
+              display::fits_note_line(filter_not_finite_line));
 display::Notes filter_notes(int status) {
   display::Notes notes;
   if (status & numeric::freq_zero_magnitude) notes.add(filter_zero_line);

@@ -27,6 +27,12 @@ inline constexpr int note_width = 78 - note_column + 1;
 constexpr bool fits_note(std::string_view note) {
   return !note.empty() && note.front() != ' ' && note.size() <= note_width;
 }
+// A line of a program's texts written for column 5 with its leading blanks, as Notes::add
+// takes it: without them it fits as a note does.
+constexpr bool fits_note_line(std::string_view line) {
+  const size_t first = line.find_first_not_of(' ');
+  return first != std::string_view::npos && fits_note(line.substr(first));
+}
 
 // Prints a note on its row at note_column.
 inline void print_note(int row, std::string_view note) { print_at(row, note_column, note); }
@@ -35,28 +41,34 @@ inline void print_note(int row, std::string_view note) { print_at(row, note_colu
 // result on every screen that shows it: above the Continue box or the question that ends a
 // screen of its values, on every page of its listing (numeric_listing, check_elements), under
 // every one of its menus (results_menu) and on its plot (plots.h). Screens without notes are
-// drawn as they were without them.
+// drawn as they were without them. Fixed storage: nothing is allocated.
 constexpr int max_notes = 3;
 struct Notes {
-  std::string lines[max_notes];
+  char text[max_notes][note_width + 1] = {};
   int count = 0;
 
   // Adds a line without its leading blanks (a line written for column 5 with three leading
-  // blanks stands where it stood); an empty text adds nothing. More than max_notes lines do
-  // not fit the screens' rows: those beyond are left out (a fault of the caller).
-  Notes& add(std::string_view text) {
-    const size_t first = text.find_first_not_of(' ');
+  // blanks stands where it stood); an empty text adds nothing. A line holds note_width
+  // characters, the width inside the frame (every fixed text is checked to fit: fits_note,
+  // fits_note_line). More than max_notes lines do not fit the screens' rows: those beyond are
+  // left out (a fault of the caller).
+  Notes& add(std::string_view line) {
+    const size_t first = line.find_first_not_of(' ');
     if (first != std::string_view::npos && count < max_notes) {
-      lines[count++] = std::string(text.substr(first));
+      const std::string_view kept = line.substr(first, note_width);
+      kept.copy(text[count], kept.size());
+      text[count][kept.size()] = '\0';
+      ++count;
     }
     return *this;
   }
+  std::string_view line(int i) const { return text[i]; }
   bool empty() const { return count == 0; }
 };
 
 // Prints the notes on the rows first_row, first_row + 1, ... at note_column.
 inline void print_notes(int first_row, const Notes& notes) {
-  for (int i = 0; i < notes.count; ++i) print_note(first_row + i, notes.lines[i]);
+  for (int i = 0; i < notes.count; ++i) print_note(first_row + i, notes.line(i));
 }
 
 // Where what follows the notes from first_row on stands (a question, a Continue, a Yes/No):

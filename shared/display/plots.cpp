@@ -128,7 +128,7 @@ void prepare_time_screen() {
 
 // The notes of a plot on the free rows given, from the top, one a row.
 void plot_notes(const Notes& notes, const int (&rows)[max_notes]) {
-  for (int i = 0; i < notes.count; ++i) print_note(rows[i], notes.lines[i]);
+  for (int i = 0; i < notes.count; ++i) print_note(rows[i], notes.line(i));
 }
 
 // The time plots' free rows: row 1 above the header, the row under the time labels (or above

@@ -954,7 +954,7 @@ display::Notes three_notes() {
 
 display::Notes first_notes(int count) {
   display::Notes all = three_notes(), some;
-  for (int i = 0; i < count; ++i) some.add(all.lines[i]);
+  for (int i = 0; i < count; ++i) some.add(all.line(i));
   return some;
 }
 
@@ -962,10 +962,14 @@ TEST(Notes, LinesWithoutLeadingBlanksAtMostThree) {
   display::Notes n;
   n.add("   Leading blanks go.").add("").add("   ").add("Second.").add("Third.").add("Fourth.");
   ASSERT_EQ(n.count, 3);
-  EXPECT_EQ(n.lines[0], "Leading blanks go.");
-  EXPECT_EQ(n.lines[1], "Second.");
-  EXPECT_EQ(n.lines[2], "Third.");
+  EXPECT_EQ(n.line(0), "Leading blanks go.");
+  EXPECT_EQ(n.line(1), "Second.");
+  EXPECT_EQ(n.line(2), "Third.");
   EXPECT_TRUE(display::Notes{}.empty());
+  // A line holds what fits inside the frame from the note column on.
+  display::Notes wide;
+  wide.add(std::string(90, 'x'));
+  EXPECT_EQ(wide.line(0), std::string(display::note_width, 'x'));
 }
 
 TEST(Notes, WhatFollowsThemStandsTwoRowsBelowTheLast) {
@@ -995,8 +999,8 @@ void expect_notes_on_free_rows(const ScreenRun& without, const ScreenRun& with,
   std::vector<bool> note_pixel(640 * 480, false);
   for (int i = 0; i < notes.count; ++i) {
     const int r = rows[i];
-    const int width = static_cast<int>(notes.lines[i].size());
-    EXPECT_EQ(with.text(r, display::note_column, width), notes.lines[i]) << "row " << r;
+    const int width = static_cast<int>(notes.line(i).size());
+    EXPECT_EQ(with.text(r, display::note_column, width), notes.line(i)) << "row " << r;
     for (int y = 16 * (r - 1); y < 16 * r; ++y) {
       for (int x = 8 * (display::note_column - 1); x < 8 * (display::note_column - 1 + width);
            ++x) {
@@ -1207,8 +1211,8 @@ TEST(ResultsMenu, NotesUnderTheMenuOrAboveItsQuestionAtTheFoot) {
     EXPECT_EQ(r.note, "2");
     auto menu = r.snap("menu");
     for (int i = 0; i < c.count; ++i) {
-      EXPECT_EQ(menu[c.first_row + i - 1].substr(display::note_column - 1, notes.lines[i].size()),
-                notes.lines[i]);
+      EXPECT_EQ(menu[c.first_row + i - 1].substr(display::note_column - 1, notes.line(i).size()),
+                notes.line(i));
     }
     EXPECT_EQ(menu[c.menu.question_row - 1].substr(4, 12), "   Question?");
     // Nothing else on the row after the notes under a menu, or before the notes above one.
@@ -1284,8 +1288,8 @@ TEST(NumericListing, NotesAboveEveryContinueAndShorterPagesWhereNeeded) {
       // Nothing between the lines and the notes runs into them.
       EXPECT_EQ(rows[first_row - 2].substr(12, 60), std::string(60, ' '));
       for (int i = 0; i < c.count; ++i) {
-        EXPECT_EQ(rows[first_row + i - 1].substr(display::note_column - 1, notes.lines[i].size()),
-                  notes.lines[i]);
+        EXPECT_EQ(rows[first_row + i - 1].substr(display::note_column - 1, notes.line(i).size()),
+                  notes.line(i));
       }
       if (!last || c.listing.continue_after_last) {
         EXPECT_EQ(rows[27].substr(12, 8), "Continue");
@@ -1319,8 +1323,8 @@ TEST(CheckListing, NotesAboveTheContinueOfEveryPage) {
     const int first_row = 26 - c.count;
     EXPECT_EQ(first_row, c.page_last_row + 1);
     for (int i = 0; i < c.count; ++i) {
-      EXPECT_EQ(page1[first_row + i - 1].substr(display::note_column - 1, notes.lines[i].size()),
-                notes.lines[i]);
+      EXPECT_EQ(page1[first_row + i - 1].substr(display::note_column - 1, notes.line(i).size()),
+                notes.line(i));
     }
     EXPECT_EQ(page1[26].substr(12, 8), "Continue");
     // Page 2 holds the rest under its heading, its last line returned; no notes there yet.
