@@ -9,9 +9,11 @@
 // [SECTION] Plots
 // [SECTION] Results
 // [SECTION] Writing
+// [SECTION] Many designs in one process
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "numeric/numeric.h"
@@ -61,6 +63,16 @@ struct CommandSpec {
 const std::vector<CommandSpec>& tf_commands();
 const std::vector<CommandSpec>& sv_commands();
 const std::vector<CommandSpec>& util_commands();
+// The command of that name in any of the three tables, or null (main.cpp).
+const CommandSpec* find_command(const std::string& name);
+
+// One line on standard error, "vlmcalc COMMAND: what" ("vlmcalc: what" for an empty command),
+// with its control bytes escaped as the programs escape them; returns status (main.cpp).
+int say(const char* command, const std::string& what, int status);
+// Text a user gave, as a message quotes it: between marks, control bytes and bytes that are
+// not well-formed UTF-8 escaped (display::printable), and a text of more than 64 characters
+// cut after 40 and its length given ("'1111...' (120000 characters)").
+std::string quoted(std::string_view text, const char* mark = "'");
 
 // [SECTION] Options and their values
 //
@@ -79,8 +91,20 @@ struct Args {
 };
 
 // Reads argv[first..] into a by the command's options (and the common ones); false with
-// a.error set for an unknown option, a missing value or an option given twice.
+// a.error set for an unknown option, a missing value or an option given twice. The word after
+// an option that takes a value is its value, whatever it looks like (-T --help is a T of
+// "--help", and refused as one).
 bool parse_args(int argc, char** argv, int first, Args& a);
+// Whether argv[first..] asks for the command's help: --help where an option may stand, not as
+// the value of one.
+bool asks_for_help(int argc, char** argv, int first, const CommandSpec& c);
+// The option of that name that c takes (its own, or a common one), or null.
+const OptionSpec* find_option(const CommandSpec& c, const std::string& name);
+// One option as given, value null when none was (a flag; an option whose value is missing);
+// false with a.error set as parse_args sets it. Then finish_args once all are given (the
+// options that exclude each other).
+bool add_option(Args& a, const std::string& name, const std::string* value);
+bool finish_args(Args& a);
 
 bool has(const Args& a, const char* name);
 // The value of an option as typed; null when the option is not given.
@@ -95,6 +119,13 @@ bool number(Args& a, const char* name, float fallback, float& v);
 bool count(Args& a, const char* name, const char* what, int lo, int hi, int fallback, int& v);
 // A list of numbers as typed (empty when the option is not given).
 bool list(Args& a, const char* name, std::vector<float>& v);
+// A list of real or complex numbers (poles): a number, or a+bj / a-bj (also bj, a+j; i for
+// j), each part in the number syntax, as typed.
+struct Complex {
+  float re = 0, im = 0;
+  std::string typed;
+};
+bool complex_list(Args& a, const char* name, std::vector<Complex>& v);
 // A polynomial: its coefficients in ascending powers p[0..degree], degree = count - 1, from
 // at least min_count and at most max_count numbers in the typed order.
 bool polynomial(Args& a, const char* name, int min_count, int max_count, numeric::Poly& p,
@@ -134,9 +165,11 @@ bool write_plot(const Result& r, const std::string& path, std::string& reason);
 // [SECTION] Results
 
 // A table of numbers: the records of the default output (and of --csv, under its header).
+// With blank_nan a NaN is a value that does not exist, written as an empty field.
 struct Table {
   std::vector<std::string> columns;
   std::vector<std::vector<float>> rows;
+  bool blank_nan = false;
 };
 
 // A note of a check, with the JSON fields of the results it concerns ("poles"; "num" and "den"
@@ -155,6 +188,10 @@ struct Result {
   std::string message;  // why there is no result (status_no_result)
   Plot plot;            // the screen's plot of these results (kind none: the command has none)
 };
+
+// Whether the json_ functions below form their texts (the default) or return an empty text at
+// once: a run whose output is not JSON builds no JSON.
+void form_json(bool on);
 
 // JSON values: a number in the data-file form made JSON (".5" as 0.5; inf and nan as null),
 // lists, matrices (rows 1..n), text, and an object of named columns.
@@ -186,10 +223,24 @@ Table pole_table(const numeric::Vector& re, const numeric::Vector& im, const num
 // The output as the options ask: the records (data-file numbers, commas, CR LF, no header),
 // --csv (a header row, LF) or --json.
 std::string format_output(const Args& a, const Result& r);
+// The JSON object of --json: "command", the result's fields, "notes", then the fields of
+// extra; on one line (the fields after ", ") or as --json writes it (one field a line,
+// indented by two blanks). No line end.
+std::string json_result(const Args& a, const Result& r, bool one_line,
+                        const std::vector<std::pair<std::string, std::string>>& extra = {});
 // Writes text to standard output ("-" or no -o) or to the file by display::replace_file (a
 // regular file through a temporary file renamed over it, so a failure never leaves a partial
 // file or destroys an existing one; a link followed; a device or FIFO written in place).
 // False with reason on a failure.
 bool write_output(const std::string& path, const std::string& text, std::string& reason);
+
+// [SECTION] Many designs in one process (batch.cpp)
+
+extern const char* const batch_summary;  // its line in vlmcalc --help
+extern const char* const batch_help;     // vlmcalc batch --help
+// vlmcalc batch [FILE]: JSON Lines in (FILE or standard input), one design a line, one line
+// out for each: the object of the command's --json and its "status". The exit status is the
+// worst line's, or status_not_written when the output could not be written.
+int run_batch(int argc, char** argv);
 
 }  // namespace calc

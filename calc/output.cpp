@@ -17,7 +17,14 @@ namespace calc {
 
 // [SECTION] JSON values
 
+namespace {
+bool forming_json = true;
+}  // namespace
+
+void form_json(bool on) { forming_json = on; }
+
 std::string json_number(float v) {
+  if (!forming_json) return {};
   if (!std::isfinite(v)) return "null";
   // The digits of the data file; JSON wants a digit before the point.
   std::string s = display::data_format(v);
@@ -27,6 +34,7 @@ std::string json_number(float v) {
 }
 
 std::string json_list(const std::vector<float>& v) {
+  if (!forming_json) return {};
   std::string s = "[";
   for (size_t i = 0; i < v.size(); ++i) s += (i == 0 ? "" : ", ") + json_number(v[i]);
   return s + "]";
@@ -37,6 +45,7 @@ std::string json_list(const float* v, int first, int last) {
 }
 
 std::string json_matrix(const numeric::Matrix& M, int rows, int columns) {
+  if (!forming_json) return {};
   std::string s = "[";
   for (int i = 1; i <= rows; ++i) {
     s += (i == 1 ? "" : ", ") + json_list(&M[i][0], 1, columns);
@@ -45,6 +54,7 @@ std::string json_matrix(const numeric::Matrix& M, int rows, int columns) {
 }
 
 std::string json_text(const std::string& text) {
+  if (!forming_json) return {};
   std::string s = "\"";
   for (char c : text) {
     if (c == '"' || c == '\\') {
@@ -62,12 +72,14 @@ std::string json_text(const std::string& text) {
 }
 
 std::string json_texts(const std::vector<std::string>& v) {
+  if (!forming_json) return {};
   std::string s = "[";
   for (size_t i = 0; i < v.size(); ++i) s += (i == 0 ? "" : ", ") + json_text(v[i]);
   return s + "]";
 }
 
 std::string json_notes(const std::vector<Note>& notes) {
+  if (!forming_json) return {};
   std::vector<std::pair<std::string, std::vector<std::string>>> by_result;
   for (const Note& n : notes) {
     for (const std::string& result : n.results) {
@@ -83,6 +95,7 @@ std::string json_notes(const std::vector<Note>& notes) {
 }
 
 std::string json_object(const std::vector<std::pair<std::string, std::string>>& fields) {
+  if (!forming_json) return {};
   std::string s = "{";
   for (size_t i = 0; i < fields.size(); ++i) {
     s += (i == 0 ? "" : ", ") + json_text(fields[i].first) + ": " + fields[i].second;
@@ -91,6 +104,7 @@ std::string json_object(const std::vector<std::pair<std::string, std::string>>& 
 }
 
 std::string json_columns(const Table& t) {
+  if (!forming_json) return {};
   std::vector<std::pair<std::string, std::string>> fields;
   for (size_t c = 0; c < t.columns.size(); ++c) {
     std::vector<float> column;
@@ -127,14 +141,20 @@ Table pole_table(const numeric::Vector& re, const numeric::Vector& im, const num
 
 // [SECTION] The three forms
 
+std::string json_result(const Args& a, const Result& r, bool one_line,
+                        const std::vector<std::pair<std::string, std::string>>& extra) {
+  const char* const between = one_line ? ", " : ",\n  ";
+  std::string out =
+      std::string(one_line ? "{" : "{\n  ") + "\"command\": " + json_text(a.command->name);
+  for (const auto& [name, value] : r.json) out += between + json_text(name) + ": " + value;
+  out += between + std::string("\"notes\": ") + json_notes(r.notes);
+  for (const auto& [name, value] : extra) out += between + json_text(name) + ": " + value;
+  return out + (one_line ? "}" : "\n}");
+}
+
 std::string format_output(const Args& a, const Result& r) {
+  if (has(a, "--json")) return json_result(a, r, false) + "\n";
   std::string out;
-  if (has(a, "--json")) {
-    out = "{\n  \"command\": " + json_text(a.command->name);
-    for (const auto& [name, value] : r.json) out += ",\n  " + json_text(name) + ": " + value;
-    out += ",\n  \"notes\": " + json_notes(r.notes) + "\n}\n";
-    return out;
-  }
   const bool csv = has(a, "--csv");
   const char* line_end = csv ? "\n" : "\r\n";
   if (csv) {
@@ -144,7 +164,13 @@ std::string format_output(const Args& a, const Result& r) {
     out += line_end;
   }
   for (const std::vector<float>& row : r.table.rows) {
-    out += display::record_text(row.data(), static_cast<int>(row.size()));
+    if (r.table.blank_nan) {
+      for (size_t c = 0; c < row.size(); ++c) {
+        out += (c == 0 ? "" : ",") + (std::isnan(row[c]) ? "" : display::data_format(row[c]));
+      }
+    } else {
+      out += display::record_text(row.data(), static_cast<int>(row.size()));
+    }
     out += line_end;
   }
   return out;

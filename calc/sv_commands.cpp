@@ -132,11 +132,84 @@ int discretise(Args& a, Result& r) {
 
 // [SECTION] place
 
+// The desired characteristic polynomial z^n + d(n-1) z^(n-1) + ... + d(0): typed (--poly), or
+// of the poles typed (--poles), formed in double (a complex pair as its real quadratic) and
+// rounded to 32-bit reals, so that it is the --poly a user would type for those poles.
+bool desired_polynomial(Args& a, int n, numeric::Poly& d) {
+  const bool typed = has(a, "--poly");
+  if (typed == has(a, "--poles")) {
+    return refuse(
+        a, typed ? "--poles" : "--poly",
+        typed ? "--poly or --poles, not both" : "missing: the command needs it (or --poles)");
+  }
+  int order = 0;
+  if (typed) {
+    if (!monic(a, "--poly", "the order", numeric::max_order, d, order)) return false;
+    return order == n ||
+           refuse(a, "--poly",
+                  "needs n + 1 = " + std::to_string(n + 1) + " coefficients 1 d(n-1) ... d(0)");
+  }
+  std::vector<Complex> poles;
+  if (!complex_list(a, "--poles", poles)) return false;
+  if (static_cast<int>(poles.size()) != n) {
+    return refuse(a, "--poles", "needs n = " + std::to_string(n) + " poles, the order of A");
+  }
+  // Each complex pole with its conjugate: matched one to one.
+  std::vector<bool> matched(poles.size(), false);
+  for (size_t i = 0; i < poles.size(); ++i) {
+    if (poles[i].im == 0 || matched[i]) continue;
+    size_t j = 0;
+    while (j < poles.size() &&
+           (matched[j] || j == i || poles[j].re != poles[i].re || poles[j].im != -poles[i].im)) {
+      ++j;
+    }
+    if (j == poles.size()) {
+      return refuse(a, "--poles",
+                    quoted(poles[i].typed) +
+                        " has no conjugate: complex poles come in pairs a+bj a-bj (the gains are "
+                        "real)");
+    }
+    matched[i] = matched[j] = true;
+  }
+  double p[numeric::max_order + 1] = {1};
+  int degree = 0;
+  const auto times = [&](double c1, double c0) {  // p = p (c1 z + c0), degree one higher
+    for (int k = degree + 1; k >= 0; --k) p[k] = (k > 0 ? c1 * p[k - 1] : 0) + c0 * p[k];
+    ++degree;
+  };
+  for (const Complex& z : poles) {
+    if (z.im == 0) {
+      times(1, -static_cast<double>(z.re));
+    } else if (z.im > 0) {
+      // (z - a - jb)(z - a + jb) = z^2 - 2a z + a^2 + b^2.
+      const double re = z.re, im = z.im;
+      const double q1 = -2 * re, q0 = re * re + im * im;
+      double next[numeric::max_order + 1] = {};
+      for (int k = 0; k <= degree; ++k) {
+        next[k + 2] += p[k];
+        next[k + 1] += q1 * p[k];
+        next[k] += q0 * p[k];
+      }
+      degree += 2;
+      for (int k = 0; k <= degree; ++k) p[k] = next[k];
+    }
+  }
+  d = numeric::Poly{};
+  for (int k = 0; k <= n; ++k) {
+    d[k] = static_cast<float>(p[k]);
+    if (!std::isfinite(d[k])) {
+      return refuse(a, "--poles",
+                    "the polynomial of these poles is beyond the range of 32-bit reals");
+    }
+  }
+  return true;
+}
+
 int place(Args& a, Result& r) {
   Matrix A{};
   Vector b{}, c{}, gain{};
   numeric::Poly d{};
-  int n = 0, design = 0, order = 0;
+  int n = 0, design = 0;
   if (!read_model(a, A, b, n) || !word(a, "--design", design_words, 0, design)) {
     return status_refused;
   }
@@ -146,12 +219,7 @@ int place(Args& a, Result& r) {
                : !vector(a, "-c", n, false, c)) {
     return status_refused;
   }
-  if (!monic(a, "--poly", "the order", numeric::max_order, d, order)) return status_refused;
-  if (order != n) {
-    refuse(a, "--poly",
-           "needs n + 1 = " + std::to_string(n + 1) + " coefficients 1 d(n-1) ... d(0)");
-    return status_refused;
-  }
+  if (!desired_polynomial(a, n, d)) return status_refused;
   const sv::Placement placed = sv::place_poles(A, b, c, n, type, d, gain);
   const char* const gain_field = feedback ? "f" : "k";
   switch (placed.status) {
@@ -172,7 +240,9 @@ int place(Args& a, Result& r) {
   const std::string letter = gain_field;
   for (int i = 1; i <= n; ++i) r.table.columns.push_back(letter + std::to_string(i));
   r.table.rows = {std::vector<float>(&gain[1], &gain[1] + n)};
-  r.json = {{"design", json_text(design_words[design])}, {letter, json_list(r.table.rows[0])}};
+  r.json = {{"design", json_text(design_words[design])},
+            {"poly", json_list(coefficients(a, d, n))},
+            {letter, json_list(r.table.rows[0])}};
   return status_ok;
 }
 
@@ -359,13 +429,13 @@ const std::vector<CommandSpec>& sv_commands() {
        false,
        discretise},
       {"place", "vlm36", "pole placement: state feedback or observer gains",
-       with_options(
-           model_options,
-           {{"--design", "KIND", "feedback (default), prediction or current (observers)"},
-            {"-c", "VECTOR", "output row of the observer designs, n elements"},
-            {"--poly", "LIST", "desired characteristic polynomial \"1 d(n-1) ... d(0)\""}}),
+       with_options(model_options,
+                    {{"--design", "KIND", "feedback (default), prediction or current (observers)"},
+                     {"-c", "VECTOR", "output row of the observer designs, n elements"},
+                     {"--poly", "LIST", "desired characteristic polynomial \"1 d(n-1) ... d(0)\""},
+                     {"--poles", "LIST", "or the desired poles, complex ones in pairs a+bj a-bj"}}),
        "  one record of n fields: the feedback gain f(1..n), or the observer gain\n"
-       "  k(1..n)\n",
+       "  k(1..n); --poles gives the records of --poly for the polynomial of the poles\n",
        false, place},
       {"lq", "vlm36", "finite-horizon linear-quadratic state feedback gains",
        with_options(model_options,

@@ -3,7 +3,7 @@
 # the program start without processes; such a build has no window.
 if(EMSCRIPTEN)
   set(VLM_WINDOW OFF)
-  target_sources(vlm31 PRIVATE browser.cpp)
+  target_sources(vlm31 PRIVATE browser.cpp record.cpp)
   set(browser_js ${CMAKE_CURRENT_SOURCE_DIR}/browser.js)
   target_link_options(vlm31 PUBLIC
     "SHELL:--js-library ${browser_js}"

@@ -21,6 +21,10 @@ void report(const char* format, ...) {
   std::fprintf(stderr, "%s: %s\n", program_name(), text.c_str());
 }
 
+}  // namespace platform::detail
+
+namespace platform {
+
 std::string printable(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size();) {
@@ -54,4 +58,4 @@ std::string printable(std::string_view text) {
   return out;
 }
 
-}  // namespace platform::detail
+}  // namespace platform

@@ -2,11 +2,11 @@
 // browser (a canvas on a web page, in the WebAssembly build).
 // All implement: [x] frame buffer and palette  [x] keys  [x] mouse
 //                [x] tick counter  [x] program start by name  [x] snapshots (headless)
-// The window and the page: screenshots (F12), full screen (Alt+Enter). The window alone:
-// recording (VLM_RECORD) and its place passed on at the hand-over. Before all of it, command_line()
-// reads the arguments. The back end is chosen once, by platform_open(), from VLM_DISPLAY ("window"
-// by default, "headless", "browser" as the web page sets it). Code above this header cannot tell
-// which one runs.
+// The window and the page: screenshots (F12), full screen (Alt+Enter), the session recorded
+// (the window's into VLM_RECORD's file, the page's to share). The window alone: its place passed
+// on at the hand-over. Before all of it, command_line() reads the arguments. The back end is chosen
+// once, by platform_open(), from VLM_DISPLAY ("window" by default, "headless", "browser" as the web
+// page sets it). Code above this header cannot tell which one runs.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,10 @@ void platform_open();
 // the process ends (status 0); any other argument gets a short message and status 2; with no
 // argument it returns. program is the program's name ("vlm30").
 void command_line(int argc, char** argv, const char* program);
+// Text a user gave (a script line, a variable's value, an argument) as a message may quote it:
+// control bytes and bytes that are not part of well-formed UTF-8 become \xHH, so that nothing
+// reaches a terminal as an escape sequence (messages.cpp).
+std::string printable(std::string_view text);
 
 // [SECTION] Frame buffer: 640 x 480 cells of 4-bit attributes, pixel coordinates, (0, 0) top left.
 // Drawing outside the screen is clipped; colours are taken modulo 16.

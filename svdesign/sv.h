@@ -59,7 +59,7 @@ struct SvState {
   display::MenuTables menu;
 };
 
-void design_menu(SvState& s);  // never returns: it ends through the General main menu
+[[noreturn]] void design_menu(SvState& s);  // it ends through the General main menu
 
 // The segments behind the menu; each returns to the menu.
 void discretise(SvState& s);      // key 1

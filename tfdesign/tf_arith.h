@@ -6,6 +6,8 @@
 // Polynomials are numeric::Poly in ascending powers; the program uses orders up to 8.
 #pragma once
 
+#include <cmath>
+
 #include "numeric/numeric.h"
 
 namespace tf {
@@ -176,5 +178,41 @@ struct TimeResponse {
 //            left the range of 32-bit reals every later one is infinite or not a number too.
 void closed_loop_response(const Poly& num, const Poly& den, int N, float K, InputType input,
                           float h, float T, int L, TimeResponse& out);
+
+// [SECTION] Stability margins
+//
+// The margins of the open loop L(z) = K num(z)/den(z), as a frequency-response designer reads
+// them off the loop, evaluated on the unit circle z = e^(j w T) for 0 < w T <= pi (up to the
+// Nyquist frequency, which is included): computed in double from the 32-bit coefficients, not
+// from the 57-point grid of the listing.
+
+// The margins of a loop; a margin that does not exist (no crossing) is NaN, as is its
+// frequency.
+struct Margins {
+  double gain_margin = NAN;      // 1/|L| at the phase crossover: a ratio, not decibels
+  double phase_margin = NAN;     // 180 + arg L (degrees, arg in -180..180) at the gain crossover
+  double phase_crossover = NAN;  // w (rad/s) where L is real and negative
+  double gain_crossover = NAN;   // w (rad/s) where |L| = 1
+};
+
+// loop_margins - the gain and phase margins of K num/den, chosen among the crossings as the
+// usual margin routine of control toolboxes chooses them:
+//   - phase crossovers: the w where L(e^(j w T)) is real and negative. Of those with L in
+//     -1..0 the one of the smallest gain margin 1/|L|; when there is none, of those with L
+//     below -1 the one of the largest (the nearest to 1). None: gain_margin NaN.
+//   - gain crossovers: the w where |L| = 1; of those the one of the smallest phase margin
+//     180 + arg L. None (|L| below or above 1 everywhere): phase_margin NaN.
+// How: with x = cos(w T), K^2 |num|^2 - |den|^2 is a polynomial of degree N in x (a cosine
+// series turned into powers by the Chebyshev recursion) and Im(num conj(den)) is sin(w T)
+// times one of degree N - 1 (the sine series by the Chebyshev polynomials of the second
+// kind); their real roots in -1..1 are the crossings. Each root is bracketed between the
+// critical points of its polynomial (the roots of the derivative, found the same way), then
+// refined by bisection in w T on K num(z)/den(z) itself, evaluated in complex double. z = -1
+// (w T = pi), where L is always real, is a phase crossover when L(-1) < 0. Points where den
+// vanishes (a pole on the circle) are no crossings; w T = 0 is never one.
+//   num, den [in] the open loop, degree N (den[N] != 0), 1..max_order.  K [in] the gain.
+//   T        [in] sampling interval (> 0): the frequencies are w T / T.
+// Coefficients that are not finite give no margins.
+Margins loop_margins(const Poly& num, const Poly& den, int N, float K, float T);
 
 }  // namespace tf

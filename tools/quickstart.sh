@@ -17,6 +17,8 @@ if [ "$mode" = test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev)
   packages+=(clang libclang-rt-14-dev clang-format xvfb xauth xdotool)
   packages+=(desktop-file-utils dpkg-dev man-db lintian python3)
+  # vlmcalc batch split by GNU parallel, and the manual's example that reads it with pandas.
+  packages+=(parallel python3-pandas)
   # The browser edition (tools/web.sh installs these itself too).
   packages+=(emscripten nodejs chromium newlib-source xz-utils)
 fi

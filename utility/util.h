@@ -44,7 +44,7 @@ struct UtilState {
   int n = 0, m = 0;
 };
 
-void utility_menu(UtilState& s);  // never returns: it ends through the General main menu
+[[noreturn]] void utility_menu(UtilState& s);  // it ends through the General main menu
 
 // The dialogues behind the Utility menu; each returns to the Utility menu.
 void multiply_polynomials(UtilState& s);    // item 1

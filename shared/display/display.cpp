@@ -240,6 +240,8 @@ std::string data_format(float v) {
   return s;
 }
 
+std::string printable(std::string_view text) { return platform::printable(text); }
+
 std::string record_text(const float* values, int count) {
   std::string text;
   for (int i = 0; i < count; ++i) {

@@ -86,6 +86,9 @@ std::string record_text(const float* values, int count);
 // sign and at least one digit, optional blanks. An empty or all-blank line is 0. Returns false
 // for anything else and for values beyond the range of 32-bit reals.
 bool parse_number(std::string_view text, float& value);
+// Text a user gave, as a message may quote it: control bytes and bytes that are not part of
+// well-formed UTF-8 as \xHH, the platform's own rule (platform::printable).
+std::string printable(std::string_view text);
 
 // [SECTION] Typed input: the question is printed by the caller; these print the prompt text,
 // echo the typed line (Backspace edits), and move to column 1 of the next row on Enter.
