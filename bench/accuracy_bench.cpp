@@ -75,6 +75,52 @@ void BM_check_eigenvalues_order_8(benchmark::State& state, bool accepted) {
 BENCHMARK_CAPTURE(BM_check_eigenvalues_order_8, accepted, true);
 BENCHMARK_CAPTURE(BM_check_eigenvalues_order_8, recomputed, false);
 
+// The hard cases of order 8: an exactly defective Jordan block (the exact polynomial and a
+// refinement at the cluster's centre), a diagonal matrix with close values, and the pole list
+// of a closed loop A - b f (exact elements).
+void BM_check_eigenvalues_jordan_8(benchmark::State& state) {
+  Matrix A{};
+  for (int i = 1; i <= 8; ++i) {
+    A[i][i] = 0.9f;
+    if (i < 8) A[i][i + 1] = 1.0f;
+  }
+  Vector re{}, im{};
+  numeric::eigenvalues(A, 8, re, im);
+  time_check(state, re, im,
+             [&](Vector& r, Vector& i) { return numeric::check_eigenvalues(A, 8, r, i); });
+}
+BENCHMARK(BM_check_eigenvalues_jordan_8);
+
+void BM_check_eigenvalues_close_diagonal_8(benchmark::State& state) {
+  Matrix A{};
+  const float d[8] = {0.5f, 0.50001f, 0.50002f, -0.3f, 0.7f, 0.1f, -0.9f, 0.25f};
+  for (int i = 1; i <= 8; ++i) A[i][i] = d[i - 1];
+  Vector re{}, im{};
+  numeric::eigenvalues(A, 8, re, im);
+  time_check(state, re, im,
+             [&](Vector& r, Vector& i) { return numeric::check_eigenvalues(A, 8, r, i); });
+}
+BENCHMARK(BM_check_eigenvalues_close_diagonal_8);
+
+void BM_check_closed_loop_poles_8(benchmark::State& state) {
+  const Matrix A = plant_order_8();
+  Vector b{}, f{};
+  for (int i = 1; i <= 8; ++i) {
+    b[i] = 0.1f * static_cast<float>(i);
+    f[i] = 0.05f * static_cast<float>(9 - i);
+  }
+  Matrix Acl{};
+  for (int i = 1; i <= 8; ++i) {
+    for (int j = 1; j <= 8; ++j) Acl[i][j] = A[i][j] - b[i] * f[j];
+  }
+  Vector re{}, im{};
+  numeric::eigenvalues(Acl, 8, re, im);
+  time_check(state, re, im, [&](Vector& r, Vector& i) {
+    return numeric::check_closed_loop_poles(A, b, f, 8, r, i);
+  });
+}
+BENCHMARK(BM_check_closed_loop_poles_8);
+
 void BM_check_linear_system_order_8(benchmark::State& state) {
   const Matrix A = plant_order_8();
   Vector y{};

@@ -56,34 +56,37 @@ bool unused(Args& a, const char* name, const char* why) {
   return !has(a, name) || refuse(a, name, why);
 }
 
-// The eigenvalues of M as the pole screens list them (checked: the accurate ones, with the
-// note, where the root finder's are wrong), each with its damping ratio (nan for the poles at
-// 0 and 1, which the screens show without one). False when there are none (the note says
-// why); a note also when the search did not converge.
-bool poles_of(const Matrix& M, int n, Result& r, Table& poles) {
-  Vector re{}, im{}, zeta{};
-  numeric::RootStatus status = numeric::roots_converged;
-  const numeric::CheckVerdict verdict = sv::checked_poles(M, n, re, im, status);
-  if (verdict == numeric::check_bad_input) {
+// A pole list as the pole screens show it (checked: the accurate poles, with the note, where
+// the root finder's are wrong; a cluster as its mean with its spread), each with its damping
+// ratio (nan for the poles at 0 and 1, which the screens show without one). False when there
+// are none (the note says why).
+bool pole_list(const numeric::CheckResult& check, const Vector& re, const Vector& im, int n,
+               Result& r, Table& poles) {
+  if (check.verdict == numeric::check_bad_input) {
     note(r, "poles", sv::poles_not_finite_line);
     return false;
   }
-  if (verdict == numeric::check_overflow) {
+  if (check.verdict == numeric::check_overflow) {
     note(r, "poles", display::note_overflow);
     return false;
   }
-  if (verdict == numeric::check_recomputed) {
+  if (check.verdict == numeric::check_recomputed) {
     note(r, "poles", display::note_recomputed);
-  } else if (verdict == numeric::check_uncertain) {
-    note(r, "poles", display::note_values_undetermined);
-  } else if (status == numeric::roots_not_converged) {
-    note(r, "poles", sv::poles_not_converged_line);
+  } else if (check.verdict == numeric::check_uncertain) {
+    note(r, "poles", display::cluster_note(static_cast<float>(check.spread)));
   }
+  Vector zeta{};
   for (int i = 1; i <= n; ++i) {
     if (!sv::pole_damping(re[i], im[i], zeta[i])) zeta[i] = NAN;
   }
   poles = pole_table(re, im, zeta, n);
   return true;
+}
+
+// The open-loop poles of M.
+bool poles_of(const Matrix& M, int n, Result& r, Table& poles) {
+  Vector re{}, im{};
+  return pole_list(sv::checked_poles(M, n, re, im), re, im, n, r, poles);
 }
 
 // The records of a command with a pole list beside its main table: --poles chooses the list.
@@ -285,14 +288,14 @@ int lq(Args& a, Result& r) {
     s.push_back(blocks.s[k]);
     gains += (k == 0 ? "" : ", ") + json_list(&blocks.f[k][0], 1, n);
   }
-  Matrix Acl{};
-  sv::closed_loop_matrix(A, b, f, n, Acl);
   r.json = {{"N", json_number(p.N)},
             {"R", json_number(p.R)},
             {"blocks", json_object({{"s", json_list(s)}, {"f", gains + "]"}})},
             {"f", json_list(&f[0], 1, n)}};
   Table poles;
-  const bool found = poles_of(Acl, n, r, poles);
+  Vector re{}, im{};
+  const bool found =
+      pole_list(sv::checked_closed_loop_poles(A, b, f, n, re, im), re, im, n, r, poles);
   return with_poles(a, r, found, poles);
 }
 

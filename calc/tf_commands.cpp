@@ -216,11 +216,10 @@ int rlocus(Args& a, Result& r) {
     r.message = trimmed(display::note_overflow);
     return status_no_result;
   }
-  if (report.status == numeric::roots_not_converged) {
-    note(r, "poles", tf::roots_not_converged_line);
-  }
   if (report.verdict == numeric::check_recomputed) note(r, "poles", display::note_recomputed);
-  if (!report.trustworthy) note(r, "poles", display::note_poles_uncertain);
+  if (report.verdict == numeric::check_uncertain) {
+    note(r, "poles", display::cluster_note(static_cast<float>(report.spread)));
+  }
   r.table = pole_table(re, im, zeta, L.N);
   r.json = {{"K", json_number(K)}, {"poles", json_columns(r.table)}};
   return status_ok;

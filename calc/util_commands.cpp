@@ -38,7 +38,6 @@ bool checked_notes(const util::Checked& c, std::initializer_list<const char*> co
     r.message = trimmed(display::note_overflow);
     return false;
   }
-  if (c.not_converged) note(r, concerns, util::inaccurate_roots_text);
   if (const std::string text = util::check_note(c); !text.empty()) note(r, concerns, text);
   return true;
 }

@@ -104,7 +104,7 @@ void open_loop_poles(SvState& s) {
   display::clear_inside();
   display::print_line_at(4, 5, "   The open-loop poles are at:");
   display::Notes notes;
-  show_poles(s.A, n, 5, 7, false, notes);
+  show_poles(s.A, n, 5, 7, notes);
   display::continue_after_notes(n + 8, notes, n + 8);
 }
 

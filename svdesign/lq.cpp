@@ -113,12 +113,10 @@ int closed_loop_poles(SvState& s, int n, const LqDesign& r) {
   display::Notes gain_notes;
   if (r.status == LqStatus::recomputed) gain_notes.add(display::note_recomputed);
   display::continue_after_notes(2 * n + 11, gain_notes, 2 * n + 11);
-  Matrix Acl{};
-  closed_loop_matrix(s.A, s.b, s.f, n, Acl);
   display::clear_inside();
   display::print_line_at(3, 5, "   The closed-loop poles are at:");
   display::Notes notes;
-  show_poles(Acl, n, 4, 5, true, notes);
+  show_closed_loop_poles(s.A, s.b, s.f, n, 4, 5, notes);
   notes.add(display::symmetry_note(r.Q_symmetric, r.H_symmetric));
   display::print_notes(n + 6, notes);
   return display::row_after_notes(n + 6, notes, n + 6);

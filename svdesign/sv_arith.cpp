@@ -29,12 +29,19 @@ SeriesStatus discretise_model(const Matrix& F, const Vector& g, float T, int n, 
 
 // [SECTION] Poles and their damping
 
-numeric::CheckVerdict checked_poles(const Matrix& M, int n, Vector& re, Vector& im,
-                                    numeric::RootStatus& status) {
+numeric::CheckResult checked_poles(const Matrix& M, int n, Vector& re, Vector& im) {
   // The root finder gives no poles (all 0) when the characteristic polynomial overflows;
   // the check finds them where they exist in 32-bit reals.
-  status = numeric::eigenvalues(M, n, re, im);
-  return numeric::check_eigenvalues(M, n, re, im).verdict;
+  numeric::eigenvalues(M, n, re, im);
+  return numeric::check_eigenvalues(M, n, re, im);
+}
+
+numeric::CheckResult checked_closed_loop_poles(const Matrix& A, const Vector& b, const Vector& g,
+                                               int n, Vector& re, Vector& im) {
+  Matrix Acl{};
+  closed_loop_matrix(A, b, g, n, Acl);
+  numeric::eigenvalues(Acl, n, re, im);
+  return numeric::check_closed_loop_poles(A, b, g, n, re, im);
 }
 
 bool pole_damping(float re, float im, float& zeta) {

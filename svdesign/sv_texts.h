@@ -25,8 +25,6 @@ inline constexpr const char* combination_caption = "y(kT)";
 // when the root search did not converge but its poles stand.
 inline constexpr const char* poles_not_finite_line =
     "   The poles cannot be found: the matrix holds values beyond 32-bit reals.";
-inline constexpr const char* poles_not_converged_line =
-    "   The root search did not converge: the poles are best estimates.";
 
 // A pole placement that gives no gain: the system without the rank the design needs, with the
 // second line when that was judged by the matrix's condition (not by a pivot exactly 0); and

@@ -11,8 +11,6 @@
 
 namespace tf {
 
-static_assert(display::fits_note_line(roots_not_converged_line));
-
 void root_locus(TfState& s) {
   using display::free_format;
   for (;;) {
@@ -42,9 +40,13 @@ void root_locus(TfState& s) {
                                    ") = " + free_format(im[i]) + "  zeta(" + index +
                                    ")=" + free_format(zeta[i]));
       }
-      if (r.status == numeric::roots_not_converged) notes.add(roots_not_converged_line);
-      if (r.verdict == numeric::check_recomputed) notes.add(display::note_recomputed);
-      if (!r.trustworthy) notes.add(display::note_poles_uncertain);
+      // The poles shown are those of the stored loop and K to the tolerance: a note only
+      // where the accurate ones replaced the root finder's, or a cluster its mean.
+      if (r.verdict == numeric::check_recomputed) {
+        notes.add(display::note_recomputed);
+      } else if (r.verdict == numeric::check_uncertain) {
+        notes.add(display::cluster_note(static_cast<float>(r.spread)));
+      }
     }
     display::print_line_at(
         12 + N, 5, "   If you attempted to cancel a pole and did not explicitly cancel it in");

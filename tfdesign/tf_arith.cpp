@@ -54,19 +54,6 @@ bool characteristic(const Poly& num, const Poly& den, int N, float K, Poly& ce, 
 
 // Rounding of the 32-bit coefficients may move a pole by spread: across the unit circle when
 // that reaches the smallest distance of a pole to it.
-// Whether a root and its accurate value (at the same index) lie on different sides of |z| = 1.
-bool other_side_of_circle(const numeric::Vector& re, const numeric::Vector& im,
-                          const numeric::Vector& accurate_re, const numeric::Vector& accurate_im,
-                          int N) {
-  for (int i = 1; i <= N; ++i) {
-    const bool outside = std::hypot(static_cast<double>(re[i]), static_cast<double>(im[i])) > 1.0;
-    const bool accurate_outside =
-        std::hypot(static_cast<double>(accurate_re[i]), static_cast<double>(accurate_im[i])) > 1.0;
-    if (outside != accurate_outside) return true;
-  }
-  return false;
-}
-
 void judge_margin(const numeric::Vector& re, const numeric::Vector& im, int N, PoleReport& r) {
   r.margin = INFINITY;
   for (int i = 1; i <= N; ++i) {
@@ -165,21 +152,8 @@ PoleReport closed_loop_poles_checked(const Poly& num, const Poly& den, int N, fl
     r.verdict = numeric::check_bad_input;
     return r;
   }
-  numeric::CheckResult check = numeric::check_roots_within(ce, N, re, im, root_locus_threshold);
-  if (check.verdict == numeric::check_fine) {
-    // Roots within the threshold's backward error may still lie far from the accurate ones
-    // in a cluster; where one lies on the other side of the unit circle the stability shown
-    // is wrong, and the accurate roots are shown instead.
-    numeric::Vector accurate_re = re, accurate_im = im;
-    const numeric::CheckResult accurate =
-        numeric::check_roots_within(ce, N, accurate_re, accurate_im, 0.0);
-    if (accurate.verdict == numeric::check_recomputed &&
-        other_side_of_circle(re, im, accurate_re, accurate_im, N)) {
-      check = accurate;
-      re = accurate_re;
-      im = accurate_im;
-    }
-  }
+  // Judged against the roots of den + K num formed exactly, not of the 32-bit ce.
+  const numeric::CheckResult check = numeric::check_loop_poles(num, den, N, K, re, im);
   r.verdict = check.verdict;
   r.spread = check.spread;
   judge_margin(re, im, N, r);

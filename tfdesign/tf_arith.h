@@ -119,35 +119,25 @@ GzStatus pulse_transfer_checked(const Poly& a, const Poly& b, int n, float T, Po
 // not shown without a note.
 constexpr double gz_tolerance = 1E-6;
 
-// The root locus lists seven digits of each pole and nothing else, so its poles are judged at
-// 64 units (an error within the last two of the seven digits of a well-conditioned pole), not
-// at the library's 8192: the root finder stops once a Newton step is below 1E-4 R and deflates
-// with the estimate before that step, which leaves the later roots of a well-conditioned
-// quartic (.6727 +- j.1252, -.7138 +- j.5579) 8.5E-04 off, 3288 units, where 32-bit reals
-// allow 1E-07. The closed-form roots of orders 1 and 2 score a few units, so the examples of
-// the screen keep their digits; of the package's tests only z^8 - .5 z^7 + 1 (5044 units) is
-// shown with the accurate roots and the note.
-constexpr double root_locus_threshold = 64.0;
-
 // What closed_loop_poles_checked found.
 struct PoleReport {
   numeric::RootStatus status = numeric::roots_converged;  // of find_roots
-  numeric::CheckVerdict verdict = numeric::check_fine;    // of check_roots_within
+  numeric::CheckVerdict verdict = numeric::check_fine;    // of check_loop_poles
   bool scaled = false;      // den + K num overflowed: solved as 2^-e den + (K 2^-e) num
   bool trustworthy = true;  // false: 32-bit rounding of the coefficients alone may move a
                             // pole across the unit circle (twice the spread at least margin)
-  double spread = 0.0;      // check's spread: how far that rounding may move a pole
+  double spread = 0.0;      // check's spread: how far that rounding may move a pole; for
+                            // check_uncertain how far the values of a cluster shown as its
+                            // mean may lie from it
   double margin = 0.0;      // smallest distance of a shown pole to the unit circle
 };
 
-// closed_loop_poles_checked - closed_loop_poles, then numeric::check_roots_within at
-// root_locus_threshold on the same 32-bit polynomial (re, im replaced by the accurate roots
-// on check_recomputed; also, as check_recomputed, where roots that pass the threshold lie on
-// the other side of the unit circle than their accurate values: a close pair near z = 1 whose
-// small backward error splits it into two real roots, one outside), zeta formed from the
-// roots shown. Where den + K num overflows it is
-// scaled by a power of 2 first (the roots are the same). verdict check_overflow: a root is
-// beyond the largest real (re, im as find_roots left them); check_bad_input: nothing could
+// closed_loop_poles_checked - closed_loop_poles, then numeric::check_loop_poles: the poles
+// judged against the roots of den + K num formed exactly from the stored open loop and K
+// (re, im replaced by the accurate roots on check_recomputed, a cluster by its mean on
+// check_uncertain), zeta formed from the roots shown. Where den + K num overflows in 32-bit it
+// is solved as 2^-e den + (K 2^-e) num (the roots are the same). verdict check_overflow: a root
+// is beyond the largest real (re, im as find_roots left them); check_bad_input: nothing could
 // be solved (re, im are 0).
 PoleReport closed_loop_poles_checked(const Poly& num, const Poly& den, int N, float K,
                                      numeric::Vector& re, numeric::Vector& im,

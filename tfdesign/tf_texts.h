@@ -10,8 +10,6 @@ namespace tf {
 // The root locus.
 inline constexpr const char* gain_too_large_line =
     "   The gain is too large: the characteristic polynomial overflows.";
-inline constexpr const char* roots_not_converged_line =
-    "   The root finder did not converge: the roots may be inaccurate.";
 
 // The frequency response, under its menus, on its listing and its plot: the stand-ins of the
 // screens and magnitudes beyond the largest real. Where the phase is undefined (a zero

@@ -47,11 +47,8 @@ std::string picture_row(int col, std::string_view pic, const float* values, int 
   return row;
 }
 
-static_assert(display::fits_note_line(inaccurate_roots_text));
-
 display::Notes check_notes(const Checked& result) {
   display::Notes notes;
-  if (result.not_converged) notes.add(inaccurate_roots_text);
   notes.add(check_note(result));
   return notes;
 }

@@ -74,9 +74,9 @@ std::string picture_row(int col, std::string_view pic, const float* values, int 
 
 // [SECTION] Notes of the accuracy check (entry.cpp)
 
-// The notes of a checked result: the line of a root search that gave best estimates only,
-// and the check's note (nothing for Shown::computed; the condition for a nearly singular
-// matrix). The screens show them under the values, above the Continue or the question.
+// The notes of a checked result: the check's note (nothing for Shown::computed; the condition
+// for a nearly singular matrix, the spread for a cluster shown as its mean). The screens show
+// them under the values, above the Continue or the question.
 display::Notes check_notes(const Checked& result);
 // A result beyond the largest real: the screen says so in one line at row 3 (the screen was
 // cleared), then Continue at row 5.

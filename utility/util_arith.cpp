@@ -28,7 +28,10 @@ Checked shown_after(const numeric::CheckResult& r) {
       break;
     case numeric::check_singular: c.shown = Shown::singular; break;
     case numeric::check_overflow: c.shown = Shown::overflow; break;
-    case numeric::check_uncertain: c.shown = Shown::uncertain; break;
+    case numeric::check_uncertain:
+      c.shown = Shown::uncertain;
+      c.spread = static_cast<float>(r.spread);
+      break;
     // check_fine, and check_bad_input, which the screens' entries rule out.
     default: c.shown = Shown::computed; break;
   }
@@ -39,10 +42,8 @@ Checked shown_after(const numeric::CheckResult& r) {
 
 Checked checked_roots(const Poly& a, int n, Vector& re, Vector& im) {
   Poly work = a;
-  const numeric::RootStatus status = numeric::find_roots(work, re, im, n);
-  Checked c = shown_after(numeric::check_roots(a, n, re, im));
-  c.not_converged = status != numeric::roots_converged && c.shown == Shown::computed;
-  return c;
+  numeric::find_roots(work, re, im, n);
+  return shown_after(numeric::check_roots(a, n, re, im));
 }
 
 Checked checked_eigenvalues(const Matrix& A, int n, Vector& re, Vector& im) {
@@ -60,7 +61,6 @@ Checked checked_eigenvalues(const Matrix& A, int n, Vector& re, Vector& im) {
     // practice): there is no value to show.
     c.shown = Shown::overflow;
   }
-  c.not_converged = status != numeric::roots_converged && c.shown == Shown::computed;
   return c;
 }
 
@@ -85,14 +85,9 @@ int real_factors(const Vector& re, const Vector& im, int n, Factor (&factors)[ma
   int count = 0;
   int k = 1;
   while (k <= n && count < max_degree) {
-    if (im[k] == 0.0f) {
-      factors[count++] = Factor{false, re[k], 0.0f};
-      k = k + 1;
-    } else {
-      const float r = std::sqrt(im[k] * im[k] + re[k] * re[k]);
-      factors[count++] = Factor{true, re[k] * 2.0f, r * r};
-      k = k + 2;
-    }
+    Factor& f = factors[count++];
+    f.quadratic = numeric::real_root_factor(re[k], im[k], f.b, f.c);
+    k = f.quadratic ? k + 2 : k + 1;
   }
   return count;
 }

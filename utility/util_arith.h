@@ -49,19 +49,21 @@ enum class Shown {
                     // with its condition
   singular,         // no solution (or expansion) exists: the screen of a singular matrix
   overflow,         // the answer lies beyond the largest real: one line instead of values
-  uncertain,        // eigenvalues: not even double determines them: the 32-bit values with a
-                    // note line that they are not to be trusted
+  uncertain,        // roots, eigenvalues: a cluster that not even the accurate method
+                    // determines value by value is shown as its mean: a note line with its
+                    // spread
 };
 
 struct Checked {
   Shown shown = Shown::computed;
-  bool not_converged = false;  // roots, eigenvalues: the root finder gave best estimates,
-                               // which the check let stand (the screen says so)
-  float condition = 0;         // nearly_singular: the condition number of the matrix
+  float condition = 0;  // nearly_singular: the condition number of the matrix
+  float spread = 0;     // uncertain: how far the values of a cluster may lie from its mean
 };
 
 // checked_roots - find_roots on a copy of a[0..n] (degree 1..10, a[n] != 0), then
-// numeric::check_roots on the typed coefficients.
+// numeric::check_roots on the typed coefficients (the roots and the factors real_factors
+// forms from them). A root finder that stopped at best estimates needs no line of its own:
+// the check keeps them where they are right and replaces them where they are not.
 //   re, im [out] the roots to show, [1..n] (valid unless the result is overflow).
 Checked checked_roots(const Poly& a, int n, Vector& re, Vector& im);
 
@@ -69,8 +71,7 @@ Checked checked_roots(const Poly& a, int n, Vector& re, Vector& im);
 // the characteristic polynomial does not fit 32-bit reals, the root finder computes nothing
 // (roots_bad_input): every value then counts as unknown, so the check shows the accurate
 // eigenvalues (recomputed) or says that they do not fit (overflow; also when the double
-// method cannot judge them either). uncertain: not even double determines them; the 32-bit
-// values are shown with a note.
+// method cannot judge them either). uncertain: a cluster shown as its mean, with a note.
 //   re, im [out] the eigenvalues to show, [1..n] (valid unless the result is overflow).
 Checked checked_eigenvalues(const Matrix& A, int n, Vector& re, Vector& im);
 
@@ -93,7 +94,9 @@ struct Factor {
 
 // real_factors - the real first- and second-order factors of a polynomial from its roots as
 // find_roots lists them (complex pairs adjacent): a real root re gives z - re; a pair at
-// indices k, k+1 gives z^2 - (2 re) z + r*r with r = sqrt(im^2 + re^2) of the root at k.
+// indices k, k+1 gives z^2 - (2 re) z + r*r with r = sqrt(im^2 + re^2) of the root at k
+// (numeric::real_root_factor: c in double where the 32-bit formula overflows on the way; a
+// coefficient is infinite only when it lies beyond the largest real).
 //   re, im  [in] roots 1..n.   factors [out] factors[0..count-1].
 //   Returns count, at most n.
 int real_factors(const Vector& re, const Vector& im, int n, Factor (&factors)[max_degree]);

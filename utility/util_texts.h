@@ -13,10 +13,6 @@
 
 namespace util {
 
-// Under roots and eigenvalues whose search did not converge.
-inline constexpr const char* inaccurate_roots_text =
-    "   The root finder did not converge: these roots may be inaccurate.";
-
 // Under the filter's frequency response: what its stand-ins mean (in the listing and the data
 // file alike; the phase is undefined where the magnitude is zero or infinite).
 inline constexpr const char* filter_zero_line =
@@ -28,11 +24,12 @@ inline constexpr const char* filter_not_finite_line =
 // The title of its plot and listing.
 inline constexpr const char* filter_title = "Filter Response";
 
-// The note of a checked result under its values (the accurate values shown, eigenvalues not
-// determined, a nearly singular matrix with its condition); "" when the values stand.
+// The note of a checked result under its values (the accurate values shown, a cluster shown
+// as its mean with its spread, a nearly singular matrix with its condition); "" when the
+// values stand.
 inline std::string check_note(const Checked& c) {
   if (c.shown == Shown::recomputed) return std::string(display::note_recomputed);
-  if (c.shown == Shown::uncertain) return std::string(display::note_values_undetermined);
+  if (c.shown == Shown::uncertain) return display::cluster_note(c.spread);
   if (c.shown == Shown::nearly_singular) return display::nearly_singular_note(c.condition);
   return "";
 }

@@ -166,18 +166,33 @@ inline std::string response_overflow_note(int k) {
          free_format(static_cast<float>(k)) + "on.";
 }
 
-// ---- Eigenvalues that not even double precision determines (a matrix so far from normal that
-// ---- the smallest change of its elements moves them far): the 32-bit values, not confirmed.
-inline constexpr std::string_view note_values_undetermined =
-    "Not trustworthy: even double precision cannot determine these values.";
+// ---- Roots, eigenvalues and poles that not even the accurate method determines one by one:
+// ---- each such cluster is shown as its mean, and the note gives how far its values may lie
+// ---- from it (cluster_note).
+inline constexpr std::string_view note_cluster =
+    "A cluster is shown as its mean: its values lie within ";
+inline constexpr std::string_view note_cluster_end = " of it.";
+
+// The note of a cluster shown as its mean: its spread rounded up to two digits in the form of
+// a number inside a sentence ("... lie within 1.2E-03 of it."), at most 7 characters.
+inline std::string cluster_note(float spread) {
+  double rounded = spread;
+  if (spread > 0.0f && std::isfinite(spread)) {
+    const double unit = std::pow(10.0, std::floor(std::log10(static_cast<double>(spread))) - 1);
+    rounded = std::ceil(spread / unit) * unit;
+  }
+  return std::string(note_cluster) + data_format(static_cast<float>(rounded)) +
+         std::string(note_cluster_end);
+}
 
 static_assert(fits_note(note_recomputed) && fits_note(note_overflow) &&
               fits_note(note_gz_subdivided) && fits_note(note_gz_not_trustworthy) &&
               fits_note(note_poles_uncertain) && fits_note(note_response_uncertain) &&
               fits_note(note_poles_missed) && fits_note(note_series_inaccurate) &&
               fits_note(note_Q_not_symmetric) && fits_note(note_H_not_symmetric) &&
-              fits_note(note_QH_not_symmetric) && fits_note(note_values_undetermined));
+              fits_note(note_QH_not_symmetric));
 // The condition takes at most 7 characters ("9.9E+13").
 static_assert(note_nearly_singular.size() + 7 + note_nearly_singular_end.size() <= note_width);
+static_assert(note_cluster.size() + 7 + note_cluster_end.size() <= note_width);
 
 }  // namespace display

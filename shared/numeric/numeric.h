@@ -314,80 +314,52 @@ inline bool result_agrees(double shown, double reference, double scale) {
 
 // The 32-bit routines above are kept, with their digits, wherever their result is right.
 // These checks judge a 32-bit result independently, in double precision by numerically
-// stable methods (Eigen's LU with partial pivoting and Hessenberg QR), and give the values to
-// show: the 32-bit ones unchanged when they are right, else the accurate ones rounded to
-// 32-bit in the same places and forms. They take the data exactly as stored (the typed 32-bit
-// numbers), so "accurate" means accurate for those numbers. Like the routines above they
-// allocate nothing (Eigen objects of fixed largest size, on the stack), keep no state and
-// throw nothing.
+// stable methods (Eigen's LU with partial pivoting and Hessenberg QR) and in exact or extended
+// arithmetic where double is not enough, and give the values to show: the 32-bit ones
+// unchanged when they are right, else the accurate ones rounded to 32-bit in the same places
+// and forms. They take the data exactly as stored (the typed 32-bit numbers), so "accurate"
+// means accurate for those numbers. Like the routines above they allocate nothing (Eigen
+// objects of fixed largest size, on the stack), keep no state and throw nothing.
 //
-// The score. Every check scores a 32-bit result by one scale-free number, its error in units
-// of eps32 (2^-23, about 1.2E-7) times the problem's condition, and accepts the result when
-// the score is at most check_threshold. The score of a root or eigenvalue is a backward
-// error over eps32, which to first order is exactly that ratio and, unlike it, stays
-// meaningful for repeated and clustered values (whose error grows as an m-th root):
-//   - Roots: the componentwise backward error of each shown root z, |p(z)| / sum |a_i||z|^i,
-//     the smallest relative change of the coefficients that makes z an exact root. For a
-//     simple root it is |z - root| / (eps32 * condition), with the root's condition
-//     sum |a_i||root|^i / |p'(root)|.
-//   - Eigenvalues: the larger of two such backward errors, each of which sees failures the
-//     other cannot: that of the characteristic polynomial prod (z - lambda_j) formed in double
-//     from the accurate eigenvalues (the polynomial the 32-bit method means to form; this
-//     view catches the loss in the 32-bit coefficients, e.g. a stable matrix shown with
-//     unstable pairs), and the normwise one of the matrix, sigma_min(B - zI) / ||B||_F with B
-//     the matrix balanced by a diagonal similarity of powers of 2 (this view catches values
-//     of a nearly defective matrix, whose characteristic polynomial is so ill-conditioned
-//     that any value near the cluster is one of its roots).
-//   - Each shown value is matched one to one with an accurate value (nearest first), and the
-//     segment between the two must keep the backward error within the threshold as well: a
-//     shown value counts only as the accurate value moved by a small change of the data, not
-//     as a second copy of a neighbour (a lost or doubled root fails).
+// Roots, eigenvalues and poles (accuracy_values.cpp) are judged by the rule above: each shown
+// value is matched one to one with an accurate value (a lost or doubled root fails) within
+// result_tolerance of the scale of the list (its largest magnitude, at least 1), allowing for
+// the accurate value's own radius of certainty, and never across the unit circle (a value
+// whose radius reaches the circle may be shown on either side). The accurate values:
+//   - eigenvalues: the QR iteration in double on the balanced matrix, each value certain to
+//     32 n eps64 ||B|| times its condition number, where that is a sixteenth of the tolerance
+//     and the first-order bound holds (below a quarter of the distance to the next value);
+//   - otherwise, and for every polynomial, the roots of the exact polynomial: the typed
+//     coefficients, den + K num formed exactly, or det(zI - A) formed exactly from the
+//     elements (Berkowitz's division-free recursion in exact sums of doubles), found in
+//     double and polished there, each certain to twice the move that the rounding of the
+//     exact coefficients to double and of an evaluation allow (a Taylor estimate: first
+//     order for a simple root, the m-th root form in an m-fold cluster);
+//   - a group of roots whose radii still exceed a sixteenth of the tolerance (or, for values
+//     to be shown, a quarter of a unit of eps32 of the scale) is refined in the exact Taylor
+//     coefficients of the polynomial at the group's centre: there the members of a cluster,
+//     even of an exactly defective eigenvalue, are as well determined as simple roots (an
+//     exactly repeated root has exactly zero coefficients there).
+// A value that not even that determines to a sixteenth of the tolerance (the exact
+// polynomial cannot be formed: elements that span more than about 1E+28, with values the QR
+// iteration cannot separate) is shown as the mean of its cluster, which is well determined
+// where its members are not, with the cluster's spread in a note; the mean of a cluster
+// inside the unit circle lies inside it, so a stable cluster is never shown as unstable.
+//
+// The score of the linear checks and of the designs (accuracy_linear.cpp, accuracy_design.cpp)
+// is an error in units of eps32 times the problem's condition, accepted when at most
+// check_threshold:
 //   - Linear systems and inverses: max |x32 - x| / max |x| over eps32 times the condition
 //     number || |A^-1| |A| || (infinity norm) of the stored matrix: the condition for a change
 //     of each element relative to itself, as rounding the typed elements makes. It does not
 //     call a well-posed system with rows of very different sizes nearly singular (diag(1E-30,
 //     1) has condition 1, its 1-norm condition number is 1E+30) and is at most the
 //     infinity-norm condition number.
-//
-// The threshold, 8192 (2^13, a relative backward error of about 1E-3):
-//   - the accurate values rounded to 32-bit score at most n/2 (rounding moves a value by at
-//     most half a unit in the last place), so the best 32-bit answer always passes;
-//   - the 32-bit root finder stops when a Newton step is below 1E-4 R and deflates with
-//     the estimate before that step, so by design it leaves backward errors of about 1E-4
-//     (840 units) and, through deflation, several times that: the package tests reach 1353 (the
-//     degree-10 closed-loop poles) and 5044 (z^8 - 0.5 z^7 + 1 of a root locus); such results
-//     are right to what the method promises and stand, with every digit;
-//   - the plainly wrong results the checks exist for score several times the threshold and
-//     mostly far more: 4.9E+04 for roots of a wide-range polynomial of degree 6 off in their
-//     second digit, 8.4E+06 for z^2 + 1000 z + .001 showing its root -1E-06 as 0, 4E+06 to
-//     8.4E+06 for stable matrices V D V^-1 of order 7 shown with unstable pairs, 4.8E+05 for
-//     eight identical lags shown with poles up to 1.15;
-//   - Gaussian elimination with partial pivoting scores about 1 or less on a system that is
-//     not nearly singular, unless its arithmetic over- or underflows (then infinitely).
+// The threshold, 8192 (2^13, a relative error of about 1E-3 times the condition): the
+// accurate values rounded to 32-bit score at most 1/2, and Gaussian elimination with partial
+// pivoting scores about 1 or less on a system that is not nearly singular, unless its
+// arithmetic over- or underflows (then infinitely).
 constexpr double check_threshold = 8192.0;
-
-// Eigenvalues: are the double values themselves accurate? The QR iteration is accurate to
-// eps64 times the norm times each value's condition; for a matrix far from normal (a deadbeat
-// closed loop A - b f with gains of 1E+07) that is no accuracy at all, and the values of
-// double are as wrong as those of 32-bit. So the polynomial prod (z - lambda_j) of the double
-// values is compared with det(zI - A) formed exactly from the stored elements (Berkowitz's
-// division-free recursion in exact sums of doubles, A scaled by a power of 2): the largest
-// |difference of coefficient i| over the sum of the sizes of its terms (the same recursion on
-// |A|) plus the coefficient of prod (z + |lambda_j|). Measured: at most 3.9E-15 over the 400
-// matrices of bench/accuracy_sweep (median 1.7E-16) and 9.9E-16 over the package's tests (eight
-// identical lags, shown as their mean, included); 2.9E-08 for the deadbeat loop above. Above
-// consistency_level, 1E-12 (250 times the largest ordinary figure, 3E+04 times below the
-// failure), the double values do not stand: the accurate values are the roots of the exact
-// polynomial (as for check_roots), provided each is determined to half a unit of eps32 times
-// the larger of its magnitude and the largest root (its radius for a change of each
-// coefficient by its rounding to double, so that the shown value is off by at most one unit
-// in its last place); otherwise the check says check_uncertain. bench/non_normal_sweep: of
-// 13261 closed loops of placements on nearly uncontrollable plants of orders 3 to 6, 5 are
-// uncertain (all with a repeated pole requested; none of the 6636 deadbeat ones), and 615
-// whose 32-bit values the check accepted before (against wrong double values) are now
-// recomputed (610) or uncertain (5); of 16000 ordinary random matrices none is uncertain and
-// every verdict is as before.
-constexpr double consistency_level = 1E-12;
 
 // Linear systems: above this condition number the stored matrix is nearly singular: 32-bit
 // rounding of its elements alone may change the solution by more than 10 percent (condition
@@ -406,69 +378,73 @@ enum CheckVerdict : int {
   check_singular = 3,         // linear: singular also in double: no solution exists
   check_overflow = 4,         // the accurate answer does not fit in 32-bit reals
   check_bad_input = 5,        // order outside 1..10, a value not finite, or a[n] = 0
-  check_uncertain = 6,        // eigenvalues: not even double precision determines them:
-                              // the values are unchanged and are not to be trusted
+  check_uncertain = 6,        // roots, eigenvalues, poles: the reference does not
+                              // determine some values: each such cluster is shown as its
+                              // mean (the others as for check_recomputed), spread its size
 };
 
 struct CheckResult {
   CheckVerdict verdict = check_fine;
   double score = 0.0;      // the 32-bit result's score (above); infinite when it is not
-                           // finite or the solver called a regular matrix singular
+                           // finite or the solver called a regular matrix singular. Roots,
+                           // eigenvalues and poles: the largest distance of a shown value
+                           // from the accurate value nearest it, over the scale
   double condition = 0.0;  // linear checks: || |A^-1| |A| || (infinite when singular);
                            // 0 for roots and eigenvalues
-  double spread = 0.0;     // roots and eigenvalues: how far a relative change of eps32 in
-                           // the data (its 32-bit rounding) may move the least well
-                           // determined value, an absolute distance. Roots: a local Taylor
-                           // estimate, first order for a simple root, m-th root form for an
-                           // m-fold cluster. Eigenvalues: first order, eps32 ||B||_F times the
-                           // condition (huge for a defective eigenvalue). A caller compares it
-                           // with, e.g., the distance of the poles to the unit circle.
+  double spread = 0.0;     // roots and poles: how far a relative change of eps32 in the
+                           // coefficients (their 32-bit rounding) may move the least well
+                           // determined root, an absolute distance (a local Taylor estimate,
+                           // first order for a simple root, m-th root form for an m-fold
+                           // cluster); a caller compares it with, e.g., the distance of the
+                           // poles to the unit circle. Eigenvalues: the same estimate from
+                           // the certainty of the accurate values. On check_uncertain: the
+                           // largest distance of a value of a cluster from its mean shown.
   int changed = 0;         // bit k set when the value at index k (a row, for an inverse)
                            // was replaced
 };
 
-// check_roots - are the shown roots those of a[n] z^n + ... + a[0]?
-//   a       [in]     Poly, the typed coefficients a[0..n] (find_roots destroys its copy).
-//   n       [in]     degree, 1..10, a[n] != 0.
-//   re, im  [in,out] Vector, [1..n]: the roots as find_roots left them. Unchanged unless the
-//                    verdict is check_recomputed; then the accurate roots rounded to 32-bit:
-//                    each where the shown root it matches stood (places whose matches do not
-//                    form such a list are filled in the order of their shown indices),
-//                    complex pairs in adjacent places with equal real parts (the shown
-//                    orientation of a pair, else +y at the higher index), im exactly 0 for a
-//                    real root.
-// Accurate roots: exact zeros for trailing zero coefficients; the others as eigenvalues of
-// the balanced companion matrix in double, then Newton steps in double on the typed
-// coefficients (a step only when it lowers |p| and stays closer to its root than to any
-// other). Roots that double precision cannot separate (joined by a path of backward error
-// below 1E-13) are shown as their mean, real when the group holds conjugates: the mean of a
-// cluster is well determined where its members are not.
-// Verdicts: check_fine, check_recomputed, check_overflow (a root beyond the largest real;
-// re, im unchanged), check_bad_input.
-// Poles of a state model: check the eigenvalues of its matrix (check_eigenvalues), not the
-// roots of its 32-bit characteristic polynomial, whose rounding alone can move clustered
-// poles far (spread says how far).
+// The checks of roots, eigenvalues and poles. Each takes the values as shown, judges them by
+// the rule above and returns:
+//   check_fine        every shown value stands (re, im unchanged);
+//   check_recomputed  re, im replaced by the accurate values rounded to 32-bit, each where
+//                     the shown value nearest it stood (places whose matches do not form such
+//                     a list are filled in the order of their shown indices), complex pairs
+//                     in adjacent places with equal real parts (the shown orientation of a
+//                     pair, else +y at the higher index), im exactly 0 for a real value, and
+//                     each on the side of the unit circle it lies on;
+//   check_uncertain   as check_recomputed, with each cluster that the reference does not
+//                     determine shown as its mean (spread: the largest size of such a
+//                     cluster; a screen says so);
+//   check_overflow    an accurate value lies beyond the largest real (re, im unchanged);
+//   check_bad_input   an order outside 1..10, a value not finite, a leading coefficient 0.
+// re, im: Vector [1..n], complex values in adjacent conjugate pairs, in any order (the output
+// of find_roots or eigenvalues).
+
+// real_root_factor - the real factor of the roots screen for the root re + j im: z^2 - b z + c
+// with b = 2 re, c = r^2, r = sqrt(im^2 + re^2) in 32-bit for a complex root (true), z - b with
+// b = re for a real one (false, c = 0). Where the 32-bit formula for c overflows on the way, c
+// is formed in double and rounded (infinite only when the factor is beyond the largest real).
+bool real_root_factor(float re, float im, float& b, float& c);
+
+// check_roots - are the shown roots those of the typed a[n] z^n + ... + a[0] (find_roots
+// destroys its copy), and are the real factors the roots screen forms from them
+// (real_root_factor, a pair from the root at its lower index) those of the accurate roots,
+// each coefficient within the tolerance of the largest of the list (at least 1)?
 CheckResult check_roots(const Poly& a, int n, Vector& re, Vector& im);
 
-// check_eigenvalues - are the shown values the eigenvalues of A?
-//   A       [in]     Matrix, A[1..n][1..n] as stored; not changed.
-//   n       [in]     order, 1..10.
-//   re, im  [in,out] Vector, [1..n]: the values to judge, complex values in adjacent
-//                    conjugate pairs, in any order: the output of eigenvalues, or the poles a
-//                    design asked for (so a placed closed loop A - b f can be checked against
-//                    them). Replaced as for check_roots when the verdict is check_recomputed.
-// Accurate values: Eigen's EigenSolver (Hessenberg reduction, shifted QR) in double on the
-// balanced A; values double cannot separate from one another (a defective eigenvalue) are
-// shown as their mean as for roots, and values it cannot separate from 0 (a singular matrix)
-// as 0. Where these do not match the exactly formed characteristic polynomial (see
-// consistency_level) its roots are the accurate values and the polynomial the one the shown
-// values are scored against.
-// Verdicts: check_fine, check_recomputed, check_overflow, check_bad_input, and
-// check_uncertain: neither the double values nor the roots of the exact polynomial determine
-// the eigenvalues to 32-bit accuracy; re, im unchanged (the 32-bit values, which nothing
-// confirms: a screen says they cannot be determined accurately), score NaN, spread the
-// largest uncertainty of a root of the exact polynomial (infinite when it gave none).
+// check_loop_poles - are the shown values the roots of den + K num (degree N, 1..10), formed
+// exactly from the stored coefficients and gain (not the 32-bit sum the root finder is given)?
+// den + K num must have a nonzero coefficient at N.
+CheckResult check_loop_poles(const Poly& num, const Poly& den, int N, float K, Vector& re,
+                             Vector& im);
+
+// check_eigenvalues - are the shown values the eigenvalues of the stored A[1..n][1..n]?
 CheckResult check_eigenvalues(const Matrix& A, int n, Vector& re, Vector& im);
+
+// check_closed_loop_poles - are the shown values the eigenvalues of A - b g, formed exactly
+// from the stored A, b and the gain row g (not the 32-bit difference a design forms)?
+CheckResult check_closed_loop_poles(const Matrix& A, const Vector& b, const Vector& g, int n,
+                                    Vector& re, Vector& im);
 
 // check_linear_system - is x the solution of A x = y?
 //   A, y  [in]     the stored system (solve_linear_system destroys its copies).
@@ -503,14 +479,7 @@ CheckResult check_linear_system(const Matrix& A, const Vector& y, int n, float f
 // condition. Verdicts as for check_linear_system.
 CheckResult check_inverse(const Matrix& A, int n, float flag, Matrix& B);
 
-// ---- The transfer-function program's results: G(z), poles judged by a caller's threshold,
-// ---- frequency responses at the extremes.
-
-// check_roots_within - check_roots with the caller's threshold in place of check_threshold,
-// for a screen whose one result is the roots and that promises more digits than the root
-// finder's stopping rule (the root locus; its threshold and the reason are in tf_arith.h).
-// Arguments, verdicts and the accurate roots as for check_roots.
-CheckResult check_roots_within(const Poly& a, int n, Vector& re, Vector& im, double threshold);
+// ---- The transfer-function program's results: G(z), frequency responses at the extremes.
 
 // The threshold of check_zoh_transfer, in units of eps32 times the coefficient's scale (below).
 // Where one halving of the interval is not needed (||M T|| <= 1/2) the 11-term series is exact

@@ -93,7 +93,6 @@ TEST(CheckedResults, WellConditionedResultsKeepTheir32BitValues) {
     numeric::find_roots(work, re32, im32, n);
     const Checked c = util::checked_roots(a, n, re, im);
     EXPECT_EQ(c.shown, Shown::computed);
-    EXPECT_FALSE(c.not_converged);
     EXPECT_EQ(re, re32);
     EXPECT_EQ(im, im32);
   }

@@ -439,10 +439,9 @@ const std::vector<Case> cases = {
      plus(plus({"ramp", "--continuous", "-K", "1.5", "--slope", "2", "--points", "60"}, lag_args),
           controller_args),
      nullptr},
-    // The root finder's poles of this quartic are recomputed by the check.
+    // The root finder's poles of this cubic lie within the tolerance: no note.
     {"rlocus", "vlm37", tf({}) + lag_plant + controller + steps({"#4", ".7", "@roots"}), nullptr,
-     root_locus_records, plus(plus({"rlocus", "-K", ".7"}, lag_args), controller_args), nullptr,
-     "Recomputed by a more accurate method: the standard one lost accuracy.", "roots"},
+     root_locus_records, plus(plus({"rlocus", "-K", ".7"}, lag_args), controller_args), nullptr},
     {"freq_open", "vlm37", tf({}) + lag_plant + steps({"#5", "1", "1", "#3", "f", "#1"}), "f.txt",
      nullptr, plus({"freq", "--w0", "1"}, lag_args), nullptr},
     // G(z) = 1/(z - 1) with T w rounding to 0: z = 1, the pole, at every point of the grid;
@@ -586,15 +585,15 @@ const std::vector<Case> cases = {
      nullptr,
      "Recomputed by a more accurate method: the standard one lost accuracy.",
      "eig"},
-    // Not even double precision determines these: the 32-bit values, with the note.
-    {"eig_undetermined",
+    // Far from normal: the exact eigenvalues, which double does not give, with the note.
+    {"eig_far_from_normal",
      "vlm33",
      typed_matrix_steps(non_normal::undetermined_5) + steps({"@eig"}),
      nullptr,
      eigenvalue_records,
      {"eig", "-A", typed_matrix_arg(non_normal::undetermined_5)},
      nullptr,
-     "Not trustworthy: even double precision cannot determine these values.",
+     "Recomputed by a more accurate method: the standard one lost accuracy.",
      "eig"},
     {"filter",
      "vlm33",

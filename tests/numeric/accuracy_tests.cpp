@@ -90,6 +90,30 @@ void expect_matches_fixture(const Vector& re, const Vector& im, int n, const dou
   }
 }
 
+// Every fixture value has its own shown value within the tolerance of the list's scale (its
+// largest magnitude, at least 1), as the checks judge them.
+void expect_within_tolerance(const Vector& re, const Vector& im, int n, const double* ref_re,
+                             const double* ref_im) {
+  double scale = 1.0;
+  for (int j = 0; j < n; ++j) scale = std::max(scale, std::hypot(ref_re[j], ref_im[j]));
+  std::vector<bool> used(n + 1, false);
+  for (int j = 0; j < n; ++j) {
+    const std::complex<double> z(ref_re[j], ref_im[j]);
+    int best = 0;
+    for (int k = 1; k <= n; ++k) {
+      if (!used[k] && (best == 0 || std::abs(std::complex<double>(re[k], im[k]) - z) <
+                                        std::abs(std::complex<double>(re[best], im[best]) - z))) {
+        best = k;
+      }
+    }
+    ASSERT_NE(best, 0);
+    used[best] = true;
+    EXPECT_LE(std::abs(std::complex<double>(re[best], im[best]) - z),
+              numeric::result_tolerance * scale)
+        << "value " << z << " shown as " << re[best] << " + j " << im[best];
+  }
+}
+
 // [SECTION] Roots
 
 class RecomputedRoots : public testing::TestWithParam<accuracy_reference::RootCase> {};
@@ -102,18 +126,23 @@ TEST_P(RecomputedRoots, AccurateRootsReplaceTheWrongOnes) {
   Vector re{}, im{};
   numeric::find_roots(work, re, im, c.n);
 
+  // The roots shown (the 32-bit ones where they are within the tolerance of the list's
+  // scale, else the accurate ones to the last place) agree with the fixture.
   const CheckResult r = numeric::check_roots(a, c.n, re, im);
-  EXPECT_EQ(r.verdict, numeric::check_recomputed);
-  EXPECT_GT(r.score, numeric::check_threshold);
-  EXPECT_NE(r.changed, 0);
+  ASSERT_TRUE(r.verdict == numeric::check_fine || r.verdict == numeric::check_recomputed);
+  EXPECT_EQ(r.verdict == numeric::check_recomputed, r.changed != 0);
   expect_root_list_form(re, im, c.n);
-  expect_matches_fixture(re, im, c.n, c.re, c.im);
+  expect_within_tolerance(re, im, c.n, c.re, c.im);
+  if (r.verdict == numeric::check_recomputed) {
+    EXPECT_GT(r.score, numeric::result_tolerance);
+    expect_matches_fixture(re, im, c.n, c.re, c.im);
+  }
 
-  // The accurate values, rounded to 32-bit, pass their own check unchanged.
+  // What is shown passes its own check unchanged.
   const Vector shown_re = re, shown_im = im;
   const CheckResult again = numeric::check_roots(a, c.n, re, im);
   EXPECT_EQ(again.verdict, numeric::check_fine);
-  EXPECT_LE(again.score, c.n);
+  EXPECT_LE(again.score, numeric::result_tolerance);
   EXPECT_EQ(re, shown_re);
   EXPECT_EQ(im, shown_im);
 }
@@ -121,21 +150,27 @@ TEST_P(RecomputedRoots, AccurateRootsReplaceTheWrongOnes) {
 INSTANTIATE_TEST_SUITE_P(Fixture, RecomputedRoots,
                          testing::ValuesIn(accuracy_reference::recomputed_roots));
 
-TEST(CheckRoots, RootShownAsZeroIsMendedInItsPlace) {
-  // z^2 + 1000 z + .001: the quadratic formula cancels -1000 + 1000 into 0 at index 2.
+TEST(CheckRoots, ToleranceIsOfTheListsScale) {
+  // z^2 + 1000 z + .001: the quadratic formula cancels -1000 + 1000 into 0 at index 2, which
+  // lies within 1E-5 of the list's scale (1000) of the root -1E-06: it stands.
   const Poly a = poly({0.001f, 1000.0f, 1.0f});
   Poly work = a;
   Vector re{}, im{};
   numeric::find_roots(work, re, im, 2);
   ASSERT_EQ(re[2], 0.0f);
   ASSERT_EQ(re[1], -1000.0f);
-  const CheckResult r = numeric::check_roots(a, 2, re, im);
+  EXPECT_EQ(numeric::check_roots(a, 2, re, im).verdict, numeric::check_fine);
+  EXPECT_EQ(re[2], 0.0f);
+  // A root shown in its place but 2E-05 off on a list of scale 1 is mended there alone.
+  const Poly b = poly({0.25f, -1.0f, 0.0f, 1.0f});  // z^3 - z + .25
+  work = b;
+  numeric::find_roots(work, re, im, 3);
+  const Vector re32 = re;
+  re[3] = re[3] + 2E-05f;
+  const CheckResult r = numeric::check_roots(b, 3, re, im);
   EXPECT_EQ(r.verdict, numeric::check_recomputed);
-  EXPECT_EQ(r.changed, 1 << 2) << "only the wrong place changes";
-  EXPECT_EQ(re[1], -1000.0f);
-  EXPECT_EQ(re[2], static_cast<float>(-1.0000000484974514e-06));
-  EXPECT_EQ(im[1], 0.0f);
-  EXPECT_EQ(im[2], 0.0f);
+  EXPECT_EQ(r.changed, 1 << 3) << "only the wrong place changes";
+  EXPECT_NEAR(re[3], re32[3], 1E-6);
 }
 
 struct StandingRoots {
@@ -144,6 +179,22 @@ struct StandingRoots {
   Poly a;
 };
 void PrintTo(const StandingRoots& c, std::ostream* os) { *os << c.name; }
+
+// Roots the root finder leaves beyond the tolerance (its stopping rule leaves errors of about
+// 1E-4 of R, more in a cluster): the accurate ones are shown.
+std::vector<StandingRoots> mended_roots() {
+  return {
+      {"root_locus_z8_minus_half_z7_plus_1", 8, poly({1, 0, 0, 0, 0, 0, 0, -0.5f, 1})},
+      {"double_root", 3, poly({0.075f, -0.05f, -0.7f, 1})},
+      {"triple_root", 4, poly({0.025f, -0.275f, 1.05f, -1.7f, 1})},
+  };
+}
+
+// The fixture's cases of that kind.
+bool beyond_tolerance(const std::string& name) {
+  return name == "degree 5, two complex pairs" || name == "degree 10 with a zero root" ||
+         name == "degree 5, pairs close to the real axis" || name == "degree 10, closed-loop poles";
+}
 
 std::vector<StandingRoots> standing_roots() {
   std::vector<StandingRoots> cases = {
@@ -156,14 +207,11 @@ std::vector<StandingRoots> standing_roots() {
       {"imaginary_pair", 2, poly({4, 0, 1})},
       {"two_zero_roots_then_linear", 3, poly({0, 0, 4, 2})},
       {"cubic_pair_and_real_root_of_the_roots_screen", 3, poly({0, 2, 0, 2})},
-      {"root_locus_z8_minus_half_z7_plus_1", 8, poly({1, 0, 0, 0, 0, 0, 0, -0.5f, 1})},
-      {"double_root", 3, poly({0.075f, -0.05f, -0.7f, 1})},
-      {"triple_root", 4, poly({0.025f, -0.275f, 1.05f, -1.7f, 1})},
   };
   for (const auto& c : reference::root_cases) {
     StandingRoots s{c.name, c.n, {}};
     for (int i = 0; i <= 10; ++i) s.a[i] = c.a[i];
-    cases.push_back(s);
+    if (!beyond_tolerance(s.name)) cases.push_back(s);
   }
   return cases;
 }
@@ -178,7 +226,7 @@ TEST_P(RootsThatStand, KeepEveryDigit) {
   const Vector re32 = re, im32 = im;
   const CheckResult r = numeric::check_roots(c.a, c.n, re, im);
   EXPECT_EQ(r.verdict, numeric::check_fine) << "score " << r.score;
-  EXPECT_LE(r.score, numeric::check_threshold);
+  EXPECT_LE(r.score, numeric::result_tolerance);
   EXPECT_EQ(r.changed, 0);
   EXPECT_EQ(re, re32);
   EXPECT_EQ(im, im32);
@@ -186,6 +234,36 @@ TEST_P(RootsThatStand, KeepEveryDigit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RootsThatStand, testing::ValuesIn(standing_roots()));
+
+class RootsMended : public testing::TestWithParam<StandingRoots> {};
+
+TEST_P(RootsMended, AccurateRootsInTheirPlaces) {
+  const auto& c = GetParam();
+  Poly work = c.a;
+  Vector re{}, im{};
+  numeric::find_roots(work, re, im, c.n);
+  const CheckResult r = numeric::check_roots(c.a, c.n, re, im);
+  EXPECT_EQ(r.verdict, numeric::check_recomputed) << "score " << r.score;
+  EXPECT_GT(r.score, numeric::result_tolerance);
+  expect_root_list_form(re, im, c.n);
+  // The accurate roots pass their own check unchanged.
+  const Vector shown_re = re, shown_im = im;
+  EXPECT_EQ(numeric::check_roots(c.a, c.n, re, im).verdict, numeric::check_fine);
+  EXPECT_EQ(re, shown_re);
+  EXPECT_EQ(im, shown_im);
+}
+
+std::vector<StandingRoots> all_mended_roots() {
+  std::vector<StandingRoots> cases = mended_roots();
+  for (const auto& c : reference::root_cases) {
+    StandingRoots s{c.name, c.n, {}};
+    for (int i = 0; i <= 10; ++i) s.a[i] = c.a[i];
+    if (beyond_tolerance(s.name)) cases.push_back(s);
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RootsMended, testing::ValuesIn(all_mended_roots()));
 
 TEST(CheckRoots, ALostRootIsCaughtEvenWhenEveryShownRootIsOne) {
   // (z - 0.5)(z - 0.6) shown as 0.5 twice: each shown value is a root, the set is not.
@@ -373,7 +451,9 @@ NonNormalCase from_reference(const non_normal::Case& c) {
   NonNormalCase out{c.name,
                     c.n,
                     mat_from(c.A, c.n),
-                    c.shown32 ? numeric::check_uncertain : numeric::check_recomputed,
+                    // The exact polynomial, refined at the clusters, determines every value
+                    // to the tolerance, also where double did not (shown32).
+                    numeric::check_recomputed,
                     {}};
   for (int k = 0; k < c.n; ++k) out.exact.push_back({c.re[k], c.im[k]});
   return out;

@@ -507,18 +507,18 @@ TEST(RootLocusScreens, ZeroGainAskedAgainAndGainAfterGain) {
 }
 
 // z^3 + 1E28 defeats the Newton iteration in 32-bit reals: the list says so.
-TEST(RootLocusScreens, NonConvergenceIsReported) {
+TEST(RootLocusScreens, BestEstimatesOfTheRootFinderAreMended) {
+  // z^3 + 1E28: the root finder ends on best estimates; the accurate roots are shown, with
+  // the note.
   Result r = session::run("vlm37", start + plant_z({"1E28", "0", "0"}, {"1", "0", "0"}, "1") +
                                        key("4") + session::answers({"1"}));
   ASSERT_EQ(r.status, 3) << r.err;
-  // Under the list's closing lines, above the question.
   EXPECT_EQ(text_at(r.end_screen, 15, 5),
             "   If you attempted to cancel a pole and did not explicitly cancel it in");
-  EXPECT_EQ(text_at(r.end_screen, 18, 5),
-            "   The root finder did not converge: the roots may be inaccurate.");
-  EXPECT_EQ(text_at(r.end_screen, 19, 8),
+  // Under the list's closing lines, above the question.
+  EXPECT_EQ(text_at(r.end_screen, 18, 8),
             "Recomputed by a more accurate method: the standard one lost accuracy.");
-  EXPECT_EQ(text_at(r.end_screen, 21, 5), "   Change the gain and do again?");
+  EXPECT_EQ(text_at(r.end_screen, 20, 5), "   Change the gain and do again?");
 }
 
 // [SECTION] Frequency response

@@ -561,21 +561,26 @@ const std::vector<ScreenCase> screen_cases = {
       {5, 5, "Input the drive:\\directory\\filename without an extension"},
       {7, 5, "The \\directory may be omitted if you want to write to the root directory"}}},
 
-    // (z - 1)^10: the root finder gives best estimates only, and says so on both screens.
-    {"roots_not_converged",
+    // (z - 1)^10: the root finder gives best estimates only (a ring about 1); the exact
+    // tenfold root is shown, with the note, on both screens.
+    {"tenfold_root_recomputed",
      steps({"#2", "10", "1", "-10", "45", "-120", "210", "-252", "210", "-120", "45", "-10", "1",
             "@roots"}),
      "roots",
-     {{16, 5, "   The root finder did not converge: these roots may be inaccurate."},
+     {{5, 5, "     Re( 1 )= 1    Im( 1 )= 0"},
+      {14, 5, "     Re( 10 )= 1    Im( 10 )= 0"},
+      {16, 8, "Recomputed by a more accurate method: the standard one lost accuracy."},
       {18, 5, "   Do you want the the polynomial factors?"}}},
-    {"roots_not_converged_factors",
+    {"tenfold_root_recomputed_factors",
      steps({"#2", "10", "1", "-10", "45", "-120", "210", "-252", "210", "-120", "45", "-10", "1",
             "#2", "@factors"}),
      "factors",
      {{3, 5, "   The polynomial factors are"},
-      {11, 5, "   with a constant factor of  1"},
-      {13, 8, "The root finder did not converge: these roots may be inaccurate."},
-      continue_row(15)}},
+      {5, 5, "   (z -  1 )"},
+      {14, 5, "   (z -  1 )"},
+      {16, 5, "   with a constant factor of  1"},
+      {18, 8, "Recomputed by a more accurate method: the standard one lost accuracy."},
+      continue_row(20)}},
     // [SECTION] ... where the answer lies beyond the largest real: one line, then Continue
     {"roots_beyond_the_largest_real",
      steps({"#2", "1", "3E38", "1E-38", "@result"}),
@@ -623,15 +628,27 @@ const std::vector<ScreenCase> screen_cases = {
      11,
      29},
     // The factors are built from the roots shown: the accurate -1E-06 gives its own factor.
-    {"factors_of_recomputed_roots",
+    // z^2 + 1000 z + .001: the root -1E-06 shown as 0 lies within the tolerance of the list's
+    // scale (1000): the factors of the roots shown, no note.
+    {"factors_of_roots_within_the_tolerance",
      steps({"#2", "2", ".001", "1000", "1", "#2", "@factors"}),
      "factors",
      {{5, 5, "   (z - -1000 )"},
-      {6, 5, "   (z - -.000001 )"},
+      {6, 5, "   (z -  0 )"},
       {8, 5, "   with a constant factor of  1"},
-      {10, 8, "Recomputed by a more accurate method: the standard one lost accuracy."},
-      continue_row(12)},
-     14,
+      continue_row(10)},
+     12,
+     29},
+    // z^3 - .75 z + .25 = (z - .5)^2 (z + 1), exact in 32-bit reals, whose double root the
+    // root finder splits: the three accurate linear factors, with the note above the Continue.
+    {"factors_of_recomputed_roots",
+     steps({"#2", "3", ".25", "-.75", "0", "1", "#2", "@factors"}),
+     "factors",
+     {{3, 5, "   The polynomial factors are"},
+      {9, 5, "   with a constant factor of  1"},
+      {11, 8, "Recomputed by a more accurate method: the standard one lost accuracy."},
+      continue_row(13)},
+     15,
      29},
 
     // [SECTION] ... the larger orders, paged
@@ -1122,8 +1139,10 @@ TEST_P(ReferenceRoots, RootsOnTheScreenMatchTheReference) {
   double s_roots = score(root_set_error(got, want), largest_magnitude(want));
   RecordProperty("score", std::to_string(s_roots));
   EXPECT_LT(s_roots, max_score);
-  // A converged search says nothing about accuracy.
-  EXPECT_EQ(inside(screen, 6 + c.n), "");
+  // The root finder's values lie beyond the tolerance (its stopping rule leaves 1E-4 of R):
+  // the accurate ones are shown, with the note.
+  EXPECT_EQ(inside(screen, 6 + c.n),
+            "     Recomputed by a more accurate method: the standard one lost accuracy.");
 }
 
 INSTANTIATE_TEST_SUITE_P(Utility, ReferenceRoots,
@@ -1369,8 +1388,6 @@ namespace {
 
 const char* const recomputed_note =
     "Recomputed by a more accurate method: the standard one lost accuracy.";
-const char* const undetermined_note =
-    "Not trustworthy: even double precision cannot determine these values.";
 std::string nearly_singular_note(const char* condition) {
   return std::string("Nearly singular matrix, condition ") + condition +
          ": recomputed more accurately.";
@@ -1439,9 +1456,16 @@ void expect_shown(std::vector<Complex> got, const std::vector<Complex>& want, bo
   }
 }
 
+// The fixture's root cases whose 32-bit roots lie within the tolerance of the list's scale
+// (the wide-range ones: a small root's error is small against the largest): they stand.
+bool roots_within_tolerance(const std::string& name) {
+  return name.rfind("z^2 + 1000 z", 0) == 0 || name.rfind("wide range", 0) == 0;
+}
+
 std::vector<CheckedCase> checked_cases() {
   std::vector<CheckedCase> cases;
   for (const auto& c : accuracy_reference::recomputed_roots) {
+    if (roots_within_tolerance(c.name)) continue;
     std::string script = steps({"#2", std::to_string(c.n)});
     std::vector<Complex> want;
     for (int i = 0; i <= c.n; ++i) script += steps({typed(c.a[i])});
@@ -1465,9 +1489,8 @@ std::vector<CheckedCase> checked_cases() {
                      script + steps({"#1", "#1", "#1", "@result"}), Listing::eigenvalues, want,
                      6 + c.n, recomputed_note, continue_row(8 + c.n)});
   }
-  // Far from normal (non_normal_reference.h): the deadbeat loop of order 3 shown with its exact
-  // eigenvalues; the placement of order 5, which nothing determines, with its 32-bit values and
-  // the note that they are not to be trusted.
+  // Far from normal (non_normal_reference.h): the deadbeat loop of order 3 and the placement of
+  // order 5 (a double pole) shown with their exact eigenvalues and the note.
   for (const non_normal::Case* c : {&non_normal::deadbeat_3, &non_normal::undetermined_5}) {
     std::string script = steps({"#7", std::to_string(c->n)});
     std::vector<Complex> want;
@@ -1476,8 +1499,8 @@ std::vector<CheckedCase> checked_cases() {
     for (int k = 0; k < c->n; ++k) want.push_back({c->re[k], c->im[k]});
     const std::string pages = c->n > 4 ? steps({"#1", "#1"}) : steps({"#1"});
     cases.push_back({std::string("eigenvalues: ") + c->name, script + pages + steps({"@result"}),
-                     Listing::eigenvalues, want, 6 + c->n,
-                     c->shown32 ? undetermined_note : recomputed_note, continue_row(8 + c->n)});
+                     Listing::eigenvalues, want, 6 + c->n, recomputed_note,
+                     continue_row(8 + c->n)});
   }
   // (z - 1E4)^8: the root finder does not converge and shows a ring of radius 5E+04.
   cases.push_back({"eigenvalues: 1E4 times the identity of order 8",
