@@ -389,7 +389,7 @@ int design_line(const std::string& line, std::string& out) {
     error = r.message;
   } else if (const std::string* plot = value_of(a, "--plot"); plot != nullptr) {
     std::string reason;
-    if (!write_plot(r.plot, *plot, reason)) {
+    if (!write_plot(r, *plot, reason)) {
       status = status_not_written;
       error = "--plot: " + quoted(*plot, "") + ": " + reason;
     }

@@ -144,9 +144,9 @@ bool points(Args& a, const char* name, int& L);
 
 // [SECTION] Plots
 //
-// The plot a program's screen draws for the same results, drawn by the same routine into the
-// headless frame and made a PNG (plot.cpp, the only file that sees the display and the
-// platform's screen).
+// The plot a program's screen draws for the same results, drawn by the same routine (its
+// draw-only entry: no menu, no key box) into the frame and made a PNG (plot.cpp, the only file
+// that sees the display and the platform's screen, for the PNG alone).
 enum class PlotKind { none, time, estimate, bode };
 struct Plot {
   PlotKind kind = PlotKind::none;
@@ -156,9 +156,12 @@ struct Plot {
   float T = 0, state_number = 0, gain = 0, N = 0;
   numeric::FreqCurves curves;  // bode
   std::string title;           // bode
+  // The JSON field of the result plotted: the notes on it stand on the plot, as on the screen.
+  const char* result = "response";
 };
-// Draws p headless and gives its PNG; false with reason when it cannot be made.
-bool plot_png(const Plot& p, std::string& png, std::string& reason);
+// Draws r.plot with the notes of its result and gives its PNG; false with reason when it cannot
+// be made.
+bool plot_png(const Result& r, std::string& png, std::string& reason);
 
 // [SECTION] Results
 
@@ -235,9 +238,9 @@ std::string json_result(const Args& a, const Result& r, bool one_line,
 // "--plot: FILE: reason", "standard output: reason" ("-o: standard output" for -o -: "-o"
 // only where -o was given).
 int write_results(const Args& a, const Result& r, std::string& message);
-// The plot p to the file path by the same writer (vlmcalc batch, a plot a line). False with
-// reason when it cannot be made or written.
-bool write_plot(const Plot& p, const std::string& path, std::string& reason);
+// The plot of r (with the notes of its result) to the file path by the same writer (vlmcalc
+// batch, a plot a line). False with reason when it cannot be made or written.
+bool write_plot(const Result& r, const std::string& path, std::string& reason);
 
 // [SECTION] Many designs in one process (batch.cpp)
 

@@ -220,7 +220,7 @@ int write_results(const Args& a, const Result& r, std::string& message) {
   // Both contents, then both files written and made ready.
   const std::string text = format_output(a, r);
   std::string png;
-  if (plot.path != nullptr && !plot_png(r.plot, png, message)) {
+  if (plot.path != nullptr && !plot_png(r, png, message)) {
     message = "--plot: " + quoted(*plot.path, "") + ": " + message;
     discard_all();
     return status_not_written;
@@ -255,9 +255,9 @@ int write_results(const Args& a, const Result& r, std::string& message) {
   return status_ok;
 }
 
-bool write_plot(const Plot& p, const std::string& path, std::string& reason) {
+bool write_plot(const Result& r, const std::string& path, std::string& reason) {
   std::string png;
-  if (!plot_png(p, png, reason)) return false;
+  if (!plot_png(r, png, reason)) return false;
   platform::FileError e;
   if (!platform::write_file(path, png, e)) reason = e.reason;
   return e.code == 0;

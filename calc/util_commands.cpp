@@ -191,6 +191,7 @@ int invz(Args& a, Result& r) {
             {"T", json_number(T)},
             {"sequence", json_columns(r.table)}};
   r.plot.kind = PlotKind::time;
+  r.plot.result = "sequence";
   r.plot.caption = util::sequence_caption;
   r.plot.T = T;
   r.plot.gain = 1;

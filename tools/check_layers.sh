@@ -104,7 +104,7 @@ allow "a file of calc/ includes more than standard, its own, numeric, text, arit
 allow "calc/output.cpp or batch.cpp includes more than the calculator's headers and the writer:" \
   '^calc/(output|batch)\.cpp$' "$standard|^\"($calc_own|platform_files)\\.h\"$"
 allow "calc/plot.cpp includes more than the calculator's, display and platform headers:" \
-  '^calc/plot\.cpp$' "$standard|^\"(calc|display/(display|plots)|platform)\\.h\"$"
+  '^calc/plot\.cpp$' "$standard|^\"(calc|display/(display|notes|plots)|platform)\\.h\"$"
 
 if [ "$failed" -ne 0 ]; then
   echo "check_layers: FAILED (see the layer rules in ARCHITECTURE.md)" >&2

@@ -93,6 +93,7 @@ cases=(
   'calc/output.cpp|"tf.h"|refused'
   'calc/tf_commands.cpp|"display/plots.h"|refused'
   'calc/tf_commands.cpp|"display/patterns.h"|refused'
+  'calc/tf_commands.cpp|"display/notes.h"|refused'
   'calc/tf_commands.cpp|"platform_files.h"|refused'
   'calc/plot.cpp|"tf.h"|refused'
   'calc/plot.cpp|"backend.h"|refused'

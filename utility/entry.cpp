@@ -47,9 +47,10 @@ std::string picture_row(int col, std::string_view pic, const float* values, int 
   return row;
 }
 
-void show_check_note(int row, const Checked& result) {
-  const std::string note = check_note(result);
-  if (!note.empty()) display::print_note(row, note);
+display::Notes check_notes(const Checked& result) {
+  display::Notes notes;
+  notes.add(check_note(result));
+  return notes;
 }
 
 void overflow_screen() {

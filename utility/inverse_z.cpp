@@ -185,9 +185,13 @@ void inverse_z_transform(UtilState& s) {
     // The question about the equation and its Yes/No would stand under the next question.
     display::clear_inside();
   }
-  // Under the Yes/No of the plot question (at most row 25 for eight terms).
-  show_check_note(2 * L + 9, result);
-  if (!display::ask_yes_no(2 * L + 5, 2 * L + 7, "   Do you want a plot of the inverse sequence?",
+  // Under the terms and above the plot question (at most rows 21..23 for eight terms, the question
+  // on row 25), and on the plot.
+  const display::Notes notes = check_notes(result);
+  display::print_notes(2 * L + 5, notes);
+  const int question_row = display::row_after_notes(2 * L + 5, notes, 2 * L + 5);
+  if (!display::ask_yes_no(question_row, question_row + 2,
+                           "   Do you want a plot of the inverse sequence?",
                            display::Answer::yes)) {
     return;
   }
@@ -202,7 +206,7 @@ void inverse_z_transform(UtilState& s) {
   print_at(9, 5, "   Don't be impatient I'm calculating!!");
   inverse_sequence(p, s.x, P, s.f);
   display::plot_time_response(s.f.data(), 0.0f, sequence_caption, s.T, 0.0f, 1.0f,
-                              static_cast<float>(P));
+                              static_cast<float>(P), notes);
   display::restore_screen();
   display::clear_inside();
 }

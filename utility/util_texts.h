@@ -13,11 +13,12 @@
 
 namespace util {
 
-// Under the filter's frequency response: what its stand-ins mean.
+// Under the filter's frequency response: what its stand-ins mean (in the listing and the data
+// file alike; the phase is undefined where the magnitude is zero or infinite).
 inline constexpr const char* filter_zero_line =
-    "   Where the magnitude is zero the results show 0 and -600 dB.";
+    "   Where the magnitude is zero the results show 0, -600 dB and phase 0.";
 inline constexpr const char* filter_pole_line =
-    "   Where a pole lies on the unit circle they show 1E+30 and +600 dB.";
+    "   Where a pole lies on the unit circle they show 1E+30, +600 dB, phase 0.";
 inline constexpr const char* filter_not_finite_line =
     "   Points that could not be computed show 0, -600 dB and phase 0.";
 // The title of its plot and listing.

@@ -39,16 +39,20 @@ constexpr int text_pair = (0 << 8) | text_colour;  // attribute 7 on attribute 0
 
 void select_graphics_mode() { platform::platform_open(); }
 
+void set_startup_palette() {
+  platform::set_palette(0, 63, 63, 63);
+  platform::set_palette(7, 42, 0, 0);
+  platform::set_palette(14, 0, 0, 0);
+  platform::set_palette(15, 0, 0, 0);
+}
+
 void startup_sequence() {
   int result = 0;
   platform::platform_open();
   platform::mouse_init(result);
   state.mouse = result != 0;
   select_graphics_mode();
-  platform::set_palette(0, 63, 63, 63);
-  platform::set_palette(7, 42, 0, 0);
-  platform::set_palette(14, 0, 0, 0);
-  platform::set_palette(15, 0, 0, 0);
+  set_startup_palette();
   for (int i = 1; i <= 10; ++i) {
     std::string digits = std::to_string(i);
     state.key_labels[i] = digits.substr(digits.size() - 1);

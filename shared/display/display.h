@@ -16,6 +16,9 @@ namespace display {
 // mouse_init, graphics mode, palette, text colour 7, key label table, clear screen,
 // standard window, draw_frame. Every program calls it once before anything else.
 void startup_sequence();
+// The palette that start-up sets (attributes 0, 7, 14 and 15), written into the frame alone:
+// for a plot drawn into the frame for a file, with no back end opened (vlmcalc --plot).
+void set_startup_palette();
 // Selecting the mode again (as the plots do) keeps palette and mode; it clears nothing.
 void select_graphics_mode();
 void clear_screen();   // the whole screen to attribute 0, cursor to (1, 1)

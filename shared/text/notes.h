@@ -1,9 +1,13 @@
 // notes.h - the one-line notes that a result screen shows when the library's accuracy check
 // (numeric.h, the accuracy checks) finds the standard 32-bit result wrong or impossible, and
-// that the batch calculator writes with its results. Every program prints the same words for
-// the same finding with display::print_note: at the column where the screens' text starts, on
-// a row that is free on that screen, ending inside the frame. Every note below is checked at
-// compile time to fit (fits_note). No screen, no platform: the number forms of numbers.h only.
+// the notes of a result that go with it to every screen that shows it (Notes); the batch
+// calculator writes the same texts with its results. Every program prints the same words for
+// the same finding: at the column where the screens' text starts, ending inside the frame
+// (display/notes.h prints them). Every note below is checked at compile time to fit
+// (fits_note). No screen, no platform: the number forms of numbers.h only.
+//
+// [SECTION] The notes of a result
+// [SECTION] The texts
 #pragma once
 
 #include <cmath>
@@ -14,6 +18,8 @@
 
 namespace text {
 
+// [SECTION] The notes of a result
+
 // The column of every note (that of the screens' own text) and the characters that fit from
 // there to the last column inside the frame (78).
 inline constexpr int note_column = 8;
@@ -22,6 +28,44 @@ inline constexpr int note_width = 78 - note_column + 1;
 constexpr bool fits_note(std::string_view note) {
   return !note.empty() && note.front() != ' ' && note.size() <= note_width;
 }
+// A line of a program's texts written for column 5 with its leading blanks, as Notes::add
+// takes it: without them it fits as a note does.
+constexpr bool fits_note_line(std::string_view line) {
+  const size_t first = line.find_first_not_of(' ');
+  return first != std::string_view::npos && fits_note(line.substr(first));
+}
+
+// The notes of one result, one line each, in the order they are shown. They stand with the
+// result on every screen that shows it: above the Continue box or the question that ends a
+// screen of its values, on every page of its listing (numeric_listing, check_elements), under
+// every one of its menus (results_menu) and on its plot (plots.h). Screens without notes are
+// drawn as they were without them (display/notes.h prints them). Fixed storage: nothing is
+// allocated.
+constexpr int max_notes = 3;
+struct Notes {
+  char text[max_notes][note_width + 1] = {};
+  int count = 0;
+
+  // Adds a line without its leading blanks (a line written for column 5 with three leading
+  // blanks stands where it stood); an empty text adds nothing. A line holds note_width
+  // characters, the width inside the frame (every fixed text is checked to fit: fits_note,
+  // fits_note_line). More than max_notes lines do not fit the screens' rows: those beyond are
+  // left out (a fault of the caller).
+  Notes& add(std::string_view line) {
+    const size_t first = line.find_first_not_of(' ');
+    if (first != std::string_view::npos && count < max_notes) {
+      const std::string_view kept = line.substr(first, note_width);
+      kept.copy(text[count], kept.size());
+      text[count][kept.size()] = '\0';
+      ++count;
+    }
+    return *this;
+  }
+  std::string_view line(int i) const { return text[i]; }
+  bool empty() const { return count == 0; }
+};
+
+// [SECTION] The texts
 
 // The values shown are the accurate ones (rounded to 32-bit) in place of the standard
 // method's.

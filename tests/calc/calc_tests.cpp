@@ -7,6 +7,7 @@
 //
 // [SECTION] Running vlmcalc
 // [SECTION] Records read off the screens
+// [SECTION] Plots beside the screen's
 // [SECTION] Each command beside its session
 // [SECTION] Refusals
 // [SECTION] JSON, CSV and -o
@@ -15,6 +16,7 @@
 // [SECTION] The command line
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -305,6 +307,54 @@ std::string eigenvalue_records(const Result& r) {
   return s;
 }
 
+// [SECTION] Plots beside the screen's
+
+// A PNG as 640 x 480 RGB pixels (libpng's simplified reader); empty when it is not one.
+std::vector<png_byte> png_pixels(const std::string& png) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+  if (image.width != 640 || image.height != 480 ||
+      !png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return {};
+  }
+  return rgb;
+}
+
+// The plots' "Continue" item: its key box and its text, in the cells of rows 27..29 and
+// columns 8..20 (pixels x 56..159, y 416..463), which the box's outline and the text stay in.
+bool in_continue_item(int x, int y) { return x >= 56 && x <= 159 && y >= 416 && y <= 463; }
+
+// vlmcalc --plot against the screen's plot of the same results: every pixel outside the
+// Continue item the same, and where the screen has the item the PNG has the background alone
+// (no key box). The screen's snapshot must show the item.
+void expect_plot_as_on_the_screen(const std::string& calc_png, const std::string& screen_png) {
+  const std::vector<png_byte> got = png_pixels(calc_png), screen = png_pixels(screen_png);
+  ASSERT_EQ(got.size(), 640u * 480u * 3u) << "vlmcalc's plot is no 640 x 480 PNG";
+  ASSERT_EQ(screen.size(), got.size()) << "the screen's snapshot is no 640 x 480 PNG";
+  int differing = 0, item_pixels_on_screen = 0, item_pixels_in_plot = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const size_t i = (static_cast<size_t>(y) * 640 + x) * 3;
+      const bool white_got = got[i] == 255 && got[i + 1] == 255 && got[i + 2] == 255;
+      const bool white_screen = screen[i] == 255 && screen[i + 1] == 255 && screen[i + 2] == 255;
+      if (in_continue_item(x, y)) {
+        item_pixels_on_screen += white_screen ? 0 : 1;
+        item_pixels_in_plot += white_got ? 0 : 1;
+      } else if (got[i] != screen[i] || got[i + 1] != screen[i + 1] ||
+                 got[i + 2] != screen[i + 2]) {
+        ++differing;
+      }
+    }
+  }
+  EXPECT_EQ(differing, 0) << "pixels of the plot that differ from the screen's";
+  EXPECT_GT(item_pixels_on_screen, 500) << "the screen's snapshot shows no Continue item";
+  EXPECT_EQ(item_pixels_in_plot, 0) << "vlmcalc's plot has a key box or its text";
+}
+
 // [SECTION] Each command beside its session
 
 struct Case {
@@ -580,9 +630,8 @@ TEST_P(BesideSession, SameRecordsAndPlot) {
     EXPECT_EQ(got.err.substr(text + 3, got.err.find('\n', text) - text - 3), c.note) << got.err;
   }
   if (c.plot != nullptr) {
-    const std::string png = read_file(session_result.dir + "/" + c.plot + ".png");
-    ASSERT_FALSE(png.empty());
-    EXPECT_TRUE(read_file(dir + "/calc.png") == png) << "the plot differs from the screen's";
+    expect_plot_as_on_the_screen(read_file(dir + "/calc.png"),
+                                 read_file(session_result.dir + "/" + c.plot + ".png"));
   }
 }
 
@@ -616,7 +665,8 @@ TEST(BesideSessionInverseZ, SameEquationAndPlot) {
     EXPECT_EQ(session::cells(screen, row, 20, 19 + static_cast<int>(terms[i].size())), terms[i])
         << Result::row(screen, row);
   }
-  EXPECT_TRUE(read_file(dir + "/calc.png") == read_file(session_result.dir + "/plot.png"));
+  expect_plot_as_on_the_screen(read_file(dir + "/calc.png"),
+                               read_file(session_result.dir + "/plot.png"));
   // The sampled system's coefficients are wrong here: both show the accurate ones and say so.
   const std::string recomputed =
       "Recomputed by a more accurate method: the standard one lost accuracy.";
@@ -1025,6 +1075,28 @@ TEST(Libraries, NoWindowLibraryEvenForAPlot) {
   }
   EXPECT_EQ(plain.err.find("libpng"), std::string::npos) << plain.err;
   EXPECT_NE(plot.err.find("libpng"), std::string::npos) << plot.err;
+}
+
+// --plot draws without a user: no display is opened (a VLM_DISPLAY no back end takes would end
+// a program that opened one with status 2), nothing is read, and the plot has no key box.
+TEST(Plot, DrawnWithoutADisplayAndWithoutAKeyBox) {
+  const std::string dir = test_support::temp_dir("calc_tests");
+  const Calc plot = calc(plus(step_args, {"--plot", "p.png"}), dir,
+                         {"VLM_DISPLAY=no-such-display", "VLM_SCRIPT=/nonexistent"});
+  ASSERT_EQ(plot.status, 0) << plot.err;
+  EXPECT_EQ(plot.err, "");
+  const std::vector<png_byte> rgb = png_pixels(read_file(dir + "/p.png"));
+  ASSERT_EQ(rgb.size(), 640u * 480u * 3u);
+  int item = 0, drawn = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const size_t i = (static_cast<size_t>(y) * 640 + x) * 3;
+      const bool white = rgb[i] == 255 && rgb[i + 1] == 255 && rgb[i + 2] == 255;
+      (in_continue_item(x, y) ? item : drawn) += white ? 0 : 1;
+    }
+  }
+  EXPECT_EQ(item, 0) << "the PNG has a key box or its text";
+  EXPECT_GT(drawn, 1000) << "the PNG has no plot";
 }
 
 TEST(CommandLine, HelpVersionAndEveryCommandsHelp) {

@@ -579,8 +579,8 @@ const std::vector<ScreenCase> screen_cases = {
       {5, 5, "   (z -  1 )"},
       {14, 5, "   (z -  1 )"},
       {16, 5, "   with a constant factor of  1"},
-      continue_row(18),
-      {20, 8, "Recomputed by a more accurate method: the standard one lost accuracy."}}},
+      {18, 8, "Recomputed by a more accurate method: the standard one lost accuracy."},
+      continue_row(20)}},
     // [SECTION] ... where the answer lies beyond the largest real: one line, then Continue
     {"roots_beyond_the_largest_real",
      steps({"#2", "1", "3E38", "1E-38", "@result"}),
@@ -640,15 +640,15 @@ const std::vector<ScreenCase> screen_cases = {
      12,
      29},
     // z^3 - .75 z + .25 = (z - .5)^2 (z + 1), exact in 32-bit reals, whose double root the
-    // root finder splits: the three accurate linear factors, with the note.
+    // root finder splits: the three accurate linear factors, with the note above the Continue.
     {"factors_of_recomputed_roots",
      steps({"#2", "3", ".25", "-.75", "0", "1", "#2", "@factors"}),
      "factors",
      {{3, 5, "   The polynomial factors are"},
       {9, 5, "   with a constant factor of  1"},
-      continue_row(11),
-      {13, 8, "Recomputed by a more accurate method: the standard one lost accuracy."}},
-     14,
+      {11, 8, "Recomputed by a more accurate method: the standard one lost accuracy."},
+      continue_row(13)},
+     15,
      29},
 
     // [SECTION] ... the larger orders, paged
@@ -700,14 +700,24 @@ const std::vector<ScreenCase> screen_cases = {
       continue_row(11)}},
     // The Hilbert matrix of order 6, nearly singular: the double inverse on two pages, the note
     // under the last Continue.
+    // The note on every page of the inverse, above its Continue.
+    {"invert_nearly_singular_order_6_note_on_the_first_page",
+     join({steps({"#5", "6"}), hilbert_6(), steps({"#1", "#1", "@result1"})}),
+     "result1",
+     {{3, 5, "   The elements of the inverted matrix are"},
+      {5, 5, "          Ainv( 1 , 1 ) =  35.49564"},
+      {24, 5, "          Ainv( 4 , 2 ) =  204812"},
+      {25, 8, "Nearly singular matrix, condition 1.1E+07: recomputed more accurately."},
+      continue_row(27)}},
     {"invert_nearly_singular_order_6_note_on_the_last_page",
      join({steps({"#5", "6"}), hilbert_6(), steps({"#1", "#1", "#1", "@result2"})}),
      "result2",
      {{3, 5, "   The elements of the inverted matrix are"},
       {5, 5, "          Ainv( 4 , 3 ) = -1365288"},
-      continue_row(22),
-      {24, 8, "Nearly singular matrix, condition 1.1E+07: recomputed more accurately."}},
-     25,
+      {20, 5, "          Ainv( 6 , 6 ) =  676689.8"},
+      {22, 8, "Nearly singular matrix, condition 1.1E+07: recomputed more accurately."},
+      continue_row(24)},
+     26,
      29},
     {"filter_order_10_numerator_checked_on_a_second_page",
      join({steps({"#6", "10"}), steps({"1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1"}),
@@ -979,7 +989,8 @@ TEST(UtilityDataFile, UnitFilterWritesFiftySevenRecordsOfFourFields) {
 }
 
 // Responses without a finite logarithm or magnitude: the listing, the file and a line on the
-// first results screen show the numerical library's markers.
+// first results screen show the numerical library's markers; the phase, undefined there, is 0
+// in the listing and the file alike (not a phase of the denominator alone).
 struct MarkerCase {
   const char* name;
   const char* a0;
@@ -1007,8 +1018,9 @@ TEST_P(Markers, ListingFileAndNoteShowTheLimits) {
   for (int row = 9; row <= 23; ++row) {
     std::string line = inside(page1, row);
     ASSERT_GE(line.size(), 50u) << "row " << row;
-    EXPECT_EQ(line.substr(12 + 13, std::string(c.mag_and_dB).size()), c.mag_and_dB)
-        << "row " << row;
+    const size_t mag_at = 12 + 13, ph_at = mag_at + std::string(c.mag_and_dB).size();
+    EXPECT_EQ(line.substr(mag_at, ph_at - mag_at), c.mag_and_dB) << "row " << row;
+    EXPECT_EQ(line.substr(ph_at), "     0.0000") << "row " << row;
   }
   std::vector<std::string> lines = session::lines(r.file("marks.txt"));
   ASSERT_EQ(lines.size(), 57u);
@@ -1016,10 +1028,7 @@ TEST_P(Markers, ListingFileAndNoteShowTheLimits) {
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string prefix = grid[i] + "," + c.mag_field + "," + c.dB_field + ",";
     EXPECT_EQ(lines[i].substr(0, prefix.size()), prefix) << "record " << i + 1;
-    std::string phase = lines[i].substr(prefix.size());
-    char* end = nullptr;
-    double ph = std::strtod(phase.c_str(), &end);
-    EXPECT_TRUE(*end == '\0' && std::isfinite(ph) && ph > -360 && ph <= 90) << lines[i];
+    EXPECT_EQ(lines[i].substr(prefix.size()), "0") << lines[i];
   }
 }
 
@@ -1027,11 +1036,34 @@ INSTANTIATE_TEST_SUITE_P(
     Utility, Markers,
     testing::Values(
         MarkerCase{"zero_numerator", "0", "1", "0", "0", "0", "-600", "     0.0000    -600.0000  ",
-                   "   Where the magnitude is zero the results show 0 and -600 dB."},
+                   "   Where the magnitude is zero the results show 0, -600 dB and phase 0."},
         MarkerCase{"zero_denominator", "0", "0", "0", "1", "1E+30", "600",
                    "  %1E+30     600.0000  ",
-                   "   Where a pole lies on the unit circle they show 1E+30 and +600 dB."}),
+                   "   Where a pole lies on the unit circle they show 1E+30, +600 dB, phase 0."}),
     [](const testing::TestParamInfo<MarkerCase>& info) { return std::string(info.param.name); });
+
+// The note goes with the response to each of its screens: above the Continue of listing page 1,
+// above the menu's question under page 2, on the plot's top row and under the menu after the
+// plot (its lowest item on row 21).
+TEST(FilterNotes, OnEveryScreenOfTheResponse) {
+  const std::string note = "Where the magnitude is zero the results show 0, -600 dB and phase 0.";
+  Result r =
+      session::run("vlm33", steps({"#6", "1", "0", "1", "0", "0", "#1", "1", "1", "#2", "@page1",
+                                   "#1", "@page2", "#1", "@plot", "#1", "@after", "#5"}));
+  ASSERT_EQ(r.status, 3) << r.err;
+  const std::string page1 = r.snap("page1"), page2 = r.snap("page2");
+  EXPECT_EQ(inside(page1, 26), expected_inside({26, 8, note}));
+  EXPECT_EQ(inside(page1, 28), expected_inside(continue_row(28)));
+  EXPECT_EQ(inside(page2, 24), "");
+  EXPECT_EQ(inside(page2, 25), expected_inside({25, 8, note}));
+  EXPECT_EQ(inside(page2, 26),
+            expected_inside(
+                {26, 5, "   Do you want to see a plot, change decades, write data file or quit?"}));
+  EXPECT_EQ(session::text_at(r.snap("plot"), 1, 8), note);
+  const std::string after = r.snap("after");
+  EXPECT_EQ(inside(after, 21), expected_inside({21, 8, item("5", "Quit")}));
+  EXPECT_EQ(inside(after, 23), expected_inside({23, 8, note}));
+}
 
 // [SECTION] Agreement with double-precision references
 //
@@ -1348,8 +1380,9 @@ namespace {
 // [SECTION] The accuracy check: accurate values with their note, and the digits that stand
 //
 // Where the 32-bit route is wrong, a result screen shows the accurate values (to the seven
-// digits of the free format) and a note on a free row, and nothing else moves; where it is
-// right, the screen keeps its digits and shows no note. The fixtures are those of the numeric
+// digits of the free format) and a note under them, above the Continue or the question (which
+// moves down where the note takes its row); where it is right, the screen keeps its digits and
+// shows no note. The fixtures are those of the numeric
 // tests (accuracy_reference.h and partial_fraction_reference.h, made with GNU Octave) or
 // values exact by construction.
 
@@ -1369,7 +1402,7 @@ struct CheckedCase {
   std::vector<Complex> want;  // in the order listed (any order for roots and eigenvalues)
   int note_row;
   std::string note;
-  Row fixed;  // the row that follows the values, where it always stands
+  Row fixed;  // what follows the note: the question or the Continue
 };
 
 void PrintTo(const CheckedCase& c, std::ostream* os) { *os << c.name; }
@@ -1454,7 +1487,7 @@ std::vector<CheckedCase> checked_cases() {
     // The check listing of order 7 takes three pages.
     cases.push_back({std::string("eigenvalues: ") + c.name,
                      script + steps({"#1", "#1", "#1", "@result"}), Listing::eigenvalues, want,
-                     8 + c.n, recomputed_note, continue_row(6 + c.n)});
+                     6 + c.n, recomputed_note, continue_row(8 + c.n)});
   }
   // Far from normal (non_normal_reference.h): the deadbeat loop of order 3 and the placement of
   // order 5 (a double pole) shown with their exact eigenvalues and the note.
@@ -1466,22 +1499,22 @@ std::vector<CheckedCase> checked_cases() {
     for (int k = 0; k < c->n; ++k) want.push_back({c->re[k], c->im[k]});
     const std::string pages = c->n > 4 ? steps({"#1", "#1"}) : steps({"#1"});
     cases.push_back({std::string("eigenvalues: ") + c->name, script + pages + steps({"@result"}),
-                     Listing::eigenvalues, want, 8 + c->n, recomputed_note,
-                     continue_row(6 + c->n)});
+                     Listing::eigenvalues, want, 6 + c->n, recomputed_note,
+                     continue_row(8 + c->n)});
   }
   // (z - 1E4)^8: the root finder does not converge and shows a ring of radius 5E+04.
   cases.push_back({"eigenvalues: 1E4 times the identity of order 8",
                    eigen_scaled_identity("1E4") + steps({"#1", "#1", "#1", "#1", "@result"}),
-                   Listing::eigenvalues, std::vector<Complex>(8, {1E4, 0}), 16, recomputed_note,
-                   continue_row(14)});
+                   Listing::eigenvalues, std::vector<Complex>(8, {1E4, 0}), 14, recomputed_note,
+                   continue_row(16)});
   // The characteristic polynomial overflows: the 32-bit route gives no values at all.
   cases.push_back({"eigenvalues: diag(1E30, 1E30)",
                    steps({"#7", "2", "1E30", "0", "0", "1E30", "#1", "@result"}),
                    Listing::eigenvalues,
                    {{1E30, 0}, {1E30, 0}},
-                   10,
+                   8,
                    recomputed_note,
-                   continue_row(8)});
+                   continue_row(10)});
 
   const char* conditions[] = {"1.1E+07", "3.4E+07", "2.7E+08", nullptr};
   for (int s = 0; s < 4; ++s) {
@@ -1502,14 +1535,14 @@ std::vector<CheckedCase> checked_cases() {
       cases.push_back(
           {std::string("solution: ") + c.name,
            steps({"#4", std::to_string(c.n)}) + matrix + pages + rhs + steps({"#1", "@result"}),
-           Listing::solution, want, 8 + c.n, note, continue_row(6 + c.n)});
+           Listing::solution, want, 6 + c.n, note, continue_row(8 + c.n)});
     } else {
       std::vector<Complex> want;
       for (int i = 0; i < c.n; ++i)
         for (int j = 0; j < c.n; ++j) want.push_back({c.inverse[i][j], 0});
       cases.push_back({std::string("inverse: ") + c.name,
                        steps({"#5", std::to_string(c.n)}) + matrix + steps({"#1", "@result"}),
-                       Listing::inverse, want, c.n * c.n + 8, note, continue_row(c.n * c.n + 6)});
+                       Listing::inverse, want, c.n * c.n + 6, note, continue_row(c.n * c.n + 8)});
     }
   }
 
@@ -1519,9 +1552,9 @@ std::vector<CheckedCase> checked_cases() {
                      script + steps({"#1", "@result"}),
                      Listing::expansion,
                      want,
-                     2 * N + 9,
+                     2 * N + 5,
                      recomputed_note,
-                     {2 * N + 5, 5, "   Do you want a plot of the inverse sequence?"}});
+                     {2 * N + 7, 5, "   Do you want a plot of the inverse sequence?"}});
   };
   for (const auto& c : partial_fraction_reference::recomputed) {
     std::string script =
@@ -1567,8 +1600,8 @@ INSTANTIATE_TEST_SUITE_P(Utility, CheckedScreens, testing::ValuesIn(checked_case
                            return name + "_" + std::to_string(info.index);
                          });
 
-// The documented examples and well-conditioned cases: the 32-bit digits stand and the
-// row of the note stays empty.
+// The documented examples and well-conditioned cases: the 32-bit digits stand, and the row
+// below the Continue or the question's Yes/No stays empty (a note would have moved them there).
 struct KeptCase {
   const char* name;
   std::string script;  // to the result screen, snapped as "result"
