@@ -70,6 +70,9 @@ Calc run(const Strings& args, Feed f = {}) {
   if (!f.input.empty()) test_support::write_file(in_path, f.input);
   int fds[2] = {-1, -1};
   if (f.closed_pipe && pipe(fds) != 0) return {};
+  // The read end is closed before the child starts, so no write of the child can find a
+  // reader (closed after the fork, a fast child could fill the pipe before it went).
+  if (f.closed_pipe) close(fds[0]);
   const std::string exe = std::string(VLM_BIN_DIR) + "/vlmcalc";
   const pid_t pid = fork();
   if (pid == 0) {
@@ -77,7 +80,6 @@ Calc run(const Strings& args, Feed f = {}) {
     for (const std::string& e : f.env) putenv(const_cast<char*>(e.c_str()));
     dup2(open(f.input.empty() ? "/dev/null" : in_path.c_str(), O_RDONLY), 0);
     if (f.closed_pipe) {
-      close(fds[0]);
       dup2(fds[1], 1);
     } else {
       dup2(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
@@ -89,10 +91,7 @@ Calc run(const Strings& args, Feed f = {}) {
     execv(exe.c_str(), argv.data());
     _exit(127);
   }
-  if (f.closed_pipe) {
-    close(fds[0]);
-    close(fds[1]);
-  }
+  if (f.closed_pipe) close(fds[1]);
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
   Calc c;
