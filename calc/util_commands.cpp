@@ -16,8 +16,8 @@
 
 #include "calc.h"
 #include "checks.h"
-#include "display/display.h"
-#include "display/notes.h"
+#include "text/notes.h"
+#include "text/numbers.h"
 #include "util_arith.h"
 #include "util_texts.h"
 
@@ -35,7 +35,7 @@ std::string whole(int i) { return std::to_string(i); }
 // false, with the screen's line as the message, when the answer lies beyond the largest real.
 bool checked_notes(const util::Checked& c, std::initializer_list<const char*> concerns, Result& r) {
   if (c.shown == util::Shown::overflow) {
-    r.message = trimmed(display::note_overflow);
+    r.message = trimmed(text::note_overflow);
     return false;
   }
   if (const std::string text = util::check_note(c); !text.empty()) note(r, concerns, text);
@@ -135,9 +135,9 @@ bool read_factors(Args& a, const std::vector<float>& b, const std::vector<float>
                     "c(" + whole(i) + ")^2 must be below 4*d(" + whole(i) + ") for a complex pair");
     }
     if (int k = util::sample_point_at_quadratic(p.z, last_point, p.c[i], p.d[i]); k != 0) {
-      return refuse(a, "-c",
-                    "factor " + whole(i) +
-                        " is zero at the sample point z = " + display::data_format(p.z[k]));
+      return refuse(
+          a, "-c",
+          "factor " + whole(i) + " is zero at the sample point z = " + text::data_format(p.z[k]));
     }
     util::pair_decay_and_angle(p.c[i], p.d[i], p.sigma[i], p.theta[i]);
   }
@@ -186,13 +186,13 @@ int invz(Args& a, Result& r) {
   if (coefficients) {
     checked_notes(checked, {"coefficients", "equation"}, r);
   } else {
-    note(r, {"coefficients", "equation"}, display::note_overflow);
+    note(r, {"coefficients", "equation"}, text::note_overflow);
   }
   const int N = util::unknown_count(p);
   // The sequence as the plot shows it: each sample judged against the long division of F(z).
   const util::Checked sequence = util::checked_sequence(p, x, L, r.plot.y);
-  if (const std::string text = util::check_note(sequence); !text.empty()) {
-    note(r, "sequence", text);
+  if (const std::string line = util::check_note(sequence); !line.empty()) {
+    note(r, "sequence", line);
   }
   if (sequence.overflow_at >= 0) {
     note(r, "sequence", util::sequence_overflow_note(sequence.overflow_at));
@@ -204,6 +204,7 @@ int invz(Args& a, Result& r) {
             {"T", json_number(T)},
             {"sequence", json_columns(r.table)}};
   r.plot.kind = PlotKind::time;
+  r.plot.result = "sequence";
   r.plot.caption = util::sequence_caption;
   r.plot.T = T;
   r.plot.gain = 1;
@@ -287,7 +288,7 @@ int filter(Args& a, Result& r) {
   for (int i = 1; i <= numeric::freq_points; ++i) {
     r.table.rows.push_back({c.w[i], c.mag[i], c.dB[i], c.ph[i]});
   }
-  if (checked.shown == util::Shown::recomputed) note(r, "response", display::note_recomputed);
+  if (checked.shown == util::Shown::recomputed) note(r, "response", text::note_recomputed);
   if (checked.shown == util::Shown::uncertain) note(r, "response", util::filter_undetermined_note);
   if (c.status & numeric::freq_zero_magnitude) note(r, "response", util::filter_zero_line);
   if (c.status & numeric::freq_pole_on_circle) note(r, "response", util::filter_pole_line);

@@ -8,7 +8,6 @@
 
 #include "display/display.h"
 #include "display/menu.h"
-#include "display/notes.h"
 #include "display/patterns.h"
 #include "display/plots.h"
 #include "numeric/numeric.h"
@@ -175,21 +174,29 @@ void inverse_z_transform(UtilState& s) {
   }
 
   int L = 0;
+  int first_note_row = 3;
+  display::Notes notes;
   if (result.shown == Shown::overflow) {
-    // No coefficient to write (the plot question follows two rows below the note), but the
-    // sequence itself may lie within the range of reals.
-    display::print_note(3, display::note_overflow);
-  } else if (display::ask_yes_no(3, 5, "   Do you want the equation of the inverse sequence?",
-                                 display::Answer::yes)) {
-    L = show_equation(s, N);
-    // Under the Yes/No of the plot question (at most row 25 for eight terms).
-    show_check_note(2 * L + 9, result);
+    // No coefficient to write, but the sequence itself may lie within the range of reals: the
+    // note, then the plot question.
+    notes.add(display::note_overflow);
   } else {
-    // The question about the equation and its Yes/No would stand under the next question.
-    display::clear_inside();
-    show_check_note(9, result);
+    if (display::ask_yes_no(3, 5, "   Do you want the equation of the inverse sequence?",
+                            display::Answer::yes)) {
+      L = show_equation(s, N);
+    } else {
+      // The question about the equation and its Yes/No would stand under the next question.
+      display::clear_inside();
+    }
+    notes = check_notes(result);
+    first_note_row = 2 * L + 5;
   }
-  if (!display::ask_yes_no(2 * L + 5, 2 * L + 7, "   Do you want a plot of the inverse sequence?",
+  // Under the terms and above the plot question (at most rows 21..23 for eight terms, the question
+  // on row 25).
+  display::print_notes(first_note_row, notes);
+  const int question_row = display::row_after_notes(first_note_row, notes, 2 * L + 5);
+  if (!display::ask_yes_no(question_row, question_row + 2,
+                           "   Do you want a plot of the inverse sequence?",
                            display::Answer::yes)) {
     return;
   }
@@ -202,19 +209,15 @@ void inverse_z_transform(UtilState& s) {
   s.T = display::read_number_at(7, 5,
                                 "   Input the sampling interval T (use 1 if it doesn't matter)");
   print_at(9, 5, "   Don't be impatient I'm calculating!!");
-  // The sum of the terms in 32-bit, judged sample by sample against the long division of F(z).
+  // The sum of the terms in 32-bit, judged sample by sample against the long division of F(z):
+  // the plot carries the sequence's own notes.
   const Checked sequence = checked_sequence(p, s.x, P, s.f);
-  const std::string note = check_note(sequence);
-  if (!note.empty() || sequence.overflow_at >= 0) {
-    // What the plot shows, before it is drawn.
-    if (!note.empty()) display::print_note(11, note);
-    if (sequence.overflow_at >= 0) {
-      display::print_note(12, sequence_overflow_note(sequence.overflow_at));
-    }
-    display::menu_continue(14);
+  display::Notes sequence_notes = check_notes(sequence);
+  if (sequence.overflow_at >= 0) {
+    sequence_notes.add(sequence_overflow_note(sequence.overflow_at));
   }
   display::plot_time_response(s.f.data(), 0.0f, sequence_caption, s.T, 0.0f, 1.0f,
-                              static_cast<float>(P));
+                              static_cast<float>(P), sequence_notes);
   display::restore_screen();
   display::clear_inside();
 }

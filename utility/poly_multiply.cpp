@@ -59,9 +59,8 @@ void multiply_polynomials(UtilState& s) {
     const float values[3] = {s.a[k], s.c[k], s.d[k]};
     print_at(11 + k, 14, picture_row(14, "  ##.####     ", values, 3));
   }
-  // Under the box of Continue, as on the other result screens.
-  show_check_note(15 + nm, result);
-  display::menu_continue(static_cast<float>(13 + nm));
+  // Above Continue.
+  display::continue_after_notes(13 + nm, check_notes(result), 13 + nm);
 }
 
 }  // namespace util

@@ -260,9 +260,11 @@ struct FreqCurves {
 //   mag   [out] FreqTable, |N| K / |D|, a ratio.
 //   ph, dB and mag are floored to multiples of 1/16384.
 //   Returns the FreqStatus bits of all points (0 = all as usual). Never NaN or infinite:
-//   - mag = 0 (N = 0 at a point, or K = 0): dB = -600 (freq_zero_magnitude);
+//   - mag = 0 (N = 0 at a point, or K = 0): dB = -600 (freq_zero_magnitude); where N = 0 the
+//     phase is undefined and ph = 0;
 //   - |D| = 0 (a pole on the unit circle at a grid point) or mag above 1E30: mag = 1E30,
-//     dB = +600 (freq_pole_on_circle); the phase is formed as usual;
+//     dB = +600 (freq_pole_on_circle); where |D| = 0 the phase is undefined and ph = 0, above
+//     1E30 it is formed as usual;
 //   - K < 0: mag = |N| |K| / |D| and the phase is that of -N/D, i.e. of K b(z)/a(z)
 //     (freq_negative_gain);
 //   - dB is limited to [-600, 600] (magnitudes below 1E-30 show -600);
@@ -587,9 +589,10 @@ CheckResult check_zoh_transfer(const Matrix& F, const Vector& g, const Vector& c
 enum FreqPoint : unsigned char {
   freq_point_value = 0,         // mag, dB and ph are the true values (rounded to 32-bit)
   freq_point_zero = 1,          // N = 0 there: the magnitude is 0, dB is -infinite and the
-                                // phase undefined; the tables show 0 and -600 dB
+                                // phase undefined; the tables show 0, -600 dB and phase 0
   freq_point_pole = 2,          // D = 0 there (a pole on the unit circle): magnitude and dB
                                 // are infinite, the phase undefined; shown as 1E30, +600 dB
+                                // and phase 0
   freq_point_undefined = 3,     // N = D = 0, or z = e^(j w T) not finite: shown as 0, -600 dB
                                 // and phase 0
   freq_point_mag_overflow = 4,  // the magnitude is beyond the largest real: mag is infinite,

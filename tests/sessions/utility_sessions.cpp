@@ -579,8 +579,8 @@ const std::vector<ScreenCase> screen_cases = {
       {5, 5, "   (z -  1 )"},
       {14, 5, "   (z -  1 )"},
       {16, 5, "   with a constant factor of  1"},
-      continue_row(18),
-      {20, 8, "Recomputed by a more accurate method: the standard one lost accuracy."}}},
+      {18, 8, "Recomputed by a more accurate method: the standard one lost accuracy."},
+      continue_row(20)}},
     // [SECTION] ... where the answer lies beyond the largest real: one line, then Continue
     {"roots_beyond_the_largest_real",
      steps({"#2", "1", "3E38", "1E-38", "@result"}),
@@ -620,25 +620,6 @@ const std::vector<ScreenCase> screen_cases = {
       yes_no_row(7, "Yes", "No")},
      9,
      29},
-    // ... whose 32-bit sum of terms is wrong: the accurate samples, and the note before the
-    // plot is drawn.
-    {"expansion_beyond_the_largest_real_plot",
-     steps({"#3", "0", "2", "0", ".5", ".50000006", "0", "3E38", "0", "#1", "#1", "1", "@note"}),
-     "note",
-     {{9, 5, "   Don't be impatient I'm calculating!!"},
-      {11, 8, "Recomputed by a more accurate method: the standard one lost accuracy."},
-      continue_row(14)},
-     16,
-     29},
-    // A growing term, 3^k: the samples from k = 81 on are beyond the largest real.
-    {"sequence_beyond_the_largest_real",
-     steps({"#3", "0", "1", "0", "3", "0", "1", "#1", "#1", "#3", "1", "@note"}),
-     "note",
-     {{11, 5, ""},
-      {12, 8, "The sequence overflowed the range of reals from sample k = 81 on."},
-      continue_row(14)},
-     16,
-     29},
     // A product beyond the largest real: 1E+20 times 1E+20.
     {"product_beyond_the_largest_real",
      steps({"#1", "1", "1E20", "1", "1", "1E20", "1", "@result"}),
@@ -648,14 +629,15 @@ const std::vector<ScreenCase> screen_cases = {
      7,
      29},
     // Coefficients near 1E-45: each 32-bit product rounds to a subnormal by itself, the accurate
-    // sums are rounded once (the listing shows 0.0000 either way); the note under Continue.
+    // sums are rounded once (the listing shows 0.0000 either way); the note above Continue.
     {"product_recomputed",
      steps({"#1", "1", "3E-23", "3E-23", "1", "3E-23", "-7E-23", "@result"}),
      "result",
      {{13, 5, product_row(" 2 ", " 0.0000", " 0.0000", " 0.0000")},
-      continue_row(15),
-      {17, 8, "Recomputed by a more accurate method: the standard one lost accuracy."}},
-     18,
+      {14, 5, ""},
+      {15, 8, "Recomputed by a more accurate method: the standard one lost accuracy."},
+      continue_row(17)},
+     19,
      29},
     // 1E-10 z^2 + 1E30: the roots +-1E+20 j fit, the factor's r^2 = 1E+40 does not.
     {"factor_beyond_the_largest_real",
@@ -679,15 +661,15 @@ const std::vector<ScreenCase> screen_cases = {
      12,
      29},
     // z^3 - .75 z + .25 = (z - .5)^2 (z + 1), exact in 32-bit reals, whose double root the
-    // root finder splits: the three accurate linear factors, with the note.
+    // root finder splits: the three accurate linear factors, with the note above the Continue.
     {"factors_of_recomputed_roots",
      steps({"#2", "3", ".25", "-.75", "0", "1", "#2", "@factors"}),
      "factors",
      {{3, 5, "   The polynomial factors are"},
       {9, 5, "   with a constant factor of  1"},
-      continue_row(11),
-      {13, 8, "Recomputed by a more accurate method: the standard one lost accuracy."}},
-     14,
+      {11, 8, "Recomputed by a more accurate method: the standard one lost accuracy."},
+      continue_row(13)},
+     15,
      29},
 
     // [SECTION] ... the larger orders, paged
@@ -739,14 +721,24 @@ const std::vector<ScreenCase> screen_cases = {
       continue_row(11)}},
     // The Hilbert matrix of order 6, nearly singular: the double inverse on two pages, the note
     // under the last Continue.
+    // The note on every page of the inverse, above its Continue.
+    {"invert_nearly_singular_order_6_note_on_the_first_page",
+     join({steps({"#5", "6"}), hilbert_6(), steps({"#1", "#1", "@result1"})}),
+     "result1",
+     {{3, 5, "   The elements of the inverted matrix are"},
+      {5, 5, "          Ainv( 1 , 1 ) =  35.49564"},
+      {24, 5, "          Ainv( 4 , 2 ) =  204812"},
+      {25, 8, "Nearly singular matrix, condition 1.1E+07: recomputed more accurately."},
+      continue_row(27)}},
     {"invert_nearly_singular_order_6_note_on_the_last_page",
      join({steps({"#5", "6"}), hilbert_6(), steps({"#1", "#1", "#1", "@result2"})}),
      "result2",
      {{3, 5, "   The elements of the inverted matrix are"},
       {5, 5, "          Ainv( 4 , 3 ) = -1365288"},
-      continue_row(22),
-      {24, 8, "Nearly singular matrix, condition 1.1E+07: recomputed more accurately."}},
-     25,
+      {20, 5, "          Ainv( 6 , 6 ) =  676689.8"},
+      {22, 8, "Nearly singular matrix, condition 1.1E+07: recomputed more accurately."},
+      continue_row(24)},
+     26,
      29},
     {"filter_order_10_numerator_checked_on_a_second_page",
      join({steps({"#6", "10"}), steps({"1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1"}),
@@ -1018,7 +1010,8 @@ TEST(UtilityDataFile, UnitFilterWritesFiftySevenRecordsOfFourFields) {
 }
 
 // Responses without a finite logarithm or magnitude: the listing, the file and a line on the
-// first results screen show the numerical library's markers.
+// first results screen show the numerical library's markers; the phase, undefined there, is 0
+// in the listing and the file alike (not a phase of the denominator alone).
 struct MarkerCase {
   const char* name;
   const char* a0;
@@ -1046,8 +1039,9 @@ TEST_P(Markers, ListingFileAndNoteShowTheLimits) {
   for (int row = 9; row <= 23; ++row) {
     std::string line = inside(page1, row);
     ASSERT_GE(line.size(), 50u) << "row " << row;
-    EXPECT_EQ(line.substr(12 + 13, std::string(c.mag_and_dB).size()), c.mag_and_dB)
-        << "row " << row;
+    const size_t mag_at = 12 + 13, ph_at = mag_at + std::string(c.mag_and_dB).size();
+    EXPECT_EQ(line.substr(mag_at, ph_at - mag_at), c.mag_and_dB) << "row " << row;
+    EXPECT_EQ(line.substr(ph_at), "     0.0000") << "row " << row;
   }
   std::vector<std::string> lines = session::lines(r.file("marks.txt"));
   ASSERT_EQ(lines.size(), 57u);
@@ -1055,10 +1049,7 @@ TEST_P(Markers, ListingFileAndNoteShowTheLimits) {
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string prefix = grid[i] + "," + c.mag_field + "," + c.dB_field + ",";
     EXPECT_EQ(lines[i].substr(0, prefix.size()), prefix) << "record " << i + 1;
-    std::string phase = lines[i].substr(prefix.size());
-    char* end = nullptr;
-    double ph = std::strtod(phase.c_str(), &end);
-    EXPECT_TRUE(*end == '\0' && std::isfinite(ph) && ph > -360 && ph <= 90) << lines[i];
+    EXPECT_EQ(lines[i].substr(prefix.size()), "0") << lines[i];
   }
 }
 
@@ -1066,11 +1057,66 @@ INSTANTIATE_TEST_SUITE_P(
     Utility, Markers,
     testing::Values(
         MarkerCase{"zero_numerator", "0", "1", "0", "0", "0", "-600", "     0.0000    -600.0000  ",
-                   "   Where the magnitude is zero the results show 0 and -600 dB."},
+                   "   Where the magnitude is zero the results show 0, -600 dB and phase 0."},
         MarkerCase{"zero_denominator", "0", "0", "0", "1", "1E+30", "600",
                    "  %1E+30     600.0000  ",
-                   "   Where a pole lies on the unit circle they show 1E+30 and +600 dB."}),
+                   "   Where a pole lies on the unit circle they show 1E+30, +600 dB, phase 0."}),
     [](const testing::TestParamInfo<MarkerCase>& info) { return std::string(info.param.name); });
+
+// The sequence of an inverse z-transform has notes of its own, on its plot's top row: its
+// samples recomputed where the 32-bit sum of the terms fails (residues of 3E+38 over roots one
+// unit of the last place apart, whose coefficients do not fit but whose sequence does), and the
+// samples beyond the largest real of a growing term (3^k from k = 81 on).
+TEST(SequenceNotes, OnThePlotOfTheSequence) {
+  struct Case {
+    const char* name;
+    std::string script;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"recomputed",
+       steps({"#3", "0", "2", "0", ".5", ".50000006", "0", "3E38", "0", "#1", "#1", "1", "@plot"}),
+       "Recomputed by a more accurate method: the standard one lost accuracy."},
+      {"beyond_the_largest_real",
+       steps({"#3", "0", "1", "0", "3", "0", "1", "#1", "#1", "#3", "1", "@plot"}),
+       "The sequence overflowed the range of reals from sample k = 81 on."},
+      // Coefficients and samples right: no note on the plot.
+      {"none", steps({"#3", "0", "1", "0", "0.5", "0", "1", "#1", "#1", "#1", "1", "@plot"}), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result r = session::run("vlm33", c.script);
+    ASSERT_EQ(r.status, 3) << r.err;
+    const std::string plot = r.snap("plot");
+    ASSERT_FALSE(plot.empty());
+    std::string top = session::text_at(plot, 1, 8);
+    top = top.substr(0, top.find_last_not_of(' ') + 1);
+    EXPECT_EQ(top, c.note);
+  }
+}
+
+// The note goes with the response to each of its screens: above the Continue of listing page 1,
+// above the menu's question under page 2, on the plot's top row and under the menu after the
+// plot (its lowest item on row 21).
+TEST(FilterNotes, OnEveryScreenOfTheResponse) {
+  const std::string note = "Where the magnitude is zero the results show 0, -600 dB and phase 0.";
+  Result r =
+      session::run("vlm33", steps({"#6", "1", "0", "1", "0", "0", "#1", "1", "1", "#2", "@page1",
+                                   "#1", "@page2", "#1", "@plot", "#1", "@after", "#5"}));
+  ASSERT_EQ(r.status, 3) << r.err;
+  const std::string page1 = r.snap("page1"), page2 = r.snap("page2");
+  EXPECT_EQ(inside(page1, 26), expected_inside({26, 8, note}));
+  EXPECT_EQ(inside(page1, 28), expected_inside(continue_row(28)));
+  EXPECT_EQ(inside(page2, 24), "");
+  EXPECT_EQ(inside(page2, 25), expected_inside({25, 8, note}));
+  EXPECT_EQ(inside(page2, 26),
+            expected_inside(
+                {26, 5, "   Do you want to see a plot, change decades, write data file or quit?"}));
+  EXPECT_EQ(session::text_at(r.snap("plot"), 1, 8), note);
+  const std::string after = r.snap("after");
+  EXPECT_EQ(inside(after, 21), expected_inside({21, 8, item("5", "Quit")}));
+  EXPECT_EQ(inside(after, 23), expected_inside({23, 8, note}));
+}
 
 // [SECTION] Agreement with double-precision references
 //
@@ -1387,8 +1433,9 @@ namespace {
 // [SECTION] The accuracy check: accurate values with their note, and the digits that stand
 //
 // Where the 32-bit route is wrong, a result screen shows the accurate values (to the seven
-// digits of the free format) and a note on a free row, and nothing else moves; where it is
-// right, the screen keeps its digits and shows no note. The fixtures are those of the numeric
+// digits of the free format) and a note under them, above the Continue or the question (which
+// moves down where the note takes its row); where it is right, the screen keeps its digits and
+// shows no note. The fixtures are those of the numeric
 // tests (accuracy_reference.h and partial_fraction_reference.h, made with GNU Octave) or
 // values exact by construction.
 
@@ -1408,7 +1455,7 @@ struct CheckedCase {
   std::vector<Complex> want;  // in the order listed (any order for roots and eigenvalues)
   int note_row;
   std::string note;
-  Row fixed;  // the row that follows the values, where it always stands
+  Row fixed;  // what follows the note: the question or the Continue
 };
 
 void PrintTo(const CheckedCase& c, std::ostream* os) { *os << c.name; }
@@ -1493,7 +1540,7 @@ std::vector<CheckedCase> checked_cases() {
     // The check listing of order 7 takes three pages.
     cases.push_back({std::string("eigenvalues: ") + c.name,
                      script + steps({"#1", "#1", "#1", "@result"}), Listing::eigenvalues, want,
-                     8 + c.n, recomputed_note, continue_row(6 + c.n)});
+                     6 + c.n, recomputed_note, continue_row(8 + c.n)});
   }
   // Far from normal (non_normal_reference.h): the deadbeat loop of order 3 and the placement of
   // order 5 (a double pole) shown with their exact eigenvalues and the note.
@@ -1505,34 +1552,35 @@ std::vector<CheckedCase> checked_cases() {
     for (int k = 0; k < c->n; ++k) want.push_back({c->re[k], c->im[k]});
     const std::string pages = c->n > 4 ? steps({"#1", "#1"}) : steps({"#1"});
     cases.push_back({std::string("eigenvalues: ") + c->name, script + pages + steps({"@result"}),
-                     Listing::eigenvalues, want, 8 + c->n, recomputed_note,
-                     continue_row(6 + c->n)});
+                     Listing::eigenvalues, want, 6 + c->n, recomputed_note,
+                     continue_row(8 + c->n)});
   }
   // (z - 1E4)^8: the root finder does not converge and shows a ring of radius 5E+04.
   cases.push_back({"eigenvalues: 1E4 times the identity of order 8",
                    eigen_scaled_identity("1E4") + steps({"#1", "#1", "#1", "#1", "@result"}),
-                   Listing::eigenvalues, std::vector<Complex>(8, {1E4, 0}), 16, recomputed_note,
-                   continue_row(14)});
+                   Listing::eigenvalues, std::vector<Complex>(8, {1E4, 0}), 14, recomputed_note,
+                   continue_row(16)});
   // The characteristic polynomial overflows: the 32-bit route gives no values at all.
   cases.push_back({"eigenvalues: diag(1E30, 1E30)",
                    steps({"#7", "2", "1E30", "0", "0", "1E30", "#1", "@result"}),
                    Listing::eigenvalues,
                    {{1E30, 0}, {1E30, 0}},
-                   10,
+                   8,
                    recomputed_note,
-                   continue_row(8)});
+                   continue_row(10)});
 
   // The inverse of rows equal to 1E-07 is exact in 32-bit (integers below 2^24): nearly
   // singular, and shown without a note.
-  const char* conditions[] = {"1.1E+07", "", "2.7E+08", nullptr};
+  // (Case 1, rows equal to 1E-07, is nearly singular but exact in 32-bit: among the digits
+  // that stand below.)
+  const char* conditions[] = {"1.1E+07", nullptr, "2.7E+08", nullptr};
   for (int s = 0; s < 4; ++s) {
+    if (s == 1) continue;
     const auto& c = accuracy_reference::linear_systems[s];
     std::string matrix;
     for (int i = 0; i < c.n; ++i)
       for (int j = 0; j < c.n; ++j) matrix += steps({typed(c.A[i][j])});
-    const std::string note = !conditions[s]        ? recomputed_note
-                             : *conditions[s] == 0 ? std::string()
-                                                   : nearly_singular_note(conditions[s]);
+    const std::string note = conditions[s] ? nearly_singular_note(conditions[s]) : recomputed_note;
     if (s != 1) {
       std::string rhs;
       std::vector<Complex> want;
@@ -1545,14 +1593,14 @@ std::vector<CheckedCase> checked_cases() {
       cases.push_back(
           {std::string("solution: ") + c.name,
            steps({"#4", std::to_string(c.n)}) + matrix + pages + rhs + steps({"#1", "@result"}),
-           Listing::solution, want, 8 + c.n, note, continue_row(6 + c.n)});
+           Listing::solution, want, 6 + c.n, note, continue_row(8 + c.n)});
     } else {
       std::vector<Complex> want;
       for (int i = 0; i < c.n; ++i)
         for (int j = 0; j < c.n; ++j) want.push_back({c.inverse[i][j], 0});
       cases.push_back({std::string("inverse: ") + c.name,
                        steps({"#5", std::to_string(c.n)}) + matrix + steps({"#1", "@result"}),
-                       Listing::inverse, want, c.n * c.n + 8, note, continue_row(c.n * c.n + 6)});
+                       Listing::inverse, want, c.n * c.n + 6, note, continue_row(c.n * c.n + 8)});
     }
   }
 
@@ -1562,9 +1610,9 @@ std::vector<CheckedCase> checked_cases() {
                      script + steps({"#1", "@result"}),
                      Listing::expansion,
                      want,
-                     2 * N + 9,
+                     2 * N + 5,
                      recomputed_note,
-                     {2 * N + 5, 5, "   Do you want a plot of the inverse sequence?"}});
+                     {2 * N + 7, 5, "   Do you want a plot of the inverse sequence?"}});
   };
   for (const auto& c : partial_fraction_reference::recomputed) {
     std::string script =
@@ -1593,8 +1641,7 @@ TEST_P(CheckedScreens, AccurateValuesAndTheNoteOnAFreeRow) {
   ASSERT_FALSE(screen.empty());
   const bool any_order = c.listing == Listing::roots || c.listing == Listing::eigenvalues;
   expect_shown(shown_values(screen, c.listing, static_cast<int>(c.want.size())), c.want, any_order);
-  EXPECT_EQ(inside(screen, c.note_row),
-            c.note.empty() ? "" : expected_inside({c.note_row, 8, c.note}));
+  EXPECT_EQ(inside(screen, c.note_row), expected_inside({c.note_row, 8, c.note}));
   EXPECT_EQ(inside(screen, c.fixed.row), expected_inside(c.fixed));
   // Nothing else stands below the note (or, where the note stands above a question, below the
   // question's Yes/No).
@@ -1607,8 +1654,8 @@ INSTANTIATE_TEST_SUITE_P(Utility, CheckedScreens, testing::ValuesIn(checked_case
                            return name + "_" + std::to_string(info.index);
                          });
 
-// The documented examples and well-conditioned cases: the 32-bit digits stand and the
-// row of the note stays empty.
+// The documented examples and well-conditioned cases: the 32-bit digits stand, and the row
+// below the Continue or the question's Yes/No stays empty (a note would have moved them there).
 struct KeptCase {
   const char* name;
   std::string script;  // to the result screen, snapped as "result"
@@ -1684,6 +1731,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {6, 5, "          Ainv( 1 , 2 ) =  1"},
                   {7, 5, "          Ainv( 2 , 1 ) =  1"},
                   {8, 5, "          Ainv( 2 , 2 ) =  0"}},
+                 12},
+        // Rows equal to 1E-07: nearly singular (condition 3.4E+07), but Gauss-Jordan in 32-bit
+        // gives the integers of its inverse exactly.
+        KeptCase{"inverse_nearly_singular_but_exact",
+                 steps({"#5", "2", "1", "1", "1", "1.00000012", "#1", "@result"}),
+                 {{5, 5, "          Ainv( 1 , 1 ) =  8388609"},
+                  {6, 5, "          Ainv( 1 , 2 ) = -8388608"},
+                  {7, 5, "          Ainv( 2 , 1 ) = -8388608"},
+                  {8, 5, "          Ainv( 2 , 2 ) =  8388608"},
+                  continue_row(10)},
                  12},
         KeptCase{"inverse_of_order_1",
                  steps({"#5", "1", "4", "#1", "@result"}),
