@@ -1,7 +1,7 @@
 // startup_bench.cpp - whole-process timings of the programs, beside a C program that does
 // nothing, all in one run: the median wall time from spawn to exit of
 //   empty        empty_program, the floor of any process start on this machine
-//   --version    vlm30 --version
+//   --version    vlm30 --version, and vlmcalc --version (the batch calculator)
 //   quit         vlm30 headless on quit_session.txt: the title screen, then Quit
 //   typical      vlm30 headless on sessions/tfdesign.script: launcher, transfer-function
 //                program, G(z) from G(s), closed-loop step response, data file, quit
@@ -214,6 +214,7 @@ int main(int argc, char** argv) {
   commands.push_back({"empty C program", {self_dir + "/empty_program"}, {}, {}});
   for (const std::string& bin : bins) {
     commands.push_back({bin + ": vlm30 --version", {bin + "/vlm30", "--version"}, {}, {}});
+    commands.push_back({bin + ": vlmcalc --version", {bin + "/vlmcalc", "--version"}, {}, {}});
     commands.push_back({bin + ": quit at once",
                         {bin + "/vlm30"},
                         {"VLM_DISPLAY=headless", "VLM_SCRIPT=" + scripts + "/quit_session.txt"},

@@ -1,12 +1,16 @@
 // main.cpp - vlmcalc COMMAND [options]: finds the command, reads its options, runs its adapter,
 // writes the notes on standard error, then the output (standard output or -o FILE) and the plot
-// (--plot FILE). --help and --version as the other programs answer them.
+// (--plot FILE). --help and --version as the other programs answer them; vlmcalc batch runs
+// many commands in one process (batch.cpp).
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "calc.h"
+#include "printable.h"
 
 #ifndef VLM_VERSION
 #error "VLM_VERSION must give the package version"
@@ -26,18 +30,10 @@ const ProgramGroup groups[] = {
     {"Utilities (the analyses of vlm33):", util_commands},
 };
 
-const CommandSpec* find_command(const char* name) {
-  for (const ProgramGroup& g : groups) {
-    for (const CommandSpec& c : g.commands()) {
-      if (std::strcmp(c.name, name) == 0) return &c;
-    }
-  }
-  return nullptr;
-}
-
 const char* const usage =
     "Usage: vlmcalc COMMAND [options]\n"
     "       vlmcalc COMMAND --help\n"
+    "       vlmcalc batch [FILE]\n"
     "       vlmcalc --help | --version\n";
 
 const char* const common_help =
@@ -80,6 +76,7 @@ void main_help() {
     for (const CommandSpec& c : g.commands()) std::printf("  %-12s%s\n", c.name, c.summary);
     std::printf("\n");
   }
+  std::printf("Many designs in one process:\n  %-12s%s\n\n", "batch", batch_summary);
   std::fputs(common_help, stdout);
 }
 
@@ -94,44 +91,74 @@ void command_help(const CommandSpec& c) {
               c.plot ? ", --plot FILE" : "", c.records);
 }
 
-// One line on standard error, "vlmcalc COMMAND: what"; returns status.
-int say(const char* command, const std::string& what, int status) {
-  std::fprintf(stderr, "vlmcalc%s%s: %s\n", command[0] != '\0' ? " " : "", command, what.c_str());
-  return status;
+// Standard output flushed after --help or --version: status_ok, or status_not_written with the
+// reason on standard error (a full device, a closed pipe).
+int help_written(const char* command) {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status_ok;
+  return say(command, std::string("standard output: ") + std::strerror(errno != 0 ? errno : EIO),
+             status_not_written);
 }
 
 }  // namespace
 
+const CommandSpec* find_command(const std::string& name) {
+  for (const ProgramGroup& g : groups) {
+    for (const CommandSpec& c : g.commands()) {
+      if (name == c.name) return &c;
+    }
+  }
+  return nullptr;
+}
+
+int say(const char* command, const std::string& what, int status) {
+  const std::string line =
+      std::string("vlmcalc") + (command[0] != '\0' ? " " : "") + command + ": " + what;
+  std::fprintf(stderr, "%s\n", platform::printable(line).c_str());
+  return status;
+}
+
 int run(int argc, char** argv) {
+  // A closed output or a file-size limit fails the write (status 3) instead of ending the
+  // process.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc < 2) {
     std::fputs(usage, stderr);
     return status_refused;
   }
   if (std::strcmp(argv[1], "--help") == 0 && argc == 2) {
     main_help();
-    return std::fflush(stdout) == 0 ? status_ok : status_not_written;
+    return help_written("");
   }
   if (std::strcmp(argv[1], "--version") == 0 && argc == 2) {
     std::printf("vlmcalc (VELMORAN) %s\n", VLM_VERSION);
-    return std::fflush(stdout) == 0 ? status_ok : status_not_written;
+    return help_written("");
+  }
+  if (std::strcmp(argv[1], "batch") == 0) {
+    if (argc >= 3 && std::strcmp(argv[2], "--help") == 0) {
+      std::fputs(batch_help, stdout);
+      return help_written("batch");
+    }
+    return run_batch(argc, argv);
   }
   const CommandSpec* c = find_command(argv[1]);
   if (c == nullptr) {
     return say("",
-               std::string(argv[1][0] == '-' ? "unknown option '" : "unknown command '") + argv[1] +
-                   "' (vlmcalc --help lists the commands)",
+               std::string(argv[1][0] == '-' ? "unknown option " : "unknown command ") +
+                   quoted(argv[1]) + " (vlmcalc --help lists the commands)",
                status_refused);
   }
-  for (int i = 2; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
-      command_help(*c);
-      return std::fflush(stdout) == 0 ? status_ok : status_not_written;
-    }
+  if (asks_for_help(argc, argv, 2, *c)) {
+    command_help(*c);
+    return help_written(c->name);
   }
 
   Args a;
   a.command = c;
   if (!parse_args(argc, argv, 2, a)) return say(c->name, a.error, status_refused);
+  // The JSON fields are formed only for the JSON output.
+  form_json(has(a, "--json"));
   Result r;
   const int status = c->run(a, r);
   if (status == status_refused) return say(c->name, a.error, status);
@@ -142,17 +169,9 @@ int run(int argc, char** argv) {
   }
   if (status != status_ok) return say(c->name, r.message, status);
 
-  std::string reason;
-  const std::string* o = value_of(a, "-o");
-  const std::string output = o != nullptr ? *o : "";
-  if (!write_output(output, format_output(a, r), reason)) {
-    return say(c->name,
-               "-o: " + (output.empty() ? std::string("standard output") : output) + ": " + reason,
-               status_not_written);
-  }
-  const std::string* plot = value_of(a, "--plot");
-  if (plot != nullptr && !write_plot(r.plot, *plot, reason)) {
-    return say(c->name, "--plot: " + *plot + ": " + reason, status_not_written);
+  std::string failure;
+  if (write_results(a, r, failure) != status_ok) {
+    return say(c->name, failure, status_not_written);
   }
   return status_ok;
 }

@@ -1,12 +1,13 @@
 // options.cpp - the command line of a command: its options, and their values read with the
-// package's number syntax (display::parse_number) and the screens' range rules. No
+// package's number syntax (text::parse_number) and the screens' range rules. No
 // exceptions: a getter records its refusal in Args::error and returns false.
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "calc.h"
-#include "display/display.h"
+#include "printable.h"
+#include "text/numbers.h"
 
 namespace calc {
 
@@ -19,21 +20,23 @@ const OptionSpec json_option{"--json", nullptr, ""};
 const OptionSpec ascending_option{"--ascending", nullptr, ""};
 const OptionSpec plot_option{"--plot", "FILE", ""};
 
-const OptionSpec* find_option(const CommandSpec& c, const std::string& name) {
-  for (const OptionSpec& o : c.options) {
-    if (name == o.name) return &o;
+// What the screens answer with "Redo from start": text that is not one number, or a line
+// longer than they take.
+bool not_a_number(Args& a, const char* name, const std::string& text) {
+  if (text.size() > text::max_line_chars) {
+    return refuse(a, name,
+                  "a number of " + std::to_string(text.size()) + " characters: the screens take " +
+                      std::to_string(text::max_line_chars) + " at most");
   }
-  for (const OptionSpec* o : {&output_option, &csv_option, &json_option, &ascending_option}) {
-    if (name == o->name) return o;
-  }
-  if (c.plot && name == plot_option.name) return &plot_option;
-  return nullptr;
+  return refuse(a, name,
+                quoted(text) + " is not a number (typed as on the screens: 2, -.5, 1.5E-3; " +
+                    "within the range of 32-bit reals)");
 }
 
-// What the screens answer with "Redo from start".
-std::string not_a_number(const std::string& text) {
-  return "'" + text + "' is not a number (typed as on the screens: 2, -.5, 1.5E-3; within " +
-         "the range of 32-bit reals)";
+// One number as typed, refused as the screens refuse it.
+bool one_number(Args& a, const char* name, const std::string& text, float& v) {
+  if (text.size() <= text::max_line_chars && text::parse_number(text, v)) return true;
+  return not_a_number(a, name, text);
 }
 
 bool separator(char c) { return c == ' ' || c == '\t' || c == ','; }
@@ -46,11 +49,8 @@ bool row_numbers(Args& a, const char* name, const std::string& text, std::vector
     size_t end = i;
     while (end < text.size() && !separator(text[end])) ++end;
     if (end == i) break;
-    const std::string token = text.substr(i, end - i);
     float value = 0;
-    if (!display::parse_number(token, value)) {
-      return refuse(a, name, not_a_number(token));
-    }
+    if (!one_number(a, name, text.substr(i, end - i), value)) return false;
     v.push_back(value);
     i = end;
   }
@@ -76,6 +76,20 @@ std::string whole_text(int v) { return std::to_string(v); }
 
 }  // namespace
 
+std::string quoted(std::string_view text, const char* mark) {
+  constexpr size_t longest = 64, shown = 40;
+  // Characters: the bytes that do not continue a UTF-8 sequence.
+  size_t characters = 0, cut = text.size();
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (characters == shown) cut = i;
+    ++characters;
+  }
+  if (characters <= longest) return mark + platform::printable(text) + mark;
+  return mark + platform::printable(text.substr(0, cut)) + "..." + mark + " (" +
+         std::to_string(characters) + " characters)";
+}
+
 const std::string* value_of(const Args& a, const char* name) {
   for (const auto& [option, value] : a.values) {
     if (option == name) return &value;
@@ -88,54 +102,83 @@ bool refuse(Args& a, const char* name, const std::string& reason) {
   return false;
 }
 
-bool parse_args(int argc, char** argv, int first, Args& a) {
-  const CommandSpec& c = *a.command;
-  for (int i = first; i < argc; ++i) {
-    std::string arg = argv[i];
-    std::string name = arg, value;
-    bool inline_value = false;
-    const size_t eq = arg.find('=');
-    if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-      inline_value = true;
-    }
-    if (name.size() < 2 || name[0] != '-') {
-      a.error = "unexpected argument '" + arg + "'";
-      return false;
-    }
-    const OptionSpec* o = find_option(c, name);
-    if (o == nullptr) {
-      a.error = "unknown option '" + name + "'";
-      return false;
-    }
-    if (has(a, o->name)) {
-      a.error = name + ": given twice";
-      return false;
-    }
-    if (o->value == nullptr) {
-      if (inline_value) {
-        a.error = name + ": takes no value";
-        return false;
-      }
-      a.flags.push_back(o->name);
-      continue;
-    }
-    if (!inline_value) {
-      // The next word is the value, whatever it looks like: -K -2, --num "-1 2".
-      if (i + 1 >= argc) {
-        a.error = name + ": needs a value (" + o->value + ")";
-        return false;
-      }
-      value = argv[++i];
-    }
-    a.values.emplace_back(o->name, value);
+const OptionSpec* find_option(const CommandSpec& c, const std::string& name) {
+  for (const OptionSpec& o : c.options) {
+    if (name == o.name) return &o;
   }
+  for (const OptionSpec* o : {&output_option, &csv_option, &json_option, &ascending_option}) {
+    if (name == o->name) return o;
+  }
+  if (c.plot && name == plot_option.name) return &plot_option;
+  return nullptr;
+}
+
+bool add_option(Args& a, const std::string& name, const std::string* value) {
+  const OptionSpec* o = find_option(*a.command, name);
+  if (o == nullptr) {
+    a.error = "unknown option " + quoted(name);
+    return false;
+  }
+  if (has(a, o->name)) {
+    a.error = name + ": given twice";
+    return false;
+  }
+  if (o->value == nullptr) {
+    if (value != nullptr) {
+      a.error = name + ": takes no value";
+      return false;
+    }
+    a.flags.push_back(o->name);
+    return true;
+  }
+  if (value == nullptr) {
+    a.error = name + ": needs a value (" + o->value + ")";
+    return false;
+  }
+  a.values.emplace_back(o->name, *value);
+  return true;
+}
+
+bool finish_args(Args& a) {
   if (has(a, "--csv") && has(a, "--json")) {
     a.error = "--csv and --json: choose one";
     return false;
   }
   return true;
+}
+
+bool parse_args(int argc, char** argv, int first, Args& a) {
+  for (int i = first; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const size_t eq = arg.find('=');
+    if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      const std::string value = arg.substr(eq + 1);
+      if (!add_option(a, arg.substr(0, eq), &value)) return false;
+      continue;
+    }
+    if (arg.size() < 2 || arg[0] != '-') {
+      a.error = "unexpected argument " + quoted(arg);
+      return false;
+    }
+    // The next word is the value, whatever it looks like: -K -2, --num "-1 2", -T --help.
+    const OptionSpec* o = find_option(*a.command, arg);
+    if (o != nullptr && o->value != nullptr && i + 1 < argc) {
+      const std::string value = argv[++i];
+      if (!add_option(a, arg, &value)) return false;
+    } else if (!add_option(a, arg, nullptr)) {
+      return false;
+    }
+  }
+  return finish_args(a);
+}
+
+bool asks_for_help(int argc, char** argv, int first, const CommandSpec& c) {
+  for (int i = first; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) return true;
+    const OptionSpec* o = find_option(c, argv[i]);
+    if (o != nullptr && o->value != nullptr) ++i;  // its value, whatever it looks like
+  }
+  return false;
 }
 
 bool has(const Args& a, const char* name) {
@@ -149,10 +192,7 @@ bool has(const Args& a, const char* name) {
 bool number(Args& a, const char* name, float& v) {
   const std::string* text = value_of(a, name);
   if (text == nullptr) return refuse(a, name, "missing: the command needs it");
-  if (!display::parse_number(*text, v)) {
-    return refuse(a, name, not_a_number(*text));
-  }
-  return true;
+  return one_number(a, name, *text, v);
 }
 
 bool number(Args& a, const char* name, float fallback, float& v) {
@@ -166,7 +206,7 @@ bool number(Args& a, const char* name, float fallback, float& v) {
 bool count(Args& a, const char* name, const char* what, int lo, int hi, int fallback, int& v) {
   float f = static_cast<float>(fallback);
   if (!number(a, name, f, f)) return false;
-  if (!display::is_whole(f)) return refuse(a, name, std::string(what) + " must be a whole number");
+  if (!text::is_whole(f)) return refuse(a, name, std::string(what) + " must be a whole number");
   if (f < static_cast<float>(lo) || f > static_cast<float>(hi)) {
     return refuse(a, name,
                   std::string(what) + " must be from " + whole_text(lo) + " to " + whole_text(hi));
@@ -183,6 +223,53 @@ bool list(Args& a, const char* name, std::vector<float>& v) {
     return refuse(a, name, "a list of numbers separated by blanks or commas, without ';'");
   }
   return row_numbers(a, name, *text, v);
+}
+
+bool complex_list(Args& a, const char* name, std::vector<Complex>& v) {
+  v.clear();
+  const std::string* text = value_of(a, name);
+  if (text == nullptr) return refuse(a, name, "missing: the command needs it");
+  if (text->find(';') != std::string::npos) {
+    return refuse(a, name, "a list of numbers separated by blanks or commas, without ';'");
+  }
+  for (size_t i = 0; i < text->size();) {
+    while (i < text->size() && separator((*text)[i])) ++i;
+    size_t end = i;
+    while (end < text->size() && !separator((*text)[end])) ++end;
+    if (end == i) break;
+    Complex c;
+    c.typed = text->substr(i, end - i);
+    std::string re = c.typed, im;
+    const char last = re.back();
+    if (last == 'j' || last == 'i' || last == 'J' || last == 'I') {
+      re.pop_back();
+      // The imaginary part starts at the last sign that is neither the first character nor
+      // the sign of an exponent (none: the whole number is imaginary).
+      size_t at = 0;
+      for (size_t k = re.size(); k-- > 1;) {
+        const char before = re[k - 1];
+        if ((re[k] == '+' || re[k] == '-') && before != 'E' && before != 'e' && before != 'D' &&
+            before != 'd') {
+          at = k;
+          break;
+        }
+      }
+      im = re.substr(at);
+      re = at == 0 ? "0" : re.substr(0, at);
+      // "j", "+j", "-j": a unit imaginary part, as Octave and Python take it.
+      if (im.empty() || im == "+" || im == "-") im += "1";
+    }
+    if (!one_number(a, name, re, c.re) || (!im.empty() && !one_number(a, name, im, c.im))) {
+      if (c.typed.size() > text::max_line_chars) return false;  // refused for its length
+      a.error.clear();
+      return refuse(a, name,
+                    quoted(c.typed) + " is not a pole: a number, or a complex one as a+bj or " +
+                        "a-bj (the numbers typed as on the screens)");
+    }
+    v.push_back(c);
+    i = end;
+  }
+  return true;
 }
 
 bool polynomial(Args& a, const char* name, int min_count, int max_count, numeric::Poly& p,

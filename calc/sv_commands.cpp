@@ -16,10 +16,10 @@
 
 #include "calc.h"
 #include "checks.h"
-#include "display/display.h"
-#include "display/notes.h"
 #include "sv_arith.h"
 #include "sv_texts.h"
+#include "text/notes.h"
+#include "text/numbers.h"
 
 namespace calc {
 
@@ -56,34 +56,37 @@ bool unused(Args& a, const char* name, const char* why) {
   return !has(a, name) || refuse(a, name, why);
 }
 
-// The eigenvalues of M as the pole screens list them (checked: the accurate ones, with the
-// note, where the root finder's are wrong), each with its damping ratio (nan for the poles at
-// 0 and 1, which the screens show without one). False when there are none (the note says
-// why); a note also when the search did not converge.
-bool poles_of(const Matrix& M, int n, Result& r, Table& poles) {
-  Vector re{}, im{}, zeta{};
-  numeric::RootStatus status = numeric::roots_converged;
-  const numeric::CheckVerdict verdict = sv::checked_poles(M, n, re, im, status);
-  if (verdict == numeric::check_bad_input) {
+// A pole list as the pole screens show it (checked: the accurate poles, with the note, where
+// the root finder's are wrong; a cluster as its mean with its spread), each with its damping
+// ratio (nan for the poles at 0 and 1, which the screens show without one). False when there
+// are none (the note says why).
+bool pole_list(const numeric::CheckResult& check, const Vector& re, const Vector& im, int n,
+               Result& r, Table& poles) {
+  if (check.verdict == numeric::check_bad_input) {
     note(r, "poles", sv::poles_not_finite_line);
     return false;
   }
-  if (verdict == numeric::check_overflow) {
-    note(r, "poles", display::note_overflow);
+  if (check.verdict == numeric::check_overflow) {
+    note(r, "poles", text::note_overflow);
     return false;
   }
-  if (verdict == numeric::check_recomputed) {
-    note(r, "poles", display::note_recomputed);
-  } else if (verdict == numeric::check_uncertain) {
-    note(r, "poles", display::note_values_undetermined);
-  } else if (status == numeric::roots_not_converged) {
-    note(r, "poles", sv::poles_not_converged_line);
+  if (check.verdict == numeric::check_recomputed) {
+    note(r, "poles", text::note_recomputed);
+  } else if (check.verdict == numeric::check_uncertain) {
+    note(r, "poles", text::cluster_note(static_cast<float>(check.spread)));
   }
+  Vector zeta{};
   for (int i = 1; i <= n; ++i) {
     if (!sv::pole_damping(re[i], im[i], zeta[i])) zeta[i] = NAN;
   }
   poles = pole_table(re, im, zeta, n);
   return true;
+}
+
+// The open-loop poles of M.
+bool poles_of(const Matrix& M, int n, Result& r, Table& poles) {
+  Vector re{}, im{};
+  return pole_list(sv::checked_poles(M, n, re, im), re, im, n, r, poles);
 }
 
 // The records of a command with a pole list beside its main table: --poles chooses the list.
@@ -112,10 +115,10 @@ int discretise(Args& a, Result& r) {
   }
   switch (sv::discretise_model(F, g, T, n, P, A, b)) {
     case sv::SeriesStatus::not_converged:
-      note(r, {"A", "b"}, display::note_series_inaccurate);
+      note(r, {"A", "b"}, text::note_series_inaccurate);
       break;
-    case sv::SeriesStatus::recomputed: note(r, {"A", "b"}, display::note_recomputed); break;
-    case sv::SeriesStatus::overflow: note(r, {"A", "b"}, display::note_overflow); break;
+    case sv::SeriesStatus::recomputed: note(r, {"A", "b"}, text::note_recomputed); break;
+    case sv::SeriesStatus::overflow: note(r, {"A", "b"}, text::note_overflow); break;
     case sv::SeriesStatus::converged: break;
   }
   r.table.columns.clear();
@@ -137,11 +140,84 @@ int discretise(Args& a, Result& r) {
 
 // [SECTION] place
 
+// The desired characteristic polynomial z^n + d(n-1) z^(n-1) + ... + d(0): typed (--poly), or
+// of the poles typed (--poles), formed in double (a complex pair as its real quadratic) and
+// rounded to 32-bit reals, so that it is the --poly a user would type for those poles.
+bool desired_polynomial(Args& a, int n, numeric::Poly& d) {
+  const bool typed = has(a, "--poly");
+  if (typed == has(a, "--poles")) {
+    return refuse(
+        a, typed ? "--poles" : "--poly",
+        typed ? "--poly or --poles, not both" : "missing: the command needs it (or --poles)");
+  }
+  int order = 0;
+  if (typed) {
+    if (!monic(a, "--poly", "the order", numeric::max_order, d, order)) return false;
+    return order == n ||
+           refuse(a, "--poly",
+                  "needs n + 1 = " + std::to_string(n + 1) + " coefficients 1 d(n-1) ... d(0)");
+  }
+  std::vector<Complex> poles;
+  if (!complex_list(a, "--poles", poles)) return false;
+  if (static_cast<int>(poles.size()) != n) {
+    return refuse(a, "--poles", "needs n = " + std::to_string(n) + " poles, the order of A");
+  }
+  // Each complex pole with its conjugate: matched one to one.
+  std::vector<bool> matched(poles.size(), false);
+  for (size_t i = 0; i < poles.size(); ++i) {
+    if (poles[i].im == 0 || matched[i]) continue;
+    size_t j = 0;
+    while (j < poles.size() &&
+           (matched[j] || j == i || poles[j].re != poles[i].re || poles[j].im != -poles[i].im)) {
+      ++j;
+    }
+    if (j == poles.size()) {
+      return refuse(a, "--poles",
+                    quoted(poles[i].typed) +
+                        " has no conjugate: complex poles come in pairs a+bj a-bj (the gains are "
+                        "real)");
+    }
+    matched[i] = matched[j] = true;
+  }
+  double p[numeric::max_order + 1] = {1};
+  int degree = 0;
+  const auto times = [&](double c1, double c0) {  // p = p (c1 z + c0), degree one higher
+    for (int k = degree + 1; k >= 0; --k) p[k] = (k > 0 ? c1 * p[k - 1] : 0) + c0 * p[k];
+    ++degree;
+  };
+  for (const Complex& z : poles) {
+    if (z.im == 0) {
+      times(1, -static_cast<double>(z.re));
+    } else if (z.im > 0) {
+      // (z - a - jb)(z - a + jb) = z^2 - 2a z + a^2 + b^2.
+      const double re = z.re, im = z.im;
+      const double q1 = -2 * re, q0 = re * re + im * im;
+      double next[numeric::max_order + 1] = {};
+      for (int k = 0; k <= degree; ++k) {
+        next[k + 2] += p[k];
+        next[k + 1] += q1 * p[k];
+        next[k] += q0 * p[k];
+      }
+      degree += 2;
+      for (int k = 0; k <= degree; ++k) p[k] = next[k];
+    }
+  }
+  d = numeric::Poly{};
+  for (int k = 0; k <= n; ++k) {
+    d[k] = static_cast<float>(p[k]);
+    if (!std::isfinite(d[k])) {
+      return refuse(a, "--poles",
+                    "the polynomial of these poles is beyond the range of 32-bit reals");
+    }
+  }
+  return true;
+}
+
 int place(Args& a, Result& r) {
   Matrix A{};
   Vector b{}, c{}, gain{};
   numeric::Poly d{};
-  int n = 0, design = 0, order = 0;
+  int n = 0, design = 0;
   if (!read_model(a, A, b, n) || !word(a, "--design", design_words, 0, design)) {
     return status_refused;
   }
@@ -151,12 +227,7 @@ int place(Args& a, Result& r) {
                : !vector(a, "-c", n, false, c)) {
     return status_refused;
   }
-  if (!monic(a, "--poly", "the order", numeric::max_order, d, order)) return status_refused;
-  if (order != n) {
-    refuse(a, "--poly",
-           "needs n + 1 = " + std::to_string(n + 1) + " coefficients 1 d(n-1) ... d(0)");
-    return status_refused;
-  }
+  if (!desired_polynomial(a, n, d)) return status_refused;
   const sv::Placement placed = sv::place_poles(A, b, c, n, type, d, gain);
   const char* const gain_field = feedback ? "f" : "k";
   switch (placed.status) {
@@ -170,16 +241,18 @@ int place(Args& a, Result& r) {
       r.message = trimmed(sv::pole_at_zero_lines[0]) + " " + trimmed(sv::pole_at_zero_lines[1]);
       return status_no_result;
     case sv::PlacementStatus::overflow:
-      r.message = trimmed(display::note_overflow);
+      r.message = trimmed(text::note_overflow);
       return status_no_result;
-    case sv::PlacementStatus::recomputed: note(r, gain_field, display::note_recomputed); break;
-    case sv::PlacementStatus::missed: note(r, gain_field, display::note_poles_missed); break;
+    case sv::PlacementStatus::recomputed: note(r, gain_field, text::note_recomputed); break;
+    case sv::PlacementStatus::missed: note(r, gain_field, text::note_poles_missed); break;
     case sv::PlacementStatus::placed: break;
   }
   const std::string letter = gain_field;
   for (int i = 1; i <= n; ++i) r.table.columns.push_back(letter + std::to_string(i));
   r.table.rows = {std::vector<float>(&gain[1], &gain[1] + n)};
-  r.json = {{"design", json_text(design_words[design])}, {letter, json_list(r.table.rows[0])}};
+  r.json = {{"design", json_text(design_words[design])},
+            {"poly", json_list(coefficients(a, d, n))},
+            {letter, json_list(r.table.rows[0])}};
   return status_ok;
 }
 
@@ -205,11 +278,11 @@ int lq(Args& a, Result& r) {
   sv::GainBlocks blocks;
   const sv::LqDesign design = sv::lq_design(A, b, p, n, f, blocks);
   if (design.status == sv::LqStatus::overflow) {
-    r.message = trimmed(display::note_overflow);
+    r.message = trimmed(text::note_overflow);
     return status_no_result;
   }
-  if (design.status == sv::LqStatus::recomputed) note(r, {"blocks", "f"}, display::note_recomputed);
-  const std::string_view symmetry = display::symmetry_note(design.Q_symmetric, design.H_symmetric);
+  if (design.status == sv::LqStatus::recomputed) note(r, {"blocks", "f"}, text::note_recomputed);
+  const std::string_view symmetry = text::symmetry_note(design.Q_symmetric, design.H_symmetric);
   if (!symmetry.empty()) note(r, {"blocks", "f"}, symmetry);
   r.table.columns = {"s"};
   for (int i = 1; i <= n; ++i) r.table.columns.push_back("f" + std::to_string(i));
@@ -222,14 +295,14 @@ int lq(Args& a, Result& r) {
     s.push_back(blocks.s[k]);
     gains += (k == 0 ? "" : ", ") + json_list(&blocks.f[k][0], 1, n);
   }
-  Matrix Acl{};
-  sv::closed_loop_matrix(A, b, f, n, Acl);
   r.json = {{"N", json_number(p.N)},
             {"R", json_number(p.R)},
             {"blocks", json_object({{"s", json_list(s)}, {"f", gains + "]"}})},
             {"f", json_list(&f[0], 1, n)}};
   Table poles;
-  const bool found = poles_of(Acl, n, r, poles);
+  Vector re{}, im{};
+  const bool found =
+      pole_list(sv::checked_closed_loop_poles(A, b, f, n, re, im), re, im, n, r, poles);
   return with_poles(a, r, found, poles);
 }
 
@@ -264,7 +337,7 @@ bool read_output(Args& a, int n, bool estimated, const Vector& c, sv::Output& ou
   }
   if (!read_state(a, n, shown)) return false;
   out.mode = sv::OutputMode::one_state;
-  out.state = display::round_index(shown);
+  out.state = text::round_index(shown);
   label = sv::state_caption(shown);
   return true;
 }
@@ -322,8 +395,8 @@ int simulate(Args& a, Result& r) {
     sv::simulate_plant_run(Acl, b, ref, x0, n, out, L, plot.y);
     status = sv::check_plant_run(A, b, f, ref, x0, n, out, L, plot.y);
   }
-  if (status == sv::RunStatus::recomputed) note(r, "response", display::note_recomputed);
-  if (status == sv::RunStatus::uncertain) note(r, "response", display::note_values_undetermined);
+  if (status == sv::RunStatus::recomputed) note(r, "response", text::note_recomputed);
+  if (status == sv::RunStatus::uncertain) note(r, "response", text::note_values_undetermined);
   overflow_note(r, "response", sv::first_overflow(plot.y, estimated ? &plot.e : nullptr, L));
   // The records of the segment's data file: k, y(k) and, with an estimator, yhat(k).
   r.table.columns = {"k", "y"};
@@ -372,13 +445,13 @@ const std::vector<CommandSpec>& sv_commands() {
        false,
        discretise},
       {"place", "vlm36", "pole placement: state feedback or observer gains",
-       with_options(
-           model_options,
-           {{"--design", "KIND", "feedback (default), prediction or current (observers)"},
-            {"-c", "VECTOR", "output row of the observer designs, n elements"},
-            {"--poly", "LIST", "desired characteristic polynomial \"1 d(n-1) ... d(0)\""}}),
+       with_options(model_options,
+                    {{"--design", "KIND", "feedback (default), prediction or current (observers)"},
+                     {"-c", "VECTOR", "output row of the observer designs, n elements"},
+                     {"--poly", "LIST", "desired characteristic polynomial \"1 d(n-1) ... d(0)\""},
+                     {"--poles", "LIST", "or the desired poles, complex ones in pairs a+bj a-bj"}}),
        "  one record of n fields: the feedback gain f(1..n), or the observer gain\n"
-       "  k(1..n)\n",
+       "  k(1..n); --poles gives the records of --poly for the polynomial of the poles\n",
        false, place},
       {"lq", "vlm36", "finite-horizon linear-quadratic state feedback gains",
        with_options(model_options,

@@ -1,20 +1,23 @@
 // tf_commands.cpp - the analyses of the transfer-function program: c2d, step, ramp, rlocus and
-// freq. Each adapter reads the loop as the Design menu leaves it (the plant G(z) typed, or
-// G(s) behind a zero-order hold, and an optional controller D(z)), calls tf_arith as the
-// dialogue does, and fills the records of its data file.
+// freq, and the stability margins of its loop. Each adapter reads the loop as the Design menu
+// leaves it (the plant G(z) typed, or G(s) behind a zero-order hold, and an optional
+// controller D(z)), calls tf_arith as the dialogue does, and fills the records of its data
+// file.
 //
 // [SECTION] The loop
 // [SECTION] c2d
 // [SECTION] step and ramp
 // [SECTION] rlocus
 // [SECTION] freq
+// [SECTION] margins
 // [SECTION] The command table
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "calc.h"
 #include "checks.h"
-#include "display/notes.h"
+#include "text/notes.h"
 #include "tf_arith.h"
 #include "tf_texts.h"
 
@@ -72,11 +75,11 @@ bool checked_gz(Args& a, const Poly& as, const Poly& bs, int n, float T, Poly& c
     return refuse(a, "-T", "no finite G(z) exists for this T (it overflows); type a smaller T");
   }
   if (!trustworthy) {
-    note(r, concerns, display::note_gz_not_trustworthy);
+    note(r, concerns, text::note_gz_not_trustworthy);
   } else if (status == tf::GzStatus::subdivided) {
-    note(r, concerns, display::note_gz_subdivided);
+    note(r, concerns, text::note_gz_subdivided);
   } else if (status == tf::GzStatus::recomputed) {
-    note(r, concerns, display::note_recomputed);
+    note(r, concerns, text::note_recomputed);
   }
   return true;
 }
@@ -136,6 +139,16 @@ bool read_loop(Args& a, bool T_required, const char* result, Loop& L, Result& r)
   return true;
 }
 
+// The loop, its notes on G(z) on each of the results named in concerns.
+bool read_loop(Args& a, bool T_required, Concerns concerns, Loop& L, Result& r) {
+  Loop one;
+  Result notes;
+  if (!read_loop(a, T_required, "", one, notes)) return false;
+  L = one;
+  for (const Note& n : notes.notes) r.notes.push_back({{concerns.begin(), concerns.end()}, n.text});
+  return true;
+}
+
 // [SECTION] c2d
 
 int c2d(Args& a, Result& r) {
@@ -160,9 +173,9 @@ int c2d(Args& a, Result& r) {
 // The note of a checked response: the accurate values replaced the 32-bit ones, or not even
 // they are fixed to the tolerance.
 void response_note(Result& r, tf::ResponseStatus status) {
-  if (status == tf::ResponseStatus::recomputed) note(r, "response", display::note_recomputed);
+  if (status == tf::ResponseStatus::recomputed) note(r, "response", text::note_recomputed);
   if (status == tf::ResponseStatus::uncertain) {
-    note(r, "response", display::note_values_undetermined);
+    note(r, "response", text::note_values_undetermined);
   }
 }
 
@@ -217,14 +230,13 @@ int rlocus(Args& a, Result& r) {
     return status_no_result;
   }
   if (report.verdict == numeric::check_overflow) {
-    r.message = trimmed(display::note_overflow);
+    r.message = trimmed(text::note_overflow);
     return status_no_result;
   }
-  if (report.status == numeric::roots_not_converged) {
-    note(r, "poles", tf::roots_not_converged_line);
+  if (report.verdict == numeric::check_recomputed) note(r, "poles", text::note_recomputed);
+  if (report.verdict == numeric::check_uncertain) {
+    note(r, "poles", text::cluster_note(static_cast<float>(report.spread)));
   }
-  if (report.verdict == numeric::check_recomputed) note(r, "poles", display::note_recomputed);
-  if (!report.trustworthy) note(r, "poles", display::note_poles_uncertain);
   r.table = pole_table(re, im, zeta, L.N);
   r.json = {{"K", json_number(K)}, {"poles", json_columns(r.table)}};
   return status_ok;
@@ -263,6 +275,41 @@ int freq(Args& a, Result& r) {
   r.plot.kind = PlotKind::bode;
   r.plot.gain = K;
   r.plot.title = tf::freq_title(closed);
+  return status_ok;
+}
+
+// [SECTION] margins
+
+int margins(Args& a, Result& r) {
+  Loop L;
+  float K = 0;
+  if (!read_loop(a, true, {"gain_margin", "phase_margin", "phase_crossover", "gain_crossover"}, L,
+                 r) ||
+      !read_K(a, K)) {
+    return status_refused;
+  }
+  const tf::Margins m = tf::loop_margins(L.num, L.den, L.N, K, L.T);
+  const auto shown = [](double v) { return static_cast<float>(v); };
+  if (std::isnan(m.gain_margin)) {
+    note(r, {"gain_margin", "phase_crossover"},
+         "No phase crossover: the loop is nowhere real and negative up to the Nyquist "
+         "frequency pi/T, so there is no gain margin.");
+  }
+  if (std::isnan(m.phase_margin)) {
+    note(r, {"phase_margin", "gain_crossover"},
+         "No gain crossover: the loop gain is nowhere 1 up to the Nyquist frequency pi/T, so "
+         "there is no phase margin.");
+  }
+  r.table.columns = {"gm", "pm", "wpc", "wgc"};
+  r.table.rows = {{shown(m.gain_margin), shown(m.phase_margin), shown(m.phase_crossover),
+                   shown(m.gain_crossover)}};
+  r.table.blank_nan = true;
+  r.json = {{"K", json_number(K)},
+            {"T", json_number(L.T)},
+            {"gain_margin", json_number(shown(m.gain_margin))},
+            {"phase_margin", json_number(shown(m.phase_margin))},
+            {"phase_crossover", json_number(shown(m.phase_crossover))},
+            {"gain_crossover", json_number(shown(m.gain_crossover))}};
   return status_ok;
 }
 
@@ -310,6 +357,13 @@ const std::vector<CommandSpec>& tf_commands() {
        "  the data file of the frequency response: 57 records w,mag,dB,ph from w0 to\n"
        "  100*w0\n",
        true, freq},
+      {"margins", "vlm37", "gain and phase margins of the open loop K*D(z)G(z)",
+       with_options(plant_options, {{"-T", "T", sampling_help},
+                                    {"-K", "K", "controller gain, not 0 (default 1)"}}),
+       "  one record gm,pm,wpc,wgc: the gain margin (a ratio), the phase margin\n"
+       "  (degrees), the phase and the gain crossover frequencies (rad/s), up to the\n"
+       "  Nyquist frequency pi/T; a field is empty where there is no such crossing\n",
+       false, margins},
   };
   return commands;
 }

@@ -4,6 +4,8 @@
 #include "display/menu.h"
 #include "platform.h"
 
+// The program's entry; the browser edition's one module has the four programs and calls this one
+// as vlm30_main when it is started as vlm30 (web/CMakeLists.txt).
 int main(int argc, char** argv) {
   platform::command_line(argc, argv, "vlm30");
   display::startup_sequence();

@@ -98,8 +98,9 @@ struct HeldButton {
 
 // The pump of such a back end: what was drawn is shown (present), the events waiting are
 // handled (drain(call), true when there was one); key_wait waits (present, wait(call), tick)
-// until a key is there. Another call that finds nothing new, nothing drawn and no button
-// change held back, for the second poll in a row, waits for the next event instead of
+// until a key is there. Another call that finds nothing new, nothing drawn, no button change
+// held back and nothing of its own to read (a queued key for key_read, a press not yet counted
+// for mouse_presses), for the second poll in a row, waits for the next event instead of
 // spinning (mouse_state never waits). tick: the back end's own timed work, also done first.
 template <class Present, class Drain, class Wait, class Tick>
 void pump_events(InputCall call, int& idle_polls, const bool& button_waiting, Present present,
@@ -117,7 +118,13 @@ void pump_events(InputCall call, int& idle_polls, const bool& button_waiting, Pr
     idle_polls = 0;
     return;
   }
-  if (arrived || drew || button_waiting) {
+  // A key that came in during an earlier call (a mouse poll's drain) is read by this key_read,
+  // not left in the queue until some later event wakes the wait.
+  const Input& in = input();
+  const bool readable = (call == InputCall::key_read && in.key_count > 0) ||
+                        (call == InputCall::mouse_presses &&
+                         (in.press_count[0] | in.press_count[1] | in.press_count[2]) != 0);
+  if (arrived || drew || button_waiting || readable) {
     idle_polls = 0;
     return;
   }
@@ -153,10 +160,8 @@ extern const Backend browser_backend;  // browser.cpp, in a WebAssembly build on
 const char* program_name();
 // One line on standard error: the program's name, ": ", the text.
 void report(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Text a user gave (a script line, a variable's value) as a message may quote it: control
-// bytes and bytes that are not part of well-formed UTF-8 become \xHH, so that nothing reaches
-// a terminal as an escape sequence.
-std::string printable(std::string_view text);
+// What a message may quote of the text a user gave (platform.h).
+using platform::printable;
 // SIGPIPE and SIGXFSZ ignored: a write to a closed pipe or beyond a file-size limit fails with
 // its error instead of ending the program. Called by command_line() and platform_open()
 // (command_line.cpp).
@@ -167,14 +172,29 @@ inline constexpr char run_headless_hint[] =
     "To run without a window, set VLM_DISPLAY=headless and give the input events in a script "
     "file named by VLM_SCRIPT (or on standard input).\n";
 
+// Ends the program at once with status, once the recording is complete, without asking more of
+// the back end (the window's display was lost). input.cpp, and the window module's own.
+[[noreturn]] void end_now(int status);
+
+// [SECTION] Recording a window session (recording.cpp): VLM_RECORD
+// Opens the recording (a new one, or the one the program before this one handed over); ends
+// the program with status 2 when it cannot. Without VLM_RECORD nothing is recorded.
+void record_open();
+// A change of the left button as it reaches the mouse driver, at the driver's pointer position.
+void record_button(bool down);
+// A screenshot saved as file ("NAME.png"): a snap line.
+void record_snap(const std::string& file);
+// The session ends here: the recording is complete.
+void record_close();
+// Hand-over: the recording goes on in the started program; or, when it did not start, here.
+void record_before_exec();
+void record_after_failed_exec();
+// True when a write of the recording failed: the program ends with status 2.
+bool recording_failed();
+
 // [SECTION] The programs' folder (input.cpp)
 // The folder of the running executable with its trailing '/', where the programs find one
 // another and their modules; "" when it is unknown.
 std::string program_folder();
-
-// [SECTION] Snapshots (png_write.cpp, framebuffer.cpp)
-// Writes the file through a unique temporary name beside it (O_EXCL), renamed over it once
-// complete.
-bool write_file_atomic(const std::string& path, const char* data, size_t size);
 
 }  // namespace platform::detail

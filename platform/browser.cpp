@@ -12,13 +12,18 @@
 // current folder as a file like any other, which the page offers as a download. Alt+Enter
 // (full screen) is the page's alone.
 //
+// The page records the session (record.h): the lines go to the page as the program takes its
+// events, a screenshot as a "snap" line; the page keeps them across the hand-overs, to share
+// the session as a link or to save it as an event script.
+//
 // Program start: the page and the Node runner have no processes, so execl, the call with which
 // the platform replaces the running program, is this file's: it hands the program's file name
-// and the environment to the runner, which ends this module and starts the other program's
-// module afresh. That holds for the headless back end under Node too.
+// and the environment to the runner, which ends this instance of the module and starts a fresh
+// one under the other program's name. That holds for the headless back end under Node too.
 //
 // Index: [SECTION] State  [SECTION] Showing the picture  [SECTION] Screenshots
-//        [SECTION] Events  [SECTION] The back-end interface  [SECTION] Program start
+//        [SECTION] Recording  [SECTION] Events  [SECTION] The back-end interface
+//        [SECTION] Program start
 #include <emscripten.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +36,7 @@
 #include <ctime>
 
 #include "backend.h"
+#include "record.h"
 
 extern "C" {
 // browser.js: the page's side.
@@ -41,6 +47,8 @@ int vlm_browser_next_event(int* event);
 void vlm_browser_wait(int ms);
 double vlm_browser_now_ms();
 void vlm_browser_pointer(int visible);
+// A piece of the session's event script.
+void vlm_browser_record(const char* text);
 int vlm_hand_over(const char* path, char* const* envp, int umask_bits);
 int vlm_host_umask();
 extern char** environ;
@@ -66,6 +74,7 @@ struct Browser {
   int idle_polls;                           // polls in a row that found no event and nothing drawn
   HeldButton<PageEvent> button;             // a button change waiting for mouse_read_presses
   uint32_t last_tick;
+  Recorder session;
 };
 
 Browser b;
@@ -93,10 +102,23 @@ void present_if_changed() {
 // folder (with -2, -3 ... for more than one in a second), where the page finds it as a file
 // written and offers it as a download. The screen itself is not touched.
 void screenshot() {
-  if (write_screenshot(program_name()).empty()) {
+  const std::string file = write_screenshot(program_name());
+  if (file.empty()) {
     report("cannot save a screenshot: %s", std::strerror(errno));
+    return;
   }
+  const std::string line = "snap " + file.substr(0, file.size() - 4);
+  record_line(b.session, line.c_str());
 }
+
+// [SECTION] Recording
+
+bool record_to_page(const char* text) {
+  vlm_browser_record(text);
+  return true;
+}
+
+void record_taken_key(uint16_t code) { record_key(b.session, code); }
 
 // [SECTION] Events
 
@@ -112,7 +134,10 @@ void handle(const PageEvent& e) {
       break;
     case ev_scan: push_extended_key(e.a); break;
     case ev_move: mouse_moved(e.a, e.b); break;
-    case ev_button: mouse_button(e.a, e.b != 0); break;
+    case ev_button:
+      if (e.a == 0) record_button(b.session, e.b != 0);
+      mouse_button(e.a, e.b != 0);
+      break;
     case ev_screenshot: screenshot(); break;
     default: break;
   }
@@ -143,6 +168,8 @@ void browser_open() {
     std::exit(2);
   }
   b.idle_polls = 0;
+  record_start(b.session, record_to_page);
+  key_taken = record_taken_key;
   vlm_browser_pointer(input().pointer_level == 0);
   screen().dirty = true;
   present_if_changed();
@@ -171,15 +198,21 @@ uint32_t browser_read_ticks() {
 void browser_set_pointer_visible(bool visible) { vlm_browser_pointer(visible ? 1 : 0); }
 
 // The page keeps showing the canvas after the end: the last picture drawn goes there.
-void browser_close() { present_if_changed(); }
+void browser_close() {
+  record_flush(b.session);
+  present_if_changed();
+}
+
+// The keys held back belong to the recording before the next program's lines.
+void browser_before_exec() { record_flush(b.session); }
 
 void browser_nothing() {}
 
 }  // namespace
 
 const Backend browser_backend = {
-    browser_open,    browser_pump,    browser_read_ticks, browser_set_pointer_visible,
-    browser_nothing, browser_nothing, browser_close};
+    browser_open,        browser_pump,    browser_read_ticks, browser_set_pointer_visible,
+    browser_before_exec, browser_nothing, browser_close};
 
 }  // namespace platform::detail
 

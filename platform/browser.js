@@ -1,6 +1,7 @@
 // browser.js - the JavaScript side of the browser back end (browser.cpp), an Emscripten library
-// linked into every program. It only forwards: the page's runner (web/page.js) hands each
-// module it starts an object Module.vlmPage with the canvas, the event queue and the sleep,
+// linked into the programs' module. It only forwards: the page's runner (web/page.js) hands each
+// instance it starts an object Module.vlmPage with the canvas, the event queue, the sleep and
+// the session's recording,
 // a function Module.vlmHandOver that starts another program and the file-mode mask
 // Module.vlmUmask. Under Node the runner (web/vlm-node.js) gives no page, so the browser back
 // end reports that it needs one and the headless back end runs as natively.
@@ -36,12 +37,18 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // The page's clock in milliseconds, for the tick counter.
   vlm_browser_now_ms: function () {
-    return performance.now();
+    return Module['vlmPage'].now();
   },
 
   vlm_browser_pointer: function (visible) {
     Module['vlmPage'].pointer(visible !== 0);
+  },
+
+  // A piece of the session's event script (lines with their line feeds).
+  vlm_browser_record: function (text) {
+    Module['vlmPage'].record(UTF8ToString(text));
   },
 
   // The file-mode mask this program starts with (Module.vlmUmask, else 022).

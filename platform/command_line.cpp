@@ -115,6 +115,14 @@ void ignore_write_signals() {
 
 }  // namespace detail
 
+namespace {
+
+// Status 0 when everything written to standard output got there: a write that failed before
+// the last flush (a C library that writes at every line end) counts as well.
+int output_status() { return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2; }
+
+}  // namespace
+
 void command_line(int argc, char** argv, const char* program) {
   detail::ignore_write_signals();
   std::snprintf(detail::program, sizeof detail::program, "%s", program);
@@ -125,11 +133,11 @@ void command_line(int argc, char** argv, const char* program) {
       if (std::strcmp(t.name, program) == 0) std::fputs(t.what, stdout);
     }
     std::fputs(common_help, stdout);
-    std::exit(std::fflush(stdout) == 0 ? 0 : 2);
+    std::exit(output_status());
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
     std::printf("%s (VELMORAN) %s\n", program, VLM_VERSION);
-    std::exit(std::fflush(stdout) == 0 ? 0 : 2);
+    std::exit(output_status());
   }
   if (argc > 2) {
     detail::report("too many arguments");

@@ -2,16 +2,18 @@
 // browser (a canvas on a web page, in the WebAssembly build).
 // All implement: [x] frame buffer and palette  [x] keys  [x] mouse
 //                [x] tick counter  [x] program start by name  [x] snapshots (headless)
-// The window and the page: screenshots (F12), full screen (Alt+Enter). The window alone:
-// recording (VLM_RECORD) and its place passed on at the hand-over. Before all of it, command_line()
-// reads the arguments. The back end is chosen once, by platform_open(), from VLM_DISPLAY ("window"
-// by default, "headless", "browser" as the web page sets it). Code above this header cannot tell
-// which one runs.
+// The window and the page: screenshots (F12), full screen (Alt+Enter), the session recorded
+// (the window's into VLM_RECORD's file, the page's to share). The window alone: its place passed
+// on at the hand-over. Before all of it, command_line() reads the arguments. The back end is chosen
+// once, by platform_open(), from VLM_DISPLAY ("window" by default, "headless", "browser" as the web
+// page sets it). Code above this header cannot tell which one runs.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "printable.h"  // what a message may quote of the text a user gave
 
 namespace platform {
 
@@ -87,14 +89,13 @@ uint32_t read_ticks();
 // arguments and the same environment. Returns only on failure, with a one-line reason.
 void start_program(const std::string& name, std::string& reason);
 
-// [SECTION] Snapshots: the PNG and the text dump of the screen as it is now. Each file is
-// written under a unique temporary name beside path (created with O_EXCL, so that no link
-// planted there is followed) and renamed over path once complete. False with errno set.
-bool write_png(const std::string& path);
-// The PNG of the screen as it is now, written to the open descriptor fd (for a file that its
-// caller writes itself, e.g. through display::replace_file). False with errno set, or 0.
-bool write_png_to(int fd);
-bool write_text_dump(const std::string& path);
+// [SECTION] Snapshots: the PNG and the text dump of the screen as it is now, written by the one
+// writer of named files (platform_files.h): through a temporary file beside path, renamed over
+// it once complete. False with the reason.
+bool write_png(const std::string& path, std::string& reason);
+bool write_text_dump(const std::string& path, std::string& reason);
+// The PNG of the screen as it is now, in memory (for a file that its caller writes itself).
+bool png_bytes(std::string& png, std::string& reason);
 // A screenshot (F12): the PNG as PROGRAM-YYYYMMDD-HHMMSS.png in the current folder, or with
 // -2, -3, ... when a file (or a link) has that name; nothing is ever replaced. The name
 // written, or "" with errno set.

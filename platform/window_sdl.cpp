@@ -21,18 +21,12 @@
 // screen, 2 maximised) to the started program in VLM_WINDOW_GEOMETRY ("X Y W H F"); a place
 // given there is kept inside the screen's usable area.
 //
-// Recording (VLM_RECORD=FILE): every event the program takes is written as a line of the event
-// script, in the order the program took it: keys when the program takes them from the queue,
-// button changes when they reach the mouse driver, each press and each release that moved
-// preceded by "move X Y". Pointer motion on its own is not written (the programs look at the
-// pointer only at button changes), so that headless delivery, which hands a mouse event only to
-// a mouse poll, meets every line where the program polls for it. Printable keys in a row become
-// one "type" line; a screenshot becomes a "snap" line. The first program creates the file; a
-// started program finds its own process id in VLM_RECORD_RESUME and appends.
+// Recording (VLM_RECORD=FILE) is the program's (recording.cpp): it sees the keys as the
+// program takes them, the button changes as they reach the mouse driver and the screenshots.
 //
-// Index: [SECTION] State  [SECTION] Showing the picture  [SECTION] Recording
-//        [SECTION] Screenshots and the title  [SECTION] Full screen and the window's place
-//        [SECTION] Events  [SECTION] The back-end interface
+// Index: [SECTION] State  [SECTION] Showing the picture  [SECTION] Screenshots and the title
+//        [SECTION] Full screen and the window's place  [SECTION] Events
+//        [SECTION] The back-end interface
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -45,7 +39,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "backend.h"
 
@@ -57,18 +50,7 @@ namespace {
 
 constexpr int block_ms = 500;
 constexpr Uint64 title_note_ms = 4000;  // how long the title names a saved screenshot
-constexpr int max_type_run = 200;       // characters of one recorded "type" line
 constexpr const char* geometry_var = "VLM_WINDOW_GEOMETRY";
-constexpr const char* record_resume_var = "VLM_RECORD_RESUME";
-
-struct Recorder {
-  FILE* file;                      // null when not recording
-  char run[max_type_run * 3 + 1];  // printable keys not yet written, UTF-8
-  int run_len;                     // bytes in run
-  int run_chars;                   // characters in run
-  bool have_pos;                   // a "move" has been written in this process
-  int x, y;                        // the pointer position last written
-};
 
 struct Geometry {
   int x, y, width, height;  // the window's place and size when neither full screen nor maximised
@@ -98,7 +80,6 @@ struct Window {
   Geometry windowed;   // where the window goes back to from full screen or from maximised
   bool full_screen;    // what was last asked for: SDL's flag can lag or be reset by a window
                        // manager that does not confirm the state, so it is not asked back
-  Recorder rec;
   Xlib xlib;
 };
 
@@ -155,140 +136,6 @@ void present_if_changed() {
   render();
 }
 
-// [SECTION] Recording
-
-struct KeyLine {
-  uint16_t code;  // as in Input::keys
-  const char* line;
-};
-const KeyLine key_lines[] = {
-    {'\r', "enter"},        {'\b', "key backspace"}, {27, "key escape"},
-    {'\t', "key tab"},      {256 + 72, "key up"},    {256 + 80, "key down"},
-    {256 + 75, "key left"}, {256 + 77, "key right"}, {256 + 71, "key home"},
-    {256 + 79, "key end"},  {256 + 73, "key pgup"},  {256 + 81, "key pgdn"},
-    {256 + 82, "key ins"},  {256 + 83, "key del"},   {256 + 59, "key f1"},
-    {256 + 60, "key f2"},   {256 + 61, "key f3"},    {256 + 62, "key f4"},
-    {256 + 63, "key f5"},   {256 + 64, "key f6"},    {256 + 65, "key f7"},
-    {256 + 66, "key f8"},   {256 + 67, "key f9"},    {256 + 68, "key f10"},
-    {256 + 133, "key f11"}, {256 + 134, "key f12"},
-};
-
-void record_write(const char* text) {
-  Recorder& r = w.rec;
-  if (r.file == nullptr) return;
-  if (std::fputs(text, r.file) < 0 || std::fflush(r.file) != 0) {
-    report("cannot write the recording: %s; recording stops", std::strerror(errno));
-    std::fclose(r.file);
-    r.file = nullptr;
-  }
-}
-
-// Writes the printable keys held back. Blanks at the end of the run are written as
-// "key space" lines, so that no line of the script ends in a blank an editor might drop.
-void record_flush_run() {
-  Recorder& r = w.rec;
-  if (r.run_len <= 0) return;
-  int len = r.run_len, spaces = 0;
-  while (len > 0 && r.run[len - 1] == ' ') --len, ++spaces;
-  r.run[len] = '\0';
-  r.run_len = r.run_chars = 0;
-  if (len > 0) {
-    record_write("type ");
-    record_write(r.run);
-    record_write("\n");
-  }
-  for (int i = 0; i < spaces; ++i) record_write("key space\n");
-}
-
-void record_line(const char* line) {
-  if (w.rec.file == nullptr) return;
-  record_flush_run();
-  record_write(line);
-  record_write("\n");
-}
-
-// The key_taken hook: a key as the program takes it.
-void record_key(uint16_t code) {
-  Recorder& r = w.rec;
-  if (r.file == nullptr) return;
-  if (code >= 32 && code < 256 && code != 127) {
-    const char32_t u = unicode_of_cp437(static_cast<unsigned char>(code));
-    char* o = r.run + r.run_len;
-    if (u < 0x80) {
-      *o++ = static_cast<char>(u);
-    } else if (u < 0x800) {
-      *o++ = static_cast<char>(0xC0 | (u >> 6));
-      *o++ = static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      *o++ = static_cast<char>(0xE0 | (u >> 12));
-      *o++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      *o++ = static_cast<char>(0x80 | (u & 0x3F));
-    }
-    r.run_len = static_cast<int>(o - r.run);
-    if (++r.run_chars == max_type_run) record_flush_run();
-    return;
-  }
-  for (const KeyLine& k : key_lines) {
-    if (k.code == code) return record_line(k.line);
-  }
-}
-
-// A change of the left button as it reaches the mouse driver, at the driver's pointer position.
-void record_button(bool down) {
-  Recorder& r = w.rec;
-  const Input& in = input();
-  if (r.file == nullptr || !in.mouse_present) return;
-  if (down || !r.have_pos || in.x != r.x || in.y != r.y) {
-    char line[40];
-    std::snprintf(line, sizeof line, "move %d %d", in.x, in.y);
-    record_line(line);
-    r.have_pos = true;
-    r.x = in.x;
-    r.y = in.y;
-  }
-  record_line(down ? "press" : "release");
-}
-
-// Opens VLM_RECORD: a new file for the first program, the same file continued after a hand-over.
-void record_open() {
-  const char* path = std::getenv("VLM_RECORD");
-  if (path == nullptr || path[0] == '\0' || w.rec.file != nullptr) return;
-  const char* resume = std::getenv(record_resume_var);
-  const bool continued = resume != nullptr && std::atol(resume) == static_cast<long>(getpid());
-  unsetenv(record_resume_var);
-  w.rec.file = std::fopen(path, continued ? "ae" : "we");
-  if (w.rec.file == nullptr) {
-    report("cannot record the session in %s: %s", printable(path).c_str(), std::strerror(errno));
-    platform_exit(2);
-  }
-  key_taken = record_key;
-  char line[256];
-  if (continued) {
-    std::snprintf(line, sizeof line, "# %s starts", program_name());
-    record_line(line);
-    return;
-  }
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-  std::snprintf(line, sizeof line, "# VELMORAN session recorded by %s on %s", program_name(),
-                stamp);
-  record_line(line);
-  std::snprintf(line, sizeof line, "# replay: VLM_DISPLAY=headless%s VLM_SCRIPT=%s %s",
-                input().mouse_present ? "" : " VLM_MOUSE=none", path, program_name());
-  record_line(line);
-}
-
-void record_close() {
-  if (w.rec.file == nullptr) return;
-  record_flush_run();
-  std::fclose(w.rec.file);
-  w.rec.file = nullptr;
-  key_taken = nullptr;
-}
-
 // [SECTION] Screenshots and the title
 
 void show_title_note(const char* note) {
@@ -306,15 +153,13 @@ void restore_title_when_due() {
 }
 
 // The screen as the headless snap writes it, as PROGRAM-YYYYMMDD-HHMMSS.png in the current
-// folder (with -2, -3 ... for more than one in a second): write_screenshot. The screen itself
-// is not touched.
+// folder (with -2, -3 ... for more than one in a second): write_screenshot, which the recording
+// sees too. The screen itself is not touched.
 void screenshot() {
   const std::string file = write_screenshot(program_name());
   char note[320];
   if (!file.empty()) {
     std::snprintf(note, sizeof note, "saved %s", file.c_str());
-    const std::string line = "snap " + file.substr(0, file.size() - 4);
-    record_line(line.c_str());
   } else {
     std::snprintf(note, sizeof note, "cannot save a screenshot here: %s", std::strerror(errno));
   }
@@ -582,7 +427,6 @@ void handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP:
       map_pointer(e.button.x, e.button.y, x, y);
       mouse_moved(x, y);
-      if (button_index(e.button.button) == 0) record_button(e.type == SDL_MOUSEBUTTONDOWN);
       mouse_button(button_index(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
       break;
     default: break;
@@ -643,9 +487,7 @@ void restore_stderr() {
 int display_lost(void*) {
   restore_stderr();
   report("the connection to the display was lost");
-  record_flush_run();  // each line of the recording is flushed as it is written
-  std::fflush(nullptr);
-  _exit(2);
+  end_now(2);
 }
 
 // Xlib is SDL's, loaded by it: the handler is set, and the calls of Xlib are found, in the
@@ -732,7 +574,6 @@ void window_open() {
   w.title_until = 0;
   screen().dirty = true;
   present_if_changed();
-  record_open();
 }
 
 void window_pump(InputCall call) {
@@ -763,27 +604,15 @@ void destroy_window() {
   SDL_Quit();
 }
 
-void window_close() {
-  record_close();
-  destroy_window();
-}
+void window_close() { destroy_window(); }
 
-// The started program opens its window in the same place and continues the recording.
+// The started program opens its window in the same place.
 void window_before_exec() {
   geometry_to_environment();
-  if (w.rec.file != nullptr) {
-    record_flush_run();
-    char pid[24];
-    std::snprintf(pid, sizeof pid, "%ld", static_cast<long>(getpid()));
-    setenv(record_resume_var, pid, 1);
-  }
   destroy_window();
 }
 
-void window_after_failed_exec() {
-  unsetenv(record_resume_var);
-  window_open();
-}
+void window_after_failed_exec() { window_open(); }
 
 }  // namespace
 

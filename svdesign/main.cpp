@@ -56,6 +56,8 @@ void design_menu(SvState& s) {
 
 }  // namespace sv
 
+// The program's entry; the browser edition's one module has the four programs and calls this one
+// as vlm36_main when it is started as vlm36 (web/CMakeLists.txt).
 int main(int argc, char** argv) {
   platform::command_line(argc, argv, "vlm36");
   static sv::SvState s;

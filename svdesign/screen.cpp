@@ -1,10 +1,10 @@
 // screen.cpp - small screen helpers of the state-variable program: the order prompt, element
 // labels, gain lines and the rows of the pole lists.
 #include "display/display.h"
-#include "display/notes.h"
 #include "display/patterns.h"
 #include "sv.h"
 #include "sv_texts.h"
+#include "text/notes.h"
 
 namespace sv {
 
@@ -42,24 +42,23 @@ void print_closed_loop_pole(int row, int i, float re, float im) {
   display::print_line_at(row, 5, line);
 }
 
-void show_poles(const Matrix& M, int n, int note_row, int first_row, bool closed_loop) {
-  Vector re{}, im{};
-  numeric::RootStatus status = numeric::roots_converged;
-  const numeric::CheckVerdict verdict = checked_poles(M, n, re, im, status);
-  if (verdict == numeric::check_bad_input) {
+namespace {
+
+// The pole list of a check on its rows, with the check's note added to notes.
+void show_checked_poles(const numeric::CheckResult& r, const Vector& re, const Vector& im, int n,
+                        int note_row, int first_row, bool closed_loop, display::Notes& notes) {
+  if (r.verdict == numeric::check_bad_input) {
     display::print_line_at(note_row, 5, poles_not_finite_line);
     return;
   }
-  if (verdict == numeric::check_overflow) {
+  if (r.verdict == numeric::check_overflow) {
     display::print_note(note_row, display::note_overflow);
     return;
   }
-  if (verdict == numeric::check_recomputed) {
-    display::print_note(note_row, display::note_recomputed);
-  } else if (verdict == numeric::check_uncertain) {
-    display::print_note(note_row, display::note_values_undetermined);
-  } else if (status == numeric::roots_not_converged) {
-    display::print_line_at(note_row, 5, poles_not_converged_line);
+  if (r.verdict == numeric::check_recomputed) {
+    notes.add(display::note_recomputed);
+  } else if (r.verdict == numeric::check_uncertain) {
+    notes.add(display::cluster_note(static_cast<float>(r.spread)));
   }
   for (int i = 1; i <= n; ++i) {
     if (closed_loop) {
@@ -68,6 +67,21 @@ void show_poles(const Matrix& M, int n, int note_row, int first_row, bool closed
       print_open_loop_pole(first_row + i - 1, i, re[i], im[i]);
     }
   }
+}
+
+}  // namespace
+
+void show_poles(const Matrix& M, int n, int note_row, int first_row, display::Notes& notes) {
+  Vector re{}, im{};
+  const numeric::CheckResult r = checked_poles(M, n, re, im);
+  show_checked_poles(r, re, im, n, note_row, first_row, false, notes);
+}
+
+void show_closed_loop_poles(const Matrix& A, const Vector& b, const Vector& f, int n, int note_row,
+                            int first_row, display::Notes& notes) {
+  Vector re{}, im{};
+  const numeric::CheckResult r = checked_closed_loop_poles(A, b, f, n, re, im);
+  show_checked_poles(r, re, im, n, note_row, first_row, true, notes);
 }
 
 void enter_model_matrix(char letter, Matrix& M, int n, int continue_after_check) {

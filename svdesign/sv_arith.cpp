@@ -32,12 +32,19 @@ SeriesStatus discretise_model(const Matrix& F, const Vector& g, float T, int n, 
 
 // [SECTION] Poles and their damping
 
-numeric::CheckVerdict checked_poles(const Matrix& M, int n, Vector& re, Vector& im,
-                                    numeric::RootStatus& status) {
+numeric::CheckResult checked_poles(const Matrix& M, int n, Vector& re, Vector& im) {
   // The root finder gives no poles (all 0) when the characteristic polynomial overflows;
   // the check finds them where they exist in 32-bit reals.
-  status = numeric::eigenvalues(M, n, re, im);
-  return numeric::check_eigenvalues(M, n, re, im).verdict;
+  numeric::eigenvalues(M, n, re, im);
+  return numeric::check_eigenvalues(M, n, re, im);
+}
+
+numeric::CheckResult checked_closed_loop_poles(const Matrix& A, const Vector& b, const Vector& g,
+                                               int n, Vector& re, Vector& im) {
+  Matrix Acl{};
+  closed_loop_matrix(A, b, g, n, Acl);
+  numeric::eigenvalues(Acl, n, re, im);
+  return numeric::check_closed_loop_poles(A, b, g, n, re, im);
 }
 
 bool pole_damping(float re, float im, float& zeta) {
@@ -129,8 +136,8 @@ bool singular_to_32_bits(const Matrix& A, int n) {
   Matrix work = A, inverse{};
   float flag = 0;
   numeric::invert_matrix(work, inverse, n, flag);
-  const numeric::CheckVerdict v = numeric::check_inverse(A, n, flag, inverse).verdict;
-  return v == numeric::check_singular || v == numeric::check_nearly_singular;
+  const numeric::CheckResult r = numeric::check_inverse(A, n, flag, inverse);
+  return r.verdict == numeric::check_singular || r.condition > numeric::nearly_singular_condition;
 }
 
 numeric::PlacementPair pair_of(Design design) {

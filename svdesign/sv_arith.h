@@ -64,13 +64,17 @@ SeriesStatus discretise_model(const Matrix& F, const Vector& g, float T, int n, 
 // checked_poles - the poles of M by numeric::eigenvalues, judged by numeric::check_eigenvalues
 // (which replaces them by the accurate ones when they are wrong).
 //   M [in] Matrix, M[1..n][1..n].   re, im [out] Vector, [1..n], the poles to show.
-//   status [out] the root finder's status.
-//   Returns the verdict: check_fine (the 32-bit poles stand), check_recomputed (re, im hold the
-//   accurate poles), check_overflow (no poles in 32-bit reals), check_bad_input (M holds values
-//   that are not finite), check_uncertain (not even double determines them: re, im hold the
-//   32-bit poles, which a note calls not trustworthy).
-numeric::CheckVerdict checked_poles(const Matrix& M, int n, Vector& re, Vector& im,
-                                    numeric::RootStatus& status);
+//   Returns the check: verdict check_fine (the 32-bit poles stand), check_recomputed (re, im
+//   hold the accurate poles), check_uncertain (as recomputed, a cluster shown as its mean;
+//   spread its size), check_overflow (no poles in 32-bit reals), check_bad_input (M holds
+//   values that are not finite).
+numeric::CheckResult checked_poles(const Matrix& M, int n, Vector& re, Vector& im);
+
+// checked_closed_loop_poles - the poles of A - b g: numeric::eigenvalues of the 32-bit
+// closed_loop_matrix, judged by numeric::check_closed_loop_poles against the exact A - b g of
+// the stored A, b and g. Results as for checked_poles.
+numeric::CheckResult checked_closed_loop_poles(const Matrix& A, const Vector& b, const Vector& g,
+                                               int n, Vector& re, Vector& im);
 
 // pole_damping - the damping ratio of the z-plane pole re + j im (numeric::pole_zeta) into
 // zeta; false, zeta not written, for the poles exactly at 0 and at 1, where it has a logarithm

@@ -1,17 +1,17 @@
 // sv_texts.h - texts of the state-variable program's screens that the batch calculator
 // writes too, written once: the dialogues print them, vlmcalc writes them. The number forms of
-// display/display.h only.
+// text/numbers.h only.
 #pragma once
 
 #include <string>
 
-#include "display/display.h"
+#include "text/numbers.h"
 
 namespace sv {
 
 // A free-format number without its trailing blank (" 2", "-1.5").
 inline std::string number_text(float v) {
-  std::string t = display::free_format(v);
+  std::string t = text::free_format(v);
   t.pop_back();
   return t;
 }
@@ -25,8 +25,6 @@ inline constexpr const char* combination_caption = "y(kT)";
 // when the root search did not converge but its poles stand.
 inline constexpr const char* poles_not_finite_line =
     "   The poles cannot be found: the matrix holds values beyond 32-bit reals.";
-inline constexpr const char* poles_not_converged_line =
-    "   The root search did not converge: the poles are best estimates.";
 
 // A pole placement that gives no gain: the system without the rank the design needs, with the
 // second line when that was judged by the matrix's condition (not by a pivot exactly 0); and

@@ -129,6 +129,8 @@ void design_menu(TfState& s) {
 
 }  // namespace tf
 
+// The program's entry; the browser edition's one module has the four programs and calls this one
+// as vlm37_main when it is started as vlm37 (web/CMakeLists.txt).
 int main(int argc, char** argv) {
   platform::command_line(argc, argv, "vlm37");
   static tf::TfState s;

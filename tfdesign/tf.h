@@ -49,7 +49,7 @@ struct TfState {
 
 // The screens of the program shell.
 void loop_diagram();
-void design_menu(TfState& s);  // never returns: it ends through the General main menu
+[[noreturn]] void design_menu(TfState& s);  // it ends through the General main menu
 
 // The dialogues behind the Design menu; each returns to the Design menu.
 void plant_from_gs(TfState& s);                         // item 1

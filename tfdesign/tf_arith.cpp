@@ -5,6 +5,7 @@
 #include "tf_arith.h"
 
 #include <cmath>
+#include <complex>
 #include <limits>
 
 namespace tf {
@@ -53,19 +54,6 @@ bool characteristic(const Poly& num, const Poly& den, int N, float K, Poly& ce, 
 
 // Rounding of the 32-bit coefficients may move a pole by spread: across the unit circle when
 // that reaches the smallest distance of a pole to it.
-// Whether a root and its accurate value (at the same index) lie on different sides of |z| = 1.
-bool other_side_of_circle(const numeric::Vector& re, const numeric::Vector& im,
-                          const numeric::Vector& accurate_re, const numeric::Vector& accurate_im,
-                          int N) {
-  for (int i = 1; i <= N; ++i) {
-    const bool outside = std::hypot(static_cast<double>(re[i]), static_cast<double>(im[i])) > 1.0;
-    const bool accurate_outside =
-        std::hypot(static_cast<double>(accurate_re[i]), static_cast<double>(accurate_im[i])) > 1.0;
-    if (outside != accurate_outside) return true;
-  }
-  return false;
-}
-
 void judge_margin(const numeric::Vector& re, const numeric::Vector& im, int N, PoleReport& r) {
   r.margin = INFINITY;
   for (int i = 1; i <= N; ++i) {
@@ -172,21 +160,8 @@ PoleReport closed_loop_poles_checked(const Poly& num, const Poly& den, int N, fl
     r.verdict = numeric::check_bad_input;
     return r;
   }
-  numeric::CheckResult check = numeric::check_roots_within(ce, N, re, im, root_locus_threshold);
-  if (check.verdict == numeric::check_fine) {
-    // Roots within the threshold's backward error may still lie far from the accurate ones
-    // in a cluster; where one lies on the other side of the unit circle the stability shown
-    // is wrong, and the accurate roots are shown instead.
-    numeric::Vector accurate_re = re, accurate_im = im;
-    const numeric::CheckResult accurate =
-        numeric::check_roots_within(ce, N, accurate_re, accurate_im, 0.0);
-    if (accurate.verdict == numeric::check_recomputed &&
-        other_side_of_circle(re, im, accurate_re, accurate_im, N)) {
-      check = accurate;
-      re = accurate_re;
-      im = accurate_im;
-    }
-  }
+  // Judged against the roots of den + K num formed exactly, not of the 32-bit ce.
+  const numeric::CheckResult check = numeric::check_loop_poles(num, den, N, K, re, im);
   r.verdict = check.verdict;
   r.spread = check.spread;
   judge_margin(re, im, N, r);
@@ -328,6 +303,208 @@ ResponseStatus closed_loop_response_checked(const numeric::LoopModel& model, con
     }
   }
   return response_status(r.verdict);
+}
+
+// [SECTION] Stability margins
+
+namespace {
+
+using cplx = std::complex<double>;
+
+// The largest degree of the polynomials in x = cos(w T) of the margins.
+constexpr int max_x_degree = max_order;
+
+// p[0..n] at x.
+double value_at(const double* p, int n, double x) {
+  double v = 0;
+  for (int i = n; i >= 0; --i) v = v * x + p[i];
+  return v;
+}
+
+// The powers of x of sum over m = 0..n of c[m] P_m(x), P the Chebyshev polynomials of the
+// first kind (P_0 = 1, P_1 = x) or, with second_kind, of the second (P_0 = 1, P_1 = 2x); both
+// go on by P_m+1 = 2x P_m - P_m-1. p[0..n].
+void powers_of_chebyshev(const double* c, int n, bool second_kind, double* p) {
+  double previous[max_x_degree + 1] = {}, current[max_x_degree + 1] = {};
+  current[0] = 1;
+  for (int i = 0; i <= n; ++i) p[i] = c[0] * current[i];
+  for (int m = 1; m <= n; ++m) {
+    double next[max_x_degree + 1] = {};
+    for (int i = 0; i < m; ++i) next[i + 1] = (m == 1 && !second_kind ? 1.0 : 2.0) * current[i];
+    for (int i = 0; i <= m; ++i) next[i] -= previous[i];
+    for (int i = 0; i <= max_x_degree; ++i) {
+      previous[i] = current[i];
+      current[i] = next[i];
+    }
+    for (int i = 0; i <= m; ++i) p[i] += c[m] * current[i];
+  }
+}
+
+// A root of p[0..n] between lo and hi, where p changes sign, by bisection to the last bit.
+double bisect(const double* p, int n, double lo, double hi) {
+  const bool rising = value_at(p, n, lo) < 0;
+  for (;;) {
+    const double mid = lo + (hi - lo) / 2;
+    if (mid <= lo || mid >= hi) return mid;
+    const double v = value_at(p, n, mid);
+    if (v == 0) return mid;
+    ((v < 0) == rising ? lo : hi) = mid;
+  }
+}
+
+// An interval [lo, hi] that holds one real root of a polynomial: it changes sign from lo to
+// hi, or lo = hi is an exact zero.
+struct Bracket {
+  double lo, hi;
+};
+
+// The brackets of the real roots of p[0..n] in [a, b], in ascending order: p is monotone
+// between its critical points (the roots of its derivative, bracketed and bisected the same
+// way), so each stretch between them holds at most one root. A constant holds none (not even
+// a zero one: it has no isolated roots). Returns their count, at most n.
+int root_brackets(const double* p, int n, double a, double b, Bracket* out) {
+  while (n > 0 && p[n] == 0) --n;
+  if (n == 0) return 0;
+  double derivative[max_x_degree] = {};
+  for (int i = 1; i <= n; ++i) derivative[i - 1] = i * p[i];
+  Bracket critical[max_x_degree];
+  const int k = root_brackets(derivative, n - 1, a, b, critical);
+  double ends[max_x_degree + 2];
+  int count = 0, e = 0;
+  ends[e++] = a;
+  for (int i = 0; i < k; ++i) {
+    const Bracket& c = critical[i];
+    ends[e++] = c.lo == c.hi ? c.lo : bisect(derivative, n - 1, c.lo, c.hi);
+  }
+  ends[e++] = b;
+  for (int i = 0; i + 1 < e; ++i) {
+    const double lo = ends[i], hi = ends[i + 1];
+    const double at_lo = value_at(p, n, lo), at_hi = value_at(p, n, hi);
+    if (at_lo == 0) {
+      if (count == 0 || out[count - 1].hi != lo) out[count++] = {lo, lo};
+    } else if (at_hi != 0 && (at_lo < 0) != (at_hi < 0)) {
+      out[count++] = {lo, hi};
+    }
+  }
+  if (value_at(p, n, b) == 0 && (count == 0 || out[count - 1].hi != b)) out[count++] = {b, b};
+  return count;
+}
+
+// The open loop in double: its coefficients and its value at z = e^(j theta).
+struct DoubleLoop {
+  double num[max_order + 1] = {}, den[max_order + 1] = {};
+  int N = 0;
+  double K = 0;
+  cplx at(const double* p, double theta) const {
+    const cplx z = std::polar(1.0, theta);
+    cplx v = 0;
+    for (int i = N; i >= 0; --i) v = v * z + p[i];
+    return v;
+  }
+  cplx L(double theta) const { return K * at(num, theta) / at(den, theta); }
+};
+
+// The root in theta of f (one of the two functions of the margins, which has the sign of its
+// polynomial p at x = cos(theta)) in the x bracket b of p: bisection in theta = acos(x) on f
+// itself, to the last bit, oriented by the signs of p at the ends of the bracket (f may
+// vanish there: the sine series does at theta = 0 and pi).
+template <class F>
+double refine(const F& f, const double* p, int n, const Bracket& b) {
+  if (b.lo == b.hi) return std::acos(b.lo);
+  double lo = std::acos(b.hi), hi = std::acos(b.lo);
+  const bool rising = value_at(p, n, b.hi) < 0;
+  for (;;) {
+    const double mid = lo + (hi - lo) / 2;
+    if (mid <= lo || mid >= hi) return mid;
+    const double v = f(mid);
+    if (v == 0) return mid;
+    ((v < 0) == rising ? lo : hi) = mid;
+  }
+}
+
+constexpr double degrees_per_radian = 180.0 / 3.14159265358979323846;
+constexpr double half_turn = 3.14159265358979323846;
+
+}  // namespace
+
+Margins loop_margins(const Poly& num, const Poly& den, int N, float K, float T) {
+  Margins m;
+  DoubleLoop loop;
+  loop.N = N;
+  loop.K = K;
+  for (int i = 0; i <= N; ++i) {
+    loop.num[i] = num[i];
+    loop.den[i] = den[i];
+    if (!std::isfinite(num[i]) || !std::isfinite(den[i])) return m;
+  }
+  if (!std::isfinite(K) || !(T > 0)) return m;
+  const double K2 = loop.K * loop.K;
+
+  // K^2 |num|^2 - |den|^2 = g[0] + sum over k of g[k] cos(k theta), from the autocorrelations
+  // of the coefficients; Im(num conj(den)) = sum over k of s[k] sin(k theta).
+  double g[max_x_degree + 1] = {}, s[max_x_degree] = {};
+  for (int k = 0; k <= N; ++k) {
+    double rn = 0, rd = 0, cross = 0;
+    for (int i = 0; i + k <= N; ++i) {
+      rn += loop.num[i] * loop.num[i + k];
+      rd += loop.den[i] * loop.den[i + k];
+      cross += loop.num[i + k] * loop.den[i] - loop.num[i] * loop.den[i + k];
+    }
+    g[k] = (k == 0 ? 1.0 : 2.0) * (K2 * rn - rd);
+    if (k > 0) s[k - 1] = cross;
+  }
+  double gain_x[max_x_degree + 1], phase_x[max_x_degree + 1];
+  powers_of_chebyshev(g, N, false, gain_x);
+  powers_of_chebyshev(s, N - 1, true, phase_x);
+
+  // Phase crossovers: inside (0, pi), and pi itself.
+  Bracket b[max_x_degree + 1];
+  double phase_thetas[max_x_degree + 1];
+  int crossings = 0;
+  const auto imaginary = [&](double theta) {
+    return (loop.at(loop.num, theta) * std::conj(loop.at(loop.den, theta))).imag();
+  };
+  for (int i = 0, k = root_brackets(phase_x, N - 1, -1, 1, b); i < k; ++i) {
+    // theta = pi comes below; theta = 0 is no crossing.
+    if (b[i].lo == b[i].hi && std::fabs(b[i].lo) == 1) continue;
+    phase_thetas[crossings++] = refine(imaginary, phase_x, N - 1, b[i]);
+  }
+  phase_thetas[crossings++] = half_turn;
+  double inner_gm = NAN, inner_w = NAN, outer_gm = NAN, outer_w = NAN;
+  for (int i = 0; i < crossings; ++i) {
+    const double theta = phase_thetas[i];
+    const cplx L = theta == half_turn
+                       ? cplx(loop.K * value_at(loop.num, N, -1) / value_at(loop.den, N, -1))
+                       : loop.L(theta);
+    const double re = L.real();
+    if (!std::isfinite(re) || !(re < 0)) continue;
+    const double gm = 1 / std::abs(L), w = theta / T;
+    if (re >= -1) {
+      if (!(gm >= inner_gm)) inner_gm = gm, inner_w = w;
+    } else if (!(gm <= outer_gm)) {
+      outer_gm = gm, outer_w = w;
+    }
+  }
+  m.gain_margin = std::isnan(inner_gm) ? outer_gm : inner_gm;
+  m.phase_crossover = std::isnan(inner_gm) ? outer_w : inner_w;
+
+  // Gain crossovers: |K num| = |den|, anywhere in (0, pi].
+  const auto gain = [&](double theta) {
+    return std::abs(loop.K * loop.at(loop.num, theta)) - std::abs(loop.at(loop.den, theta));
+  };
+  for (int i = 0, k = root_brackets(gain_x, N, -1, 1, b); i < k; ++i) {
+    if (b[i].lo == 1) continue;
+    const double theta = b[i].hi == -1 ? half_turn : refine(gain, gain_x, N, b[i]);
+    if (!(theta > 0)) continue;
+    const cplx L = loop.L(theta);
+    if (!std::isfinite(L.real()) || !std::isfinite(L.imag())) continue;
+    const double pm = 180 + std::arg(L) * degrees_per_radian;
+    if (!(pm >= m.phase_margin)) {
+      m.phase_margin = pm;
+      m.gain_crossover = theta / T;
+    }
+  }
+  return m;
 }
 
 }  // namespace tf

@@ -6,6 +6,8 @@
 // Polynomials are numeric::Poly in ascending powers; the program uses orders up to 8.
 #pragma once
 
+#include <cmath>
+
 #include "numeric/numeric.h"
 
 namespace tf {
@@ -108,35 +110,26 @@ enum class GzStatus {
 GzStatus pulse_transfer_checked(const Poly& a, const Poly& b, int n, float T, Poly& c, Poly& d,
                                 bool* trustworthy = nullptr);
 
-// The root locus lists seven digits of each pole and nothing else, so its poles are judged at
-// 64 units (an error within the last two of the seven digits of a well-conditioned pole), not
-// at the library's 8192: the root finder stops once a Newton step is below 1E-4 R and deflates
-// with the estimate before that step, which leaves the later roots of a well-conditioned
-// quartic (.6727 +- j.1252, -.7138 +- j.5579) 8.5E-04 off, 3288 units, where 32-bit reals
-// allow 1E-07. The closed-form roots of orders 1 and 2 score a few units, so the examples of
-// the screen keep their digits; of the package's tests only z^8 - .5 z^7 + 1 (5044 units) is
-// shown with the accurate roots and the note.
-constexpr double root_locus_threshold = 64.0;
 
 // What closed_loop_poles_checked found.
 struct PoleReport {
   numeric::RootStatus status = numeric::roots_converged;  // of find_roots
-  numeric::CheckVerdict verdict = numeric::check_fine;    // of check_roots_within
+  numeric::CheckVerdict verdict = numeric::check_fine;    // of check_loop_poles
   bool scaled = false;      // den + K num overflowed: solved as 2^-e den + (K 2^-e) num
   bool trustworthy = true;  // false: 32-bit rounding of the coefficients alone may move a
                             // pole across the unit circle (twice the spread at least margin)
-  double spread = 0.0;      // check's spread: how far that rounding may move a pole
+  double spread = 0.0;      // check's spread: how far that rounding may move a pole; for
+                            // check_uncertain how far the values of a cluster shown as its
+                            // mean may lie from it
   double margin = 0.0;      // smallest distance of a shown pole to the unit circle
 };
 
-// closed_loop_poles_checked - closed_loop_poles, then numeric::check_roots_within at
-// root_locus_threshold on the same 32-bit polynomial (re, im replaced by the accurate roots
-// on check_recomputed; also, as check_recomputed, where roots that pass the threshold lie on
-// the other side of the unit circle than their accurate values: a close pair near z = 1 whose
-// small backward error splits it into two real roots, one outside), zeta formed from the
-// roots shown. Where den + K num overflows it is
-// scaled by a power of 2 first (the roots are the same). verdict check_overflow: a root is
-// beyond the largest real (re, im as find_roots left them); check_bad_input: nothing could
+// closed_loop_poles_checked - closed_loop_poles, then numeric::check_loop_poles: the poles
+// judged against the roots of den + K num formed exactly from the stored open loop and K
+// (re, im replaced by the accurate roots on check_recomputed, a cluster by its mean on
+// check_uncertain), zeta formed from the roots shown. Where den + K num overflows in 32-bit it
+// is solved as 2^-e den + (K 2^-e) num (the roots are the same). verdict check_overflow: a root
+// is beyond the largest real (re, im as find_roots left them); check_bad_input: nothing could
 // be solved (re, im are 0).
 PoleReport closed_loop_poles_checked(const Poly& num, const Poly& den, int N, float K,
                                      numeric::Vector& re, numeric::Vector& im,
@@ -192,5 +185,41 @@ ResponseStatus loop_frequency_checked(const numeric::LoopModel& model, const Pol
                                       const Poly& den, int N, bool closed, float K, float w0,
                                       float T, numeric::FreqCurves& curves,
                                       numeric::FreqPoints& kind);
+
+// [SECTION] Stability margins
+//
+// The margins of the open loop L(z) = K num(z)/den(z), as a frequency-response designer reads
+// them off the loop, evaluated on the unit circle z = e^(j w T) for 0 < w T <= pi (up to the
+// Nyquist frequency, which is included): computed in double from the 32-bit coefficients, not
+// from the 57-point grid of the listing.
+
+// The margins of a loop; a margin that does not exist (no crossing) is NaN, as is its
+// frequency.
+struct Margins {
+  double gain_margin = NAN;      // 1/|L| at the phase crossover: a ratio, not decibels
+  double phase_margin = NAN;     // 180 + arg L (degrees, arg in -180..180) at the gain crossover
+  double phase_crossover = NAN;  // w (rad/s) where L is real and negative
+  double gain_crossover = NAN;   // w (rad/s) where |L| = 1
+};
+
+// loop_margins - the gain and phase margins of K num/den, chosen among the crossings as the
+// usual margin routine of control toolboxes chooses them:
+//   - phase crossovers: the w where L(e^(j w T)) is real and negative. Of those with L in
+//     -1..0 the one of the smallest gain margin 1/|L|; when there is none, of those with L
+//     below -1 the one of the largest (the nearest to 1). None: gain_margin NaN.
+//   - gain crossovers: the w where |L| = 1; of those the one of the smallest phase margin
+//     180 + arg L. None (|L| below or above 1 everywhere): phase_margin NaN.
+// How: with x = cos(w T), K^2 |num|^2 - |den|^2 is a polynomial of degree N in x (a cosine
+// series turned into powers by the Chebyshev recursion) and Im(num conj(den)) is sin(w T)
+// times one of degree N - 1 (the sine series by the Chebyshev polynomials of the second
+// kind); their real roots in -1..1 are the crossings. Each root is bracketed between the
+// critical points of its polynomial (the roots of the derivative, found the same way), then
+// refined by bisection in w T on K num(z)/den(z) itself, evaluated in complex double. z = -1
+// (w T = pi), where L is always real, is a phase crossover when L(-1) < 0. Points where den
+// vanishes (a pole on the circle) are no crossings; w T = 0 is never one.
+//   num, den [in] the open loop, degree N (den[N] != 0), 1..max_order.  K [in] the gain.
+//   T        [in] sampling interval (> 0): the frequencies are w T / T.
+// Coefficients that are not finite give no margins.
+Margins loop_margins(const Poly& num, const Poly& den, int N, float K, float T);
 
 }  // namespace tf

@@ -17,6 +17,8 @@ if [ "$mode" = test ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev)
   packages+=(clang libclang-rt-14-dev clang-format xvfb xauth xdotool)
   packages+=(desktop-file-utils dpkg-dev man-db lintian python3)
+  # vlmcalc batch split by GNU parallel, and the manual's example that reads it with pandas.
+  packages+=(parallel python3-pandas)
   # The browser edition (tools/web.sh installs these itself too).
   packages+=(emscripten nodejs chromium newlib-source xz-utils)
 fi
@@ -33,7 +35,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
 
-jobs=$(nproc)
+# VLM_JOBS: the builds' and the tests' jobs at once (default: every core).
+jobs=${VLM_JOBS:-$(nproc)}
+export VLM_JOBS=$jobs
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVLM_TESTS=$tests \
   -DVLM_BENCHMARKS=$tests >/dev/null
 cmake --build "$build" -j"$jobs"
@@ -48,7 +52,7 @@ case "$mode" in
       bash "$here/tools/quality.sh"
     fi
     # The browser edition: its sessions against this build, the page in headless Chromium.
-    VLM_NATIVE_BIN="$build/bin" VLM_JOBS="$jobs" bash "$here/tools/web.sh" test
+    VLM_NATIVE_BIN="$build/bin" bash "$here/tools/web.sh" test
     ;;
   *)
     echo "usage: bash tools/quickstart.sh [run|test]" >&2

@@ -2,14 +2,40 @@
 # web.sh - the browser edition: the four programs compiled to WebAssembly on one static page.
 #   bash tools/web.sh build   installs what is missing, builds the site into build-web/site/
 #                             and the Node commands build-web/bin/vlm30, vlm37, vlm36, vlm33
-#   bash tools/web.sh serve   builds, then serves the site on http://localhost:8000/
-#   bash tools/web.sh test    builds, then runs the web tests: sessions under Node against the
-#                             native build (build/bin, or VLM_NATIVE_BIN), and the page in
-#                             headless Chromium
+#   bash tools/web.sh serve [--port N]
+#                             builds, then serves the site on http://localhost:N/ (8000); a
+#                             port that is taken is said before anything is built
+#   bash tools/web.sh test    builds, then runs the web tests: the site's size, sessions under
+#                             Node against the native build (build/bin, or VLM_NATIVE_BIN), the
+#                             page in headless Chromium, the server's port
 # The folder is build-web/ beside this script's tree, or VLM_WEB_BUILD_DIR.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 mode=${1:-build}
+[ $# -gt 0 ] && shift
+port=8000
+if [ "$mode" = serve ]; then
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --port)
+        [ $# -ge 2 ] || { echo "web.sh serve: --port needs a number" >&2; exit 2; }
+        port=$2
+        shift 2
+        ;;
+      *)
+        echo "usage: bash tools/web.sh serve [--port N]" >&2
+        exit 2
+        ;;
+    esac
+  done
+  if ! [[ "$port" =~ ^[0-9]{1,5}$ ]] || [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; then
+    echo "web.sh serve: the port is a number from 1 to 65535, not \"$port\"" >&2
+    exit 2
+  fi
+elif [ $# -gt 0 ]; then
+  echo "usage: bash tools/web.sh [build|serve [--port N]|test]" >&2
+  exit 2
+fi
 out=${VLM_WEB_BUILD_DIR:-$here/build-web}
 jobs=${VLM_JOBS:-$(nproc)}
 
@@ -169,8 +195,9 @@ build_site() {
   build_deps
   local prefix="$out/deps/prefix" extra=()
   # Emscripten's toolchain searches packages in its own sysroot only; header-only libraries of
-  # the machine (Eigen) are named to it.
+  # the machine (Eigen, Boost) are named to it.
   [ -f /usr/share/eigen3/cmake/Eigen3Config.cmake ] && extra+=(-DEigen3_DIR=/usr/share/eigen3/cmake)
+  [ -d /usr/include/boost/multiprecision ] && extra+=(-DVLM_BOOST_HEADERS=/usr/include/boost)
   emcmake cmake -S "$here" -B "$out" -DCMAKE_BUILD_TYPE=Release -DVLM_TESTS=OFF "${extra[@]}" \
     -DVLM_BENCHMARKS=OFF -DVLM_WINDOW=OFF \
     -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" \
@@ -181,16 +208,35 @@ build_site() {
   echo "The site: $out/site/ (serve it with: bash tools/web.sh serve)"
 }
 
+# Ends with a message when another program listens on the port of localhost.
+port_free() {
+  command -v node >/dev/null || return 0
+  local status=0
+  node -e '
+    const server = require("net").createServer();
+    server.once("error", (e) => process.exit(e.code === "EADDRINUSE" ? 3 : e.code === "EACCES" ? 4 : 5));
+    server.listen(Number(process.argv[1]), "localhost", () => server.close(() => process.exit(0)));
+  ' "$1" || status=$?
+  case $status in
+    0) ;;
+    3) echo "web.sh serve: port $1 of localhost is taken by another server; choose another: bash tools/web.sh serve --port N" >&2; exit 1 ;;
+    4) echo "web.sh serve: port $1 needs privileges this user lacks; choose one above 1023: bash tools/web.sh serve --port N" >&2; exit 1 ;;
+    *) echo "web.sh serve: cannot listen on port $1 of localhost" >&2; exit 1 ;;
+  esac
+}
+
 case "$mode" in
   build)
     install_missing
     build_site
     ;;
   serve)
+    port_free "$port"
     install_missing
     build_site
-    echo "Serving $out/site on http://localhost:8000/ (Ctrl+C ends)"
-    exec "$here/tests/web/node_modules/.bin/http-server" "$out/site" -p 8000 -a localhost -c-1 -s
+    port_free "$port"
+    echo "Serving $out/site on http://localhost:$port/ (Ctrl+C ends)"
+    exec "$here/tests/web/node_modules/.bin/http-server" "$out/site" -p "$port" -a localhost -c-1 -s
     ;;
   test)
     install_missing
@@ -201,10 +247,11 @@ case "$mode" in
       echo "web.sh test: no native build in $VLM_NATIVE_BIN (cmake -S . -B build && cmake --build build)" >&2
       exit 1
     fi
-    node --test "$here/tests/web/sessions.test.mjs" "$here/tests/web/browser.test.mjs"
+    node --test "$here/tests/web/site.test.mjs" "$here/tests/web/sessions.test.mjs" \
+      "$here/tests/web/browser.test.mjs" "$here/tests/web/serve.test.mjs"
     ;;
   *)
-    echo "usage: bash tools/web.sh [build|serve|test]" >&2
+    echo "usage: bash tools/web.sh [build|serve [--port N]|test]" >&2
     exit 2
     ;;
 esac

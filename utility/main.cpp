@@ -35,6 +35,8 @@ void utility_menu(UtilState& s) {
 
 }  // namespace util
 
+// The program's entry; the browser edition's one module has the four programs and calls this one
+// as vlm33_main when it is started as vlm33 (web/CMakeLists.txt).
 int main(int argc, char** argv) {
   platform::command_line(argc, argv, "vlm33");
   static util::UtilState s;

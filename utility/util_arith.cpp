@@ -28,7 +28,10 @@ Checked shown_after(const numeric::CheckResult& r) {
       break;
     case numeric::check_singular: c.shown = Shown::singular; break;
     case numeric::check_overflow: c.shown = Shown::overflow; break;
-    case numeric::check_uncertain: c.shown = Shown::uncertain; break;
+    case numeric::check_uncertain:
+      c.shown = Shown::uncertain;
+      c.spread = static_cast<float>(r.spread);
+      break;
     // check_fine, and check_bad_input, which the screens' entries rule out.
     default: c.shown = Shown::computed; break;
   }
@@ -39,10 +42,8 @@ Checked shown_after(const numeric::CheckResult& r) {
 
 Checked checked_roots(const Poly& a, int n, Vector& re, Vector& im) {
   Poly work = a;
-  const numeric::RootStatus status = numeric::find_roots(work, re, im, n);
-  Checked c = shown_after(numeric::check_roots(a, n, re, im));
-  c.not_converged = status != numeric::roots_converged && c.shown == Shown::computed;
-  return c;
+  numeric::find_roots(work, re, im, n);
+  return shown_after(numeric::check_roots(a, n, re, im));
 }
 
 Checked checked_eigenvalues(const Matrix& A, int n, Vector& re, Vector& im) {
@@ -60,7 +61,6 @@ Checked checked_eigenvalues(const Matrix& A, int n, Vector& re, Vector& im) {
     // practice): there is no value to show.
     c.shown = Shown::overflow;
   }
-  c.not_converged = status != numeric::roots_converged && c.shown == Shown::computed;
   return c;
 }
 
@@ -79,20 +79,20 @@ Checked checked_inverse(const Matrix& A, int n, Matrix& Ainv) {
   return shown_after(numeric::check_inverse(A, n, singular, Ainv));
 }
 
+Checked checked_product(const Poly& c, int n, const Poly& d, int m, Poly& a) {
+  numeric::poly_product(c, n, d, m, a);
+  return shown_after(numeric::check_poly_product(c, n, d, m, a));
+}
+
 // [SECTION] Factors of a polynomial
 
 int real_factors(const Vector& re, const Vector& im, int n, Factor (&factors)[max_degree]) {
   int count = 0;
   int k = 1;
   while (k <= n && count < max_degree) {
-    if (im[k] == 0.0f) {
-      factors[count++] = Factor{false, re[k], 0.0f};
-      k = k + 1;
-    } else {
-      const float r = std::sqrt(im[k] * im[k] + re[k] * re[k]);
-      factors[count++] = Factor{true, re[k] * 2.0f, r * r};
-      k = k + 2;
-    }
+    Factor& f = factors[count++];
+    f.quadratic = numeric::real_root_factor(re[k], im[k], f.b, f.c);
+    k = f.quadratic ? k + 2 : k + 1;
   }
   return count;
 }
@@ -178,14 +178,28 @@ void inverse_sequence(const PartialFractions& p, const Vector& x, int P, Sequenc
   if (p.h[0] != 0.0f) f[0] = x[N];
   for (int k = 0; k <= P; ++k) {
     const float kf = static_cast<float>(k);
-    for (int i = 1; i <= n0; ++i) f[k] = f[k] + x[i] * std::pow(kf, static_cast<float>(i - 1));
-    for (int i = 1; i <= n1; ++i) f[k] = f[k] + x[n0 + i] * std::pow(p.b[i], kf);
+    for (int i = 1; i <= n0; ++i) {
+      if (x[i] != 0.0f) f[k] = f[k] + x[i] * std::pow(kf, static_cast<float>(i - 1));
+    }
+    for (int i = 1; i <= n1; ++i) {
+      if (x[n0 + i] != 0.0f) f[k] = f[k] + x[n0 + i] * std::pow(p.b[i], kf);
+    }
     for (int i = 1; i <= n2; ++i) {
       const float decay = std::exp(-p.sigma[i] * kf);
-      f[k] = f[k] + x[n0 + n1 + n2 + i] * decay * std::sin(p.theta[i] * kf);
-      f[k] = f[k] + x[n0 + n1 + i] * decay * std::cos(p.theta[i] * kf);
+      const float sine = x[n0 + n1 + n2 + i], cosine = x[n0 + n1 + i];
+      if (sine != 0.0f) f[k] = f[k] + sine * decay * std::sin(p.theta[i] * kf);
+      if (cosine != 0.0f) f[k] = f[k] + cosine * decay * std::cos(p.theta[i] * kf);
     }
   }
+}
+
+Checked checked_sequence(const PartialFractions& p, const Vector& x, int P, Sequence& f) {
+  inverse_sequence(p, x, P, f);
+  int overflow_at = -1;
+  Checked c = shown_after(
+      numeric::check_inverse_sequence(p.h, p.n0, p.b, p.n1, p.c, p.d, p.n2, P, f, overflow_at));
+  c.overflow_at = overflow_at;
+  return c;
 }
 
 // [SECTION] Filter frequency response
@@ -195,6 +209,12 @@ void filter_frequency_response(const Poly& b, const Poly& a, int n, float T, flo
   curves.grid[0] = w0;
   curves.status = numeric::frequency_response("ol", 1.0f, w0, T, n, b, a, curves.w, curves.grid,
                                               curves.ph, curves.dB, curves.mag);
+}
+
+Checked checked_filter_response(const Poly& b, const Poly& a, int n, float T, float w0,
+                                numeric::FreqCurves& curves) {
+  filter_frequency_response(b, a, n, T, w0, curves);
+  return shown_after(numeric::check_filter_response(w0, T, n, b, a, curves));
 }
 
 bool complex_pair(float c, float d) { return c * c < 4.0f * d; }

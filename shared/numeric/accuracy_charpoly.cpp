@@ -1,8 +1,8 @@
-// accuracy_charpoly.cpp - the characteristic polynomial det(zI - A) of a stored matrix, formed
-// without division (Berkowitz's recursion over the leading principal submatrices) in exact
-// arithmetic on sums of doubles, then rounded to double: the reference that tells when the
-// eigenvalues of the double QR iteration are not accurate (a matrix so far from normal that
-// a change of eps64 of its norm moves them far), and whose roots are the accurate values then.
+// accuracy_charpoly.cpp - exact arithmetic on sums of doubles (Shewchuk's expansions) and the
+// exact polynomials of the checks of roots and eigenvalues: det(zI - A) of a stored matrix,
+// formed without division (Berkowitz's recursion over the leading principal submatrices), and
+// the Taylor coefficients of a polynomial at a point near a cluster of its roots, in which the
+// members of the cluster are as well determined as simple roots.
 #include <algorithm>
 #include <cmath>
 
@@ -12,17 +12,7 @@ namespace numeric::detail {
 
 namespace {
 
-// An exact sum of doubles (Shewchuk's expansions): components in order of increasing
-// magnitude, no two overlapping, zeros left out. Sums and products of such sums by a double
-// are formed without rounding (two-sum, and fma for a product's rounding error), as long as
-// no product underflows; the components are compressed after each step, so that they stay
-// few (about the bits of the value over 53).
-constexpr int cap = 48;
-struct Exact {
-  double e[cap];
-  int len = 0;
-  bool lost = false;  // more components than cap: the value is not held exactly
-};
+constexpr int cap = exact_parts;
 
 void two_sum(double a, double b, double& x, double& y) {
   x = a + b;
@@ -149,7 +139,20 @@ double value(const Exact& x) {
 
 }  // namespace
 
-bool exact_characteristic(const MatD& A, int n, double* c, double* bound, double* size) {
+void exact_add(Exact& x, const Exact& y) { add(x, y); }
+Exact exact_scale(const Exact& x, double b) { return scale(x, b); }
+Exact exact_of(double v) { return of(v); }
+
+// Near the nearest double, and twice the size of what is left (a bound on the rounding).
+void exact_round(const Exact& x, double& v, double& bound) {
+  v = value(x);
+  Exact rest = x;
+  grow(rest, -v);
+  compress(rest);
+  bound = 2.0 * std::fabs(value(rest));
+}
+
+bool exact_characteristic(const MatD& A, const MatD* low, int n, Exact* p) {
   // No term may underflow: the smallest element to the power n, with its 24 bits, stays
   // above the smallest normal double.
   int smallest = 0;
@@ -158,82 +161,83 @@ bool exact_characteristic(const MatD& A, int n, double* c, double* bound, double
       const double v = std::fabs(A(i, j));
       if (!std::isfinite(v) || v >= 2.0) return false;
       if (v != 0.0) smallest = std::min(smallest, std::ilogb(v));
+      if (low != nullptr && (*low)(i, j) != 0.0) {
+        smallest = std::min(smallest, std::ilogb((*low)(i, j)));
+      }
     }
   }
   if ((-smallest + 30) * n > 1000) return false;
-  // p: coefficients of det(zI - A_r) for the leading r x r submatrix A_r; s the same
-  // recursion on |A| with every sign positive (the sizes of the terms that were added).
-  Exact p[max_order + 1];
-  double s[max_order + 1] = {};
+  // Element (i, j) as an exact sum: A + low.
+  auto element = [&](int i, int j) {
+    Exact x = of(A(i, j));
+    if (low != nullptr) grow(x, (*low)(i, j));
+    return x;
+  };
+  auto times = [&](const Exact& x, int i, int j) {
+    Exact y = scale(x, A(i, j));
+    if (low != nullptr && (*low)(i, j) != 0.0) add(y, scale(x, (*low)(i, j)));
+    return y;
+  };
+  // p: coefficients of det(zI - A_r) for the leading r x r submatrix A_r.
+  for (int i = 0; i <= n; ++i) p[i] = Exact{};
   p[0] = of(1.0);
-  s[0] = 1.0;
   for (int r = 1; r <= n; ++r) {
     const int m = r - 1;  // order of A_(r-1)
     // q[k] = R A_(r-1)^k S for k = 0..m-1: R the row r of A left of the diagonal, S the
     // column r above it.
     Exact q[max_order];
-    double qa[max_order] = {};
     Exact w[max_order];
-    double wa[max_order];
-    for (int i = 0; i < m; ++i) {
-      w[i] = of(A(i, m));
-      wa[i] = std::fabs(A(i, m));
-    }
+    for (int i = 0; i < m; ++i) w[i] = element(i, m);
     for (int k = 0; k < m; ++k) {
       // Rows 0..m of A times w (first m columns): A_(r-1) w is the next w, row m gives q[k].
       Exact next[max_order + 1];
-      double nexta[max_order + 1] = {};
       const int last = k + 1 < m ? 0 : m;  // the last k needs row m only
       for (int i = last; i <= m; ++i) {
-        for (int j = 0; j < m; ++j) {
-          add(next[i], scale(w[j], A(i, j)));
-          nexta[i] += std::fabs(A(i, j)) * wa[j];
-        }
+        for (int j = 0; j < m; ++j) add(next[i], times(w[j], i, j));
       }
       q[k] = next[m];
-      qa[k] = nexta[m];
-      for (int i = 0; i < m; ++i) {
-        w[i] = next[i];
-        wa[i] = nexta[i];
-      }
+      for (int i = 0; i < m; ++i) w[i] = next[i];
     }
     // det(zI - A_r) = det(zI - A_(r-1)) (z - a_rr - sum_k q[k] z^-(k+1)), whose negative
     // powers cancel exactly.
     Exact out[max_order + 1];
-    double outa[max_order + 1] = {};
     for (int i = 0; i <= r; ++i) {
-      if (i >= 1) {
-        out[i] = p[i - 1];
-        outa[i] = s[i - 1];
-      }
-      if (i <= m) {
-        add(out[i], negated(scale(p[i], A(m, m))));
-        outa[i] += std::fabs(A(m, m)) * s[i];
-      }
+      if (i >= 1) out[i] = p[i - 1];
+      if (i <= m) add(out[i], negated(times(p[i], m, m)));
       for (int k = 0; k < m; ++k) {
         const int j = i + k + 1;
-        if (j <= m) {
-          add(out[i], negated(mul(q[k], p[j])));
-          outa[i] += qa[k] * s[j];
-        }
+        if (j <= m) add(out[i], negated(mul(q[k], p[j])));
       }
     }
-    for (int i = 0; i <= r; ++i) {
-      p[i] = out[i];
-      s[i] = outa[i];
+    for (int i = 0; i <= r; ++i) p[i] = out[i];
+  }
+  for (int i = 0; i <= n; ++i) {
+    if (p[i].lost || !std::isfinite(value(p[i]))) return false;
+  }
+  return true;
+}
+
+bool exact_shift(const Exact* a, int n, double cr, double ci, Exact* tr, Exact* ti) {
+  // Repeated synthetic division by (z - c): after pass k, t[k] is the k-th Taylor
+  // coefficient; complex c on (tr, ti) pairs.
+  for (int i = 0; i <= n; ++i) {
+    tr[i] = a[i];
+    ti[i] = Exact{};
+  }
+  for (int k = 0; k < n; ++k) {
+    for (int i = n - 1; i >= k; --i) {
+      Exact re = scale(tr[i + 1], cr);
+      Exact im = scale(ti[i + 1], cr);
+      if (ci != 0.0) {
+        add(re, negated(scale(ti[i + 1], ci)));
+        add(im, scale(tr[i + 1], ci));
+      }
+      add(tr[i], re);
+      add(ti[i], im);
     }
   }
   for (int i = 0; i <= n; ++i) {
-    if (p[i].lost) return false;
-    c[i] = value(p[i]);
-    // The rounding of the exact sum to c[i], itself formed exactly (twice its value covers
-    // the rounding of that value; 0 when c[i] is exact).
-    Exact rest = p[i];
-    grow(rest, -c[i]);
-    compress(rest);
-    bound[i] = 2.0 * std::fabs(value(rest));
-    size[i] = s[i];
-    if (!std::isfinite(c[i]) || !std::isfinite(size[i])) return false;
+    if (tr[i].lost || ti[i].lost) return false;
   }
   return true;
 }

@@ -208,14 +208,33 @@ bool hold_exponential(const MatD& F, const VecD& g, double T, int extra, MatAug<
   return E.allFinite() && Gamma.allFinite() && (Phi == nullptr || Phi->allFinite());
 }
 
-// det(zI - A) = c[n] z^n + ... + c[0] of A[0..n-1][0..n-1] (n 1..10), formed without
-// division in exact arithmetic on sums of doubles and rounded to double
-// (accuracy_charpoly.cpp). bound[i]: an upper bound on |c[i] - the exact coefficient| (its
-// rounding to double, 0 when c[i] is exact); size[i]: the sum of the sizes of the terms that
-// make up c[i] (the same recursion on |A|). The elements of A must be below 2 in magnitude
-// (scaled by a power of 2). False when a product could underflow (elements that span more
-// than about 1000/n - 30 binary orders), the exact sums need more than 48 parts, or a value is
-// not finite.
-bool exact_characteristic(const MatD& A, int n, double* c, double* bound, double* size);
+// An exact sum of doubles (Shewchuk's expansions, accuracy_charpoly.cpp): components in order
+// of increasing magnitude, no two overlapping, zeros left out. Sums and products by a double
+// are formed without rounding (two-sum, and fma for a product's rounding error) as long as no
+// product underflows; the components are compressed after each step, so that they stay few
+// (about the bits of the value over 53).
+constexpr int exact_parts = 48;
+struct Exact {
+  double e[exact_parts];
+  int len = 0;
+  bool lost = false;  // more components than exact_parts: the value is not held exactly
+};
+Exact exact_of(double v);
+void exact_add(Exact& x, const Exact& y);     // x = x + y
+Exact exact_scale(const Exact& x, double b);  // x b
+// v: the nearest double (near enough: the components summed from the largest down); bound:
+// at least |x - v|.
+void exact_round(const Exact& x, double& v, double& bound);
+
+// det(zI - A - low) = p[n] z^n + ... + p[0] of the matrix A + low (A[0..n-1][0..n-1], n 1..10;
+// low the rounding of elements that are not doubles, or nullptr), formed without division in
+// exact arithmetic. The elements of A must be below 2 in magnitude (scaled by a power of 2).
+// False when a product could underflow (elements that span more than about 1000/n - 30
+// binary orders), the exact sums need more than exact_parts parts, or a value is not finite.
+bool exact_characteristic(const MatD& A, const MatD* low, int n, Exact* p);
+
+// The Taylor coefficients t[0..n] of the polynomial a[0..n] at c = cr + j ci, exactly:
+// a(c + h) = sum of (tr[k] + j ti[k]) h^k. False when the sums need more than exact_parts parts.
+bool exact_shift(const Exact* a, int n, double cr, double ci, Exact* tr, Exact* ti);
 
 }  // namespace numeric::detail

@@ -1,16 +1,19 @@
-// accuracy_values.cpp - check_roots and check_eigenvalues: displayed 32-bit roots or
-// eigenvalues judged by their backward error, against accurate values computed in double
-// (eigenvalues of the balanced companion matrix or of the balanced matrix by Eigen's
-// Hessenberg QR; Newton polishing on the typed coefficients for roots); where they fail, the
-// accurate values rounded to 32-bit and laid out in the displayed places and forms.
+// accuracy_values.cpp - the checks of shown roots, eigenvalues and poles: each shown value
+// judged by its distance to the accurate value for the stored numbers (within
+// result_tolerance of the list's scale, and never across the unit circle), and where the
+// 32-bit values fail, the accurate ones rounded to 32-bit and laid out in the shown places and
+// forms. The accurate values come with a radius within which they are certain: those of the
+// QR iteration in double where its condition numbers fix them, else the roots of the exact
+// polynomial (the typed one, den + K num, or the exactly formed det(zI - A)), a cluster of
+// them refined in the exact Taylor coefficients at its centre, in which its members are as
+// well determined as simple roots.
 //
-// [SECTION] Backward errors
-// [SECTION] Accurate values
-// [SECTION] Matching, paths and layout
-// [SECTION] The two checks
+// [SECTION] Polynomials in double
+// [SECTION] Accurate values with their radii
+// [SECTION] Judging and layout
+// [SECTION] The checks
 #include <Eigen/Eigenvalues>
 #include <Eigen/LU>
-#include <Eigen/SVD>
 #include <algorithm>
 #include <array>
 
@@ -20,142 +23,238 @@ namespace numeric {
 
 namespace {
 
-using detail::balance;
 using detail::cplx;
 using detail::eps32;
 using detail::eps64;
+using detail::Exact;
 using detail::inf;
 using detail::MatC;
 using detail::MatD;
-using detail::VecD;
 
 constexpr int slots = max_order + 1;
 
-// Values that double precision cannot tell apart are those joined by a path of backward
-// error at most this: far above what the QR iteration leaves (a few eps64 times the order),
-// far below anything 32-bit rounding does (eps32 = 1.2E-7).
-constexpr double double_level = 1E-13;
+// [SECTION] Polynomials in double
 
-// The problem whose values are checked: a polynomial (coefficients in double, ascending), or
-// a balanced matrix together with its characteristic polynomial formed in double from its
-// accurate eigenvalues (once they are known).
-struct Problem {
-  bool is_matrix = false;
-  bool has_poly = false;
+// A polynomial a[0..n] in double, each coefficient within delta[i] of the exact one.
+struct PolyD {
   int n = 0;
-  double a[slots] = {};  // the polynomial, or the matrix's characteristic polynomial
-  MatD B;                // balanced matrix
-  double norm = 0.0;     // Frobenius norm of B
-  int exponent = 0;      // a holds the polynomial of z / 2^exponent (a scaled matrix's)
+  bool real = true;
+  cplx a[slots];
+  double delta[slots] = {};
 };
 
-// [SECTION] Backward errors
-
-// |p(z)| / sum |a_i| |z|^i: the componentwise backward error of a root (the smallest e such
-// that z is a root of a polynomial whose coefficients differ from a_i by at most e |a_i|).
-// Evaluated in reversed form for |z| > 1, so that no power overflows.
-double poly_backward_error(const double* a, int n, cplx z) {
-  if (!std::isfinite(z.real()) || !std::isfinite(z.imag())) {
-    return inf;
+// Value and derivative at z by Horner's rule.
+cplx evaluate(const PolyD& p, cplx z, cplx& d) {
+  cplx v = p.a[p.n];
+  d = 0.0;
+  for (int i = p.n - 1; i >= 0; --i) {
+    d = d * z + v;
+    v = v * z + p.a[i];
   }
+  return v;
+}
+
+// The Newton correction p(z)/p'(z) and |p(z)| relative to the sizes of its terms, evaluated
+// in reversed form for |z| > 1 (p(z) = z^n q(1/z)), so that no power overflows.
+cplx newton_ratio(const PolyD& p, cplx z, double& relative) {
+  const int n = p.n;
+  if (std::abs(z) <= 1.0) {
+    cplx d;
+    const cplx v = evaluate(p, z, d);
+    double size = 0.0;
+    const double r = std::abs(z);
+    for (int i = n; i >= 0; --i) size = size * r + std::abs(p.a[i]);
+    relative = size > 0.0 ? std::abs(v) / size : 0.0;
+    return d == 0.0 ? cplx(0.0) : v / d;
+  }
+  const cplx w = 1.0 / z;
+  cplx q = p.a[0], dq = 0.0;
+  double size = std::abs(p.a[0]);
+  const double rw = std::abs(w);
+  for (int i = 1; i <= n; ++i) {
+    dq = dq * w + q;
+    q = q * w + p.a[i];
+    size = size * rw + std::abs(p.a[i]);
+  }
+  relative = size > 0.0 ? std::abs(q) / size : 0.0;
+  // p'(z) / p(z) = n / z - w^2 q'(w) / q(w).
+  const cplx denom = static_cast<double>(n) - w * dq / q;
+  if (q == 0.0) return 0.0;
+  return denom == 0.0 ? cplx(0.0) : z / denom;
+}
+
+// Aberth's simultaneous iteration from the starting values v[k..n-1]: each correction
+// N / (1 - N sum 1/(v_i - v_j)) with N = p/p' keeps the values apart, so clustered or wrong
+// starts still reach distinct roots; it stops when no correction changes a value beyond
+// rounding, after 60 sweeps at most.
+void aberth(const PolyD& p, cplx* v, int k, int n) {
+  // Off the real axis a little, so that a real polynomial's iteration from real starts can
+  // reach complex roots.
+  for (int i = k; i < n; ++i) {
+    v[i] += cplx(0.0, ((i - k) % 2 == 0 ? 1E-7 : -1.3E-7) * (1.0 + std::abs(v[i])));
+  }
+  for (int i = k; i < n; ++i) {
+    for (int j = k; j < i; ++j) {
+      if (v[i] == v[j]) v[i] += cplx(0.0, 1E-9 * (1.0 + std::abs(v[i])) * (i - j));
+    }
+  }
+  for (int sweep = 0; sweep < 60; ++sweep) {
+    bool moved = false;
+    for (int i = k; i < n; ++i) {
+      double relative = 0.0;
+      const cplx N = newton_ratio(p, v[i], relative);
+      if (N == 0.0 || !std::isfinite(std::abs(N))) continue;
+      cplx sum = 0.0;
+      for (int j = k; j < n; ++j) {
+        if (j != i && v[j] != v[i]) sum += 1.0 / (v[i] - v[j]);
+      }
+      const cplx step = N / (1.0 - N * sum);
+      if (!std::isfinite(std::abs(step))) continue;
+      if (std::abs(step) > 4.0 * eps64 * std::abs(v[i])) moved = true;
+      v[i] -= step;
+    }
+    if (!moved) break;
+  }
+}
+
+// Taylor coefficients t[0..n] at z: p(z + h) = sum t_m h^m.
+void taylor(const PolyD& p, cplx z, cplx* t) {
+  for (int i = 0; i <= p.n; ++i) t[i] = p.a[i];
+  for (int m = 0; m <= p.n; ++m) {
+    for (int i = p.n - 1; i >= m; --i) t[i] = t[i] + z * t[i + 1];
+  }
+}
+
+// How far the roots near z move when p(z) changes by at most weight: the smallest
+// (weight / |t_m|)^(1/m) over the Taylor coefficients at z (first order for a simple root, the
+// m-th root form for an m-fold cluster).
+double radius_at(const PolyD& p, cplx z, double weight) {
+  if (!std::isfinite(weight)) return inf;
+  if (weight == 0.0) return 0.0;
+  cplx t[slots];
+  taylor(p, z, t);
+  double radius = inf;
+  for (int m = 1; m <= p.n; ++m) {
+    const double tm = std::abs(t[m]);
+    if (tm > 0.0 && std::isfinite(tm)) radius = std::min(radius, std::pow(weight / tm, 1.0 / m));
+  }
+  return radius;
+}
+
+// sum of (delta_i + level |a_i|) |z|^i.
+double weight_at(const PolyD& p, cplx z, double level) {
   const double r = std::abs(z);
-  cplx value = 0.0;
-  double size = 0.0;
-  if (r <= 1.0) {
-    for (int i = n; i >= 0; --i) {
-      value = value * z + a[i];
-      size = size * r + std::fabs(a[i]);
-    }
-  } else {
-    const cplx w = 1.0 / z;
-    const double rw = 1.0 / r;
-    for (int i = 0; i <= n; ++i) {
-      value = value * w + a[i];
-      size = size * rw + std::fabs(a[i]);
-    }
-  }
-  if (size == 0.0) {
-    return 0.0;  // z = 0 and a_0 = 0: an exact root
-  }
-  return std::abs(value) / size;
+  double w = 0.0;
+  for (int i = p.n; i >= 0; --i) w = w * r + p.delta[i] + level * std::abs(p.a[i]);
+  return w;
 }
 
-// Smallest singular value of B - zI: the norm of the smallest perturbation E with z an exact
-// eigenvalue of B + E (it is of rank one, so 2-norm and Frobenius norm agree).
-double sigma_min(const MatD& B, cplx z) {
-  if (z.imag() == 0.0) {
-    MatD M = B;
-    M.diagonal().array() -= z.real();
-    const Eigen::JacobiSVD<MatD, Eigen::NoQRPreconditioner> svd(M);
-    return svd.singularValues()(B.rows() - 1);
-  }
-  MatC M = B.cast<cplx>();
-  M.diagonal().array() -= z;
-  const Eigen::JacobiSVD<MatC, Eigen::NoQRPreconditioner> svd(M);
-  return svd.singularValues()(B.rows() - 1);
-}
-
-// The backward error of z as a root of the problem's polynomial (it is the same for the
-// polynomial of z / 2^e, whose coefficients are those of a matrix scaled by 2^-e).
-double poly_error(const Problem& P, cplx z) {
-  return poly_backward_error(P.a, P.n, P.exponent == 0 ? z : z * std::ldexp(1.0, -P.exponent));
-}
-
-double matrix_backward_error(const Problem& P, cplx z) {
-  if (!std::isfinite(z.real()) || !std::isfinite(z.imag())) {
-    return inf;
-  }
-  if (P.norm == 0.0) {
-    return z == 0.0 ? 0.0 : inf;
-  }
-  return sigma_min(P.B, z) / P.norm;
-}
-
-// Largest backward error at the points t = 1/(k+1) .. k/(k+1) of the segment from u to v,
-// where v has the matrix backward error ev (negative: not known). For a matrix,
-// sigma_min(B - wI) changes by at most |dw|, so along the segment it stays below
-// sigma(v) + |v - u|; when that is within limit (a backward error), the singular values are
-// not sampled, else at every other point.
-double path_backward_error(const Problem& P, cplx u, cplx v, int k, double limit,
-                           double ev = -1.0) {
-  bool sample_matrix = P.is_matrix;
-  if (sample_matrix && P.norm > 0.0) {
-    if (ev < 0.0) {
-      ev = matrix_backward_error(P, v);
+// The radius of certainty of a root z found in double: twice the move that the coefficients'
+// own uncertainty and the rounding of an evaluation (4 (n + 1) eps64 of the terms) allow.
+// Beyond the unit circle it is found for the reversed polynomial at 1/z (no power overflows)
+// and mapped back.
+double certainty(const PolyD& p, cplx z) {
+  if (std::abs(z) > 1.0) {
+    PolyD q = p;
+    for (int i = 0; i <= p.n; ++i) {
+      q.a[i] = p.a[p.n - i];
+      q.delta[i] = p.delta[p.n - i];
     }
-    sample_matrix = ev + std::abs(v - u) / P.norm > limit;
+    const double m = std::abs(z);
+    const double rw = certainty(q, 1.0 / z);
+    return rw * m < 0.5 ? rw * m * m / (1.0 - rw * m) : inf;
   }
-  double worst = 0.0;
-  for (int i = 1; i <= k; ++i) {
-    const cplx w = u + (static_cast<double>(i) / (k + 1)) * (v - u);
-    if (P.has_poly) {
-      worst = std::max(worst, poly_error(P, w));
-    }
-    if (sample_matrix && i % 2 == 0) {
-      worst = std::max(worst, matrix_backward_error(P, w));
-    }
-  }
-  return worst;
+  cplx d;
+  const double residual = std::abs(evaluate(p, z, d));
+  return 2.0 * radius_at(p, z, residual + weight_at(p, z, 4.0 * (p.n + 1) * eps64));
 }
 
-// [SECTION] Accurate values
+// Newton steps in double, taken only while they lower |p| and stay within half the distance
+// to the nearest other root, so that a step cannot jump to a neighbour.
+cplx polish(const PolyD& p, cplx z, double nearest) {
+  cplx d;
+  cplx v = evaluate(p, z, d);
+  for (int it = 0; it < 12; ++it) {
+    if (d == 0.0 || !std::isfinite(std::abs(v)) || !std::isfinite(std::abs(d))) break;
+    const cplx step = v / d;
+    if (!(std::abs(step) < 0.5 * nearest)) break;
+    cplx dn;
+    const cplx zn = z - step;
+    const cplx vn = evaluate(p, zn, dn);
+    if (!(std::abs(vn) < std::abs(v))) break;
+    z = zn;
+    v = vn;
+    d = dn;
+    if (std::abs(step) <= 2.0 * eps64 * std::abs(z)) break;
+  }
+  return z;
+}
 
-// The accurate values with their conjugate partners (-1 for a real value), 0-based.
-struct Accurate {
+// Whether the values v[0..n-1] are the roots of p as a whole: the coefficients of
+// prod (z - v) agree with those of p over its leading one to 1E-8 of the sizes of their terms
+// (rounding leaves about 1E-15; a value that went to another's root leaves far more).
+bool consistent(const PolyD& p, const cplx* v) {
+  const int n = p.n;
+  cplx c[slots];
+  double g[slots];
+  detail::poly_of_roots(v, n, c, g);
+  for (int i = 0; i < n; ++i) {
+    const cplx want = p.a[i] / p.a[n];
+    if (!(std::abs(c[i] - want) <= 1E-8 * (g[i] + std::abs(want)))) return false;
+  }
+  return true;
+}
+
+// Diagonal similarity by powers of 2 of a complex matrix (as detail::balance).
+void balance_complex(MatC& M) {
+  const int n = static_cast<int>(M.rows());
+  for (int sweep = 0; sweep < 64; ++sweep) {
+    bool done = true;
+    for (int i = 0; i < n; ++i) {
+      double c = 0.0, r = 0.0;
+      for (int j = 0; j < n; ++j) {
+        if (j != i) {
+          c += std::abs(M(j, i));
+          r += std::abs(M(i, j));
+        }
+      }
+      if (c == 0.0 || r == 0.0) continue;
+      const double s = c + r;
+      double f = 1.0;
+      while (c < r / 2.0) {
+        f *= 2.0;
+        c *= 4.0;
+      }
+      while (c >= r * 2.0) {
+        f /= 2.0;
+        c /= 4.0;
+      }
+      if ((c + r) / f < 0.95 * s) {
+        done = false;
+        M.row(i) /= f;
+        M.col(i) *= f;
+      }
+    }
+    if (done) break;
+  }
+}
+
+// The accurate values: each with its radius of certainty and its conjugate partner (-1 for a
+// real value or for values of a problem that is not real), 0-based.
+struct Values {
   int n = 0;
   cplx v[slots];
+  double r[slots] = {};
   int partner[slots];
-  double spread[slots];  // how far 32-bit rounding of the data may move each value
 };
 
-void pair_up(Accurate& acc) {
+// Conjugate partners of a real problem's values: each value above the axis with the nearest
+// unused one below it (which becomes its exact conjugate), when that lies nearer its mirror
+// image than the axis does; the rest are real.
+void pair_up(Values& acc) {
+  for (int j = 0; j < acc.n; ++j) acc.partner[j] = -1;
   for (int j = 0; j < acc.n; ++j) {
-    acc.partner[j] = -1;
-  }
-  for (int j = 0; j < acc.n; ++j) {
-    if (acc.v[j].imag() <= 0.0 || acc.partner[j] >= 0) {
-      continue;
-    }
+    if (acc.v[j].imag() <= 0.0 || acc.partner[j] >= 0) continue;
     int best = -1;
     for (int k = 0; k < acc.n; ++k) {
       if (k != j && acc.partner[k] < 0 && acc.v[k].imag() < 0.0 &&
@@ -164,303 +263,587 @@ void pair_up(Accurate& acc) {
         best = k;
       }
     }
-    if (best >= 0) {
+    // A value whose mirror image is farther than the real axis is real.
+    if (best >= 0 && std::abs(acc.v[best] - std::conj(acc.v[j])) <= acc.v[j].imag()) {
       acc.partner[j] = best;
       acc.partner[best] = j;
       acc.v[best] = std::conj(acc.v[j]);
-    } else {
-      acc.v[j] = acc.v[j].real();
     }
   }
   for (int j = 0; j < acc.n; ++j) {
-    if (acc.partner[j] < 0) {
-      acc.v[j] = acc.v[j].real();
-    }
+    if (acc.partner[j] < 0) acc.v[j] = acc.v[j].real();
   }
 }
 
-// Taylor coefficients t[0..n] of the polynomial at z: p(z + h) = sum t_m h^m.
-void taylor(const double* a, int n, cplx z, cplx* t) {
-  for (int i = 0; i <= n; ++i) {
-    t[i] = a[i];
-  }
-  for (int m = 0; m <= n; ++m) {
-    for (int i = n - 1; i >= m; --i) {
-      t[i] = t[i] + z * t[i + 1];
-    }
-  }
-}
-
-// The smallest (weight / |t_m|)^(1/m) over the Taylor coefficients t_m (m >= 1) of the
-// polynomial at z, weight the bound on the change of p(z) of root_radius or
-// root_radius_within; infinite when weight is not finite.
-double radius_from(const double* a, int n, cplx z, double weight) {
+// The number of roots of p in the disc |z - c| < rho by Pellet's test (k when the k-th term of
+// the Taylor expansion at c outweighs all the others on the circle), -1 when no term does.
+int roots_in_disc(const PolyD& p, cplx c, double rho) {
   cplx t[slots];
-  taylor(a, n, z, t);
-  double radius = inf;
-  for (int m = 1; m <= n; ++m) {
-    const double tm = std::abs(t[m]);
-    if (tm > 0.0 && std::isfinite(tm)) {
-      radius = std::min(radius, std::pow(weight / tm, 1.0 / m));
-    }
+  taylor(p, c, t);
+  double size[slots];
+  double total = 0.0;
+  for (int i = 0; i <= p.n; ++i) {
+    size[i] = std::abs(t[i]) * std::pow(rho, i);
+    total += size[i];
   }
-  return std::isfinite(weight) ? radius : inf;
+  for (int k = 0; k <= p.n; ++k) {
+    if (size[k] > total - size[k]) return k;
+  }
+  return -1;
 }
 
-// How far the roots near z move when each coefficient changes by at most level times
-// itself: the smallest (level S / |t_m|)^(1/m), S = sum |a_i| |z|^i; for a simple root the
-// first-order bound level S / |p'(z)|, for an m-fold one its m-th root form.
-double root_radius(const double* a, int n, cplx z, double level) {
-  double S = 0.0;
-  const double r = std::abs(z);
-  for (int i = n; i >= 0; --i) {
-    S = S * r + std::fabs(a[i]);
-  }
-  return radius_from(a, n, z, level * S);
-}
-
-// How far the roots near z move when each coefficient a_i changes by at most delta[i]: the
-// smallest (D / |t_m|)^(1/m), D = sum delta[i] |z|^i, as for root_radius.
-double root_radius_within(const double* a, int n, cplx z, const double* delta) {
-  double D = 0.0;
-  const double r = std::abs(z);
-  for (int i = n; i >= 0; --i) {
-    D = D * r + delta[i];
-  }
-  return radius_from(a, n, z, D);
-}
-
-// Newton steps in double on the typed coefficients. A step is taken only when it lowers
-// |p| and stays within half the distance to the nearest other value, so that it cannot
-// jump to a neighbour.
-cplx polish_root(const double* a, int n, cplx z, double nearest) {
-  auto eval = [&](cplx w, cplx& d) {
-    cplx p = a[n];
-    d = 0.0;
-    for (int i = n - 1; i >= 0; --i) {
-      d = d * w + p;
-      p = p * w + a[i];
-    }
-    return p;
-  };
-  cplx d;
-  cplx p = eval(z, d);
-  for (int it = 0; it < 10; ++it) {
-    if (d == 0.0 || !std::isfinite(std::abs(p)) || !std::isfinite(std::abs(d))) {
-      break;
-    }
-    const cplx step = p / d;
-    if (!(std::abs(step) < 0.5 * nearest)) {
-      break;
-    }
-    cplx dn;
-    const cplx zn = z - step;
-    const cplx pn = eval(zn, dn);
-    if (!(std::abs(pn) < std::abs(p))) {
-      break;
-    }
-    z = zn;
-    p = pn;
-    d = dn;
-    if (std::abs(step) <= 2.0 * eps64 * std::abs(z)) {
-      break;
-    }
-  }
-  return z;
-}
-
-// Values that double precision cannot separate (joined by a path of backward error below
-// double_level) are replaced by their mean, real when the group holds conjugates: the mean
-// of a cluster is well determined where its members are not. prefilter[j] is a cheap radius
-// within which a partner is worth the path test.
-void merge_clusters(const Problem& P, Accurate& acc, const double* prefilter) {
-  int group[slots];
-  for (int j = 0; j < acc.n; ++j) {
-    group[j] = j;
-  }
-  auto root_of = [&](int j) {
-    while (group[j] != j) {
-      j = group[j];
-    }
-    return j;
-  };
-  bool merged = false;
+// Whether no two values sit on one root: values closer than the sum of their radii (or
+// equal) must have as many roots in a disc around them.
+bool apart(const PolyD& p, const Values& acc) {
   for (int i = 0; i < acc.n; ++i) {
     for (int j = i + 1; j < acc.n; ++j) {
-      if (root_of(i) == root_of(j) ||
-          !(std::abs(acc.v[i] - acc.v[j]) <= prefilter[i] + prefilter[j])) {
-        continue;
-      }
-      if (path_backward_error(P, acc.v[i], acc.v[j], 7, double_level) <= double_level) {
-        group[root_of(j)] = root_of(i);
-        merged = true;
-      }
+      const double d = std::abs(acc.v[i] - acc.v[j]);
+      if (!(d <= acc.r[i] + acc.r[j]) || (acc.r[i] == 0.0 && acc.r[j] == 0.0)) continue;
+      const cplx c = 0.5 * (acc.v[i] + acc.v[j]);
+      const double rho = 2.0 * (0.5 * d + std::max(acc.r[i], acc.r[j]));
+      int inside = 0;
+      for (int k = 0; k < acc.n; ++k) inside += std::abs(acc.v[k] - c) < rho;
+      const int count = roots_in_disc(p, c, rho);
+      if (count >= 0 && count < inside) return false;
     }
   }
-  if (!merged) {
-    return;
-  }
-  for (int g = 0; g < acc.n; ++g) {
-    if (root_of(g) != g) {
-      continue;
-    }
-    cplx sum = 0.0;
-    int count = 0;
-    bool self_conjugate = true;
-    bool has_real = false;
-    for (int j = 0; j < acc.n; ++j) {
-      if (root_of(j) == g) {
-        sum += acc.v[j];
-        ++count;
-        has_real = has_real || acc.partner[j] < 0;
-        if (acc.partner[j] >= 0 && root_of(acc.partner[j]) != g) {
-          self_conjugate = false;
-        }
-      }
-    }
-    const cplx mean = sum / static_cast<double>(count);
-    if (count < 2 || (!self_conjugate && (has_real || mean.imag() < 0.0))) {
-      continue;  // a single value, the mirror of a group above the real axis, or no group
-    }
-    for (int j = 0; j < acc.n; ++j) {
-      if (root_of(j) != g) {
-        continue;
-      }
-      if (self_conjugate) {
-        acc.v[j] = mean.real();
-        acc.partner[j] = -1;
-      } else {
-        // Its partner lies in the mirror group and takes the conjugate mean.
-        acc.v[j] = mean;
-        acc.v[acc.partner[j]] = std::conj(mean);
-      }
-    }
-  }
+  return true;
 }
 
-// Roots of the typed polynomial: exact zeros for trailing zero coefficients, the others as
-// eigenvalues of the balanced companion matrix, merged where double cannot separate them,
-// then polished one by one. False when the QR iteration did not converge.
-bool accurate_roots(const Problem& P, Accurate& acc) {
-  const double* a = P.a;
-  const int n = P.n;
-  acc.n = n;
+// The roots of p in double with their radii: exact zeros for trailing coefficients that are
+// exactly 0, the others as eigenvalues of the balanced companion matrix, polished.
+// False when the QR iteration did not converge.
+bool double_roots(const PolyD& p, Values& out) {
+  const int n = p.n;
+  out.n = n;
   int k = 0;
-  while (a[k] == 0.0) {
-    acc.v[k] = 0.0;
+  while (k < n && p.a[k] == 0.0 && p.delta[k] == 0.0) {
+    out.v[k] = 0.0;
     ++k;
   }
   const int m = n - k;
   if (m == 1) {
-    acc.v[k] = -a[k] / a[k + 1];
+    out.v[k] = -p.a[k] / p.a[k + 1];
   } else if (m >= 2) {
-    MatD C = MatD::Zero(m, m);
-    for (int j = 0; j < m; ++j) {
-      C(0, j) = -a[n - 1 - j] / a[n];
+    if (p.real) {
+      MatD C = MatD::Zero(m, m);
+      for (int j = 0; j < m; ++j) C(0, j) = -(p.a[n - 1 - j] / p.a[n]).real();
+      for (int i = 1; i < m; ++i) C(i, i - 1) = 1.0;
+      detail::balance(C);
+      const Eigen::EigenSolver<MatD> es(C, false);
+      if (es.info() != Eigen::Success) return false;
+      for (int j = 0; j < m; ++j) out.v[k + j] = es.eigenvalues()(j);
+    } else {
+      MatC C = MatC::Zero(m, m);
+      for (int j = 0; j < m; ++j) C(0, j) = -p.a[n - 1 - j] / p.a[n];
+      for (int i = 1; i < m; ++i) C(i, i - 1) = 1.0;
+      balance_complex(C);
+      const Eigen::ComplexEigenSolver<MatC> es(C, false);
+      if (es.info() != Eigen::Success) return false;
+      for (int j = 0; j < m; ++j) out.v[k + j] = es.eigenvalues()(j);
     }
-    for (int i = 1; i < m; ++i) {
-      C(i, i - 1) = 1.0;
+  }
+  // Aberth's iteration from the QR values; where it does not keep them the roots of p as a
+  // whole (two values on one root), the QR values polished one by one.
+  cplx start[slots];
+  for (int j = 0; j < n; ++j) start[j] = out.v[j];
+  aberth(p, out.v, k, n);
+  bool kept = consistent(p, out.v);
+  if (kept) {
+    for (int j = 0; j < n; ++j) out.r[j] = j < k ? 0.0 : certainty(p, out.v[j]);
+    kept = apart(p, out);
+  }
+  if (!kept) {
+    for (int j = 0; j < n; ++j) out.v[j] = start[j];
+  }
+  if (p.real) {
+    pair_up(out);
+  } else {
+    for (int j = 0; j < n; ++j) out.partner[j] = -1;
+  }
+  if (!kept) {
+    for (int j = k; j < n; ++j) {
+      if (out.partner[j] >= 0 && out.v[j].imag() < 0.0) continue;  // the conjugate of another
+      double nearest = inf;
+      for (int i = 0; i < n; ++i) {
+        if (i != j) nearest = std::min(nearest, std::abs(out.v[i] - out.v[j]));
+      }
+      out.v[j] = polish(p, out.v[j], nearest);
+      if (p.real && out.partner[j] < 0) out.v[j] = out.v[j].real();
+      if (out.partner[j] >= 0) out.v[out.partner[j]] = std::conj(out.v[j]);
     }
-    balance(C);
-    Eigen::EigenSolver<MatD> es(C, false);
-    if (es.info() != Eigen::Success) {
+  }
+  for (int j = 0; j < n; ++j) out.r[j] = j < k ? 0.0 : certainty(p, out.v[j]);
+  return true;
+}
+
+// [SECTION] Accurate values with their radii
+
+// The exact polynomial behind a list of values: real coefficients a[0..n] as exact sums.
+struct ExactPoly {
+  int n = 0;
+  Exact a[slots];
+};
+
+PolyD rounded(const ExactPoly& E) {
+  PolyD p;
+  p.n = E.n;
+  for (int i = 0; i <= E.n; ++i) {
+    double v = 0.0;
+    detail::exact_round(E.a[i], v, p.delta[i]);
+    p.a[i] = v;
+  }
+  return p;
+}
+
+// x rounded to 26 bits: a centre whose powers keep the exact sums short.
+double short_double(double x) {
+  if (x == 0.0 || !std::isfinite(x)) return 0.0;
+  const int e = std::ilogb(x);
+  return std::ldexp(std::round(std::ldexp(x, 25 - e)), e - 25);
+}
+
+// Groups of values (union-find roots in group[]): values whose discs of certainty overlap,
+// among those flagged; a group that holds a real value or both of a pair is closed under
+// conjugation (joined with its members' partners).
+void group_values(const Values& acc, const bool* flagged, int* group) {
+  auto root = [&](int j) {
+    while (group[j] != j) j = group[j];
+    return j;
+  };
+  auto join = [&](int i, int j) { group[root(i)] = root(j); };
+  for (int j = 0; j < acc.n; ++j) group[j] = j;
+  for (int i = 0; i < acc.n; ++i) {
+    for (int j = 0; j < acc.n; ++j) {
+      if (i != j && (flagged[i] || flagged[j]) && flagged[i] == flagged[j] &&
+          std::abs(acc.v[i] - acc.v[j]) <= acc.r[i] + acc.r[j]) {
+        join(i, j);
+      }
+    }
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int j = 0; j < acc.n; ++j) {
+      if (!flagged[j]) continue;
+      bool closed = acc.partner[j] < 0;
+      for (int i = 0; i < acc.n && !closed; ++i) {
+        closed = root(i) == root(j) && (acc.partner[i] < 0 || root(acc.partner[i]) == root(j));
+      }
+      if (closed) {
+        for (int i = 0; i < acc.n; ++i) {
+          if (root(i) == root(j) && acc.partner[i] >= 0) join(acc.partner[i], j);
+        }
+      }
+    }
+  }
+  for (int j = 0; j < acc.n; ++j) group[j] = root(j);
+}
+
+// Whether the group g holds a real value or both of a pair (else its mirror is another group).
+bool self_conjugate(const Values& acc, const int* group, int g) {
+  for (int j = 0; j < acc.n; ++j) {
+    if (group[j] == g && (acc.partner[j] < 0 || group[acc.partner[j]] == g)) return true;
+  }
+  return false;
+}
+
+// Replaces the members of group g by the roots of E nearest its centre, found in the exact
+// Taylor coefficients there. False (nothing changed) when they could not be formed or do not
+// lie where the group does.
+bool refine_group(const ExactPoly& E, Values& acc, const int* group, int g) {
+  int members[slots];
+  int m = 0;
+  cplx sum = 0.0;
+  double reach = 0.0;
+  for (int j = 0; j < acc.n; ++j) {
+    if (group[j] == g) {
+      members[m++] = j;
+      sum += acc.v[j];
+    }
+  }
+  const bool real = self_conjugate(acc, group, g);
+  cplx centre = sum / static_cast<double>(m);
+  for (int i = 0; i < m; ++i) {
+    reach = std::max(reach, std::abs(acc.v[members[i]] - centre) + acc.r[members[i]]);
+  }
+  // Every other value in the group's disc is a member too: the roots nearest the centre are
+  // as many as the values there.
+  if (!real) {
+    for (int j = 0; j < acc.n; ++j) {
+      if (group[j] != g && acc.v[j].imag() > 0.0 && std::abs(acc.v[j] - centre) <= reach)
+        return false;
+    }
+  } else {
+    for (int j = 0; j < acc.n; ++j) {
+      if (group[j] != g && std::abs(acc.v[j] - centre) <= reach && m < acc.n) {
+        if (acc.partner[j] >= 0) {
+          bool partner_in = false;
+          for (int i = 0; i < m; ++i) partner_in = partner_in || members[i] == acc.partner[j];
+          if (!partner_in) members[m++] = acc.partner[j];
+        }
+        bool in = false;
+        for (int i = 0; i < m; ++i) in = in || members[i] == j;
+        if (!in) members[m++] = j;
+      }
+    }
+  }
+  centre = {short_double(centre.real()), real ? 0.0 : short_double(centre.imag())};
+  Exact tr[slots], ti[slots];
+  if (!detail::exact_shift(E.a, E.n, centre.real(), centre.imag(), tr, ti)) return false;
+  PolyD p;
+  p.n = E.n;
+  p.real = real;
+  for (int i = 0; i <= E.n; ++i) {
+    double x = 0.0, y = 0.0, bx = 0.0, by = 0.0;
+    detail::exact_round(tr[i], x, bx);
+    detail::exact_round(ti[i], y, by);
+    p.a[i] = {x, y};
+    p.delta[i] = bx + by;
+  }
+  Values h;
+  if (!double_roots(p, h)) return false;
+  // The m roots nearest the centre, as a real problem's come: a pair never split.
+  int order[slots];
+  for (int j = 0; j < h.n; ++j) {
+    // Insertion by |h|, ties by index.
+    int at = j;
+    while (at > 0 && std::abs(h.v[order[at - 1]]) > std::abs(h.v[j])) {
+      order[at] = order[at - 1];
+      --at;
+    }
+    order[at] = j;
+  }
+  int taken[slots];
+  bool used[slots] = {};
+  int count = 0;
+  for (int q = 0; q < h.n && count < m; ++q) {
+    const int j = order[q];
+    if (used[j]) continue;  // taken with its partner
+    const int mate = h.partner[j];
+    if (mate >= 0 && count + 2 > m) return false;  // the group would split a pair
+    taken[count++] = j;
+    used[j] = true;
+    if (mate >= 0) {
+      taken[count++] = mate;
+      used[mate] = true;
+    }
+  }
+  if (count != m) return false;
+  for (int i = 0; i < m; ++i) {
+    if (!(std::abs(h.v[taken[i]]) <= 2.0 * reach + std::abs(acc.v[members[i]] - centre))) {
       return false;
     }
-    for (int j = 0; j < m; ++j) {
-      acc.v[k + j] = es.eigenvalues()(j);
-    }
   }
-  pair_up(acc);
-
-  double prefilter[slots] = {};
-  for (int j = 0; j < n; ++j) {
-    prefilter[j] = root_radius(a, n, acc.v[j], 4.0 * double_level);
+  // The new values into the members' places; a real group keeps the pairs adjacent in the
+  // partner table, a complex one gives its mirror group the conjugates.
+  int old_partner[slots];
+  for (int i = 0; i < m; ++i) old_partner[i] = acc.partner[members[i]];
+  for (int i = 0; i < m; ++i) {
+    const int j = members[i];
+    acc.v[j] = centre + h.v[taken[i]];
+    acc.r[j] = h.r[taken[i]];
   }
-  merge_clusters(P, acc, prefilter);
-
-  for (int j = 0; j < n; ++j) {
-    if (acc.v[j] == 0.0 && j < k) {
-      continue;
-    }
-    if (acc.partner[j] >= 0 && acc.v[j].imag() < 0.0) {
-      continue;  // the conjugate of a polished value
-    }
-    double nearest = inf;
-    bool alone = true;
-    for (int i = 0; i < n; ++i) {
-      if (i != j && i != acc.partner[j]) {
-        nearest = std::min(nearest, std::abs(acc.v[i] - acc.v[j]));
-        alone = alone && acc.v[i] != acc.v[j];
+  if (real) {
+    for (int i = 0; i < m; ++i) acc.partner[members[i]] = -1;
+    for (int i = 0; i < m; ++i) {
+      const int hp = h.partner[taken[i]];
+      if (hp < 0) {
+        acc.v[members[i]] = acc.v[members[i]].real();
+        continue;
+      }
+      for (int k = 0; k < m; ++k) {
+        if (taken[k] == hp) {
+          acc.partner[members[i]] = members[k];
+          acc.v[members[k]] = std::conj(acc.v[members[i]]);
+        }
       }
     }
-    if (acc.partner[j] >= 0) {
-      nearest = std::min(nearest, 2.0 * acc.v[j].imag());
-    }
-    if (alone) {
-      acc.v[j] = polish_root(a, n, acc.v[j], nearest);
-      if (acc.partner[j] >= 0) {
-        acc.v[acc.partner[j]] = std::conj(acc.v[j]);
+  } else {
+    for (int i = 0; i < m; ++i) {
+      if (old_partner[i] >= 0) {
+        acc.v[old_partner[i]] = std::conj(acc.v[members[i]]);
+        acc.r[old_partner[i]] = acc.r[members[i]];
       }
     }
-  }
-  for (int j = 0; j < n; ++j) {
-    acc.spread[j] = root_radius(a, n, acc.v[j], eps32);
   }
   return true;
 }
 
-// Eigenvalues of the balanced matrix by Hessenberg QR, with first-order condition numbers
-// from the right eigenvectors and the rows of their inverse (the left eigenvectors).
-bool accurate_eigenvalues(const Problem& P, Accurate& acc) {
+// The largest magnitude of the values, at least floor: the scale of the list.
+double scale_of(const Values& acc, double floor) {
+  double s = floor;
+  for (int j = 0; j < acc.n; ++j) s = std::max(s, std::abs(acc.v[j]));
+  return s;
+}
+
+// The radius below which a value is refined further (a quarter of a unit of eps32 of the
+// scale, so that the value rounded to 32-bit is off by at most one unit), and the radius up
+// to which it is determined to the tolerance.
+double refine_goal(double scale) { return eps32 / 4.0 * scale; }
+double determined_goal(double scale) { return result_tolerance / 16.0 * scale; }
+
+// The radius a value needs: strict, to be shown (refine_goal), else to judge shown values
+// (determined_goal).
+double goal_of(double scale, bool strict) {
+  return strict ? refine_goal(scale) : determined_goal(scale);
+}
+
+// The radius value v needs: the goal, and small enough to tell its side of the unit circle
+// (unit: the circle's radius in the problem's units) unless it lies within a quarter of a
+// unit of eps32 of the circle, where a 32-bit value cannot tell either.
+double need(cplx v, double goal, double unit) {
+  const double off = std::fabs(std::abs(v) - unit);
+  return std::min(goal, std::max(off / 2.0, eps32 / 4.0 * unit));
+}
+
+// Every group of values whose radii exceed what they need refined in the exact Taylor
+// coefficients of E at its centre, three passes at most.
+void refine_values(const ExactPoly& E, double floor, bool strict, Values& acc) {
+  for (int pass = 0; pass < 3; ++pass) {
+    const double goal = goal_of(scale_of(acc, floor), strict);
+    bool flagged[slots];
+    bool any = false;
+    for (int j = 0; j < acc.n; ++j) {
+      flagged[j] = !(acc.r[j] <= need(acc.v[j], goal, floor));
+      any = any || flagged[j];
+    }
+    if (!any) break;
+    int group[slots];
+    group_values(acc, flagged, group);
+    bool done[slots] = {};
+    for (int j = 0; j < acc.n; ++j) {
+      const int g = group[j];
+      if (!flagged[j] || done[g]) continue;
+      done[g] = true;
+      // A group below the real axis is the mirror of one above it, refined with it.
+      if (!self_conjugate(acc, group, g) && acc.v[j].imag() < 0.0) continue;
+      refine_group(E, acc, group, g);
+    }
+  }
+}
+
+// The roots of E with their radii: in double, then every group of roots whose radii exceed
+// the goal refined in the exact Taylor coefficients at its centre (twice more at most, for a
+// cluster within a cluster). floor: the least scale of the list.
+bool exact_poly_values(const ExactPoly& E, double floor, bool strict, Values& acc) {
+  if (!double_roots(rounded(E), acc)) return false;
+  refine_values(E, floor, strict, acc);
+  return true;
+}
+
+// The problem of a list of shown values.
+struct Problem {
+  bool matrix = false;
+  int n = 0;
+  ExactPoly poly;  // the polynomial's exact coefficients (not a matrix)
+  MatD B;          // the matrix, balanced
+  MatD low;        // the rounding of its elements to double (zero for a stored matrix)
+  bool has_low = false;
+};
+
+// Eigenvalues of the balanced matrix by the QR iteration, with radii from their condition
+// numbers (the right eigenvectors and the rows of their inverse): 32 n eps64 ||B|| times the
+// condition, which covers the iteration's backward error and the rounding of the elements.
+// A radius that reaches a quarter of the distance to another value, where the first-order
+// bound no longer holds, is infinite.
+bool qr_values(const Problem& P, Values& acc) {
   const int n = P.n;
   acc.n = n;
-  Eigen::EigenSolver<MatD> es(P.B, true);
-  if (es.info() != Eigen::Success) {
-    return false;
-  }
+  const Eigen::EigenSolver<MatD> es(P.B, true);
+  if (es.info() != Eigen::Success) return false;
   const MatC V = es.eigenvectors();
   const Eigen::PartialPivLU<MatC> lu(V);
   const MatC W = lu.inverse();
-  double condition[slots] = {};
+  const double norm = P.B.norm();
+  const double level = 32.0 * n * eps64 * norm;
+  // Bauer and Fike: every value of the perturbed matrix within the condition of the
+  // eigenvectors times the perturbation of a computed one (a bound also for a multiple value
+  // of a normal matrix).
+  double bauer_fike = V.norm() * W.norm() * level;
+  if (!std::isfinite(bauer_fike)) bauer_fike = inf;
   for (int j = 0; j < n; ++j) {
     acc.v[j] = es.eigenvalues()(j);
-    condition[j] = V.col(j).norm() * W.row(j).norm();
-    if (!std::isfinite(condition[j])) {
-      condition[j] = inf;
-    }
+    const double condition = V.col(j).norm() * W.row(j).norm();
+    acc.r[j] = level * condition;
+    if (!std::isfinite(acc.r[j])) acc.r[j] = inf;
   }
   pair_up(acc);
-  double prefilter[slots] = {};
+  // Where the first-order bound fails (the disc reaches a quarter of the way to another
+  // value), the Bauer-Fike disc, or the radius of an n-fold defective value at the same
+  // perturbation, (32 n eps64)^(1/n) ||B||, whichever is smaller.
   for (int j = 0; j < n; ++j) {
-    prefilter[j] = 4.0 * double_level * P.norm * condition[j];
-  }
-  // A value that double cannot tell from 0 (a singular matrix) is 0: the rounding noise of
-  // the QR iteration is no eigenvalue to show.
-  for (int j = 0; j < n; ++j) {
-    if (std::abs(acc.v[j]) <= prefilter[j] && matrix_backward_error(P, 0.0) <= double_level &&
-        path_backward_error(P, acc.v[j], 0.0, 7, double_level) <= double_level) {
-      if (acc.partner[j] >= 0) {
-        acc.v[acc.partner[j]] = 0.0;
-        acc.partner[acc.partner[j]] = -1;
-        acc.partner[j] = -1;
+    for (int i = 0; i < n; ++i) {
+      if (i != j && !(4.0 * acc.r[j] < std::abs(acc.v[i] - acc.v[j]))) {
+        acc.r[j] = std::min(bauer_fike, std::pow(32.0 * n * eps64, 1.0 / n) * norm);
       }
-      acc.v[j] = 0.0;
     }
-  }
-  merge_clusters(P, acc, prefilter);
-  for (int j = 0; j < n; ++j) {
-    acc.spread[j] = eps32 * P.norm * condition[j];
   }
   return true;
 }
 
-// [SECTION] Matching, paths and layout
+// The accurate eigenvalues: those of the QR iteration where their radii fix them, else the
+// roots of the exactly formed det(zI - B) (B scaled by a power of 2 to a largest element in
+// [1, 2)); the QR values with their radii when it cannot be formed.
+bool matrix_values(const Problem& P, bool strict, Values& acc) {
+  const int n = P.n;
+  const double top = P.B.cwiseAbs().maxCoeff();
+  if (!(top > 0.0)) {  // the zero matrix: every value is exactly 0
+    acc.n = n;
+    for (int j = 0; j < n; ++j) {
+      acc.v[j] = 0.0;
+      acc.r[j] = 0.0;
+      acc.partner[j] = -1;
+    }
+    return true;
+  }
+  if (!qr_values(P, acc)) return false;
+  const double goal = goal_of(scale_of(acc, 1.0), strict);
+  bool fixed = true;
+  for (int j = 0; j < n; ++j) fixed = fixed && acc.r[j] <= need(acc.v[j], goal, 1.0);
+  if (fixed) return true;
+  const int e = std::ilogb(top);
+  const double down = std::ldexp(1.0, -e);
+  const MatD S = P.B * down;
+  const MatD L = P.low * down;
+  ExactPoly E;
+  E.n = n;
+  if (!detail::exact_characteristic(S, P.has_low ? &L : nullptr, n, E.a)) return true;
+  Values roots;
+  if (!exact_poly_values(E, down, strict, roots)) return true;
+  const double up = std::ldexp(1.0, e);
+  for (int j = 0; j < n; ++j) {
+    roots.v[j] *= up;
+    roots.r[j] *= up;
+  }
+  acc = roots;
+  return true;
+}
 
-// Displayed value k (1-based) of re/im as a complex number.
+// [SECTION] Judging and layout
+
+// -1 inside the unit circle, +1 outside, 0 on it or too near it to tell (within r).
+int side_of(cplx z, double r) {
+  const double m = std::abs(z);
+  if (m + r < 1.0) return -1;
+  if (m - r > 1.0) return 1;
+  return 0;
+}
+int side_of_float(float x, float y) {
+  const double m = std::hypot(static_cast<double>(x), static_cast<double>(y));
+  return m < 1.0 ? -1 : m > 1.0 ? 1 : 0;
+}
+
 cplx shown(const Vector& re, const Vector& im, int k) { return {re[k], im[k]}; }
 
-// One to one, nearest pairs first: slot[j] is the displayed index (1..n) of accurate j.
-void match(const Accurate& acc, const Vector& re, const Vector& im, int* slot) {
+// Whether shown value k may stand for accurate value j: within the tolerance of the scale
+// (allowing for the accurate value's own radius) and not across the unit circle.
+bool admissible(const Values& acc, int j, const Vector& re, const Vector& im, int k, double limit) {
+  if (!std::isfinite(re[k]) || !std::isfinite(im[k])) return false;
+  if (!(std::abs(shown(re, im, k) - acc.v[j]) + acc.r[j] <= limit)) return false;
+  const int want = side_of(acc.v[j], acc.r[j]);
+  const int got = side_of_float(re[k], im[k]);
+  return want == 0 || got == want;
+}
+
+// A one-to-one matching of the shown values to the accurate ones by admissible pairs
+// (augmenting paths); slot[j] is the shown index of accurate j. False when there is none.
+bool admissible_matching(const Values& acc, const Vector& re, const Vector& im, double limit,
+                         int* slot) {
+  const int n = acc.n;
+  bool ok[slots][slots] = {};
+  for (int j = 0; j < n; ++j) {
+    for (int k = 1; k <= n; ++k) ok[j][k] = admissible(acc, j, re, im, k, limit);
+  }
+  int owner[slots];  // owner[k]: accurate value matched to shown k, -1 none
+  for (int k = 0; k <= n; ++k) owner[k] = -1;
+  for (int j = 0; j < n; ++j) {
+    // Depth-first search for an augmenting path from j, without recursion.
+    bool seen[slots] = {};
+    int from[slots];  // the shown place through which an accurate value was reached
+    int stack[slots];
+    int top = 0;
+    stack[top++] = j;
+    int found = -1;
+    int reached_by[slots];
+    for (int i = 0; i < slots; ++i) reached_by[i] = -1;
+    while (top > 0 && found < 0) {
+      const int u = stack[--top];
+      for (int k = 1; k <= n && found < 0; ++k) {
+        if (!ok[u][k] || seen[k]) continue;
+        seen[k] = true;
+        reached_by[k] = u;
+        if (owner[k] < 0) {
+          found = k;
+        } else {
+          from[owner[k]] = k;
+          stack[top++] = owner[k];
+        }
+      }
+    }
+    if (found < 0) return false;
+    // Flip the path back to j.
+    int k = found;
+    for (;;) {
+      const int u = reached_by[k];
+      const int previous = u == j ? -1 : from[u];
+      owner[k] = u;
+      if (previous < 0) break;
+      k = previous;
+    }
+  }
+  for (int k = 1; k <= n; ++k) slot[owner[k]] = k;
+  return true;
+}
+
+// The real factors the roots screen forms from shown roots (real_root_factor), judged
+// against the same factors of the accurate values matched to them: each coefficient within
+// the tolerance of the largest of the list (at least 1), allowing for the radii.
+bool factors_agree(const Values& acc, const int* slot, const Vector& re, const Vector& im) {
+  const int n = acc.n;
+  int of_slot[slots];
+  for (int j = 0; j < n; ++j) of_slot[slot[j]] = j;
+  struct Row {
+    double b, c, want_b, want_c, slack;
+  };
+  std::array<Row, slots> rows;
+  int count = 0;
+  double scale = 1.0;
+  for (int k = 1; k <= n;) {
+    float b = 0.0f, c = 0.0f;
+    const bool pair = real_root_factor(re[k], im[k], b, c);
+    const int j = of_slot[k];
+    if (!pair || k + 1 > n) {
+      rows[count++] = {b, 0.0, acc.v[j].real(), 0.0, acc.r[j]};
+      k += 1;
+    } else {
+      const int i = of_slot[k + 1];
+      const cplx u = acc.v[j], v = acc.v[i];
+      rows[count++] = {b, c, (u + v).real(), (u * v).real(),
+                       acc.r[j] + acc.r[i] + std::abs(u) * acc.r[i] + std::abs(v) * acc.r[j]};
+      k += 2;
+    }
+    const Row& r = rows[count - 1];
+    scale = std::max({scale, std::fabs(r.want_b), std::fabs(r.want_c)});
+  }
+  const double limit = result_tolerance * scale;
+  float fits = 0.0f;
+  for (int i = 0; i < count; ++i) {
+    const Row& r = rows[i];
+    // A coefficient beyond the largest real is right as infinite, and only so.
+    const bool b_beyond = !detail::to_float(r.want_b, fits);
+    const bool c_beyond = !detail::to_float(r.want_c, fits);
+    if (b_beyond ? std::isfinite(r.b) : !(std::fabs(r.b - r.want_b) + r.slack <= limit)) {
+      return false;
+    }
+    if (c_beyond ? std::isfinite(r.c) : !(std::fabs(r.c - r.want_c) + r.slack <= limit)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// One to one, nearest pairs first: slot[j] is the displayed index (1..n) of accurate j (for
+// the places of accurate values that replace shown ones).
+void nearest_matching(const Values& acc, const Vector& re, const Vector& im, int* slot) {
   const int n = acc.n;
   struct Pair {
     double distance;
@@ -471,9 +854,7 @@ void match(const Accurate& acc, const Vector& re, const Vector& im, int* slot) {
   for (int j = 0; j < n; ++j) {
     for (int k = 1; k <= n; ++k) {
       double d = std::abs(acc.v[j] - shown(re, im, k));
-      if (!std::isfinite(d)) {
-        d = inf;
-      }
+      if (!std::isfinite(d)) d = inf;
       pairs[count++] = {d, j, k};
     }
   }
@@ -493,26 +874,17 @@ void match(const Accurate& acc, const Vector& re, const Vector& im, int* slot) {
   }
 }
 
-// Score of each displayed value: its backward error in units of eps32, and that of the
-// path from the accurate value it is matched to (a displayed value must be that value moved
-// by a small change of the data, not a neighbour's twin). The largest is returned.
-double score_shown(const Problem& P, const Accurate& acc, const int* slot, const Vector& re,
-                   const Vector& im, double threshold) {
-  double worst = 0.0;
-  for (int j = 0; j < acc.n; ++j) {
-    const cplx z = shown(re, im, slot[j]);
-    // For a matrix the larger of two views, that of the characteristic polynomial's
-    // coefficients and that of the matrix itself: each sees failures the other cannot.
-    const double ez = P.is_matrix ? matrix_backward_error(P, z) : 0.0;
-    const double ep = P.has_poly ? poly_error(P, z) : 0.0;
-    double s = std::max(ez, ep) / eps32;
-    if (s <= threshold && acc.v[j] != z) {
-      const double limit = threshold * eps32;
-      s = std::max(s, path_backward_error(P, acc.v[j], z, 7, limit, ez) / eps32);
-    }
-    worst = std::max(worst, s);
+// z rounded to 32-bit on the side of the unit circle it lies on (side -1 or +1; 0 leaves the
+// rounding as it is): a last unit moved towards 0 or away from it when the rounding crosses.
+bool round_on_side(cplx z, int side, float& x, float& y) {
+  if (!detail::to_float(z.real(), x) || !detail::to_float(z.imag(), y)) return false;
+  for (int step = 0; step < 4 && side != 0 && side_of_float(x, y) != side; ++step) {
+    const float to_x = side < 0 ? 0.0f : std::copysign(INFINITY, x);
+    const float to_y = side < 0 ? 0.0f : std::copysign(INFINITY, y);
+    if (x != 0.0f || side > 0) x = std::nextafter(x, to_x);
+    if (y != 0.0f) y = std::nextafter(y, to_y);
   }
-  return worst;
+  return std::isfinite(x) && std::isfinite(y);
 }
 
 // The accurate values rounded to 32-bit into re/im (1-based): each value goes where the
@@ -520,7 +892,7 @@ double score_shown(const Problem& P, const Accurate& acc, const int* slot, const
 // orientation (else +y at the higher index), im exactly 0 for a real value. Places whose
 // matches do not form such a layout are filled in the order of their displayed indices.
 // Returns false, writing nothing, when a value does not fit in a 32-bit real.
-bool lay_out(const Accurate& acc, const int* slot, Vector& re, Vector& im, int& changed) {
+bool lay_out(const Values& acc, const int* slot, Vector& re, Vector& im, int& changed) {
   const int n = acc.n;
   struct Unit {
     double key;
@@ -543,13 +915,15 @@ bool lay_out(const Accurate& acc, const int* slot, Vector& re, Vector& im, int& 
   Vector out_im{};
   int place = 1;
   for (int u = 0; u < count; ++u) {
-    const cplx v = acc.v[units[u].first];
+    const int j = units[u].first;
+    const cplx v = units[u].second < 0 ? cplx(acc.v[j].real(), 0.0) : acc.v[j];
     float x = 0.0f;
     float y = 0.0f;
-    if (!detail::to_float(v.real(), x) || !detail::to_float(std::fabs(v.imag()), y)) {
-      return false;
-    }
+    // A pair whose imaginary part lies within its radius may be two real values: shown so.
+    const double y_shown = std::fabs(v.imag()) <= acc.r[j] ? 0.0 : std::fabs(v.imag());
+    if (!round_on_side({v.real(), y_shown}, side_of(v, acc.r[j]), x, y)) return false;
     x = x + 0.0f;
+    y = y + 0.0f;
     if (units[u].second < 0) {
       out_re[place] = x;
       out_im[place] = 0.0f;
@@ -579,132 +953,152 @@ bool lay_out(const Accurate& acc, const int* slot, Vector& re, Vector& im, int& 
   return true;
 }
 
-// [SECTION] The two checks
-
-// det(zI - A) = prod (z - lambda_j) from the accurate eigenvalues: the polynomial that the
-// 32-bit method forms, here with coefficients as accurate as the values.
-void characteristic_from_values(const Accurate& acc, Problem& P) {
-  cplx c[slots];
-  double sizes[slots];
-  detail::poly_of_roots(acc.v, acc.n, c, sizes);
-  for (int i = 0; i <= acc.n; ++i) {
-    P.a[i] = c[i].real();
+// Values that the reference does not determine to the tolerance are replaced by the mean of
+// their group (real for a group closed under conjugation), with the group's spread (the
+// largest distance of a member's disc of certainty from the mean) as their radius. Returns
+// the largest spread, 0 when every value is determined.
+double merge_undetermined(Values& acc, double scale) {
+  const double goal = determined_goal(scale);
+  bool flagged[slots];
+  bool any = false;
+  for (int j = 0; j < acc.n; ++j) {
+    flagged[j] = !(acc.r[j] <= goal);
+    any = any || flagged[j];
   }
-  P.has_poly = true;
-}
-
-// Which values are the accurate eigenvalues: those of the QR iteration in double, the roots
-// of the exactly formed characteristic polynomial, or none (they cannot be determined).
-enum class Reference { double_values, characteristic, undetermined };
-
-// The QR iteration's values stand when the polynomial with those roots matches the exactly
-// formed det(zI - B) (detail::exact_characteristic, B scaled to a largest element near 1)
-// within consistency_level of the sizes of their terms (see numeric.h). Otherwise the roots of
-// det(zI - B) are the accurate values, when each is determined to within eps32/2 times the
-// larger of its magnitude and the largest; else none is. On characteristic, acc and
-// the problem's polynomial are those of det(zI - B); on undetermined, spread is the largest
-// uncertainty of a root.
-Reference cross_check(Problem& P, Accurate& acc, double& spread) {
-  const int n = P.n;
-  const double top = P.B.cwiseAbs().maxCoeff();
-  if (!(top > 0.0)) {
-    return Reference::double_values;  // the zero matrix: its values are exact
-  }
-  const int e = std::ilogb(top);
-  const double down = std::ldexp(1.0, -e);
-  const MatD S = P.B * down;
-  double c[slots] = {};
-  double bound[slots] = {};
-  double size[slots] = {};
-  if (!detail::exact_characteristic(S, n, c, bound, size)) {
-    return Reference::double_values;
-  }
-  cplx scaled[slots];
-  for (int j = 0; j < n; ++j) scaled[j] = acc.v[j] * down;
-  cplx d[slots];
-  double g[slots];
-  detail::poly_of_roots(scaled, n, d, g);
-  double worst = 0.0;
-  for (int i = 0; i < n; ++i) {
-    worst = std::max(worst, std::fabs(d[i].real() - c[i]) / (size[i] + g[i]));
-  }
-  if (!(worst > consistency_level)) {
-    return Reference::double_values;
-  }
-  Problem Q;
-  Q.n = n;
-  Q.has_poly = true;
-  for (int i = 0; i <= n; ++i) {
-    Q.a[i] = c[i];
-  }
-  // Trailing coefficients that are 0 within their bound are 0: exact zero eigenvalues.
-  for (int i = 0; i < n && std::fabs(Q.a[i]) <= bound[i]; ++i) {
-    Q.a[i] = 0.0;
-  }
-  Accurate roots;
-  spread = inf;
-  if (!accurate_roots(Q, roots)) {
-    return Reference::undetermined;
-  }
+  if (!any) return 0.0;
+  int group[slots];
+  group_values(acc, flagged, group);
   double largest = 0.0;
-  for (int j = 0; j < n; ++j) {
-    largest = std::max(largest, std::abs(roots.v[j]));
-  }
-  const double up = std::ldexp(1.0, e);
-  bool determined = true;
-  spread = 0.0;
-  for (int j = 0; j < n; ++j) {
-    const double radius = root_radius_within(Q.a, n, roots.v[j], bound);
-    spread = std::max(spread, radius * up);
-    determined = determined && radius <= eps32 / 2.0 * std::max(std::abs(roots.v[j]), largest);
-  }
-  if (!determined) {
-    return Reference::undetermined;
-  }
-  for (int j = 0; j < n; ++j) {
-    acc.v[j] = roots.v[j] * up;
-    acc.partner[j] = roots.partner[j];
-  }
-  for (int i = 0; i <= n; ++i) {
-    P.a[i] = Q.a[i];
-  }
-  P.exponent = e;
-  return Reference::characteristic;
-}
-
-CheckResult check_values(Problem& P, Vector& re, Vector& im, double threshold) {
-  CheckResult result{};
-  Accurate acc;
-  const bool ok = P.is_matrix ? accurate_eigenvalues(P, acc) : accurate_roots(P, acc);
-  if (ok && P.is_matrix) {
-    characteristic_from_values(acc, P);
-    double uncertainty = 0.0;
-    if (cross_check(P, acc, uncertainty) == Reference::undetermined) {
-      result.verdict = check_uncertain;
-      result.score = std::numeric_limits<double>::quiet_NaN();
-      result.spread = uncertainty;
-      return result;
+  for (int g = 0; g < acc.n; ++g) {
+    cplx sum = 0.0;
+    int m = 0;
+    for (int j = 0; j < acc.n; ++j) {
+      if (group[j] == g && flagged[j]) {
+        sum += acc.v[j];
+        ++m;
+      }
+    }
+    if (m == 0) continue;
+    const bool real = self_conjugate(acc, group, g);
+    cplx mean = sum / static_cast<double>(m);
+    if (real) mean = mean.real();
+    double spread = 0.0;
+    for (int j = 0; j < acc.n; ++j) {
+      if (group[j] == g) spread = std::max(spread, std::abs(acc.v[j] - mean) + acc.r[j]);
+    }
+    if (!std::isfinite(spread)) spread = inf;
+    largest = std::max(largest, spread);
+    for (int j = 0; j < acc.n; ++j) {
+      if (group[j] != g) continue;
+      acc.v[j] = mean;
+      acc.r[j] = spread;
+      if (real) acc.partner[j] = -1;
     }
   }
-  if (!ok) {
+  // The members of a group closed under conjugation are now real (its mean); the mirror of a
+  // complex group took the conjugate mean, partners as they were.
+  return largest;
+}
+
+// How far a relative change of eps32 in the data may move the least well determined value:
+// for a polynomial the Taylor estimate at each accurate root, for a matrix eps32 ||B|| times
+// the condition (from the radius of the QR iteration).
+double data_spread(const Problem& P, const Values& acc) {
+  double spread = 0.0;
+  if (!P.matrix) {
+    const PolyD p = rounded(P.poly);
+    PolyD q = p;
+    for (int i = 0; i <= q.n; ++i) q.delta[i] = 0.0;
+    for (int j = 0; j < acc.n; ++j) {
+      spread = std::max(spread, radius_at(q, acc.v[j], weight_at(q, acc.v[j], eps32)));
+    }
+  } else {
+    for (int j = 0; j < acc.n; ++j) {
+      spread = std::max(spread, acc.r[j] * eps32 / (32.0 * acc.n * eps64));
+    }
+  }
+  return spread;
+}
+
+// The accurate values of the problem to the goal (strict: to be shown).
+bool values_of(const Problem& P, bool strict, Values& acc) {
+  if (P.matrix) return matrix_values(P, strict, acc);
+  return exact_poly_values(P.poly, 1.0, strict, acc);
+}
+
+CheckResult check_values(const Problem& P, Vector& re, Vector& im, bool factors) {
+  CheckResult result{};
+  Values acc;
+  if (!values_of(P, false, acc)) {
     // The double method did not converge (not seen in practice): nothing can be judged.
     result.verdict = check_fine;
     result.score = std::numeric_limits<double>::quiet_NaN();
     return result;
   }
-  result.spread = 0.0;
-  for (int j = 0; j < acc.n; ++j) {
-    result.spread = std::max(result.spread, acc.spread[j]);
-  }
+  double scale = scale_of(acc, 1.0);
+  result.spread = data_spread(P, acc);
+  // The largest distance of a shown value from the accurate one nearest it, over the scale.
   int slot[slots];
-  match(acc, re, im, slot);
-  result.score = score_shown(P, acc, slot, re, im, threshold);
-  if (result.score <= threshold) {
+  nearest_matching(acc, re, im, slot);
+  double worst = 0.0;
+  for (int j = 0; j < acc.n; ++j) {
+    const double d = std::abs(shown(re, im, slot[j]) - acc.v[j]);
+    worst = std::max(worst, std::isfinite(d) ? d / scale : inf);
+  }
+  result.score = worst;
+  int fit[slots];
+  // The factors are compared by the nearest pairing: within the tolerance of a large scale
+  // many pairings of the values agree.
+  if (admissible_matching(acc, re, im, result_tolerance * scale, fit) &&
+      (!factors || factors_agree(acc, slot, re, im))) {
     result.verdict = check_fine;
     return result;
   }
-  result.verdict = lay_out(acc, slot, re, im, result.changed) ? check_recomputed : check_overflow;
+  // The values to show: to a quarter of a unit in their last place where the reference can.
+  bool coarse = false;
+  for (int j = 0; j < acc.n; ++j) coarse = coarse || !(acc.r[j] <= refine_goal(scale));
+  if (coarse) {
+    Values strict;
+    if (values_of(P, true, strict)) {
+      acc = strict;
+      scale = scale_of(acc, 1.0);
+      nearest_matching(acc, re, im, slot);
+    }
+  }
+  const double spread = merge_undetermined(acc, scale);
+  if (!lay_out(acc, slot, re, im, result.changed)) {
+    result.verdict = check_overflow;
+    return result;
+  }
+  if (spread > 0.0) {
+    result.verdict = check_uncertain;
+    result.spread = spread;
+  } else {
+    result.verdict = check_recomputed;
+  }
   return result;
+}
+
+// The stored matrix A (plus low, the rounding of elements that are not doubles) balanced.
+CheckResult check_matrix(const MatD& A, const MatD& low, bool has_low, int n, Vector& re,
+                         Vector& im) {
+  Problem P;
+  P.matrix = true;
+  P.n = n;
+  P.B = A;
+  P.low = low;
+  P.has_low = has_low;
+  // The balancing's powers of 2, applied to low as well, change no eigenvalue.
+  const MatD before = P.B;
+  detail::balance(P.B);
+  if (has_low) {
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) {
+        if (before(i, j) != 0.0) P.low(i, j) *= P.B(i, j) / before(i, j);
+      }
+    }
+  }
+  return check_values(P, re, im, false);
 }
 
 }  // namespace
@@ -756,11 +1150,24 @@ void balance(MatD& M) {
 
 }  // namespace detail
 
-CheckResult check_roots(const Poly& a, int n, Vector& re, Vector& im) {
-  return check_roots_within(a, n, re, im, check_threshold);
+bool real_root_factor(float re, float im, float& b, float& c) {
+  if (im == 0.0f) {
+    b = re;
+    c = 0.0f;
+    return false;
+  }
+  const float r = std::sqrt(im * im + re * re);
+  b = re * 2.0f;
+  c = r * r;
+  // Where the 32-bit formula overflows on the way, the value in double (infinite only when the
+  // factor itself lies beyond the largest real).
+  if (!std::isfinite(c)) {
+    c = static_cast<float>(static_cast<double>(re) * re + static_cast<double>(im) * im);
+  }
+  return true;
 }
 
-CheckResult check_roots_within(const Poly& a, int n, Vector& re, Vector& im, double threshold) {
+CheckResult check_roots(const Poly& a, int n, Vector& re, Vector& im) {
   CheckResult result{};
   if (n < 1 || n > max_order || !detail::finite_poly(a, n) || a[n] == 0.0f) {
     result.verdict = check_bad_input;
@@ -768,30 +1175,71 @@ CheckResult check_roots_within(const Poly& a, int n, Vector& re, Vector& im, dou
   }
   Problem P;
   P.n = n;
-  P.has_poly = true;
-  for (int i = 0; i <= n; ++i) {
-    P.a[i] = a[i];
-  }
-  return check_values(P, re, im, threshold);
+  P.poly.n = n;
+  for (int i = 0; i <= n; ++i) P.poly.a[i] = detail::exact_of(a[i]);
+  return check_values(P, re, im, true);
 }
 
-CheckResult check_eigenvalues(const Matrix& A, int n, Vector& re, Vector& im) {
+CheckResult check_loop_poles(const Poly& num, const Poly& den, int N, float K, Vector& re,
+                             Vector& im) {
   CheckResult result{};
-  if (n < 1 || n > max_order) {
+  if (N < 1 || N > max_order || !detail::finite_poly(num, N) || !detail::finite_poly(den, N) ||
+      !std::isfinite(K)) {
     result.verdict = check_bad_input;
     return result;
   }
   Problem P;
-  P.is_matrix = true;
-  P.n = n;
-  P.B = detail::to_double(A, n);
-  if (!P.B.allFinite()) {
+  P.n = N;
+  P.poly.n = N;
+  for (int i = 0; i <= N; ++i) {
+    // den + K num exactly: the product of two 32-bit reals is a double.
+    P.poly.a[i] = detail::exact_of(den[i]);
+    detail::exact_add(P.poly.a[i], detail::exact_of(static_cast<double>(num[i]) * K));
+  }
+  double lead = 0.0, bound = 0.0;
+  detail::exact_round(P.poly.a[N], lead, bound);
+  if (lead == 0.0) {
     result.verdict = check_bad_input;
     return result;
   }
-  balance(P.B);
-  P.norm = P.B.norm();
-  return check_values(P, re, im, check_threshold);
+  return check_values(P, re, im, false);
+}
+
+CheckResult check_eigenvalues(const Matrix& A, int n, Vector& re, Vector& im) {
+  CheckResult result{};
+  if (n < 1 || n > max_order || !detail::finite_matrix(A, n)) {
+    result.verdict = check_bad_input;
+    return result;
+  }
+  return check_matrix(detail::to_double(A, n), MatD::Zero(n, n), false, n, re, im);
+}
+
+CheckResult check_closed_loop_poles(const Matrix& A, const Vector& b, const Vector& g, int n,
+                                    Vector& re, Vector& im) {
+  CheckResult result{};
+  if (n < 1 || n > max_order || !detail::finite_matrix(A, n) || !detail::finite_vector(b, n) ||
+      !detail::finite_vector(g, n)) {
+    result.verdict = check_bad_input;
+    return result;
+  }
+  // A(i,j) - b(i) g(j) as the double hi and the rest low: the product is a double, and the
+  // difference's rounding error is exact (two-sum).
+  MatD hi(n, n), low(n, n);
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      const double a = A[i + 1][j + 1];
+      const double p = -static_cast<double>(b[i + 1]) * g[j + 1];
+      const double s = a + p;
+      const double v = s - a;
+      hi(i, j) = s;
+      low(i, j) = (a - (s - v)) + (p - v);
+    }
+  }
+  if (!hi.allFinite()) {
+    result.verdict = check_bad_input;
+    return result;
+  }
+  return check_matrix(hi, low, true, n, re, im);
 }
 
 }  // namespace numeric

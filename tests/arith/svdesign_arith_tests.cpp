@@ -333,8 +333,7 @@ using numeric_test::chain_of_lags;
 // The largest magnitude of the poles of M (the checked ones).
 float spectral_radius(const Matrix& M, int n) {
   Vector re{}, im{};
-  numeric::RootStatus status;
-  sv::checked_poles(M, n, re, im, status);
+  sv::checked_poles(M, n, re, im);
   float r = 0;
   for (int i = 1; i <= n; ++i) r = std::max(r, std::hypot(re[i], im[i]));
   return r;
@@ -665,14 +664,13 @@ TEST(CheckedPoles, EightIdenticalLagsRecomputedStableAndAlike) {
   Vector b{};
   chain_of_lags(8, 0.05f, A, b);
   Vector re{}, im{};
-  numeric::RootStatus status;
-  EXPECT_EQ(sv::checked_poles(A, 8, re, im, status), numeric::check_recomputed);
+  EXPECT_EQ(sv::checked_poles(A, 8, re, im).verdict, numeric::check_recomputed);
   for (int i = 1; i <= 8; ++i) {
     EXPECT_EQ(re[i], A[1][1]) << i;
     EXPECT_EQ(im[i], 0.0f) << i;
   }
   // The spectral example z^2 + 3z + 2 keeps the root finder's values.
-  EXPECT_EQ(sv::checked_poles(matrix_of({0, 1, -2, -3}, 2), 2, re, im, status),
+  EXPECT_EQ(sv::checked_poles(matrix_of({0, 1, -2, -3}, 2), 2, re, im).verdict,
             numeric::check_fine);
   EXPECT_EQ(values(re, 2), (Values{-2, -1}));
 }

@@ -1,13 +1,14 @@
 // tfdesign_arith_tests.cpp - the transfer-function program's arithmetic called directly, with
 // no screen: G(z) of G(s), the open loop, the closed-loop poles, the frequency and the time
-// responses, against exact small cases and the double-precision fixture beside the session
-// tests (tests/sessions/tfdesign/reference.txt).
+// responses, the stability margins, against exact small cases and the double-precision
+// fixtures beside the session tests (tests/sessions/tfdesign/reference.txt, margins.txt).
 //
 // [SECTION] Helpers
 // [SECTION] Pulse transfer function
 // [SECTION] Open loop and closed-loop poles
 // [SECTION] Frequency response
 // [SECTION] Time response
+// [SECTION] Stability margins
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -559,6 +560,97 @@ TEST(LoopFrequencyResponse, PoleAndZeroOnTheCircleAreMarked) {
   tf::freq_record(f, kind, 1, record);
   EXPECT_EQ(record[1], f.mag[1]);
   EXPECT_EQ(record[3], f.ph[1]);
+}
+
+// [SECTION] Stability margins
+
+// L(z) = K/(z - a): |L| = 1 where |z - a| = K, cos(w T) = (1 + a^2 - K^2)/(2a), and L is real
+// and negative only at z = -1, L(-1) = -K/(1 + a).
+TEST(LoopMargins, FirstOrderLoopInClosedForm) {
+  const double deg = 180 / 3.14159265358979323846;
+  struct {
+    float a, K, T;
+  } const cases[] = {{0.5f, 1, 1}, {0.5f, 0.75f, 0.1f}, {-0.25f, 1, 2}};
+  for (const auto& c : cases) {
+    const tf::Margins m = tf::loop_margins(Poly{c.K}, Poly{-c.a, 1}, 1, 1, c.T);
+    const double theta = std::acos((1.0 + c.a * c.a - c.K * c.K) / (2.0 * c.a));
+    const std::complex<double> z = std::polar(1.0, theta);
+    EXPECT_NEAR(m.gain_crossover, theta / c.T, 1e-12 * theta / c.T) << c.a << " " << c.K;
+    EXPECT_NEAR(m.phase_margin, 180 - std::arg(z - static_cast<double>(c.a)) * deg, 1e-10);
+    EXPECT_NEAR(m.phase_crossover, 3.14159265358979323846 / c.T, 1e-12 / c.T);
+    EXPECT_NEAR(m.gain_margin, (1.0 + c.a) / c.K, 1e-13);
+  }
+}
+
+TEST(LoopMargins, NoCrossingIsNoMargin) {
+  // |L| = .2/|z - .5| stays below 1: no gain crossover; the phase crossover at z = -1.
+  tf::Margins m = tf::loop_margins(Poly{0.2f}, Poly{-0.5f, 1}, 1, 1, 1);
+  EXPECT_TRUE(std::isnan(m.phase_margin) && std::isnan(m.gain_crossover));
+  EXPECT_NEAR(m.gain_margin, 1.5 / static_cast<double>(0.2f), 1e-12);
+  // A negative gain: L(-1) = 1/3 > 0 and L is real nowhere else but at w = 0: no phase
+  // crossover, so no gain margin.
+  m = tf::loop_margins(Poly{1}, Poly{-0.5f, 1}, 1, -0.5f, 1);
+  EXPECT_TRUE(std::isnan(m.gain_margin) && std::isnan(m.phase_crossover));
+  // A pole at z = -1: L is infinite there, no crossover, though its phase is 180 degrees.
+  m = tf::loop_margins(Poly{0.5f}, Poly{1, 1}, 1, 1, 1);
+  EXPECT_TRUE(std::isnan(m.gain_margin)) << m.gain_margin;
+  EXPECT_NEAR(m.gain_crossover, 2 * std::acos(0.25), 1e-12);  // |z + 1| = 2 cos(w/2) = .5
+  // Coefficients that are not finite: no margins at all.
+  m = tf::loop_margins(Poly{INFINITY}, Poly{-0.5f, 1}, 1, 1, 1);
+  EXPECT_TRUE(std::isnan(m.gain_margin) && std::isnan(m.phase_margin));
+}
+
+// A polynomial of the fixture (highest power first) as the program's Poly (ascending), and
+// the order; monic ones without their leading 1 counted in the order.
+Poly ascending(const Values& v) {
+  Poly p{};
+  for (size_t i = 0; i < v.size(); ++i) p[i] = static_cast<float>(v[v.size() - 1 - i]);
+  return p;
+}
+
+// The margins of each loop of margins.txt, from its 32-bit G(z) (the program's own G(z) of
+// G(s)) and D(z), against the control package's margin() in double.
+TEST(LoopMargins, AgreeWithTheReferenceMarginsToOnePartIn1E4) {
+  const std::string path = std::string(VLM_FIXTURES) + "/tfdesign/margins.txt";
+  const test_support::Reference ref = test_support::load_reference(path);
+  int cases = 0;
+  for (const auto& [name, values] : ref) {
+    if (name.size() < 3 || name.compare(name.size() - 3, 3, " gm") != 0) continue;
+    const std::string c = name.substr(0, name.size() - 3);
+    const auto item = [&](const char* key) { return test_support::item(ref, c + " " + key); };
+    ++cases;
+    const Values num = item("num"), den = item("den"), cnum = item("cnum"), cden = item("cden");
+    const int n = static_cast<int>(den.size()) - 1;
+    const float T = static_cast<float>(item("T")[0]), K = static_cast<float>(item("K")[0]);
+    Poly gc = ascending(num), gd = ascending(den);
+    if (item("gs")[0] == 1) {
+      const Poly as = gc, bs = gd;
+      ASSERT_NE(tf::pulse_transfer_checked(as, bs, n, T, gc, gd), tf::GzStatus::not_finite) << c;
+    }
+    Poly lnum{}, lden{};
+    int N = n;
+    if (cden.empty()) {
+      tf::plant_open_loop(gc, gd, n, lnum, lden);
+    } else {
+      const int m = static_cast<int>(cden.size()) - 1;
+      tf::open_loop(gc, gd, n, ascending(cnum), ascending(cden), m, lnum, lden);
+      N = n + m;
+    }
+    const tf::Margins got = tf::loop_margins(lnum, lden, N, K, T);
+    const std::pair<const char*, double> results[] = {{"gm", got.gain_margin},
+                                                      {"pm", got.phase_margin},
+                                                      {"wpc", got.phase_crossover},
+                                                      {"wgc", got.gain_crossover}};
+    for (const auto& [key, value] : results) {
+      const Values& want = item(key);
+      if (want.empty()) {
+        EXPECT_TRUE(std::isnan(value)) << c << " " << key << ": none expected, got " << value;
+      } else {
+        EXPECT_NEAR(value, want[0], 1E-4 * std::fabs(want[0])) << c << " " << key;
+      }
+    }
+  }
+  EXPECT_GE(cases, 1) << "no cases in " << path;
 }
 
 }  // namespace

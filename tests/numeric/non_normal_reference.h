@@ -55,17 +55,19 @@ inline const Case deadbeat_6 = {
     {-6.78692648, 6.78692648, 0, 0, 0, 0},
     false};
 
-// Its exactly formed characteristic polynomial fixes the roots only to about 1E-07.
+// Far from normal: its exact eigenvalues (the QR iteration in 100-digit arithmetic on the
+// stored elements) are .75 twice, .5400451 and .4307366 +- j .2336668; the values of double
+// and the roots of the characteristic polynomial rounded to double are far off.
 inline const Case undetermined_5 = {
-    "placement_order_5_undetermined",
+    "placement_order_5_double_pole",
     5,
     {{-1031459.31f, 1214679.0f, -183219.031f, 1.12465799f, -6.81073107e-06f},
      {-1031460.06f, 1214679.75f, -183219.031f, 1.12465799f, -6.81073107e-06f},
      {-1031460.06f, 1214679.0f, -183218.281f, 1.12465799f, -6.81073107e-06f},
      {-1031460.06f, 1214679.0f, -183219.031f, 0.20526135f, -6.81073107e-06f},
      {-1031460.06f, 1214679.0f, -183219.031f, 1.12465799f, 0.540006876f}},
-    {1704.82715, -849.87915, -849.87915, 266.615601, -268.765808},
-    {0, -1488.42053, 1488.42053, 0, 0},
-    true};
+    {0.75, 0.75, 0.5400450534, 0.4307365861, 0.4307365861},
+    {0, 0, 0, 0.2336668333, -0.2336668333},
+    false};
 
 }  // namespace non_normal

@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -90,8 +92,16 @@ std::string Result::file(const std::string& name) const { return read_file(dir +
 
 Result run(const std::string& program, const std::string& script, const Options& options) {
   Result result;
-  char tmpl[] = "/tmp/vlm-session-XXXXXX";
-  result.dir = mkdtemp(tmpl);
+  // VLM_SESSION_DIR names the folder that holds the session folders (tools/capture_sessions.sh
+  // gives each test its own); /tmp when it is not set.
+  const char* parent = std::getenv("VLM_SESSION_DIR");
+  std::string tmpl =
+      std::string(parent != nullptr && *parent != 0 ? parent : "/tmp") + "/vlm-session-XXXXXX";
+  if (mkdtemp(tmpl.data()) == nullptr) {
+    ADD_FAILURE() << "no session folder " << tmpl << ": " << std::strerror(errno);
+    return result;
+  }
+  result.dir = tmpl;
   if (std::getenv("VLM_KEEP_SESSIONS") == nullptr) {
     result.folder =
         std::shared_ptr<const std::string>(new std::string(result.dir), [](const std::string* dir) {

@@ -23,7 +23,8 @@ struct Result {
   std::string dir;         // the folder the program ran in (snapshots and data files)
   std::string end_screen;  // end.txt: 30 lines of 80 characters, or "" when not written
   // The folder is removed when the last copy of the result goes, unless VLM_KEEP_SESSIONS is
-  // set (tools/refresh_fuzz_corpus.sh keeps them to harvest the scripts).
+  // set (tools/refresh_fuzz_corpus.sh keeps them to harvest the scripts, and
+  // tools/capture_sessions.sh to hash what they hold).
   std::shared_ptr<const std::string> folder;
 
   // Row r (1..30) of a text dump, without its line feed; "" when out of range.
@@ -42,7 +43,8 @@ struct Options {
 
 // Runs build/bin/PROGRAM (or PROGRAM in options.bin_dir) with VLM_DISPLAY=headless, the script
 // in a file (or on standard input), VLM_SNAP_DIR and the working folder set to a new temporary
-// folder.
+// folder (in VLM_SESSION_DIR when it is set, else in /tmp); status -1 and no folder when that
+// folder cannot be made.
 Result run(const std::string& program, const std::string& script, const Options& options = {});
 
 // [SECTION] Script vocabulary

@@ -206,15 +206,21 @@ TEST(PulseTransferScreens, OrderEightIsPaged) {
   std::string t = r.snap("t");
   EXPECT_EQ(text_at(t, 23, 5), "   Input the sampling interval T in sec. .1");
   EXPECT_EQ(text_at(t, 25, 5), "   The plant is now specified until you change it.");
+  // The note of G(z) on both pages, under d and under c; the closing line under the note. The
+  // 32-bit coefficients of 1/s^8 are off; the accurate ones (T^8/8! times the Eulerian numbers)
+  // replace them.
+  const std::string note = "Recomputed by a more accurate method: the standard one lost accuracy.";
   std::string gz1 = r.snap("gz1");
   EXPECT_EQ(text_at(gz1, 19, 5).substr(0, 18), "          d( 7 ) =");
+  EXPECT_EQ(text_at(gz1, 21, 8), note);
   EXPECT_EQ(item_text(gz1, 28, 10), "Continue");
   std::string gz2 = r.snap("gz2");
   EXPECT_EQ(text_at(gz2, 4, 5), "    The pulse transfer function G(z) is");
   EXPECT_EQ(text_at(gz2, 12, 5), "   and");
   EXPECT_EQ(text_at(gz2, 20, 5).substr(0, 18), "          c( 7 ) =");
-  EXPECT_EQ(text_at(gz2, 22, 5), "   The plant is now specified until you change it");
-  EXPECT_EQ(item_text(gz2, 24, 10), "Continue");
+  EXPECT_EQ(text_at(gz2, 21, 8), note);
+  EXPECT_EQ(text_at(gz2, 23, 5), "   The plant is now specified until you change it");
+  EXPECT_EQ(item_text(gz2, 25, 10), "Continue");
 }
 
 // [SECTION] Plant and controller entry
@@ -503,14 +509,18 @@ TEST(RootLocusScreens, ZeroGainAskedAgainAndGainAfterGain) {
 }
 
 // z^3 + 1E28 defeats the Newton iteration in 32-bit reals: the list says so.
-TEST(RootLocusScreens, NonConvergenceIsReported) {
+TEST(RootLocusScreens, BestEstimatesOfTheRootFinderAreMended) {
+  // z^3 + 1E28: the root finder ends on best estimates; the accurate roots are shown, with
+  // the note.
   Result r = session::run("vlm37", start + plant_z({"1E28", "0", "0"}, {"1", "0", "0"}, "1") +
                                        key("4") + session::answers({"1"}));
   ASSERT_EQ(r.status, 3) << r.err;
-  EXPECT_EQ(text_at(r.end_screen, 14, 5),
-            "   The root finder did not converge: the roots may be inaccurate.");
   EXPECT_EQ(text_at(r.end_screen, 15, 5),
             "   If you attempted to cancel a pole and did not explicitly cancel it in");
+  // Under the list's closing lines, above the question.
+  EXPECT_EQ(text_at(r.end_screen, 18, 8),
+            "Recomputed by a more accurate method: the standard one lost accuracy.");
+  EXPECT_EQ(text_at(r.end_screen, 20, 5), "   Change the gain and do again?");
 }
 
 // [SECTION] Frequency response
@@ -616,40 +626,70 @@ TEST(FrequencyResponse, ReasksPlotMenuAndNewGain) {
   EXPECT_EQ(text_at(again, 12, 3), "");
 }
 
-// Where the true value is infinite or undefined (a zero numerator; a pole at z = 1 reached
-// where T w rounds to 0) the screens keep their stand-ins with the note, and the data file has
-// -inf, inf or nan; next to that pole (T w = 1E-38) the true values, 1E+38 and 760 dB.
+// Where the true value is infinite or undefined (a zero numerator) the screens keep their
+// stand-ins with the note, and the data file has -inf or nan. Where the 32-bit routine meets a
+// pole at z = 1 only because T w rounds to 0 in 32-bit (T = w0 = 1E-30) the true values stand,
+// recomputed: magnitudes of 1E+60 beyond the largest real, 1200 dB, -90 degrees; next to that
+// pole (T w = 1E-38) the 32-bit values, 1E+38 and 760 dB, with no note.
+// A zero numerator: the listing and the file tell the same (magnitude 0, the phase undefined:
+// 0 on the screens as the note says, nan in the file), and the note stands with the response
+// on every screen of it: under the first menu, above the Continue of listing page 1, above
+// the menu under page 2, on the plot's top row and under the menu after the plot.
 TEST(FrequencyResponse, ZeroMagnitudeAndPoleOnTheCircle) {
-  Result zero =
-      session::run("vlm37", start + plant_z({"-.5"}, {"0"}, "1") + frequency(5, "1", "1") +
-                                snap("note") + key("2") + snap("listing") + key("1") + key("2") +
-                                session::answers({"zero"}) + key("1"));
-  EXPECT_EQ(text_at(zero.snap("note"), 15, 5),
-            "   -600 dB stands for a zero magnitude, +600 dB for a pole on the circle.");
-  EXPECT_EQ(session::cells(zero.snap("listing"), 9, 28, 53), "     0.0000    -600.0000  ");
+  const std::string note =
+      "-600 dB stands for a zero magnitude, +600 dB for a pole; phase 0 there.";
+  Result zero = session::run("vlm37", start + plant_z({"-.5"}, {"0"}, "1") +
+                                          frequency(5, "1", "1") + snap("note") + key("2") +
+                                          snap("listing") + key("1") + snap("listing2") + key("1") +
+                                          snap("plot") + key("1") + snap("after_plot") + key("2") +
+                                          session::answers({"zero"}) + key("1") + snap("again"));
+  ASSERT_EQ(zero.status, 3) << zero.err;
+  EXPECT_EQ(text_at(zero.snap("note"), 20, 8), note);
+  EXPECT_EQ(text_at(zero.snap("note"), 15, 3), "");
+  const std::string listing = zero.snap("listing"), listing2 = zero.snap("listing2");
+  for (int row = 9; row <= 23; ++row) {
+    EXPECT_EQ(session::cells(listing, row, 28, 66), "     0.0000    -600.0000       0.0000  ")
+        << "row " << row;
+  }
+  EXPECT_EQ(text_at(listing, 26, 8), note);
+  EXPECT_EQ(item_text(listing, 28, 10), "Continue");
+  EXPECT_EQ(text_at(listing2, 23, 15).substr(0, 12), "   100.0000 ");
+  EXPECT_EQ(text_at(listing2, 25, 8), note);
+  EXPECT_EQ(text_at(listing2, 26, 5), "   Do you want to see a plot, quit or new gain or decades?");
+  const std::string plot = zero.snap("plot");
+  EXPECT_EQ(text_at(plot, 1, 8), note);
+  EXPECT_EQ(text_at(plot, 4, 10).substr(0, 18), "Max.Phase= 0 deg  ");
+  EXPECT_EQ(text_at(zero.snap("after_plot"), 12, 8), note);
+  EXPECT_EQ(text_at(zero.snap("again"), 20, 8), note);
   auto rec = records(zero.file("zero.txt"));
   ASSERT_EQ(rec.size(), 57u);
-  EXPECT_EQ(rec[0][1], 0);
-  EXPECT_EQ(rec[0][2], -INFINITY);
-  EXPECT_TRUE(std::isnan(rec[0][3]));
+  for (const auto& r : rec) {
+    EXPECT_EQ(r[1], 0);
+    EXPECT_EQ(r[2], -INFINITY);
+    EXPECT_TRUE(std::isnan(r[3]));
+  }
 
   Result pole =
       session::run("vlm37", start + plant_z({"-1"}, {"1"}, "1E-30") + frequency(5, "1", "1E-30") +
                                 snap("note") + data_file("3", "pole"));
-  EXPECT_EQ(text_at(pole.snap("note"), 15, 5),
-            "   -600 dB stands for a zero magnitude, +600 dB for a pole on the circle.");
+  EXPECT_EQ(text_at(pole.snap("note"), 20, 8),
+            "Magnitudes beyond the largest real show as inf; dB and phase are right.");
+  EXPECT_EQ(text_at(pole.snap("note"), 21, 8),
+            "Recomputed by a more accurate method: the standard one lost accuracy.");
   rec = records(pole.file("pole.txt"));
   ASSERT_EQ(rec.size(), 57u);
   for (const auto& r : rec) {
     EXPECT_EQ(r[1], INFINITY);
-    EXPECT_EQ(r[2], INFINITY);
-    EXPECT_TRUE(std::isnan(r[3]));
+    // |1/(e^(j w T) - 1)| = 1/(w T) for w T = 1E-60 ... 1E-58.
+    EXPECT_NEAR(r[2], -20 * std::log10(static_cast<double>(r[0]) * 1E-30), 2E-3);
+    EXPECT_NEAR(r[3], -90, 1E-3);
   }
 
   Result near =
       session::run("vlm37", start + plant_z({"-1"}, {"1"}, "1") + frequency(5, "1", "1E-38") +
                                 snap("note") + data_file("3", "near"));
-  EXPECT_EQ(text_at(near.snap("note"), 15, 3), "");
+  // No stand-ins there, and the 32-bit values stand.
+  EXPECT_EQ(text_at(near.snap("note"), 20, 3), "");
   rec = records(near.file("near.txt"));
   ASSERT_EQ(rec.size(), 57u);
   EXPECT_NEAR(rec[0][1], 1E38, 1E32);
@@ -797,8 +837,9 @@ TEST(TimeResponse, OverflowIsReportedFromItsSample) {
   std::string line =
       "   The response overflowed the range of reals from sample k = " + std::to_string(first_bad) +
       " on.";
-  EXPECT_EQ(text_at(r.snap("results"), 25, 5), line);
-  EXPECT_EQ(text_at(r.snap("again"), 25, 5), line);
+  // Under the results menu, also when it comes back after the file.
+  EXPECT_EQ(text_at(r.snap("results"), 24, 5), line);
+  EXPECT_EQ(text_at(r.snap("again"), 24, 5), line);
   auto rec = records(r.file("over.txt"));
   ASSERT_EQ(rec.size(), 61u);
   for (int k = 0; k < first_bad; ++k) EXPECT_TRUE(std::isfinite(rec[k][1])) << k;
@@ -809,7 +850,11 @@ TEST(TimeResponse, OverflowIsReportedFromItsSample) {
   std::string page3 = r.snap("page3");
   std::string bad_row = session::cells(page3, 5 + first_bad - 40, 28, 44);
   EXPECT_EQ(bad_row.find('%'), 8u) << bad_row;
+  // The line on every page of the listing above its Continue, and on the plot's top row.
+  EXPECT_EQ(text_at(page3, 26, 5), line);
+  EXPECT_EQ(item_text(page3, 28, 10), "Continue");
   std::string plot = r.snap("plot");
+  EXPECT_EQ(text_at(plot, 1, 5), line);
   EXPECT_EQ(text_at(plot, 3, 54).substr(0, 12), "Final Value=");
   std::string final_value = text_at(plot, 3, 67);
   EXPECT_TRUE(final_value == "inf" || final_value == "nan" || final_value == "-inf") << final_value;

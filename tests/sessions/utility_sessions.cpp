@@ -561,21 +561,26 @@ const std::vector<ScreenCase> screen_cases = {
       {5, 5, "Input the drive:\\directory\\filename without an extension"},
       {7, 5, "The \\directory may be omitted if you want to write to the root directory"}}},
 
-    // (z - 1)^10: the root finder gives best estimates only, and says so on both screens.
-    {"roots_not_converged",
+    // (z - 1)^10: the root finder gives best estimates only (a ring about 1); the exact
+    // tenfold root is shown, with the note, on both screens.
+    {"tenfold_root_recomputed",
      steps({"#2", "10", "1", "-10", "45", "-120", "210", "-252", "210", "-120", "45", "-10", "1",
             "@roots"}),
      "roots",
-     {{16, 5, "   The root finder did not converge: these roots may be inaccurate."},
+     {{5, 5, "     Re( 1 )= 1    Im( 1 )= 0"},
+      {14, 5, "     Re( 10 )= 1    Im( 10 )= 0"},
+      {16, 8, "Recomputed by a more accurate method: the standard one lost accuracy."},
       {18, 5, "   Do you want the the polynomial factors?"}}},
-    {"roots_not_converged_factors",
+    {"tenfold_root_recomputed_factors",
      steps({"#2", "10", "1", "-10", "45", "-120", "210", "-252", "210", "-120", "45", "-10", "1",
             "#2", "@factors"}),
      "factors",
      {{3, 5, "   The polynomial factors are"},
-      {11, 5, "   with a constant factor of  1"},
-      continue_row(13),
-      {15, 5, "   The root finder did not converge: these roots may be inaccurate."}}},
+      {5, 5, "   (z -  1 )"},
+      {14, 5, "   (z -  1 )"},
+      {16, 5, "   with a constant factor of  1"},
+      {18, 8, "Recomputed by a more accurate method: the standard one lost accuracy."},
+      continue_row(20)}},
     // [SECTION] ... where the answer lies beyond the largest real: one line, then Continue
     {"roots_beyond_the_largest_real",
      steps({"#2", "1", "3E38", "1E-38", "@result"}),
@@ -605,13 +610,34 @@ const std::vector<ScreenCase> screen_cases = {
       continue_row(5)},
      7,
      29},
-    // Residues of 3E+38 over roots one unit of the last place apart.
+    // Residues of 3E+38 over roots one unit of the last place apart: no equation, but the
+    // sequence 3E+38 (.5^k - .50000006^k)/(.5 - .50000006) fits, and its plot is offered.
     {"expansion_beyond_the_largest_real",
      steps({"#3", "0", "2", "0", ".5", ".50000006", "0", "3E38", "0", "@result"}),
      "result",
      {{3, 8, "No answer in 32-bit reals: the values are beyond the largest real."},
+      {5, 5, "   Do you want a plot of the inverse sequence?"},
+      yes_no_row(7, "Yes", "No")},
+     9,
+     29},
+    // A product beyond the largest real: 1E+20 times 1E+20.
+    {"product_beyond_the_largest_real",
+     steps({"#1", "1", "1E20", "1", "1", "1E20", "1", "@result"}),
+     "result",
+     {{3, 8, "No answer in 32-bit reals: the values are beyond the largest real."},
       continue_row(5)},
      7,
+     29},
+    // Coefficients near 1E-45: each 32-bit product rounds to a subnormal by itself, the accurate
+    // sums are rounded once (the listing shows 0.0000 either way); the note above Continue.
+    {"product_recomputed",
+     steps({"#1", "1", "3E-23", "3E-23", "1", "3E-23", "-7E-23", "@result"}),
+     "result",
+     {{13, 5, product_row(" 2 ", " 0.0000", " 0.0000", " 0.0000")},
+      {14, 5, ""},
+      {15, 8, "Recomputed by a more accurate method: the standard one lost accuracy."},
+      continue_row(17)},
+     19,
      29},
     // 1E-10 z^2 + 1E30: the roots +-1E+20 j fit, the factor's r^2 = 1E+40 does not.
     {"factor_beyond_the_largest_real",
@@ -623,15 +649,27 @@ const std::vector<ScreenCase> screen_cases = {
      11,
      29},
     // The factors are built from the roots shown: the accurate -1E-06 gives its own factor.
-    {"factors_of_recomputed_roots",
+    // z^2 + 1000 z + .001: the root -1E-06 shown as 0 lies within the tolerance of the list's
+    // scale (1000): the factors of the roots shown, no note.
+    {"factors_of_roots_within_the_tolerance",
      steps({"#2", "2", ".001", "1000", "1", "#2", "@factors"}),
      "factors",
      {{5, 5, "   (z - -1000 )"},
-      {6, 5, "   (z - -.000001 )"},
+      {6, 5, "   (z -  0 )"},
       {8, 5, "   with a constant factor of  1"},
-      continue_row(10),
-      {12, 8, "Recomputed by a more accurate method: the standard one lost accuracy."}},
-     13,
+      continue_row(10)},
+     12,
+     29},
+    // z^3 - .75 z + .25 = (z - .5)^2 (z + 1), exact in 32-bit reals, whose double root the
+    // root finder splits: the three accurate linear factors, with the note above the Continue.
+    {"factors_of_recomputed_roots",
+     steps({"#2", "3", ".25", "-.75", "0", "1", "#2", "@factors"}),
+     "factors",
+     {{3, 5, "   The polynomial factors are"},
+      {9, 5, "   with a constant factor of  1"},
+      {11, 8, "Recomputed by a more accurate method: the standard one lost accuracy."},
+      continue_row(13)},
+     15,
      29},
 
     // [SECTION] ... the larger orders, paged
@@ -683,14 +721,24 @@ const std::vector<ScreenCase> screen_cases = {
       continue_row(11)}},
     // The Hilbert matrix of order 6, nearly singular: the double inverse on two pages, the note
     // under the last Continue.
+    // The note on every page of the inverse, above its Continue.
+    {"invert_nearly_singular_order_6_note_on_the_first_page",
+     join({steps({"#5", "6"}), hilbert_6(), steps({"#1", "#1", "@result1"})}),
+     "result1",
+     {{3, 5, "   The elements of the inverted matrix are"},
+      {5, 5, "          Ainv( 1 , 1 ) =  35.49564"},
+      {24, 5, "          Ainv( 4 , 2 ) =  204812"},
+      {25, 8, "Nearly singular matrix, condition 1.1E+07: recomputed more accurately."},
+      continue_row(27)}},
     {"invert_nearly_singular_order_6_note_on_the_last_page",
      join({steps({"#5", "6"}), hilbert_6(), steps({"#1", "#1", "#1", "@result2"})}),
      "result2",
      {{3, 5, "   The elements of the inverted matrix are"},
       {5, 5, "          Ainv( 4 , 3 ) = -1365288"},
-      continue_row(22),
-      {24, 8, "Nearly singular matrix, condition 1.1E+07: recomputed more accurately."}},
-     25,
+      {20, 5, "          Ainv( 6 , 6 ) =  676689.8"},
+      {22, 8, "Nearly singular matrix, condition 1.1E+07: recomputed more accurately."},
+      continue_row(24)},
+     26,
      29},
     {"filter_order_10_numerator_checked_on_a_second_page",
      join({steps({"#6", "10"}), steps({"1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1"}),
@@ -962,7 +1010,8 @@ TEST(UtilityDataFile, UnitFilterWritesFiftySevenRecordsOfFourFields) {
 }
 
 // Responses without a finite logarithm or magnitude: the listing, the file and a line on the
-// first results screen show the numerical library's markers.
+// first results screen show the numerical library's markers; the phase, undefined there, is 0
+// in the listing and the file alike (not a phase of the denominator alone).
 struct MarkerCase {
   const char* name;
   const char* a0;
@@ -990,8 +1039,9 @@ TEST_P(Markers, ListingFileAndNoteShowTheLimits) {
   for (int row = 9; row <= 23; ++row) {
     std::string line = inside(page1, row);
     ASSERT_GE(line.size(), 50u) << "row " << row;
-    EXPECT_EQ(line.substr(12 + 13, std::string(c.mag_and_dB).size()), c.mag_and_dB)
-        << "row " << row;
+    const size_t mag_at = 12 + 13, ph_at = mag_at + std::string(c.mag_and_dB).size();
+    EXPECT_EQ(line.substr(mag_at, ph_at - mag_at), c.mag_and_dB) << "row " << row;
+    EXPECT_EQ(line.substr(ph_at), "     0.0000") << "row " << row;
   }
   std::vector<std::string> lines = session::lines(r.file("marks.txt"));
   ASSERT_EQ(lines.size(), 57u);
@@ -999,10 +1049,7 @@ TEST_P(Markers, ListingFileAndNoteShowTheLimits) {
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string prefix = grid[i] + "," + c.mag_field + "," + c.dB_field + ",";
     EXPECT_EQ(lines[i].substr(0, prefix.size()), prefix) << "record " << i + 1;
-    std::string phase = lines[i].substr(prefix.size());
-    char* end = nullptr;
-    double ph = std::strtod(phase.c_str(), &end);
-    EXPECT_TRUE(*end == '\0' && std::isfinite(ph) && ph > -360 && ph <= 90) << lines[i];
+    EXPECT_EQ(lines[i].substr(prefix.size()), "0") << lines[i];
   }
 }
 
@@ -1010,11 +1057,66 @@ INSTANTIATE_TEST_SUITE_P(
     Utility, Markers,
     testing::Values(
         MarkerCase{"zero_numerator", "0", "1", "0", "0", "0", "-600", "     0.0000    -600.0000  ",
-                   "   Where the magnitude is zero the results show 0 and -600 dB."},
+                   "   Where the magnitude is zero the results show 0, -600 dB and phase 0."},
         MarkerCase{"zero_denominator", "0", "0", "0", "1", "1E+30", "600",
                    "  %1E+30     600.0000  ",
-                   "   Where a pole lies on the unit circle they show 1E+30 and +600 dB."}),
+                   "   Where a pole lies on the unit circle they show 1E+30, +600 dB, phase 0."}),
     [](const testing::TestParamInfo<MarkerCase>& info) { return std::string(info.param.name); });
+
+// The sequence of an inverse z-transform has notes of its own, on its plot's top row: its
+// samples recomputed where the 32-bit sum of the terms fails (residues of 3E+38 over roots one
+// unit of the last place apart, whose coefficients do not fit but whose sequence does), and the
+// samples beyond the largest real of a growing term (3^k from k = 81 on).
+TEST(SequenceNotes, OnThePlotOfTheSequence) {
+  struct Case {
+    const char* name;
+    std::string script;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"recomputed",
+       steps({"#3", "0", "2", "0", ".5", ".50000006", "0", "3E38", "0", "#1", "#1", "1", "@plot"}),
+       "Recomputed by a more accurate method: the standard one lost accuracy."},
+      {"beyond_the_largest_real",
+       steps({"#3", "0", "1", "0", "3", "0", "1", "#1", "#1", "#3", "1", "@plot"}),
+       "The sequence overflowed the range of reals from sample k = 81 on."},
+      // Coefficients and samples right: no note on the plot.
+      {"none", steps({"#3", "0", "1", "0", "0.5", "0", "1", "#1", "#1", "#1", "1", "@plot"}), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result r = session::run("vlm33", c.script);
+    ASSERT_EQ(r.status, 3) << r.err;
+    const std::string plot = r.snap("plot");
+    ASSERT_FALSE(plot.empty());
+    std::string top = session::text_at(plot, 1, 8);
+    top = top.substr(0, top.find_last_not_of(' ') + 1);
+    EXPECT_EQ(top, c.note);
+  }
+}
+
+// The note goes with the response to each of its screens: above the Continue of listing page 1,
+// above the menu's question under page 2, on the plot's top row and under the menu after the
+// plot (its lowest item on row 21).
+TEST(FilterNotes, OnEveryScreenOfTheResponse) {
+  const std::string note = "Where the magnitude is zero the results show 0, -600 dB and phase 0.";
+  Result r =
+      session::run("vlm33", steps({"#6", "1", "0", "1", "0", "0", "#1", "1", "1", "#2", "@page1",
+                                   "#1", "@page2", "#1", "@plot", "#1", "@after", "#5"}));
+  ASSERT_EQ(r.status, 3) << r.err;
+  const std::string page1 = r.snap("page1"), page2 = r.snap("page2");
+  EXPECT_EQ(inside(page1, 26), expected_inside({26, 8, note}));
+  EXPECT_EQ(inside(page1, 28), expected_inside(continue_row(28)));
+  EXPECT_EQ(inside(page2, 24), "");
+  EXPECT_EQ(inside(page2, 25), expected_inside({25, 8, note}));
+  EXPECT_EQ(inside(page2, 26),
+            expected_inside(
+                {26, 5, "   Do you want to see a plot, change decades, write data file or quit?"}));
+  EXPECT_EQ(session::text_at(r.snap("plot"), 1, 8), note);
+  const std::string after = r.snap("after");
+  EXPECT_EQ(inside(after, 21), expected_inside({21, 8, item("5", "Quit")}));
+  EXPECT_EQ(inside(after, 23), expected_inside({23, 8, note}));
+}
 
 // [SECTION] Agreement with double-precision references
 //
@@ -1090,8 +1192,10 @@ TEST_P(ReferenceRoots, RootsOnTheScreenMatchTheReference) {
   double s_roots = score(root_set_error(got, want), largest_magnitude(want));
   RecordProperty("score", std::to_string(s_roots));
   EXPECT_LT(s_roots, max_score);
-  // A converged search says nothing about accuracy.
-  EXPECT_EQ(inside(screen, 6 + c.n), "");
+  // The root finder's values lie beyond the tolerance (its stopping rule leaves 1E-4 of R):
+  // the accurate ones are shown, with the note.
+  EXPECT_EQ(inside(screen, 6 + c.n),
+            "     Recomputed by a more accurate method: the standard one lost accuracy.");
 }
 
 INSTANTIATE_TEST_SUITE_P(Utility, ReferenceRoots,
@@ -1329,15 +1433,14 @@ namespace {
 // [SECTION] The accuracy check: accurate values with their note, and the digits that stand
 //
 // Where the 32-bit route is wrong, a result screen shows the accurate values (to the seven
-// digits of the free format) and a note on a free row, and nothing else moves; where it is
-// right, the screen keeps its digits and shows no note. The fixtures are those of the numeric
+// digits of the free format) and a note under them, above the Continue or the question (which
+// moves down where the note takes its row); where it is right, the screen keeps its digits and
+// shows no note. The fixtures are those of the numeric
 // tests (accuracy_reference.h and partial_fraction_reference.h, made with GNU Octave) or
 // values exact by construction.
 
 const char* const recomputed_note =
     "Recomputed by a more accurate method: the standard one lost accuracy.";
-const char* const undetermined_note =
-    "Not trustworthy: even double precision cannot determine these values.";
 std::string nearly_singular_note(const char* condition) {
   return std::string("Nearly singular matrix, condition ") + condition +
          ": recomputed more accurately.";
@@ -1352,7 +1455,7 @@ struct CheckedCase {
   std::vector<Complex> want;  // in the order listed (any order for roots and eigenvalues)
   int note_row;
   std::string note;
-  Row fixed;  // the row that follows the values, where it always stands
+  Row fixed;  // what follows the note: the question or the Continue
 };
 
 void PrintTo(const CheckedCase& c, std::ostream* os) { *os << c.name; }
@@ -1406,9 +1509,16 @@ void expect_shown(std::vector<Complex> got, const std::vector<Complex>& want, bo
   }
 }
 
+// The fixture's root cases whose 32-bit roots lie within the tolerance of the list's scale
+// (the wide-range ones: a small root's error is small against the largest): they stand.
+bool roots_within_tolerance(const std::string& name) {
+  return name.rfind("z^2 + 1000 z", 0) == 0 || name.rfind("wide range", 0) == 0;
+}
+
 std::vector<CheckedCase> checked_cases() {
   std::vector<CheckedCase> cases;
   for (const auto& c : accuracy_reference::recomputed_roots) {
+    if (roots_within_tolerance(c.name)) continue;
     std::string script = steps({"#2", std::to_string(c.n)});
     std::vector<Complex> want;
     for (int i = 0; i <= c.n; ++i) script += steps({typed(c.a[i])});
@@ -1430,11 +1540,10 @@ std::vector<CheckedCase> checked_cases() {
     // The check listing of order 7 takes three pages.
     cases.push_back({std::string("eigenvalues: ") + c.name,
                      script + steps({"#1", "#1", "#1", "@result"}), Listing::eigenvalues, want,
-                     8 + c.n, recomputed_note, continue_row(6 + c.n)});
+                     6 + c.n, recomputed_note, continue_row(8 + c.n)});
   }
-  // Far from normal (non_normal_reference.h): the deadbeat loop of order 3 shown with its exact
-  // eigenvalues; the placement of order 5, which nothing determines, with its 32-bit values and
-  // the note that they are not to be trusted.
+  // Far from normal (non_normal_reference.h): the deadbeat loop of order 3 and the placement of
+  // order 5 (a double pole) shown with their exact eigenvalues and the note.
   for (const non_normal::Case* c : {&non_normal::deadbeat_3, &non_normal::undetermined_5}) {
     std::string script = steps({"#7", std::to_string(c->n)});
     std::vector<Complex> want;
@@ -1443,25 +1552,30 @@ std::vector<CheckedCase> checked_cases() {
     for (int k = 0; k < c->n; ++k) want.push_back({c->re[k], c->im[k]});
     const std::string pages = c->n > 4 ? steps({"#1", "#1"}) : steps({"#1"});
     cases.push_back({std::string("eigenvalues: ") + c->name, script + pages + steps({"@result"}),
-                     Listing::eigenvalues, want, 8 + c->n,
-                     c->shown32 ? undetermined_note : recomputed_note, continue_row(6 + c->n)});
+                     Listing::eigenvalues, want, 6 + c->n, recomputed_note,
+                     continue_row(8 + c->n)});
   }
   // (z - 1E4)^8: the root finder does not converge and shows a ring of radius 5E+04.
   cases.push_back({"eigenvalues: 1E4 times the identity of order 8",
                    eigen_scaled_identity("1E4") + steps({"#1", "#1", "#1", "#1", "@result"}),
-                   Listing::eigenvalues, std::vector<Complex>(8, {1E4, 0}), 16, recomputed_note,
-                   continue_row(14)});
+                   Listing::eigenvalues, std::vector<Complex>(8, {1E4, 0}), 14, recomputed_note,
+                   continue_row(16)});
   // The characteristic polynomial overflows: the 32-bit route gives no values at all.
   cases.push_back({"eigenvalues: diag(1E30, 1E30)",
                    steps({"#7", "2", "1E30", "0", "0", "1E30", "#1", "@result"}),
                    Listing::eigenvalues,
                    {{1E30, 0}, {1E30, 0}},
-                   10,
+                   8,
                    recomputed_note,
-                   continue_row(8)});
+                   continue_row(10)});
 
-  const char* conditions[] = {"1.1E+07", "3.4E+07", "2.7E+08", nullptr};
+  // The inverse of rows equal to 1E-07 is exact in 32-bit (integers below 2^24): nearly
+  // singular, and shown without a note.
+  // (Case 1, rows equal to 1E-07, is nearly singular but exact in 32-bit: among the digits
+  // that stand below.)
+  const char* conditions[] = {"1.1E+07", nullptr, "2.7E+08", nullptr};
   for (int s = 0; s < 4; ++s) {
+    if (s == 1) continue;
     const auto& c = accuracy_reference::linear_systems[s];
     std::string matrix;
     for (int i = 0; i < c.n; ++i)
@@ -1479,14 +1593,14 @@ std::vector<CheckedCase> checked_cases() {
       cases.push_back(
           {std::string("solution: ") + c.name,
            steps({"#4", std::to_string(c.n)}) + matrix + pages + rhs + steps({"#1", "@result"}),
-           Listing::solution, want, 8 + c.n, note, continue_row(6 + c.n)});
+           Listing::solution, want, 6 + c.n, note, continue_row(8 + c.n)});
     } else {
       std::vector<Complex> want;
       for (int i = 0; i < c.n; ++i)
         for (int j = 0; j < c.n; ++j) want.push_back({c.inverse[i][j], 0});
       cases.push_back({std::string("inverse: ") + c.name,
                        steps({"#5", std::to_string(c.n)}) + matrix + steps({"#1", "@result"}),
-                       Listing::inverse, want, c.n * c.n + 8, note, continue_row(c.n * c.n + 6)});
+                       Listing::inverse, want, c.n * c.n + 6, note, continue_row(c.n * c.n + 8)});
     }
   }
 
@@ -1496,9 +1610,9 @@ std::vector<CheckedCase> checked_cases() {
                      script + steps({"#1", "@result"}),
                      Listing::expansion,
                      want,
-                     2 * N + 9,
+                     2 * N + 5,
                      recomputed_note,
-                     {2 * N + 5, 5, "   Do you want a plot of the inverse sequence?"}});
+                     {2 * N + 7, 5, "   Do you want a plot of the inverse sequence?"}});
   };
   for (const auto& c : partial_fraction_reference::recomputed) {
     std::string script =
@@ -1514,10 +1628,6 @@ std::vector<CheckedCase> checked_cases() {
     for (int j = 0; j < M; ++j) want.push_back({c.x[j], 0});
     expansion_case(c.name, script, N, want);
   }
-  // z/((z - 1)(z - .5)(z - .25)) = 8/3 - 8 (.5^k) + 16/3 (.25^k), shown with 5.3334 for 16/3.
-  expansion_case("z/((z - 1)(z - .5)(z - .25))",
-                 steps({"#3", "1", "2", "0", ".5", ".25", "0", "1", "0", "0"}), 3,
-                 {{8.0 / 3, 0}, {-8, 0}, {16.0 / 3, 0}});
   return cases;
 }
 
@@ -1544,8 +1654,8 @@ INSTANTIATE_TEST_SUITE_P(Utility, CheckedScreens, testing::ValuesIn(checked_case
                            return name + "_" + std::to_string(info.index);
                          });
 
-// The documented examples and well-conditioned cases: the 32-bit digits stand and the
-// row of the note stays empty.
+// The documented examples and well-conditioned cases: the 32-bit digits stand, and the row
+// below the Continue or the question's Yes/No stays empty (a note would have moved them there).
 struct KeptCase {
   const char* name;
   std::string script;  // to the result screen, snapped as "result"
@@ -1622,6 +1732,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {7, 5, "          Ainv( 2 , 1 ) =  1"},
                   {8, 5, "          Ainv( 2 , 2 ) =  0"}},
                  12},
+        // Rows equal to 1E-07: nearly singular (condition 3.4E+07), but Gauss-Jordan in 32-bit
+        // gives the integers of its inverse exactly.
+        KeptCase{"inverse_nearly_singular_but_exact",
+                 steps({"#5", "2", "1", "1", "1", "1.00000012", "#1", "@result"}),
+                 {{5, 5, "          Ainv( 1 , 1 ) =  8388609"},
+                  {6, 5, "          Ainv( 1 , 2 ) = -8388608"},
+                  {7, 5, "          Ainv( 2 , 1 ) = -8388608"},
+                  {8, 5, "          Ainv( 2 , 2 ) =  8388608"},
+                  continue_row(10)},
+                 12},
         KeptCase{"inverse_of_order_1",
                  steps({"#5", "1", "4", "#1", "@result"}),
                  {{5, 5, "          Ainv( 1 , 1 ) =  .25"}},
@@ -1649,6 +1769,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {{5, 5, "      f(k*T) =  0 *( 1 ^k)*cos( 1.570796 *k) +"},
                   {7, 20, " 1 *( 1 ^k)*sin( 1.570796 *k) +"}},
                  13},
+        // z/((z - 1)(z - .5)(z - .25)) = 8/3 - 8 (.5^k) + 16/3 (.25^k): 5.3334 for 16/3 is
+        // within 1E-05 of the largest coefficient, 8, and stands.
+        KeptCase{"expansion_within_the_tolerance",
+                 steps({"#3", "1", "2", "0", ".5", ".25", "0", "1", "0", "0", "#1", "@result"}),
+                 {{5, 5, "      f(k*T) =  2.666668 *(k^ 0 ) +"},
+                  {7, 20, "-8.000054 ( .5 ^k) +"},
+                  {9, 20, " 5.3334 ( .25 ^k) +"}},
+                 15},
         // (z + .5)/(z - .5) = -1 + 2 z/(z - .5), to the rounding of the sampled system.
         KeptCase{"expansion_with_a_delta_term",
                  steps({"#3", "0", "1", "0", ".5", ".5", "1", "#1", "@result"}),

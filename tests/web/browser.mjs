@@ -47,6 +47,22 @@ export async function launch_browser() {
   };
 }
 
+// The site's files and their sizes: raw, gzip -9 and brotli, in bytes; with pictures false
+// without the guide's pictures (docs/).
+export function site_size({ pictures = true } = {}) {
+  const sizes = { files: [], raw: 0, gz: 0, br: 0 };
+  for (const f of fs.readdirSync(site, { recursive: true }).sort()) {
+    const file = path.join(site, f);
+    if (!fs.statSync(file).isFile() || (!pictures && f.split(path.sep)[0] === 'docs')) continue;
+    const bytes = fs.readFileSync(file);
+    sizes.files.push(f);
+    sizes.raw += bytes.length;
+    sizes.gz += zlib.gzipSync(bytes, { level: 9 }).length;
+    sizes.br += zlib.brotliCompressSync(bytes).length;
+  }
+  return sizes;
+}
+
 // Waits until the program waits for the user with nothing queued.
 export async function until_idle(page) {
   await page.waitForFunction(() => window.vlm !== undefined && window.vlm.idle(), { polling: 10,

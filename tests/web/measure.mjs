@@ -1,30 +1,14 @@
 // measure.mjs - figures of the browser edition in headless chromium (a measurement, no test):
 // the time from opening the page to the title screen waiting for the user, the processor time
-// of the browser's processes while the page sits at a menu for 10 s, the size of the site; with
-// --screenshot FILE also a picture of the page after the first lines of a script.
+// of the browser's processes while the page sits at a menu for 10 s, the size of the site (with
+// and without the guide's pictures); with --screenshot FILE also a picture of the page after
+// the first lines of a script.
 //   node tests/web/measure.mjs [--screenshot FILE --script SCRIPT --lines N]
 import fs from 'node:fs';
-import path from 'node:path';
-import zlib from 'node:zlib';
-import { site, serve_site, launch_browser, until_idle, frame_point } from './browser.mjs';
+import { serve_site, launch_browser, until_idle, frame_point, site_size } from './browser.mjs';
 
 const args = process.argv.slice(2);
 const option = (name) => (args.includes(name) ? args[args.indexOf(name) + 1] : undefined);
-
-function site_size() {
-  let raw = 0;
-  let gz = 0;
-  let br = 0;
-  for (const f of fs.readdirSync(site, { recursive: true })) {
-    const file = path.join(site, f);
-    if (!fs.statSync(file).isFile()) continue;
-    const bytes = fs.readFileSync(file);
-    raw += bytes.length;
-    gz += zlib.gzipSync(bytes, { level: 9 }).length;
-    br += zlib.brotliCompressSync(bytes).length;
-  }
-  return { raw, gz, br };
-}
 
 async function process_cpu_s(cdp) {
   const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
@@ -63,8 +47,11 @@ try {
     `all browser processes ${((c1 - c0) * 1000).toFixed(0)} ms of processor time`);
   await page.close();
 
-  const { raw, gz, br } = site_size();
-  console.log(`site: ${(raw / 1024).toFixed(0)} KiB, gzip -9 ${(gz / 1024).toFixed(0)} KiB, brotli ${(br / 1024).toFixed(0)} KiB`);
+  const kib = (n) => (n / 1024).toFixed(0) + ' KiB';
+  for (const pictures of [false, true]) {
+    const { raw, gz, br } = site_size({ pictures });
+    console.log(`site ${pictures ? 'with' : 'without'} the guide's pictures: ${kib(raw)}, gzip -9 ${kib(gz)}, brotli ${kib(br)}`);
+  }
 
   const shot = option('--screenshot');
   if (shot) {

@@ -2,6 +2,8 @@
 // sessions/list.txt runs headless through build/bin/PROGRAM and build-web/bin/PROGRAM, each in
 // a fresh folder, and must give the same exit status, the same standard error and the same
 // files (snapshots .png and .txt, data files), byte for byte and with the same permissions.
+// Also: 200 hand-overs in one Node process with its memory flat; the machine as natively
+// (links, /dev/stdin and the devices, standard streams on /dev/full).
 //   node --test tests/web/sessions.test.mjs
 // VLM_NATIVE_BIN and VLM_WEB_BIN name other folders of the programs; VLM_WEB_SESSIONS another
 // list. A line of the list: PROGRAM SCRIPT [nomouse] [stdin] (SCRIPT beside the list; nomouse
@@ -110,5 +112,149 @@ test('the command line: --help, --version and a bad argument as natively', async
       assert.equal(w.stdout, n.stdout, `${p} ${args.join(' ')}: standard output`);
       assert.equal(w.stderr, n.stderr, `${p} ${args.join(' ')}: standard error`);
     }
+  }
+});
+
+// Runs bin/program in dir with the variables given (VLM_DISPLAY=headless, VLM_SNAP_DIR=dir);
+// stdio: [stdin, stdout, stderr] as spawn takes them ('pipe' for stderr collects it).
+function run_with(bin, program, dir, extra_env, stdio = ['ignore', 'ignore', 'pipe'], args = []) {
+  const env = { ...process.env, VLM_DISPLAY: 'headless', VLM_SNAP_DIR: dir, ...extra_env };
+  for (const name of ['VLM_SCRIPT', 'VLM_MOUSE']) if (!(name in extra_env)) delete env[name];
+  return new Promise((resolve, reject) => {
+    const child = spawn(path.join(bin, program), args, { cwd: dir, env, stdio });
+    let stderr = '';
+    if (child.stderr) child.stderr.on('data', (d) => (stderr += d));
+    child.on('error', reject);
+    child.on('close', (status, signal) => resolve({ status: signal ? signal : status, stderr }));
+  });
+}
+
+// The files of a folder and below it: name -> bytes, or the text of a link.
+function tree_of(dir, prefix = '') {
+  const out = {};
+  for (const name of fs.readdirSync(dir).sort()) {
+    const file = path.join(dir, name);
+    const st = fs.lstatSync(file);
+    if (st.isSymbolicLink()) out[prefix + name] = 'link to ' + fs.readlinkSync(file).replaceAll(dir, 'DIR');
+    else if (st.isDirectory()) Object.assign(out, tree_of(file, prefix + name + '/'));
+    else out[prefix + name] = fs.readFileSync(file).toString('base64');
+  }
+  return out;
+}
+
+const scripts = path.join(here, 'sessions');
+
+// Rounds of hand-overs in one run: the launcher hands over to vlm37; then each round starts
+// vlm33 from vlm37's General main menu and vlm37 from vlm33's (two hand-overs a round). The
+// web run's status, standard error and peak resident memory (MB), and its files and the
+// native run's.
+async function hand_over_rounds(rounds) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vlm-web-handovers-'));
+  const lines = ['type 1'];
+  for (let i = 0; i < rounds; ++i) lines.push('type 3', 'type 8', 'type 1', 'type 1', 'type 8');
+  lines.push('snap last', 'type 4');
+  const script = path.join(dir, 'rounds.script');
+  fs.writeFileSync(script, lines.join('\n') + '\n');
+  const [native_dir, web_dir] = ['native', 'web'].map((d) => fs.mkdirSync(path.join(dir, d)) || path.join(dir, d));
+  const peak_file = path.join(dir, 'peak');
+  const native = await run_with(native_bin, 'vlm30', native_dir, { VLM_SCRIPT: script });
+  assert.equal(native.status, 0, native.stderr);
+  const web = await run_with(web_bin, 'vlm30', web_dir, {
+    VLM_SCRIPT: script,
+    VLM_PEAK_RSS_FILE: peak_file,
+    NODE_OPTIONS: `--require ${path.join(here, 'peak_rss.cjs')}`,
+  });
+  const result = { status: web.status, stderr: web.stderr, web: tree_of(web_dir), native: tree_of(native_dir),
+    peak_mb: Number(fs.readFileSync(peak_file, 'utf8')) / 1024 };
+  fs.rmSync(dir, { recursive: true });
+  return result;
+}
+
+test('200 hand-overs in one Node process: the native screens, no warning, no growth', async (t) => {
+  const few = await hand_over_rounds(10);
+  const many = await hand_over_rounds(100);
+  for (const r of [few, many]) {
+    assert.equal(r.status, 0, r.stderr);
+    assert.equal(r.stderr, '', 'standard error of the web run');
+    assert.deepEqual(r.web, r.native);
+  }
+  t.diagnostic(`peak resident memory: ${few.peak_mb.toFixed(1)} MB after 21 hand-overs, ` +
+    `${many.peak_mb.toFixed(1)} MB after 201`);
+  assert.ok(many.peak_mb < 200, `peak resident memory ${many.peak_mb.toFixed(0)} MB after 201 hand-overs`);
+  // Under 0.1 MB a hand-over: what one instance leaves is gone before the next starts.
+  assert.ok(many.peak_mb - few.peak_mb < 18, `the peak grew from ${few.peak_mb.toFixed(0)} MB to ${many.peak_mb.toFixed(0)} MB`);
+});
+
+// Each case: what the folder holds before the run (made by setup(dir) in both folders), the
+// variables, and the program's standard streams.
+const machine_cases = [
+  {
+    name: 'a data file named through a relative link is written where the link leads',
+    setup: (dir) => {
+      fs.mkdirSync(path.join(dir, 'sub'));
+      fs.writeFileSync(path.join(dir, 'sub', 'real.txt'), 'old\n');
+      fs.symlinkSync('sub/real.txt', path.join(dir, 'resp.txt'));
+    },
+    program: 'vlm33',
+    env: { VLM_SCRIPT: path.join(scripts, 'linked_file.script') },
+  },
+  {
+    name: 'a data file named through an absolute link',
+    setup: (dir) => {
+      fs.mkdirSync(path.join(dir, 'sub'));
+      fs.symlinkSync(path.join(dir, 'sub', 'real.txt'), path.join(dir, 'resp.txt'));
+    },
+    program: 'vlm33',
+    env: { VLM_SCRIPT: path.join(scripts, 'linked_file.script') },
+  },
+  {
+    name: 'the script and the snapshot folder named through links',
+    setup: (dir) => {
+      fs.mkdirSync(path.join(dir, 'snaps'));
+      fs.symlinkSync(path.join(scripts, 'handover.script'), path.join(dir, 'script.link'));
+      fs.symlinkSync('snaps', path.join(dir, 'snaps.link'));
+    },
+    program: 'vlm30',
+    env: (dir) => ({ VLM_SCRIPT: path.join(dir, 'script.link'), VLM_SNAP_DIR: path.join(dir, 'snaps.link') }),
+  },
+  {
+    name: 'VLM_SCRIPT=/dev/stdin with a file as standard input, across the hand-overs',
+    program: 'vlm30',
+    env: { VLM_SCRIPT: '/dev/stdin' },
+    stdin: path.join(scripts, 'typical.script'),
+  },
+  { name: 'VLM_SCRIPT=/dev/null: the script is used up at once', program: 'vlm30', env: { VLM_SCRIPT: '/dev/null' } },
+  { name: 'VLM_SCRIPT=/dev/full: a NUL byte', program: 'vlm30', env: { VLM_SCRIPT: '/dev/full' } },
+  { name: 'VLM_SCRIPT=/dev/zero: a NUL byte', program: 'vlm37', env: { VLM_SCRIPT: '/dev/zero' } },
+  {
+    name: 'standard error on /dev/full: the program goes on and ends as natively',
+    program: 'vlm30',
+    env: { VLM_SCRIPT: path.join(scripts, 'ran_out.script') },
+    stderr: '/dev/full',
+  },
+  { name: '--help on /dev/full: the failed write gives status 2', program: 'vlm36', env: {}, args: ['--help'], stdout: '/dev/full' },
+];
+
+test('the machine under Node as natively: links, /dev/stdin, /dev/null, /dev/zero, /dev/full', async (t) => {
+  for (const c of machine_cases) {
+    await t.test(c.name, async () => {
+      const results = [];
+      for (const bin of [native_bin, web_bin]) {
+        const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vlm-web-machine-'));
+        if (c.setup) c.setup(dir);
+        const open = (file, flags) => (file ? fs.openSync(file, flags) : null);
+        const fds = [open(c.stdin, 'r'), open(c.stdout, 'w'), open(c.stderr, 'w')];
+        const stdio = [fds[0] ?? 'ignore', fds[1] ?? 'ignore', fds[2] ?? 'pipe'];
+        const env = typeof c.env === 'function' ? c.env(dir) : c.env;
+        const r = await run_with(bin, c.program, dir, env, stdio, c.args);
+        for (const fd of fds) if (fd !== null) fs.closeSync(fd);
+        results.push({ status: r.status, stderr: r.stderr, files: tree_of(dir) });
+        fs.rmSync(dir, { recursive: true });
+      }
+      const [native, web] = results;
+      assert.equal(web.status, native.status, 'exit status');
+      assert.equal(web.stderr, native.stderr, 'standard error');
+      assert.deepEqual(web.files, native.files, 'the files of the folder');
+    });
   }
 });
