@@ -209,7 +209,7 @@ using cld = std::complex<long double>;
 // K D(z) G(z) at z in S (open), or its closed loop; false where it is not finite.
 template <class S>
 bool loop_value(const LoopModel& loop, const StateModel<S>& plant, bool closed, float K,
-                const std::complex<S>& z, std::complex<S>& H) {
+                const std::complex<S>& z, std::complex<S>& H, std::complex<S>& open) {
   using C = std::complex<S>;
   auto horner = [&z](const Poly& a, int n) {
     C v = 0;
@@ -229,6 +229,7 @@ bool loop_value(const LoopModel& loop, const StateModel<S>& plant, bool closed, 
     G = horner(loop.num, loop.n - 1) / horner(loop.den, loop.n);
   }
   const C L = C(S(K)) * G * horner(loop.p, loop.m) / horner(loop.q, loop.m);
+  open = L;
   H = closed ? L / (C(1) + L) : L;
   return std::isfinite(H.real()) && std::isfinite(H.imag());
 }
@@ -283,13 +284,22 @@ CheckResult check_loop_frequency(const LoopModel& loop, bool closed, float K, fl
     cld H;
     std::complex<double> Hd;
     const cld z(std::cos(static_cast<long double>(phi)), std::sin(static_cast<long double>(phi)));
-    if (!loop_value(loop, pl, closed, K, z, H) || H == cld(0)) continue;
+    cld L;
+    std::complex<double> Ld;
+    if (!loop_value(loop, pl, closed, K, z, H, L) || H == cld(0)) continue;
     const bool dbl =
-        loop_value(loop, pd, closed, K, std::complex<double>(std::cos(phi), std::sin(phi)), Hd);
+        loop_value(loop, pd, closed, K, std::complex<double>(std::cos(phi), std::sin(phi)), Hd, Ld);
     acc[i] = freq_value(H);
     rel[i] =
         dbl ? static_cast<double>(std::abs(cld(Hd.real(), Hd.imag()) - H) / std::abs(H)) * ld_gain
             : inf;
+    // The closed loop 1/(1 + 1/L) hides how far L itself is off where |L| is large (a gain of
+    // 1E+28): where long double does not fix L to 1E-3, H is not fixed either.
+    if (closed &&
+        !(static_cast<double>(std::abs(cld(Ld.real(), Ld.imag()) - L) / std::abs(L)) * ld_gain <=
+          1E-3)) {
+      rel[i] = inf;
+    }
     if (acc[i].mag < FLT_MAX) s_mag = std::max(s_mag, acc[i].mag);
     s_dB = std::max(s_dB, std::fabs(acc[i].dB));
     s_ph = std::max(s_ph, std::fabs(acc[i].ph));
