@@ -35,6 +35,14 @@ using VecS = Eigen::Matrix<S, Eigen::Dynamic, 1, 0, max_states, 1>;
 const double ld_gain = static_cast<double>(std::numeric_limits<long double>::epsilon()) /
                        std::numeric_limits<double>::epsilon();
 
+// The error of the long double run is estimated from its difference to the double runs times
+// ld_gain; in the trust sweep that came out up to 15 times below the true error (a stiff plant
+// of order 6 whose output row cancels from 1E+59 to 1E+17: the two precisions' errors are not
+// in the ratio of their epsilons there). Sixteen times the estimate must stay within a tenth of
+// the tolerance for a sample to count as determined. (A point of a frequency response is one
+// evaluation, not a run of 90 steps: its estimate has held in the sweep without the margin.)
+constexpr double estimate_margin = 16.0;
+
 // [SECTION] State models of a loop
 
 // A state model x(k+1) = A x + B u, y = C x (+ D u).
@@ -48,13 +56,13 @@ struct StateModel {
 // The zero-order hold of G(s)'s companion form (denominator b, monic of order n) in S, by
 // detail::hold_exponential: Phi and Gamma.
 template <class S>
-bool zoh_in(const Poly& b, int n, float T, MatS<S>& Phi, VecS<S>& Gamma) {
+bool zoh_in(const Poly& b, int n, float T, int extra, MatS<S>& Phi, VecS<S>& Gamma) {
   detail::MatD F = detail::MatD::Zero(n, n);
   for (int i = 0; i + 1 < n; ++i) F(i, i + 1) = 1;
   for (int j = 0; j < n; ++j) F(n - 1, j) = -static_cast<double>(b[j]);
   const detail::VecD g = detail::VecD::Unit(n, n - 1);
   detail::MatAug<S> E, G, P;
-  if (!detail::hold_exponential<S>(F, g, T, 0, E, G, nullptr, &P)) return false;
+  if (!detail::hold_exponential<S>(F, g, T, extra, E, G, nullptr, &P)) return false;
   Phi = P;
   Gamma = G.col(0);
   return true;
@@ -79,7 +87,7 @@ StateModel<S> companion_in(const Poly& num, const Poly& den, int n) {
 // The plant of a loop as a state model in S: the zero-order hold of G(s)'s companion form
 // (output row a), or the companion form of G(z). False when e^(F T) is not finite.
 template <class S>
-bool plant_in(const LoopModel& loop, StateModel<S>& m) {
+bool plant_in(const LoopModel& loop, StateModel<S>& m, int extra = 0) {
   const int n = loop.n;
   if (!loop.continuous) {
     Poly c = loop.num;
@@ -90,7 +98,7 @@ bool plant_in(const LoopModel& loop, StateModel<S>& m) {
   m.C = VecS<S>(n);
   for (int i = 0; i < n; ++i) m.C(i) = S(loop.num[i]);
   m.D = 0;
-  return zoh_in<S>(loop.den, n, loop.T, m.A, m.B);
+  return zoh_in<S>(loop.den, n, loop.T, extra, m.A, m.B);
 }
 
 bool loop_valid(const LoopModel& loop) {
@@ -116,7 +124,7 @@ struct SequenceJudge {
 };
 
 SequenceJudge judge_sequence(const Sequence& shown, const long double* acc, const double* dbl,
-                             int L) {
+                             int L, const double* dbl2 = nullptr) {
   SequenceJudge j;
   double scale = 0.0;
   for (int k = 0; k <= L; ++k) {
@@ -130,8 +138,11 @@ SequenceJudge judge_sequence(const Sequence& shown, const long double* acc, cons
       if (std::isfinite(shown[k])) j.agree = false;
       continue;
     }
-    const double gap = std::fabs(dbl[k] - a);
-    if (!(gap * ld_gain <= 0.1 * result_tolerance * scale)) j.determined = false;
+    const double gap =
+        std::fmax(std::fabs(dbl[k] - a), dbl2 != nullptr ? std::fabs(dbl2[k] - a) : 0.0);
+    if (!(estimate_margin * gap * ld_gain <= 0.1 * result_tolerance * scale)) {
+      j.determined = false;
+    }
     // Below the normal range of 32-bit reals (a response of the size of T^8 sampled fast) not
     // even the accurate value rounded keeps the tolerance.
     if (!result_agrees(static_cast<float>(acc[k]), a, scale)) j.determined = false;
@@ -154,9 +165,10 @@ void round_sequence(const long double* acc, int L, Sequence& y) {
 // The run of the loop from rest in S: e = r - y, u = K (Cc xc + Dc e), plant and controller
 // stepped; y[0..L].
 template <class S>
-bool loop_run(const LoopModel& loop, float K, bool ramp, float h, float T, int L, S* y) {
+bool loop_run(const LoopModel& loop, float K, bool ramp, float h, float T, int L, S* y,
+              int extra = 0) {
   StateModel<S> plant;
-  if (!plant_in<S>(loop, plant)) return false;
+  if (!plant_in<S>(loop, plant, extra)) return false;
   const StateModel<S> ctrl = companion_in<S>(loop.p, loop.q, loop.m);
   VecS<S> xp = VecS<S>::Zero(loop.n), xc = VecS<S>::Zero(loop.m);
   const S gain = K;
@@ -188,10 +200,15 @@ CheckResult check_loop_response(const LoopModel& loop, float K, bool ramp, float
     result.verdict = check_bad_input;
     return result;
   }
-  if (!loop_run<double>(loop, K, ramp, h, T, L, dbl)) {
+  // Two runs in double, the second with one halving more in e^(F T): the error of one may be
+  // far below its like by chance (140 times below long double's, not 2048, in a stiff plant
+  // of order 6), and the larger difference counts.
+  double dbl2[max_samples + 1] = {};
+  if (!loop_run<double>(loop, K, ramp, h, T, L, dbl) ||
+      !loop_run<double>(loop, K, ramp, h, T, L, dbl2, loop.continuous ? 1 : 0)) {
     for (int k = 0; k <= L; ++k) dbl[k] = inf;
   }
-  const SequenceJudge j = judge_sequence(y, acc, dbl, L);
+  const SequenceJudge j = judge_sequence(y, acc, dbl, L, dbl2);
   result.score = j.score;
   if (j.agree && j.determined) return result;
   result.verdict = j.determined ? check_recomputed : check_uncertain;
