@@ -244,6 +244,9 @@ int place(Args& a, Result& r) {
       r.message = trimmed(text::note_overflow);
       return status_no_result;
     case sv::PlacementStatus::recomputed: note(r, gain_field, text::note_recomputed); break;
+    case sv::PlacementStatus::fixed_poles_kept:
+      note(r, gain_field, text::fixed_poles_note(feedback));
+      break;
     case sv::PlacementStatus::missed: note(r, gain_field, text::note_poles_missed); break;
     case sv::PlacementStatus::placed: break;
   }

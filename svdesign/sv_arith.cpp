@@ -209,6 +209,19 @@ Placement place_poles(const Matrix& A, const Vector& b, const Vector& c, int n, 
     }
     try_accurate(numeric::pair_prediction, q);
   }
+  if (best_error > 1 && !std::isfinite(r.condition)) {
+    // Exactly uncontrollable: d may have the uncontrollable modes among its roots.
+    Vector fixed{};
+    if (numeric::fixed_modes_gain(A, w, pair, d, n, fixed)) {
+      const double e = numeric::nearest_placing_gain(A, w, pair, d, n, fixed);
+      if (e <= 1) {
+        r.status = PlacementStatus::fixed_poles_kept;
+        r.error = e;
+        for (int i = 1; i <= n; ++i) gain[i] = fixed[i];
+        return r;
+      }
+    }
+  }
   if (best_error <= 1) {
     r.status = PlacementStatus::recomputed;
     r.error = best_error;

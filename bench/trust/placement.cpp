@@ -16,8 +16,10 @@ namespace {
 using namespace trust::design;
 
 const char* const classes[] = {
-    "random order 1-8", "random order 6-8", "nearly uncontrollable, placeable",
-    "large gains",      "deadbeat",         "extreme scales"};
+    "random order 1-8",      "random order 6-8", "nearly uncontrollable, placeable",
+    "large gains",           "deadbeat",         "extreme scales",
+    "exactly uncontrollable"};
+constexpr int class_count = 7;
 
 // det(zI - X) by the trace recursion, c[0..n].
 std::vector<mp> charpoly(const Mat<mp>& X) {
@@ -65,8 +67,8 @@ void run(trust::Sweep& sweep) {
   std::mt19937_64& rng = sweep.rng();
   std::normal_distribution<double> normal;
   for (int k = 0; k < sweep.cases(); ++k) {
-    const int cls = k % 6;
-    const auto design = static_cast<sv::Design>(1 + (k / 6) % 3);
+    const int cls = k % class_count;
+    const auto design = static_cast<sv::Design>(1 + (k / class_count) % 3);
     const int n = cls == 1 ? pick(rng, 6, 8) : pick(rng, 1, 8);
     numeric::Matrix A{};
     numeric::Vector b{}, c{};
@@ -90,6 +92,54 @@ void run(trust::Sweep& sweep) {
       b[n] = static_cast<float>(b[n] * eps);
       c[n] = static_cast<float>(c[n] * eps);
       want.real.push_back(lambda);
+    }
+    // Exactly uncontrollable (unobservable): the pair (M, v) of the design, M = [M1 M12; 0 M2]
+    // with v = [v1; 0] (the observers' c = [c1; 0]), under a signed permutation of the states
+    // (exact); M2 diagonal with dyadic modes. Requested: those modes and n - fixed others (a gain
+    // exists), or, every other case, n other poles (none does). fixed: the pair's M1, v1, M2
+    // before the permutation.
+    const int fixed = cls == 6 ? pick(rng, 1, std::min(2, std::max(1, n - 1))) : 0;
+    std::vector<int> perm(static_cast<size_t>(n));
+    std::vector<int> sign(static_cast<size_t>(n), 1);
+    numeric::Matrix Mpair{};
+    numeric::Vector vpair{};
+    const bool keeps = cls == 6 && (k / class_count) % 2 == 0;
+    if (cls == 6) {
+      for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) {
+          const bool lower = i > n - fixed && j <= n - fixed;
+          Mpair[i][j] = lower ? 0.0f : static_cast<float>(normal(rng) / std::sqrt(n));
+        }
+        vpair[i] = i > n - fixed ? 0.0f : static_cast<float>(normal(rng));
+      }
+      for (int i = n - fixed + 1; i <= n; ++i) {
+        for (int j = n - fixed + 1; j <= n; ++j) Mpair[i][j] = 0;
+        Mpair[i][i] = static_cast<float>(std::round(uniform(rng, -0.95, 0.95) * 64) / 64);
+        if (keeps) want.real.push_back(Mpair[i][i]);
+      }
+      for (int i = 0; i < n; ++i) perm[static_cast<size_t>(i)] = i + 1;
+      std::shuffle(perm.begin(), perm.end(), rng);
+      for (int i = 0; i < n; ++i) sign[static_cast<size_t>(i)] = uniform(rng, 0, 1) < 0.5 ? -1 : 1;
+      // The permuted pair, and A, b, c from it: feedback A = M, b = v; prediction A = M',
+      // c = v; current A = M', c = [c1; 0] with v = M c (c1 drawn, v from it).
+      numeric::Matrix Mp{};
+      numeric::Vector vp{};
+      for (int i = 1; i <= n; ++i) {
+        const int pi = perm[static_cast<size_t>(i - 1)];
+        for (int j = 1; j <= n; ++j) {
+          const int pj = perm[static_cast<size_t>(j - 1)];
+          Mp[i][j] = static_cast<float>(sign[static_cast<size_t>(i - 1)] *
+                                        sign[static_cast<size_t>(j - 1)]) *
+                     Mpair[pi][pj];
+        }
+        vp[i] = static_cast<float>(sign[static_cast<size_t>(i - 1)]) * vpair[pi];
+      }
+      for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j)
+          A[i][j] = design == sv::Design::state_feedback ? Mp[i][j] : Mp[j][i];
+      }
+      if (design == sv::Design::state_feedback) b = vp;
+      c = vp;  // the prediction observer's c; the current observer's c1 (its v is M c)
     }
     while (want.order() < n) {
       if (cls == 4) {
@@ -175,6 +225,72 @@ void run(trust::Sweep& sweep) {
         accurate[j + 1] = static_cast<float>(x);
       }
     }
+    if (cls == 6) {
+      exists = keeps;
+      if (keeps) {
+        // Ackermann's formula on (M1, v1) for q = d / prod (z - M2's modes), in 50 digits; 0 on
+        // the fixed states; then permuted.
+        const int r = n - fixed;
+        std::vector<mp> q(static_cast<size_t>(n + 1));
+        for (int i = 0; i <= n; ++i) q[static_cast<size_t>(i)] = d[i];
+        for (int i = n - fixed + 1; i <= n; ++i) {
+          // q <- q / (z - m): synthetic division from the top, out[j] = q[j + 1] + m out[j + 1].
+          const mp m = Mpair[i][i];
+          std::vector<mp> out(q.size() - 1, mp(0));
+          for (size_t j = out.size(); j-- > 0;) {
+            out[j] = q[j + 1] + (j + 1 < out.size() ? m * out[j + 1] : mp(0));
+          }
+          q = out;
+        }
+        Mat<mp> M1(r, r);
+        std::vector<mp> v1(static_cast<size_t>(r), mp(0));
+        for (int i = 0; i < r; ++i) {
+          for (int j = 0; j < r; ++j) M1(i, j) = mp(Mpair[i + 1][j + 1]);
+        }
+        for (int i = 0; i < r; ++i) {
+          if (design == sv::Design::current_observer) {
+            for (int j = 0; j < r; ++j) v1[static_cast<size_t>(i)] += M1(i, j) * mp(vpair[j + 1]);
+          } else {
+            v1[static_cast<size_t>(i)] = vpair[i + 1];
+          }
+        }
+        std::vector<mp> g1(static_cast<size_t>(r), mp(0));
+        if (r > 0) {
+          Mat<mp> K1(r, r);
+          std::vector<mp> w = v1;
+          for (int j = 0; j < r; ++j) {
+            for (int i = 0; i < r; ++i) K1(j, i) = w[static_cast<size_t>(i)];  // K1 transposed
+            std::vector<mp> next(static_cast<size_t>(r), mp(0));
+            for (int i = 0; i < r; ++i) {
+              for (int l = 0; l < r; ++l)
+                next[static_cast<size_t>(i)] += M1(i, l) * w[static_cast<size_t>(l)];
+            }
+            w = next;
+          }
+          std::vector<mp> last(static_cast<size_t>(r), mp(0));
+          last[static_cast<size_t>(r - 1)] = 1;
+          exists = solve(K1, last);
+          Mat<mp> Q1 = Mat<mp>::identity(r);
+          for (int kk = r - 1; kk >= 0; --kk) {
+            Q1 = Q1 * M1;
+            for (int i = 0; i < r; ++i) Q1(i, i) += q[static_cast<size_t>(kk)];
+          }
+          for (int j = 0; j < r; ++j) {
+            for (int i = 0; i < r; ++i)
+              g1[static_cast<size_t>(j)] += last[static_cast<size_t>(i)] * Q1(i, j);
+          }
+        }
+        accurate = numeric::Vector{};
+        for (int i = 1; i <= n; ++i) {
+          const int pi = perm[static_cast<size_t>(i - 1)];
+          const double x = pi <= r ? sign[static_cast<size_t>(i - 1)] *
+                                         static_cast<double>(g1[static_cast<size_t>(pi - 1)])
+                                   : 0.0;
+          if (!(std::fabs(x) < FLT_MAX)) exists = false;
+          accurate[i] = static_cast<float>(x);
+        }
+      }
+    }
     v.answer_exists = exists && places(accurate);
     numeric::Matrix Mf{};
     numeric::Vector vf{}, g32{}, gain{};
@@ -183,7 +299,8 @@ void run(trust::Sweep& sweep) {
     const sv::Placement p = sv::place_poles(A, b, c, n, design, d, gain);
     switch (p.status) {
       case sv::PlacementStatus::placed: v.shown = trust::Shown::plain; break;
-      case sv::PlacementStatus::recomputed: v.shown = trust::Shown::recomputed; break;
+      case sv::PlacementStatus::recomputed:
+      case sv::PlacementStatus::fixed_poles_kept: v.shown = trust::Shown::recomputed; break;
       case sv::PlacementStatus::missed: v.shown = trust::Shown::other_note; break;
       default: v.shown = trust::Shown::refused; break;
     }

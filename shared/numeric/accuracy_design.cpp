@@ -60,6 +60,54 @@ void characteristic(const MatD& M, double* c) {
   for (int j = 0; j <= n; ++j) c[j] = p[n][j];
 }
 
+// An orthonormal basis U of the states whose first r columns span the controllable subspace
+// of (A, b), that of b, A b, ...: Arnoldi's process, each new vector orthogonalized twice,
+// ends where A q_k lies in the span of the vectors before it to within 2^20 eps64 ||A||
+// (2.3E-10 ||A||): an exactly uncontrollable pair leaves the rounding of double there, 100
+// to 4000 eps64 ||A|| in the order-8 plants of the trust sweep, while the directions before
+// it stood out by 1E-3 and more. A pair uncontrollable to within that (far below the rounding
+// of its 32-bit elements) is taken as uncontrollable. The basis is then completed by the unit
+// vectors that stand out most from it. Returns r; U = I when r = n.
+int controllable_basis(const MatD& A, const VecD& b, MatD& U) {
+  const auto n = A.rows();
+  U = MatD::Identity(n, n);
+  const double norm_b = b.norm();
+  if (!(norm_b > 0.0)) return 0;
+  MatD C(n, n);
+  C.col(0) = b / norm_b;
+  const double size = std::max(A.cwiseAbs().rowwise().sum().maxCoeff(), 1E-300);
+  const double tol = std::ldexp(detail::eps64, 20) * size;
+  auto orthogonalize = [&C](VecD& w, Eigen::Index k) {
+    for (int pass = 0; pass < 2; ++pass) {
+      for (Eigen::Index j = 0; j < k; ++j) w -= C.col(j).dot(w) * C.col(j);
+    }
+  };
+  Eigen::Index r = 1;
+  for (; r < n; ++r) {
+    VecD w = A * C.col(r - 1);
+    orthogonalize(w, r);
+    const double norm_w = w.norm();
+    if (!(norm_w > tol)) break;
+    C.col(r) = w / norm_w;
+  }
+  if (r == n) return static_cast<int>(n);
+  for (Eigen::Index k = r; k < n; ++k) {
+    VecD best;
+    double best_norm = -1.0;
+    for (Eigen::Index i = 0; i < n; ++i) {
+      VecD w = VecD::Unit(n, i);
+      orthogonalize(w, k);
+      if (w.norm() > best_norm) {
+        best_norm = w.norm();
+        best = w;
+      }
+    }
+    C.col(k) = best / best_norm;
+  }
+  U = C;
+  return static_cast<int>(r);
+}
+
 // [SECTION] Pole placement
 
 // The Krylov matrix of the shifted pair (M - sigma I, v), sigma the mean eigenvalue (the trace
@@ -113,8 +161,10 @@ void design_pair(const Matrix& A, const Vector& w, PlacementPair pair, int n, Ma
   v = pair == pair_current ? VecD(Ad.transpose() * wd) : wd;
 }
 
-// The gain of Ackermann's formula for phi in double (not rounded); false when K is singular.
-bool placement_gain(const MatD& M, const VecD& v, const Poly& phi, int n, VecD& gain) {
+// The gain of Ackermann's formula for phi[0..n] in double (not rounded); false when K is
+// singular.
+template <class Coefficients>
+bool placement_gain(const MatD& M, const VecD& v, const Coefficients& phi, int n, VecD& gain) {
   MatD K;
   VecD scale;
   if (!shifted_krylov(M, v, K, scale)) return false;
@@ -127,8 +177,8 @@ bool placement_gain(const MatD& M, const VecD& v, const Poly& phi, int n, VecD& 
   }
   const VecD last_row = lu.solve(VecD::Unit(n, n - 1)) * scale(n - 1);
   // phi(M) by Horner's rule.
-  MatD P = phi[n] * MatD::Identity(n, n);
-  for (int k = n - 1; k >= 0; --k) P = P * M + phi[k] * MatD::Identity(n, n);
+  MatD P = static_cast<double>(phi[n]) * MatD::Identity(n, n);
+  for (int k = n - 1; k >= 0; --k) P = P * M + static_cast<double>(phi[k]) * MatD::Identity(n, n);
   gain = P.transpose() * last_row;
   return gain.allFinite();
 }
@@ -149,6 +199,41 @@ double closed_loop_error(const MatD& M, const VecD& v, const Poly& d, int n, con
   return std::isfinite(e) ? e : inf;
 }
 
+// The gain of an exactly uncontrollable pair (placement_gain finds its Krylov matrix singular):
+// in the basis U of controllable_basis, M = [M1 M12; 0 M2] and v = [v1; 0] (the zeros made
+// exact), and M - v g has the characteristic polynomial of M1 - v1 g1 times a2, that of M2,
+// whatever the gain does on the uncontrollable states. So phi = a2 q + remainder: the gain
+// places q on (M1, v1) and is 0 on the rest, g = [g1 0] U'; its closed loop misses phi by the
+// remainder, which placement_error then judges (small where the requested equation has the
+// uncontrollable modes among its roots). False when the pair is controllable to within the
+// basis' tolerance, or the gain is not finite.
+bool staircase_gain(const MatD& M, const VecD& v, const Poly& phi, int n, VecD& gain) {
+  MatD U;
+  const int r = controllable_basis(M, v, U);
+  if (r == n) return false;
+  const MatD Mt = U.transpose() * M * U;
+  const int u = n - r;
+  double a2[max_order + 1] = {};
+  characteristic(Mt.bottomRightCorner(u, u), a2);
+  // phi / a2 by long division, from the top: q of degree r (monic when phi is).
+  double rest[max_order + 1] = {};
+  for (int j = 0; j <= n; ++j) rest[j] = phi[j];
+  double q[max_order + 1] = {};
+  for (int k = r; k >= 0; --k) {
+    q[k] = rest[k + u];
+    for (int j = 0; j <= u; ++j) rest[k + j] -= q[k] * a2[j];
+  }
+  VecD g1 = VecD::Zero(r);
+  if (r > 0) {
+    const VecD vt = U.transpose() * v;
+    if (!placement_gain(MatD(Mt.topLeftCorner(r, r)), VecD(vt.head(r)), q, r, g1)) return false;
+  }
+  VecD gt = VecD::Zero(n);
+  gt.head(r) = g1;
+  gain = U * gt;
+  return gain.allFinite();
+}
+
 }  // namespace
 
 bool accurate_placement_gain(const Matrix& A, const Vector& w, PlacementPair pair, const Poly& phi,
@@ -158,6 +243,21 @@ bool accurate_placement_gain(const Matrix& A, const Vector& w, PlacementPair pai
   VecD v, gain;
   design_pair(A, w, pair, n, M, v);
   if (!placement_gain(M, v, phi, n, gain)) return false;
+  Vector out{};
+  for (int j = 0; j < n; ++j) {
+    if (!detail::to_float(gain(j), out[j + 1])) return false;
+  }
+  for (int j = 1; j <= n; ++j) g[j] = out[j] + 0.0f;
+  return true;
+}
+
+bool fixed_modes_gain(const Matrix& A, const Vector& w, PlacementPair pair, const Poly& phi, int n,
+                      Vector& g) {
+  if (!finite_data(A, w, n)) return false;
+  MatD M;
+  VecD v, gain;
+  design_pair(A, w, pair, n, M, v);
+  if (!staircase_gain(M, v, phi, n, gain)) return false;
   Vector out{};
   for (int j = 0; j < n; ++j) {
     if (!detail::to_float(gain(j), out[j + 1])) return false;
@@ -322,54 +422,6 @@ CheckResult check_series_model(const Matrix& F, const Vector& g, float T, int n,
 // [SECTION] Linear-quadratic gains
 
 namespace {
-
-// An orthonormal basis U of the states whose first r columns span the controllable subspace
-// of (A, b), that of b, A b, ...: Arnoldi's process, each new vector orthogonalized twice,
-// ends where A q_k lies in the span of the vectors before it to within 2^20 eps64 ||A||
-// (2.3E-10 ||A||): an exactly uncontrollable pair leaves the rounding of double there, 100
-// to 4000 eps64 ||A|| in the order-8 plants of the trust sweep, while the directions before
-// it stood out by 1E-3 and more. A pair uncontrollable to within that (far below the rounding
-// of its 32-bit elements) is taken as uncontrollable. The basis is then completed by the unit
-// vectors that stand out most from it. Returns r; U = I when r = n.
-int controllable_basis(const MatD& A, const VecD& b, MatD& U) {
-  const auto n = A.rows();
-  U = MatD::Identity(n, n);
-  const double norm_b = b.norm();
-  if (!(norm_b > 0.0)) return 0;
-  MatD C(n, n);
-  C.col(0) = b / norm_b;
-  const double size = std::max(A.cwiseAbs().rowwise().sum().maxCoeff(), 1E-300);
-  const double tol = std::ldexp(detail::eps64, 20) * size;
-  auto orthogonalize = [&C](VecD& w, Eigen::Index k) {
-    for (int pass = 0; pass < 2; ++pass) {
-      for (Eigen::Index j = 0; j < k; ++j) w -= C.col(j).dot(w) * C.col(j);
-    }
-  };
-  Eigen::Index r = 1;
-  for (; r < n; ++r) {
-    VecD w = A * C.col(r - 1);
-    orthogonalize(w, r);
-    const double norm_w = w.norm();
-    if (!(norm_w > tol)) break;
-    C.col(r) = w / norm_w;
-  }
-  if (r == n) return static_cast<int>(n);
-  for (Eigen::Index k = r; k < n; ++k) {
-    VecD best;
-    double best_norm = -1.0;
-    for (Eigen::Index i = 0; i < n; ++i) {
-      VecD w = VecD::Unit(n, i);
-      orthogonalize(w, k);
-      if (w.norm() > best_norm) {
-        best_norm = w.norm();
-        best = w;
-      }
-    }
-    C.col(k) = best / best_norm;
-  }
-  U = C;
-  return static_cast<int>(r);
-}
 
 // Rounds a gain to 32-bit; false when an element does not fit.
 bool round_gain(const RowD& f, int n, Vector& out) {

@@ -744,6 +744,21 @@ double controllability_condition(const Matrix& M, const Vector& v, int n);
 bool accurate_placement_gain(const Matrix& A, const Vector& w, PlacementPair pair, const Poly& phi,
                              int n, Vector& g);
 
+// fixed_modes_gain - the gain of an exactly uncontrollable pair (accurate_placement_gain finds
+// its Krylov matrix singular in double): in an orthonormal basis U of the states whose first r
+// columns span the controllable subspace (Arnoldi's process, to within 2^20 eps64 ||M||), the
+// pair is M = [M1 M12; 0 M2], v = [v1; 0] (those zeros made exact), and the closed loop
+// M - v g has the characteristic polynomial of M1 - v1 g1 times a2, that of M2, whatever the
+// gain does on the other states. So phi = a2 q + remainder: g places q on (M1, v1) by the
+// formula of Ackermann in double and is 0 on the rest, g = [g1 0] U'. Its closed loop misses
+// phi by the remainder: placement_error tells whether that is within the tolerance, as where
+// the requested equation has the uncontrollable modes among its roots.
+//   A, w, pair, phi, n [in] as for accurate_placement_gain.   g [out] rounded to 32-bit.
+//   Returns false when the pair is controllable, a value is not finite, or an element of g is
+//   beyond 32-bit reals (g not written).
+bool fixed_modes_gain(const Matrix& A, const Vector& w, PlacementPair pair, const Poly& phi, int n,
+                      Vector& g);
+
 // placement_error - how far the gain g places the roots of d: the closed loop M - v g of the
 // pair (formed in double from the stored numbers: the one the gain gives), its characteristic
 // polynomial p in double (orthogonal reduction to Hessenberg form and La Budde's recursion),

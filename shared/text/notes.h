@@ -114,6 +114,16 @@ inline std::string nearly_singular_note(float condition) {
 inline constexpr std::string_view note_poles_missed =
     "The requested poles are missed: the gains' 32-bit rounding moves them.";
 
+// An exactly uncontrollable (unobservable) plant whose requested equation has the modes that no
+// gain moves among its roots: the gain shown places the others, and so the whole equation.
+inline constexpr std::string_view note_uncontrollable_kept =
+    "Uncontrollable poles are among those requested: this gain places them.";
+inline constexpr std::string_view note_unobservable_kept =
+    "Unobservable poles are among those requested: this gain places them.";
+constexpr std::string_view fixed_poles_note(bool feedback) {
+  return feedback ? note_uncontrollable_kept : note_unobservable_kept;
+}
+
 // The truncated series of a discretisation has not converged (or cancels in 32-bit).
 inline constexpr std::string_view note_series_inaccurate =
     "The model is inaccurate with this many terms: use more, or a smaller T.";
@@ -169,7 +179,8 @@ inline std::string cluster_note(float spread) {
 
 static_assert(fits_note(note_recomputed) && fits_note(note_overflow) &&
               fits_note(note_gz_subdivided) && fits_note(note_gz_not_trustworthy) &&
-              fits_note(note_poles_missed) && fits_note(note_series_inaccurate) &&
+              fits_note(note_poles_missed) && fits_note(note_uncontrollable_kept) &&
+              fits_note(note_unobservable_kept) && fits_note(note_series_inaccurate) &&
               fits_note(note_Q_not_symmetric) && fits_note(note_H_not_symmetric) &&
               fits_note(note_QH_not_symmetric) && fits_note(note_values_undetermined));
 // The condition takes at most 7 characters ("9.9E+13").

@@ -446,8 +446,49 @@ std::vector<PlaceCase> place_cases() {
        Poly{0.00390625f, -0.0625f, 0.4375f, -1.75f, 4.375f, -7, 7, -4, 1},
        S::recomputed,
        {}},
+      // Exactly uncontrollable pairs: refused unless the requested equation has the fixed
+      // modes among its roots; then the gain that places the rest (0 on the fixed part) is
+      // shown: the mode .8 of a diagonal A that b does not reach, b = 0 with its one mode
+      // asked for, and the double mode 1.5 of 1.5 I reached only along (1, 1).
+      {"fixed_mode_requested",
+       2,
+       matrix_of({0.5f, 0, 0, 0.8f}, 2),
+       vector_of({1, 0}),
+       {},
+       D::state_feedback,
+       Poly{0.24f, -1.1f, 1},
+       S::fixed_poles_kept,
+       {0.5f - (1.1f - 0.8f), 0}},
+      {"fixed_mode_not_requested",
+       2,
+       matrix_of({0.5f, 0, 0, 0.8f}, 2),
+       vector_of({1, 0}),
+       {},
+       D::state_feedback,
+       Poly{0.2f, -1.1f, 1},
+       S::uncontrollable,
+       {}},
+      {"b_zero_mode_requested",
+       1,
+       matrix_of({0.5}, 1),
+       vector_of({0}),
+       {},
+       D::state_feedback,
+       Poly{-0.5f, 1},
+       S::fixed_poles_kept,
+       {0}},
+      {"double_mode_along_one_direction",
+       2,
+       matrix_of({1.5f, 0, 0, 1.5f}, 2),
+       vector_of({1, 1}),
+       {},
+       D::state_feedback,
+       Poly{0.75f, -2, 1},
+       S::fixed_poles_kept,
+       {0.5f, 0.5f}},
       // Current observer of a plant with a pole at z = 0: designed when d(0) = 0, else the
-      // pole stays; a plant unobservable through c is unobservable.
+      // pole stays; a plant unobservable through c is unobservable, unless the equation keeps
+      // the unobserved mode (0 here: k(1) then does nothing, and is 0).
       {"current_observer_at_zero",
        2,
        zero2,
@@ -466,13 +507,23 @@ std::vector<PlaceCase> place_cases() {
        Poly{0.06f, -0.5f, 1},
        S::pole_at_zero,
        {}},
-      {"current_observer_unobservable",
+      {"current_observer_unobserved_mode_kept",
        2,
        zero2,
        {},
        vector_of({0, 1}),
        D::current_observer,
        Poly{0, -0.2f, 1},
+       S::fixed_poles_kept,
+       {0, 0.6f}},
+      // The mode .8 that c A does not see: refused unless asked for.
+      {"current_observer_unobservable",
+       2,
+       matrix_of({0.5f, 0, 0, 0.8f}, 2),
+       {},
+       vector_of({1, 0}),
+       D::current_observer,
+       Poly{0.12f, -0.7f, 1},
        S::uncontrollable,
        {}},
   };
@@ -505,6 +556,7 @@ TEST_P(CheckedPlacement, StatusGainAndClosedLoop) {
   switch (c.status) {
     case sv::PlacementStatus::placed:
     case sv::PlacementStatus::recomputed:
+    case sv::PlacementStatus::fixed_poles_kept:
       EXPECT_LE(error, 1);
       EXPECT_EQ(error, r.error);
       break;

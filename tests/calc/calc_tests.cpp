@@ -934,6 +934,31 @@ TEST(Json, EachNoteIsAttachedToItsResult) {
   EXPECT_NE(json.err.find("vlmcalc lq: note (blocks, f): "), std::string::npos) << json.err;
 }
 
+// The design commands where the plant has a mode no gain moves: lq over a horizon whose P grows
+// beyond double along the mode (the gains converge: status 0, the recomputed note on the gains,
+// no inf); place with the mode among the requested poles (the gain that places the others, its
+// note on f) and without it (no gain: status 1).
+TEST(Json, DesignsOfAPlantWithAFixedMode) {
+  const Strings model{"-A", ".5 0; 0 1.5", "-b", "1 0"};
+  Calc got = calc(plus(plus({"lq"}, model), {"-N", "2000", "-Q", "1 0; 0 1", "-R", "1", "--json"}));
+  ASSERT_EQ(got.status, 0) << got.err;
+  EXPECT_NE(got.err.find("vlmcalc lq: note (blocks, f): Recomputed"), std::string::npos) << got.err;
+  EXPECT_NE(got.out.find("\"f\": [0.2655644, 0]"), std::string::npos) << got.out;
+  EXPECT_EQ(got.out.find("inf"), std::string::npos) << got.out;
+  EXPECT_EQ(got.out.find("null"), std::string::npos) << got.out;
+
+  got = calc(
+      plus(plus({"place"}, {"-A", ".5 0; 0 .8", "-b", "1 0"}), {"--poly", "1 -1.1 .24", "--json"}));
+  ASSERT_EQ(got.status, 0) << got.err;
+  EXPECT_NE(got.out.find("\"notes\": {\"f\": [\"Uncontrollable poles are among those requested: "
+                         "this gain places them.\"]}"),
+            std::string::npos)
+      << got.out;
+  got = calc({"place", "-A", ".5 0; 0 .8", "-b", "1 0", "--poly", "1 -1.1 .2"});
+  EXPECT_EQ(got.status, 1);
+  EXPECT_EQ(got.err, "vlmcalc place: The system is UNCONTROLLABLE\n");
+}
+
 // The inverse z-transform where values meet the largest real: a zero numerator over a root at
 // 3 is 0 at every sample (not 0 times 3^k, which overflows), with no note and no null; h(1) = 1
 // gives 3^k, beyond the largest real from k = 81 on (a true overflow: inf in the records, null

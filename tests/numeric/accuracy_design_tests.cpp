@@ -152,6 +152,46 @@ TEST(LqGains, RiccatiInDouble) {
   EXPECT_EQ(numeric::accurate_lq_gains(one, vec({NAN}), one, 1, Matrix{}, 1, 2, gains), -1);
 }
 
+// A mode that b does not reach and that grows makes P grow without bound (as 2.25^N, beyond
+// double at N = 2000), while the gains converge: they see P only on the controllable states.
+// The double mode 1.5 of 1.5 I reached only along (1, 1) is uncontrollable along (1, -1): in
+// its coordinates P grows there as well, and a sweep of the whole P loses the gains to its
+// rounding from N = 60 on (they came out 0).
+struct LqUncontrollableCase {
+  const char* name;
+  Matrix A;
+  Vector b;
+  int N;
+  float f1, f2;  // the converged gain f = b'P A / (R + b'P b) of the controllable part
+};
+
+class LqUncontrollable : public testing::TestWithParam<LqUncontrollableCase> {};
+
+TEST_P(LqUncontrollable, GainsConvergeWhileP_Grows) {
+  const LqUncontrollableCase& c = GetParam();
+  const Matrix I = mat({{1, 0}, {0, 1}});
+  Vector gains[2];
+  ASSERT_EQ(numeric::accurate_lq_gains(c.A, c.b, I, 1, Matrix{}, 2, c.N, gains), 2);
+  for (const Vector& f : gains) {
+    EXPECT_NEAR(f[1], c.f1, 1E-6f);
+    EXPECT_NEAR(f[2], c.f2, 1E-6f);
+  }
+}
+
+// 0.5 p / (1 + p), p^2 - p / 4 - 1 = 0; 1.5 p / (1 + 2 p), 2 p^2 - 3.25 p - 1 = 0.
+const double p_lag = (0.25 + std::sqrt(0.0625 + 4)) / 2;
+const double p_double = (3.25 + std::sqrt(3.25 * 3.25 + 8)) / 4;
+INSTANTIATE_TEST_SUITE_P(
+    Plants, LqUncontrollable,
+    testing::Values(LqUncontrollableCase{"growing_mode_apart", mat({{0.5f, 0}, {0, 1.5f}}),
+                                         vec({1, 0}), 2000,
+                                         static_cast<float>(0.5 * p_lag / (1 + p_lag)), 0},
+                    LqUncontrollableCase{"double_mode", mat({{1.5f, 0}, {0, 1.5f}}), vec({1, 1}),
+                                         100,
+                                         static_cast<float>(1.5 * p_double / (1 + 2 * p_double)),
+                                         static_cast<float>(1.5 * p_double / (1 + 2 * p_double))}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(DesignChecks, AllocateNothing) {
   Matrix A{};
   Vector b{};
@@ -166,6 +206,12 @@ TEST(DesignChecks, AllocateNothing) {
   Vector bd = b;
   numeric::check_series_model(A, b, 0.1f, 8, 11, Ad, bd);
   numeric::accurate_lq_gains(A, b, A, 1, A, 8, 20, gains);
+  Vector apart = b;
+  apart[8] = 0;
+  Matrix Aapart = A;
+  for (int j = 1; j < 8; ++j) Aapart[8][j] = 0;
+  numeric::accurate_lq_gains(Aapart, apart, A, 1, A, 8, 20, gains);
+  numeric::fixed_modes_gain(Aapart, apart, numeric::pair_feedback, d, 8, g);
   counting = false;
   EXPECT_EQ(allocations.load(), 0);
 }
