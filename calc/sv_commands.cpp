@@ -114,9 +114,7 @@ int discretise(Args& a, Result& r) {
     return status_refused;
   }
   switch (sv::discretise_model(F, g, T, n, P, A, b)) {
-    case sv::SeriesStatus::not_converged:
-      note(r, {"A", "b"}, text::note_series_inaccurate);
-      break;
+    case sv::SeriesStatus::not_converged: note(r, {"A", "b"}, text::note_series_inaccurate); break;
     case sv::SeriesStatus::recomputed: note(r, {"A", "b"}, text::note_recomputed); break;
     case sv::SeriesStatus::overflow: note(r, {"A", "b"}, text::note_overflow); break;
     case sv::SeriesStatus::converged: break;

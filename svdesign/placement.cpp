@@ -101,7 +101,8 @@ bool design(SvState& s, int n, Design type) {
     display::print_note(4, display::note_overflow);
   } else {
     if (p.status == PlacementStatus::recomputed) notes.add(display::note_recomputed);
-    if (p.status == PlacementStatus::fixed_poles_kept) notes.add(display::fixed_poles_note(feedback));
+    if (p.status == PlacementStatus::fixed_poles_kept)
+      notes.add(display::fixed_poles_note(feedback));
     if (p.status == PlacementStatus::missed) notes.add(display::note_poles_missed);
     s.d = d;
     if (feedback) {

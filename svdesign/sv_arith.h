@@ -108,18 +108,18 @@ bool ackermann_gain(const Matrix& M, const Vector& v, const Poly& d, int n, Vect
 
 // What a pole-placement design gives.
 enum class PlacementStatus {
-  placed,          // the gain of ackermann_gain places the poles: its digits are shown
-  recomputed,      // it does not; the accurate gain (rounded to 32-bit) does and replaces it
+  placed,            // the gain of ackermann_gain places the poles: its digits are shown
+  recomputed,        // it does not; the accurate gain (rounded to 32-bit) does and replaces it
   fixed_poles_kept,  // the pair is exactly uncontrollable (unobservable), but d has its fixed
                      // modes among its roots: the accurate gain that places the rest (0 on
                      // the fixed part) places d, and is shown
-  missed,          // no 32-bit gain places them: the one whose closed loop comes nearest is
-                   // shown (32-bit rounding of the gains moves the poles)
-  overflow,        // the accurate gain is beyond 32-bit reals: no gain
-  uncontrollable,  // no 32-bit gain places them, and the pair is uncontrollable (unobservable
-                   // for the observers): exactly, or to 32-bit accuracy (its condition)
-  pole_at_zero,    // current observer: no 32-bit gain places them, A is singular to 32-bit
-                   // accuracy, so the observer error keeps a pole at z = 0, and d(0) is not 0
+  missed,            // no 32-bit gain places them: the one whose closed loop comes nearest is
+                     // shown (32-bit rounding of the gains moves the poles)
+  overflow,          // the accurate gain is beyond 32-bit reals: no gain
+  uncontrollable,    // no 32-bit gain places them, and the pair is uncontrollable (unobservable
+                     // for the observers): exactly, or to 32-bit accuracy (its condition)
+  pole_at_zero,      // current observer: no 32-bit gain places them, A is singular to 32-bit
+                     // accuracy, so the observer error keeps a pole at z = 0, and d(0) is not 0
 };
 
 struct Placement {

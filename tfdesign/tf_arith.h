@@ -110,7 +110,6 @@ enum class GzStatus {
 GzStatus pulse_transfer_checked(const Poly& a, const Poly& b, int n, float T, Poly& c, Poly& d,
                                 bool* trustworthy = nullptr);
 
-
 // What closed_loop_poles_checked found.
 struct PoleReport {
   numeric::RootStatus status = numeric::roots_converged;  // of find_roots
