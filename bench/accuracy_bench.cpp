@@ -4,7 +4,10 @@
 // z-transform). Inputs: a degree-10 closed-loop polynomial and an order-8 plant matrix, the
 // sizes numeric_bench times the 32-bit routines at; inverse z-transforms of five and eight
 // terms and their sequences of 91 samples; frequency responses of order 8 in double and where
-// their sums cancel (extended precision); products; linear systems of order 8 beyond double.
+// their sums cancel (extended precision); products; linear systems of order 8 beyond double;
+// the design results of order 8: G(z) from G(s), the series of a discretisation, placement
+// gains, linear-quadratic gains, a loop's step and frequency responses and a simulation with
+// an observer (16 states), each where the 32-bit values stand and where they are replaced.
 // Built with the rest, never run by CI.
 #include <benchmark/benchmark.h>
 
@@ -266,6 +269,228 @@ void BM_power_series_91_terms(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_power_series_91_terms);
+
+// [SECTION] Design results of order 8
+
+// G(s) = 1 / ((s + .5)(s + 1)...(s + 4)) in the companion form the programs use: F, g = e_8
+// and the output row a = (1, 0, ..., 0); b the monic denominator.
+struct Lags8 {
+  Poly b{}, a{};
+  Matrix F{};
+  Vector g{}, row{};
+};
+Lags8 lags_8() {
+  Lags8 p;
+  double c[9] = {1};
+  for (int m = 0; m < 8; ++m) {
+    const double pole = -0.5 * (m + 1);
+    for (int i = m + 1; i >= 1; --i) c[i] = c[i - 1] - pole * c[i];
+    c[0] = -pole * c[0];
+  }
+  for (int i = 0; i <= 8; ++i) p.b[i] = static_cast<float>(c[i]);
+  p.a[0] = 1;
+  for (int i = 1; i < 8; ++i) p.F[i][i + 1] = 1;
+  for (int j = 1; j <= 8; ++j) p.F[8][j] = -p.b[j - 1];
+  p.g[8] = 1;
+  p.row[1] = 1;
+  return p;
+}
+
+// A check timed on the 32-bit result (recomputed: true) or on the values it gives for it
+// (which it then accepts).
+template <typename Shown, typename Check>
+void time_design_check(benchmark::State& state, Shown shown, bool recomputed, Check check) {
+  if (!recomputed) check(shown);
+  numeric::CheckResult r{};
+  for (auto _ : state) {
+    Shown work = shown;
+    r = check(work);
+    benchmark::DoNotOptimize(work);
+  }
+  state.SetLabel(r.verdict == numeric::check_fine ? "fine" : "replaced");
+}
+
+// G(z) of the lags sampled at T = .01 (the 11-term series cancels in 32-bit).
+void BM_check_zoh_transfer_order_8(benchmark::State& state, bool recomputed) {
+  const Lags8 p = lags_8();
+  struct Gz {
+    Poly num{}, den{};
+  } gz;
+  Matrix Phi{};
+  Vector Gamma{};
+  numeric::zoh_discretize(p.F, p.g, 0.01f, 8, 11, Phi, Gamma);
+  numeric::transfer_function(Phi, Gamma, p.row, 8, gz.num, gz.den);
+  time_design_check(state, gz, recomputed, [&](Gz& x) {
+    return numeric::check_zoh_transfer(p.F, p.g, p.row, 0.01f, 8, x.num, x.den);
+  });
+}
+BENCHMARK_CAPTURE(BM_check_zoh_transfer_order_8, accepted, false);
+BENCHMARK_CAPTURE(BM_check_zoh_transfer_order_8, recomputed, true);
+
+// The series of 20 terms at T = .1 (it converges), and of 5 terms at T = 1 (too few: the
+// series itself is formed again in long double).
+void BM_check_series_model_order_8(benchmark::State& state, bool too_few) {
+  const Lags8 p = lags_8();
+  const float T = too_few ? 1.0f : 0.1f, P = too_few ? 5.0f : 20.0f;
+  struct Model {
+    Matrix A{};
+    Vector b{};
+  } m;
+  numeric::zoh_discretize(p.F, p.g, T, 8, P, m.A, m.b);
+  numeric::CheckResult r{};
+  for (auto _ : state) {
+    Model work = m;
+    r = numeric::check_series_model(p.F, p.g, T, 8, P, work.A, work.b);
+    benchmark::DoNotOptimize(work);
+  }
+  state.SetLabel(r.verdict == numeric::check_fine ? "fine" : "too few terms");
+}
+BENCHMARK_CAPTURE(BM_check_series_model_order_8, converged, false);
+BENCHMARK_CAPTURE(BM_check_series_model_order_8, too_few_terms, true);
+
+// Deadbeat state feedback of the plant of order 8 with b = (.1, .2, ..., .8): a gain judged by
+// its closed loop (the accepted path of a placement), and the accurate gain moved to the
+// nearest 32-bit gain that places d (the recomputed path); and the gain of an exactly
+// uncontrollable pair whose fixed mode is requested.
+void BM_placement_order_8(benchmark::State& state, int path) {
+  Matrix A = plant_order_8();
+  Vector b{};
+  for (int i = 1; i <= 8; ++i) b[i] = 0.1f * static_cast<float>(i);
+  Poly d{};
+  d[8] = 1;
+  if (path == 2) {
+    for (int j = 1; j < 8; ++j) A[8][j] = 0;
+    b[8] = 0;
+    d = Poly{};
+    d[7] = 1;
+    d[8] = 1;
+    d[7] = -A[8][8];  // z^7 (z - a88)
+  }
+  Vector g{};
+  numeric::accurate_placement_gain(A, b, numeric::pair_feedback, d, 8, g);
+  for (auto _ : state) {
+    Vector work = g;
+    if (path == 0) {
+      benchmark::DoNotOptimize(numeric::controllability_condition(A, b, 8));
+      benchmark::DoNotOptimize(numeric::placement_error(A, b, numeric::pair_feedback, d, 8, work));
+    } else if (path == 1) {
+      numeric::accurate_placement_gain(A, b, numeric::pair_feedback, d, 8, work);
+      benchmark::DoNotOptimize(
+          numeric::nearest_placing_gain(A, b, numeric::pair_feedback, d, 8, work));
+    } else {
+      benchmark::DoNotOptimize(numeric::controllability_condition(A, b, 8));
+      numeric::fixed_modes_gain(A, b, numeric::pair_feedback, d, 8, work);
+      benchmark::DoNotOptimize(
+          numeric::nearest_placing_gain(A, b, numeric::pair_feedback, d, 8, work));
+    }
+    benchmark::DoNotOptimize(work);
+  }
+}
+BENCHMARK_CAPTURE(BM_placement_order_8, accepted, 0);
+BENCHMARK_CAPTURE(BM_placement_order_8, recomputed, 1);
+BENCHMARK_CAPTURE(BM_placement_order_8, fixed_mode, 2);
+
+// The Riccati sweep in double over N = 30 steps, and over N = 100 with a growing mode that b
+// does not reach (the sweep on the controllable states).
+void BM_accurate_lq_gains_order_8(benchmark::State& state, bool uncontrollable) {
+  Matrix A = plant_order_8(), Q{};
+  Vector b{};
+  for (int i = 1; i <= 8; ++i) {
+    b[i] = 0.1f * static_cast<float>(i);
+    Q[i][i] = 1;
+  }
+  int N = 30;
+  if (uncontrollable) {
+    for (int j = 1; j < 8; ++j) A[8][j] = 0;
+    A[8][8] = 1.2f;
+    b[8] = 0;
+    N = 100;
+  }
+  Vector gains[2];
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(numeric::accurate_lq_gains(A, b, Q, 1, Matrix{}, 8, N, gains));
+    benchmark::DoNotOptimize(gains);
+  }
+}
+BENCHMARK_CAPTURE(BM_accurate_lq_gains_order_8, controllable, false);
+BENCHMARK_CAPTURE(BM_accurate_lq_gains_order_8, growing_mode_apart, true);
+
+// The loop of the lags of order 8 at T = .1 with K = 5: the step response over 90 periods and
+// the closed-loop frequency response from w0 = .1.
+numeric::LoopModel lags_loop(const Lags8& p) {
+  numeric::LoopModel loop;
+  loop.continuous = true;
+  loop.n = 8;
+  loop.num = p.a;
+  loop.den = p.b;
+  loop.T = 0.1f;
+  loop.p[0] = loop.q[0] = 1;
+  return loop;
+}
+
+void BM_check_loop_response_order_8(benchmark::State& state, bool recomputed) {
+  const Lags8 p = lags_8();
+  const numeric::LoopModel loop = lags_loop(p);
+  numeric::Sequence y{};  // the 32-bit response is not formed here: all 0 is replaced
+  time_design_check(state, y, recomputed, [&](numeric::Sequence& s) {
+    return numeric::check_loop_response(loop, 5, false, 1, 0.1f, 90, s);
+  });
+}
+BENCHMARK_CAPTURE(BM_check_loop_response_order_8, accepted, false);
+BENCHMARK_CAPTURE(BM_check_loop_response_order_8, recomputed, true);
+
+void BM_check_loop_frequency_order_8(benchmark::State& state, bool recomputed) {
+  const Lags8 p = lags_8();
+  const numeric::LoopModel loop = lags_loop(p);
+  Matrix Phi{};
+  Vector Gamma{};
+  Poly num{}, den{}, cl{};
+  numeric::zoh_discretize(p.F, p.g, 0.1f, 8, 11, Phi, Gamma);
+  numeric::transfer_function(Phi, Gamma, p.row, 8, num, den);
+  den[8] = 1;
+  for (int i = 0; i <= 8; ++i) cl[i] = den[i] + 5 * num[i];
+  struct Freq {
+    numeric::FreqCurves c{};
+    numeric::FreqPoints kind{};
+  } f;
+  f.c.grid[0] = 0.1f;
+  numeric::frequency_response_marked(5, 0.1f, 0.1f, 8, num, cl, f.c, f.kind);
+  time_design_check(state, f, recomputed, [&](Freq& x) {
+    return numeric::check_loop_frequency(loop, true, 5, 0.1f, x.c, x.kind);
+  });
+}
+BENCHMARK_CAPTURE(BM_check_loop_frequency_order_8, as_formed, true);
+BENCHMARK_CAPTURE(BM_check_loop_frequency_order_8, accepted, false);
+
+// Estimated state feedback of the plant of order 8 (16 states) over 90 steps.
+void BM_check_simulation_estimator_8(benchmark::State& state, bool recomputed) {
+  const Matrix A = plant_order_8();
+  Vector b{}, f{}, k{}, c{}, x0{}, row{};
+  for (int i = 1; i <= 8; ++i) {
+    b[i] = 0.1f * static_cast<float>(i);
+    f[i] = 0.05f * static_cast<float>(9 - i);
+    k[i] = 0.03f * static_cast<float>(i);
+    x0[i] = 1;
+  }
+  c[1] = row[1] = 1;
+  numeric::SimulationModel m;
+  m.A = &A;
+  m.b = &b;
+  m.f = &f;
+  m.n = 8;
+  m.estimator = true;
+  m.k = &k;
+  m.c = &c;
+  m.x0 = &x0;
+  m.row = &row;
+  struct Runs {
+    numeric::Sequence y{}, yhat{};
+  } runs;
+  time_design_check(state, runs, recomputed,
+                    [&](Runs& x) { return numeric::check_simulation(m, 90, x.y, &x.yhat); });
+}
+BENCHMARK_CAPTURE(BM_check_simulation_estimator_8, accepted, false);
+BENCHMARK_CAPTURE(BM_check_simulation_estimator_8, recomputed, true);
 
 }  // namespace
 
