@@ -305,7 +305,8 @@ double nearest_placing_gain(const Matrix& A, const Vector& w, PlacementPair pair
 
 namespace {
 
-using MatL = Eigen::Matrix<long double, Eigen::Dynamic, Eigen::Dynamic, 0, max_order, max_order>;
+// The type of hold_exponential's matrices, so that the products of long double are built once.
+using MatL = detail::MatAug<long double>;
 
 // The series of P terms as zoh_discretize nests it, in long double, beside the same series on
 // |F| T (a bound of the sizes its sums add up): W = I + (T/m) F W for m = P-1 down to 2,

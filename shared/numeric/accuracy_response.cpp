@@ -8,7 +8,6 @@
 // [SECTION] Loop response
 // [SECTION] Loop frequency response
 // [SECTION] Simulation
-#include <Eigen/LU>
 #include <algorithm>
 #include <cfloat>
 #include <limits>
@@ -235,13 +234,34 @@ bool loop_value(const LoopModel& loop, const StateModel<S>& plant, bool closed, 
   };
   C G;
   if (loop.continuous) {
+    // (zI - Phi) x = Gamma by Gaussian elimination with partial pivoting, G = C x.
     const int n = loop.n;
-    using MatC = Eigen::Matrix<C, Eigen::Dynamic, Eigen::Dynamic, 0, max_order, max_order>;
-    using VecC = Eigen::Matrix<C, Eigen::Dynamic, 1, 0, max_order, 1>;
-    MatC Z = -plant.A.template cast<C>();
-    for (int i = 0; i < n; ++i) Z(i, i) += z;
-    const VecC x = Eigen::PartialPivLU<MatC>(Z).solve(plant.B.template cast<C>());
-    G = plant.C.template cast<C>().dot(x);
+    C Z[max_order][max_order + 1];
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) Z[i][j] = C(-plant.A(i, j));
+      Z[i][i] += z;
+      Z[i][n] = C(plant.B(i));
+    }
+    for (int k = 0; k < n; ++k) {
+      int p = k;
+      for (int i = k + 1; i < n; ++i) {
+        if (std::abs(Z[i][k]) > std::abs(Z[p][k])) p = i;
+      }
+      if (p != k) std::swap(Z[p], Z[k]);
+      if (Z[k][k] == C(0)) return false;
+      for (int i = k + 1; i < n; ++i) {
+        const C f = Z[i][k] / Z[k][k];
+        for (int j = k; j <= n; ++j) Z[i][j] -= f * Z[k][j];
+      }
+    }
+    G = 0;
+    C x[max_order];
+    for (int i = n - 1; i >= 0; --i) {
+      C v = Z[i][n];
+      for (int j = i + 1; j < n; ++j) v -= Z[i][j] * x[j];
+      x[i] = v / Z[i][i];
+      G += S(plant.C(i)) * x[i];
+    }
   } else {
     G = horner(loop.num, loop.n - 1) / horner(loop.den, loop.n);
   }

@@ -109,37 +109,22 @@ bool shifted_num(const MatD& F, const VecD& g, const VecD& c, float T, int n, co
   return true;
 }
 
-// The eigenvalues e^(lambda T) of Phi and e^(lambda T) - 1 of Phi - I in S, lambda those of
-// the balanced F by Hessenberg QR in S (e^x - 1 without the loss of a small x's digits against
-// the 1). False when a value overflows.
-template <class S>
-bool hold_eigenvalues(const MatD& B, double T, std::complex<S>* mu, std::complex<S>* nu) {
-  using MatS = Eigen::Matrix<S, Eigen::Dynamic, Eigen::Dynamic, 0, max_order, max_order>;
+// The eigenvalues e^(lambda T) of Phi and e^(lambda T) - 1 of Phi - I, lambda those of the
+// balanced F by Hessenberg QR (e^x - 1 without the loss of a small x's digits against the 1).
+// False when a value overflows.
+bool hold_eigenvalues(const MatD& B, double T, detail::cplx* mu, detail::cplx* nu) {
   const int n = static_cast<int>(B.rows());
-  const Eigen::EigenSolver<MatS> es(B.cast<S>(), false);
+  const Eigen::EigenSolver<MatD> es(B, false);
   if (es.info() != Eigen::Success) return false;
   for (int j = 0; j < n; ++j) {
-    const std::complex<S> x = es.eigenvalues()(j) * static_cast<S>(T);
+    const detail::cplx x = es.eigenvalues()(j) * T;
     mu[j] = std::exp(x);
-    const S h = std::sin(S(0.5) * x.imag());
-    nu[j] = std::complex<S>(std::expm1(x.real()) * std::cos(x.imag()) - S(2) * h * h,
-                            std::exp(x.real()) * std::sin(x.imag()));
-    if (!std::isfinite(static_cast<double>(std::abs(mu[j])))) return false;
+    const double h = std::sin(0.5 * x.imag());
+    nu[j] = detail::cplx(std::expm1(x.real()) * std::cos(x.imag()) - 2.0 * h * h,
+                         std::exp(x.real()) * std::sin(x.imag()));
+    if (!std::isfinite(std::abs(mu[j]))) return false;
   }
   return true;
-}
-
-// The monic polynomial prod (w - nu_j) in S: its coefficients c[0..n-1] (real parts).
-template <class S>
-void real_poly_of_roots(const std::complex<S>* v, int n, S* out) {
-  std::complex<S> c[max_order + 1];
-  c[0] = 1;
-  for (int j = 0; j < n; ++j) {
-    c[j + 1] = 0;
-    for (int i = j + 1; i >= 1; --i) c[i] = c[i - 1] - v[j] * c[i];
-    c[0] = -v[j] * c[0];
-  }
-  for (int i = 0; i < n; ++i) out[i] = c[i].real();
 }
 
 // den[0..n-1] = det(zI - Phi) from the eigenvalues e^(lambda T) of Phi, lambda those of F
@@ -149,8 +134,8 @@ void real_poly_of_roots(const std::complex<S>* v, int n, S* out) {
 // same way. False when a value overflows.
 bool accurate_den(const MatD& B, double T, double* den, double* scale_den, double* den_w) {
   const int n = static_cast<int>(B.rows());
-  std::complex<double> mu[max_order], nu[max_order];
-  if (!hold_eigenvalues<double>(B, T, mu, nu)) return false;
+  detail::cplx mu[max_order], nu[max_order];
+  if (!hold_eigenvalues(B, T, mu, nu)) return false;
   detail::cplx c[max_order + 1];
   double a[max_order + 1];
   detail::poly_of_roots(mu, n, c, a);
@@ -158,7 +143,8 @@ bool accurate_den(const MatD& B, double T, double* den, double* scale_den, doubl
     den[i] = c[i].real();
     scale_den[i] = a[i];
   }
-  real_poly_of_roots(nu, n, den_w);
+  detail::poly_of_roots(nu, n, c, a);
+  for (int i = 0; i < n; ++i) den_w[i] = c[i].real();
   return true;
 }
 
@@ -217,9 +203,10 @@ CheckResult check_zoh_transfer(const Matrix& F, const Vector& g, const Vector& c
   }
   result.score = worst;
   // How well double itself fixes the numerator: the same recursion in long double, with
-  // e^(M T) and the eigenvalues of F formed again there (no input of the double run is shared
-  // but the stored numbers); their difference, scaled down by the ratio of the epsilons, is
-  // the error of the long double numerator, which is the reference where the two differ. The
+  // e^(M T) formed again there (den_w, from the eigenvalues in double, is the one input the
+  // runs share: eigenvalues in long double, 27 KB of the browser's module, changed no verdict
+  // of the trust sweep); their difference, scaled down by the ratio of the epsilons, is the
+  // error of the long double numerator, which is the reference where the two differ. The
   // error of one double run may be far below its like by chance (by 36 times in a plant whose
   // numerator cancels from 1E+15 to 1.8 over a long T): a second run in double with one
   // halving more gives a second sample of it, and the larger difference counts.
@@ -228,11 +215,9 @@ CheckResult check_zoh_transfer(const Matrix& F, const Vector& g, const Vector& c
   long double ld_num[max_order] = {};
   const double gain =
       static_cast<double>(std::numeric_limits<long double>::epsilon()) / detail::eps64;
-  std::complex<long double> ld_mu[max_order], ld_nu[max_order];
   long double ld_den_w[max_order] = {};
-  const bool ld_values = hold_eigenvalues<long double>(B, T, ld_mu, ld_nu);
-  if (ld_values) real_poly_of_roots(ld_nu, n, ld_den_w);
-  if (ld_values && shifted_num<long double>(Fd, gd, cd, T, n, ld_den_w, ld_num)) {
+  for (int i = 0; i < n; ++i) ld_den_w[i] = den_w[i];
+  if (shifted_num<long double>(Fd, gd, cd, T, n, ld_den_w, ld_num)) {
     for (int i = 0; i < n; ++i) {
       const double ld = static_cast<double>(ld_num[i]);
       const double gap =
