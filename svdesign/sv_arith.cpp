@@ -475,20 +475,28 @@ Vector output_row(const Output& out, int n) {
   return row;
 }
 
-}  // namespace
-
-RunStatus check_plant_run(const Matrix& A, const Vector& b, const Vector& g, const Reference& ref,
-                          const Vector& x0, int n, const Output& out, int L, Sequence& y) {
-  const Vector row = output_row(out, n);
+// The model of a run as numeric::check_simulation takes it (the output row from out).
+numeric::SimulationModel run_model(const Matrix& A, const Vector& b, const Vector& f,
+                                   const Reference& ref, const Vector& x0, int n,
+                                   const Vector& row) {
   numeric::SimulationModel m;
   m.A = &A;
   m.b = &b;
-  m.f = &g;
+  m.f = &f;
   m.n = n;
   m.reference_on = ref.on;
   m.r = ref.r;
   m.x0 = &x0;
   m.row = &row;
+  return m;
+}
+
+}  // namespace
+
+RunStatus check_plant_run(const Matrix& A, const Vector& b, const Vector& g, const Reference& ref,
+                          const Vector& x0, int n, const Output& out, int L, Sequence& y) {
+  const Vector row = output_row(out, n);
+  const numeric::SimulationModel m = run_model(A, b, g, ref, x0, n, row);
   return run_status(numeric::check_simulation(m, L, y, nullptr).verdict);
 }
 
@@ -497,19 +505,11 @@ RunStatus check_estimator_run(const Matrix& A, const Vector& b, const Vector& f,
                               const Vector& x0, int n, const Output& out, int L, Sequence& y,
                               Sequence& yhat) {
   const Vector row = output_row(out, n);
-  numeric::SimulationModel m;
-  m.A = &A;
-  m.b = &b;
-  m.f = &f;
-  m.n = n;
+  numeric::SimulationModel m = run_model(A, b, f, ref, x0, n, row);
   m.estimator = true;
   m.k = &k;
   m.c = &c;
   m.current = kind == ObserverKind::current;
-  m.reference_on = ref.on;
-  m.r = ref.r;
-  m.x0 = &x0;
-  m.row = &row;
   return run_status(numeric::check_simulation(m, L, y, &yhat).verdict);
 }
 

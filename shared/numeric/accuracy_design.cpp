@@ -236,13 +236,18 @@ bool staircase_gain(const MatD& M, const VecD& v, const Poly& phi, int n, VecD& 
 
 }  // namespace
 
-bool accurate_placement_gain(const Matrix& A, const Vector& w, PlacementPair pair, const Poly& phi,
-                             int n, Vector& g) {
+namespace {
+
+// The gain of a method (placement_gain, staircase_gain) for the pair of A and w, rounded to
+// 32-bit; false where the method finds none or an element does not fit (g not written).
+using GainMethod = bool (*)(const MatD&, const VecD&, const Poly&, int, VecD&);
+bool rounded_gain(const Matrix& A, const Vector& w, PlacementPair pair, const Poly& phi, int n,
+                  GainMethod method, Vector& g) {
   if (!finite_data(A, w, n)) return false;
   MatD M;
   VecD v, gain;
   design_pair(A, w, pair, n, M, v);
-  if (!placement_gain(M, v, phi, n, gain)) return false;
+  if (!method(M, v, phi, n, gain)) return false;
   Vector out{};
   for (int j = 0; j < n; ++j) {
     if (!detail::to_float(gain(j), out[j + 1])) return false;
@@ -251,19 +256,16 @@ bool accurate_placement_gain(const Matrix& A, const Vector& w, PlacementPair pai
   return true;
 }
 
+}  // namespace
+
+bool accurate_placement_gain(const Matrix& A, const Vector& w, PlacementPair pair, const Poly& phi,
+                             int n, Vector& g) {
+  return rounded_gain(A, w, pair, phi, n, placement_gain<Poly>, g);
+}
+
 bool fixed_modes_gain(const Matrix& A, const Vector& w, PlacementPair pair, const Poly& phi, int n,
                       Vector& g) {
-  if (!finite_data(A, w, n)) return false;
-  MatD M;
-  VecD v, gain;
-  design_pair(A, w, pair, n, M, v);
-  if (!staircase_gain(M, v, phi, n, gain)) return false;
-  Vector out{};
-  for (int j = 0; j < n; ++j) {
-    if (!detail::to_float(gain(j), out[j + 1])) return false;
-  }
-  for (int j = 1; j <= n; ++j) g[j] = out[j] + 0.0f;
-  return true;
+  return rounded_gain(A, w, pair, phi, n, staircase_gain, g);
 }
 
 double placement_error(const Matrix& A, const Vector& w, PlacementPair pair, const Poly& d, int n,
