@@ -74,8 +74,11 @@ int read_order(const OrderPrompt& p) {
   float v = ask_number(
       p.row, p.col, p.prompt,
       [&](float value) -> const char* {
+        // A fraction above 0 is not whole whatever the least order is (0.5 as 1.5).
+        const bool whole = is_whole(value);
+        if (!whole && value > 0 && p.not_whole != nullptr) return p.not_whole;
         if (value < static_cast<float>(p.min_order)) return "";
-        if (!is_whole(value)) return p.not_whole != nullptr ? p.not_whole : "";
+        if (!whole) return p.not_whole != nullptr ? p.not_whole : "";
         if (value > static_cast<float>(p.max_order)) {
           return p.reason != nullptr ? p.reason : at_most.c_str();
         }

@@ -78,8 +78,9 @@ const char* refuse_not_positive(float v);  // T, w0: asked again while v <= 0
 const char* refuse_zero(float v);          // gains, heights: asked again while v = 0
 
 // The order prompt: ask_number with the order's rules. Asked again while the value is not a
-// whole number from min_order to max_order. Below min_order: no message. Not whole: no
-// message unless not_whole is given. Above max_order: the reason ("   At most 6 is possible
+// whole number from min_order to max_order. Not whole: no message unless not_whole is given,
+// which every fraction above 0 gets (0.5 below a least order of 1 as well as 1.5). Other
+// values below min_order: no message. Above max_order: the reason ("   At most 6 is possible
 // here." when reason is null), shown at (reason_row, 5) as ask_number shows it.
 // The order of a state model:
 //   int n = read_order({10, "   Input the system order n", 1, 8, 11,

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,6 +90,50 @@ std::string Result::snap(const std::string& name) const {
 }
 
 std::string Result::file(const std::string& name) const { return read_file(dir + "/" + name); }
+
+std::vector<unsigned char> Result::pixels(const std::string& name) const {
+  return png_pixels(file(name + ".png"));
+}
+
+std::vector<unsigned char> png_pixels(const std::string& png) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+  if (image.width != 640 || image.height != 480 ||
+      !png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return {};
+  }
+  return rgb;
+}
+
+std::string frame_faults(const std::vector<unsigned char>& rgb) {
+  if (rgb.size() != 640u * 480u * 3u) return "no 640 x 480 picture";
+  const unsigned char edge[3] = {170, 0, 0}, band[3] = {85, 85, 255}, white[3] = {255, 255, 255};
+  auto expected = [&](int x, int y) -> const unsigned char* {
+    if (x == 0 || x == 639 || y == 0 || y == 479) return edge;
+    if (y < 12 || y > 467) return band;
+    const bool side = x == 10 || x == 629, beside = x == 11 || x == 628;
+    if (side || (beside && (y == 12 || y == 467))) return edge;
+    return beside ? white : band;
+  };
+  std::string faults;
+  int last_row = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      if (x >= 12 && x <= 627 && y >= 12 && y <= 467) continue;
+      const unsigned char* want = expected(x, y);
+      const unsigned char* got = &rgb[(static_cast<size_t>(y) * 640 + x) * 3];
+      if (std::memcmp(got, want, 3) != 0 && y / 16 + 1 != last_row) {
+        last_row = y / 16 + 1;
+        faults += (faults.empty() ? "rows" : "") + std::string(" ") + std::to_string(last_row);
+      }
+    }
+  }
+  return faults;
+}
 
 Result run(const std::string& program, const std::string& script, const Options& options) {
   Result result;

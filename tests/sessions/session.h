@@ -5,6 +5,7 @@
 // [SECTION] Running a program
 // [SECTION] Script vocabulary
 // [SECTION] Screen reader
+// [SECTION] Pictures
 // [SECTION] Data files
 #pragma once
 
@@ -33,6 +34,8 @@ struct Result {
   // A snapshot's text dump (NAME.txt) or a file the program wrote, "" when missing.
   std::string snap(const std::string& name) const;
   std::string file(const std::string& name) const;
+  // A snapshot's picture (NAME.png) as png_pixels gives it.
+  std::vector<unsigned char> pixels(const std::string& name) const;
 };
 
 struct Options {
@@ -77,6 +80,18 @@ double number_after(const std::string& screen, int r, const std::string& label);
 std::vector<double> numbers_in(const std::string& text);
 // The numbers after each "=" of a row, e.g. the root rows "Re( 1 ) = -.5   Im( 1 ) = ...".
 std::vector<double> values_after_equals(const std::string& row);
+
+// [SECTION] Pictures
+
+// A PNG as 640 x 480 RGB pixels, three bytes each, row by row (libpng's simplified reader);
+// empty when it is not a PNG of that size.
+std::vector<unsigned char> png_pixels(const std::string& png);
+// Where the frame of a picture of png_pixels is not whole: every pixel outside the rectangle
+// that clear_inside clears (12..627 x 12..467) as a frame drawn and cleared has it (the outer
+// box along the border, the inner box's sides at x 10 and 629 and its corners, the blue band
+// between them, white beside the inner sides). "" when it is whole, else the text rows (and a
+// word for a picture that is missing).
+std::string frame_faults(const std::vector<unsigned char>& rgb);
 
 // [SECTION] Data files
 

@@ -47,6 +47,12 @@ const char* const tf_order = "   Input the plant order n";
 const char* const data_error = "Incorrect drive specified or no disk in the drive.";
 
 std::string typed(int count, char c) { return key(std::string(count, c)); }
+// count answers that are no number: x1, x2, ...
+std::vector<std::string> tries(int count) {
+  std::vector<std::string> v;
+  for (int i = 1; i <= count; ++i) v.push_back("x" + std::to_string(i));
+  return v;
+}
 std::string backspaces(int count) {
   std::string s;
   for (int i = 0; i < count; ++i) s += "key backspace\n";
@@ -68,15 +74,12 @@ struct SlipCase {
   std::vector<Row> rows;
   int blank_first = 0;  // rows blank inside the frame (columns 3..78), 0 for none
   int blank_last = 0;
-  // A "Redo from start" waits for the next try: columns 1 and 2 of its rows are text.
-  bool redo_shown = false;
   bool alone = false;  // run a copy of the program in a folder of its own
 };
 
 void PrintTo(const SlipCase& c, std::ostream* os) { *os << c.name; }
 
-// Text placed left of column 3 (as "Redo from start" at column 1) is compared from column 3:
-// columns 1 and 2 are the frame's.
+// Text placed left of column 3 is compared from column 3: columns 1 and 2 are the frame's.
 std::string from_column_3(const Row& e) {
   std::string s = e.col >= 3 ? std::string(e.col - 3, ' ') + e.text : e.text.substr(3 - e.col);
   return s.substr(0, s.find_last_not_of(' ') + 1);
@@ -131,10 +134,9 @@ const SlipCase slip_cases[] = {
     {"reason_goes_when_the_answer_is_no_number",
      "vlm37",
      tf_plant + answers({"9", "abc"}) + snap("s"),
-     {{10, 5, std::string(tf_order) + " abc"}, {11, 1, "Redo from start"}, {12, 3, ""}},
+     {{10, 5, std::string(tf_order) + " abc"}, {11, 3, "Redo from start"}, {12, 3, ""}},
      13,
-     29,
-     true},
+     29},
     {"reason_goes_when_the_answer_is_refused_without_a_word",
      "vlm37",
      tf_plant + answers({"9", "0"}) + snap("s"),
@@ -158,21 +160,28 @@ const SlipCase slip_cases[] = {
     {"line_of_161_characters_is_refused",
      "vlm37",
      tf_plant + answers({std::string(158, '0') + "500"}) + snap("s"),
-     {{11, 1, "Redo from start"}},
+     {{11, 3, "Redo from start"}},
      13,
-     29,
-     true},
-    // An entry on the last row inside the frame is asked again on that row, and once taken
-    // the row shows it; the rows above and the band below are untouched.
+     29},
+    // "Redo from start" and the new try go on the two rows below, from column 3; where only
+    // one row is left above the band they share it, and on the last row they go on after
+    // the question, which stays readable. The rows above and the band are untouched.
+    {"tries_reach_the_foot_and_share_the_last_row",
+     "vlm37",
+     tf_plant + answers(tries(11)) + key("5") + snap("s"),
+     {{10, 5, std::string(tf_order) + " x1"},
+      {11, 3, "Redo from start"},
+      {12, 3, " x2"},
+      {26, 3, " x9"},
+      {27, 3, "Redo from start"},
+      {28, 3, " x10"},
+      {29, 3, "Redo from start 5"}}},
     {"bad_answer_on_the_last_row_asked_again_in_place",
      "vlm36",
      sv_c6_on_row_29 + answers({"abc"}) + key("7") + snap("s"),
      {{27, 5, "                c( 4 ) =  1"},
       {28, 5, "                c( 5 ) =  1"},
-      {29, 1, "Redo from start 7"}},
-     0,
-     0,
-     true},
+      {29, 5, "                c( 6 ) =  Redo from start 7"}}},
     // The data-file dialogue: a bad name, then a good one: the error lines go before the
     // file is written, and the Continue under them covers nothing.
     {"data_file_error_lines_go_before_the_write",
@@ -215,7 +224,6 @@ const SlipCase slip_cases[] = {
       {20, 5, "Cannot start vlm36: No such file or directory"}},
      21,
      29,
-     false,
      true},
 };
 
@@ -242,19 +250,18 @@ TEST_P(Slips, RowsAfterTheSlips) {
   for (int row = c.blank_first; row > 0 && row <= c.blank_last; ++row) {
     EXPECT_EQ(session::text_at(screen, row, 3), "") << "row " << row;
   }
-  // Nothing was written into the frame: its band is whole, its sides too (but for the rows of
-  // a "Redo from start" that waits for the next try, which starts at column 1).
+  // Nothing was written into the frame: its band is whole, its sides too, in the text dump
+  // and pixel by pixel.
   const std::string band = "\u2591\u2591";
   std::string full_band;
   for (int i = 0; i < 40; ++i) full_band += band;
   EXPECT_EQ(session::cells(screen, 1, 1, 80), full_band);
   EXPECT_EQ(session::cells(screen, 30, 1, 80), full_band);
   for (int row = 2; row <= 29; ++row) {
+    EXPECT_EQ(session::cells(screen, row, 1, 2), band) << "row " << row;
     EXPECT_EQ(session::cells(screen, row, 79, 80), band) << "row " << row;
-    if (!c.redo_shown) {
-      EXPECT_EQ(session::cells(screen, row, 1, 2), band) << "row " << row;
-    }
   }
+  EXPECT_EQ(session::frame_faults(r.pixels("s")), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, Slips, testing::ValuesIn(slip_cases),

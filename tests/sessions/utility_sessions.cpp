@@ -57,8 +57,7 @@ struct Row {
   std::string text;
 };
 
-// Text placed left of column 3 (as "Redo from start" at column 1) loses the columns the
-// frame's edge takes.
+// Text placed left of column 3 loses the columns the frame's edge takes.
 std::string expected_inside(const Row& e) {
   std::string s = e.col >= 3 ? std::string(e.col - 3, ' ') + e.text : e.text.substr(3 - e.col);
   return s.substr(0, s.find_last_not_of(' ') + 1);
@@ -793,12 +792,19 @@ const std::vector<RefusalCase> refusal_cases = {
       {11, 5, "     c( 0 )="}}},
     {"product_text_that_is_no_number",
      steps({"#1", "two"}),
-     {{7, 5, "   Input the first polynomial degree n two"}, {8, 1, "Redo from start"}}},
+     {{7, 5, "   Input the first polynomial degree n two"}, {8, 3, "Redo from start"}}},
 
     {"roots_degree_above_10",
      steps({"#2", "11"}),
      {{6, 5, "   Input the polynomial degree n"}, {8, 5, "   The degree can be at most 10."}}},
     {"roots_degree_not_whole", steps({"#2", "1.5"}), {{8, 5, whole_reason}}},
+    // A fraction below the least degree is not whole either; a negative one is not positive.
+    {"roots_degree_half_not_whole", steps({"#2", ".5"}), {{8, 5, whole_reason}}},
+    {"roots_negative_fraction_without_a_word",
+     steps({"#2", "-.5"}),
+     {{6, 5, "   Input the polynomial degree n"}},
+     7,
+     29},
     {"roots_negative_degree_without_a_word",
      steps({"#2", "-1"}),
      {{6, 5, "   Input the polynomial degree n"}},
@@ -826,6 +832,11 @@ const std::vector<RefusalCase> refusal_cases = {
     {"inverse_count_not_whole",
      steps({"#3", "1.5"}),
      {{20, 5, "   No. of roots at z=1, n0 ="}, {26, 5, whole_reason}}},
+    {"inverse_negative_fraction_without_a_word",
+     steps({"#3", "-.5"}),
+     {{20, 5, "   No. of roots at z=1, n0 ="}},
+     21,
+     29},
     {"inverse_real_roots_beyond_the_store",
      steps({"#3", "2", "7"}),
      {{20, 5, "   No. of roots at z=1, n0 = 2"},
@@ -885,6 +896,7 @@ const std::vector<RefusalCase> refusal_cases = {
      steps({"#5", "9"}),
      {{5, 5, "   Input the order of the matrix n"}, {7, 5, "   The order can be at most 8."}}},
     {"invert_order_not_whole", steps({"#5", "2.5"}), {{7, 5, whole_reason}}},
+    {"invert_order_half_not_whole", steps({"#5", ".5"}), {{7, 5, whole_reason}}},
     {"eigen_order_9",
      steps({"#7", "9"}),
      {{5, 5, "   Input the order of the matrix n"}, {7, 5, "   The order can be at most 8."}}},
