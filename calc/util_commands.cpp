@@ -273,7 +273,7 @@ int filter(Args& a, Result& r) {
   util::filter_frequency_response(num, den, n, T, w0, c);
   r.table.columns = {"w", "mag", "dB", "ph"};
   for (int i = 1; i <= numeric::freq_points; ++i) {
-    r.table.rows.push_back({c.w[i], c.mag[i], c.dB[i], c.ph[i]});
+    util::filter_record(c, i, r.table.rows.emplace_back(util::filter_record_fields).data());
   }
   if (c.status & numeric::freq_zero_magnitude) note(r, "response", util::filter_zero_line);
   if (c.status & numeric::freq_pole_on_circle) note(r, "response", util::filter_pole_line);

@@ -426,15 +426,6 @@ int write_data_file(const std::string& path, const DataFile& f, DataRecord recor
   return e.code;
 }
 
-bool frequency_data_file(const numeric::FreqCurves& c) {
-  return data_file_dialogue(DataFile{18, 1, numeric::freq_points, 4}, [&](int i, float* fields) {
-    fields[0] = c.w[i];
-    fields[1] = c.mag[i];
-    fields[2] = c.dB[i];
-    fields[3] = c.ph[i];
-  });
-}
-
 bool data_file_dialogue(const DataFile& f, DataRecord record, void* context) {
   clear_inside();
   print_at(3, 5, "For this data file a .txt extension will be assigned automatically.");

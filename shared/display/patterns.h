@@ -368,8 +368,10 @@ void numeric_listing(const Listing& l, Heading&& heading, Line&& line, const Not
 // touches an existing one. An existing file that is not writable is not replaced.
 // Every failure shows "Incorrect drive specified or no disk in the drive." at (11, 5) and the
 // system's reason (e.g. "Permission denied") at (12, 5), and asks for the name again.
-// Time response: DataFile{18, 0, L, 2} with record = [&](int k, float* f) { f[0] = k * T;
-// f[1] = y[k]; }; the state-variable program writes 13 blanks.
+// The records are formed by the arithmetic (tf::time_record and the like, which the batch
+// calculator writes too). The time response: DataFile{18, 0, L, time_record_fields} with
+// record = [&](int k, float* f) { time_record(t, T, k, f); }; the state-variable program
+// writes 13 blanks.
 constexpr int max_fields = 8;
 struct DataFile {
   int name_blanks;  // 18, 13, ...
@@ -397,8 +399,5 @@ bool data_file_dialogue(const DataFile& f, Record&& record) {
       f, [](void* c, int index, float* fields) { (*static_cast<R*>(c))(index, fields); },
       const_cast<void*>(static_cast<const void*>(&record)));
 }
-
-// The data file of a frequency response: 57 records w, mag, dB, ph (name blanks 18).
-bool frequency_data_file(const numeric::FreqCurves& c);
 
 }  // namespace display
