@@ -1,4 +1,5 @@
 // filter.cpp - Utility item 6: the frequency response of H(z) = b(z)/a(z) over two decades,
+// judged by the library's check (the accurate tables where the 32-bit ones fail),
 // with its menus, the Bode plot, the two-page listing and the data file of 57 records.
 #include <string>
 
@@ -48,29 +49,32 @@ void enter_filter(UtilState& s, int n) {
   }
 }
 
-// T and w0, then the 57 points. Returns the status bits of the frequency response.
-int calculate(UtilState& s) {
+// T and w0, then the 57 points as the check leaves them.
+Checked calculate(UtilState& s) {
   display::clear_inside();
   s.T = display::ask_number(3, 5, "   Input the sampling interval T in sec. ",
                             display::refuse_not_positive, 0, "");
   s.w0 = display::ask_number(5, 5, "   Input the start of the first decade in rad/sec",
                              display::refuse_not_positive);
   print_at(7, 5, "   Please wait, the frequency response is being calculated.");
-  filter_frequency_response(s.filter_b, s.filter_a, s.n, s.T, s.w0, s.response);
-  return s.response.status;
+  return checked_filter_response(s.filter_b, s.filter_a, s.n, s.T, s.w0, s.response);
 }
 
-// The notes of the response, under each of its menus, on its listing and its plot: what the
-// listing and the file show where the response has no finite logarithm or no finite
-// magnitude.
+// The notes of the response, under each of its menus, on its listing and its plot: the check's
+// (the accurate tables shown), and what the listing and the file show where the response has
+// no finite logarithm or no finite magnitude.
 static_assert(display::fits_note_line(filter_zero_line) &&
               display::fits_note_line(filter_pole_line) &&
-              display::fits_note_line(filter_not_finite_line));
-display::Notes filter_notes(int status) {
+              display::fits_note_line(filter_not_finite_line) &&
+              display::fits_note_line(filter_beyond_line));
+display::Notes filter_notes(const Checked& result, int status) {
   display::Notes notes;
+  if (result.shown == Shown::recomputed) notes.add(display::note_recomputed);
+  if (result.shown == Shown::uncertain) notes.add(filter_undetermined_note);
   if (status & numeric::freq_zero_magnitude) notes.add(filter_zero_line);
   if (status & numeric::freq_pole_on_circle) notes.add(filter_pole_line);
   if (status & numeric::freq_not_finite) notes.add(filter_not_finite_line);
+  if (status & numeric::freq_magnitude_beyond_range) notes.add(filter_beyond_line);
   return notes;
 }
 
@@ -139,7 +143,8 @@ void filter_response(UtilState& s) {
   for (;;) {
     switch (next) {
       case Next::new_decades: {
-        notes = filter_notes(calculate(s));
+        const Checked result = calculate(s);
+        notes = filter_notes(result, s.response.status);
         const Next from_first[] = {Next::plot, Next::plot, Next::listing, Next::data_file,
                                    Next::quit};
         next = from_first[display::results_menu(s.menu, first_menu, notes)];

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "text/notes.h"
@@ -21,6 +22,14 @@ inline constexpr const char* filter_pole_line =
     "   Where a pole lies on the unit circle they show 1E+30, +600 dB, phase 0.";
 inline constexpr const char* filter_not_finite_line =
     "   Points that could not be computed show 0, -600 dB and phase 0.";
+// Accurate tables whose magnitude is beyond the tables' limit somewhere.
+inline constexpr const char* filter_beyond_line =
+    "   Where the magnitude is beyond 1E+30 the results show 1E+30.";
+// Accurate tables with a point that not even 384-bit reals fix (b(z) or a(z) there so small
+// against the sizes of their terms): its nearest values are shown.
+inline constexpr std::string_view filter_undetermined_note =
+    "Not trustworthy: even 384-bit reals do not fix some of these values.";
+static_assert(text::fits_note(filter_undetermined_note));
 // The title of its plot and listing.
 inline constexpr const char* filter_title = "Filter Response";
 
@@ -39,6 +48,13 @@ inline std::string check_note(const Checked& c) {
 inline constexpr const char* expansion_singular_line = "   Matrix is singular";
 inline constexpr const char* matrix_singular_line = "   The matrix is singular";
 inline constexpr const char* sequence_caption = "f(kT)";
+
+// A sequence whose sample k is beyond the largest real (a growing term): those samples are
+// infinite, and the plot leaves them out.
+inline std::string sequence_overflow_note(int k) {
+  return "The sequence overflowed the range of reals from sample k =" +
+         text::free_format(static_cast<float>(k)) + "on.";
+}
 
 // The terms of the inverse sequence f(k*T) as the equation screen writes them, one a line:
 // the delta term (h(0) not 0), the powers of k of the roots at 1, the real roots, then the

@@ -587,6 +587,20 @@ const std::vector<Case> cases = {
      nullptr,
      {"filter", "--num", "0 .5 .5", "--den", "1 -1 .25", "-T", ".1", "--w0", "2"},
      "plot"},
+    // (z + 1)^8 / z^8 up to .9999 of the Nyquist rate: down to -560 dB, where the 32-bit sums
+    // cancel; the data file, the records and the plot carry the accurate tables, and the note.
+    {"filter_deep_stopband",
+     "vlm33",
+     steps({"#6", "8",  "0", "0",         "0",     "0",  "0",  "0",  "0",  "0",
+            "1",  "1",  "8", "28",        "56",    "70", "56", "28", "8",  "1",
+            "#1", "#1", "1", ".03141279", "@menu", "#3", "h",  "#1", "#1", "@plot"}),
+     "h.txt",
+     nullptr,
+     {"filter", "--num", "1 8 28 56 70 56 28 8 1", "--den", "1 0 0 0 0 0 0 0 0", "-T", "1", "--w0",
+      ".03141279"},
+     "plot",
+     "Recomputed by a more accurate method: the standard one lost accuracy.",
+     "menu"},
 };
 
 class BesideSession : public testing::TestWithParam<Case> {};
@@ -651,14 +665,39 @@ TEST(BesideSessionInverseZ, SameEquationAndPlot) {
   }
   expect_plot_as_on_the_screen(read_file(dir + "/calc.png"),
                                read_file(session_result.dir + "/plot.png"));
-  // The sampled system's coefficients are wrong here: both show the accurate ones and say so.
+  // The sampled system's coefficients are wrong here: both show the accurate ones and say so;
+  // the sequence of the accurate coefficients is right, and has no note of its own.
   const std::string recomputed =
       "Recomputed by a more accurate method: the standard one lost accuracy.";
   EXPECT_NE(session_result.snap("equation").find(recomputed), std::string::npos);
-  EXPECT_NE(
-      got.err.find("vlmcalc invz: note (coefficients, equation, sequence): " + recomputed + "\n"),
-      std::string::npos)
-      << got.err;
+  EXPECT_EQ(got.err, "vlmcalc invz: note (coefficients, equation): " + recomputed + "\n");
+}
+
+// Two real roots 1E-04 apart: the 32-bit sum of the terms is wrong though the coefficients
+// after their check are right. The screen's plot says so, vlmcalc on the sequence (and on its
+// plot); the plots (of the accurate samples) are the same.
+TEST(BesideSessionInverseZ, RecomputedSequenceSameNoteAndPlot) {
+  const Result session_result = session::run(
+      "vlm33",
+      steps({"#3", "0", "2", "0", ".9", ".9001", "0", "1", "0", "#1", "#1", "#2", "1", "@plot"}));
+  ASSERT_EQ(session_result.status, 3) << session_result.err;
+  const std::string recomputed =
+      "Recomputed by a more accurate method: the standard one lost accuracy.";
+  EXPECT_NE(session_result.snap("plot").find(recomputed), std::string::npos);
+  const std::string dir = test_support::temp_dir("calc_tests");
+  const Calc got = calc(
+      {"invz", "-b", ".9 .9001", "--num", "0 1 0", "--points", "60", "--plot", "calc.png"}, dir);
+  ASSERT_EQ(got.status, 0) << got.err;
+  EXPECT_EQ(got.err, "vlmcalc invz: note (coefficients, equation): " + recomputed +
+                         "\nvlmcalc invz: note (sequence): " + recomputed + "\n");
+  expect_plot_as_on_the_screen(read_file(dir + "/calc.png"),
+                               read_file(session_result.dir + "/plot.png"));
+  // f(60) = (.9^60 - .9001^60)/(.9 - .9001), as the sum of 60 terms of one sign gives it.
+  double f60 = 0;
+  for (int j = 0; j < 60; ++j) f60 += std::pow(double{0.9f}, j) * std::pow(double{0.9001f}, 59 - j);
+  const auto records = session::records(got.out);
+  ASSERT_EQ(records.size(), 61u);
+  EXPECT_NEAR(records[60][1], f60, 1E-6 * f60);
 }
 
 // [SECTION] Refusals
@@ -772,6 +811,8 @@ TEST(NoResult, SingularAndUncontrollable) {
       {{"solve", "-A", "1 2; 2 4", "-y", "1 1"}, "vlmcalc solve: The matrix is singular"},
       {{"eig", "-A", "3E38 3E38; 3E38 3E38"},
        "vlmcalc eig: No answer in 32-bit reals: the values are beyond the largest real."},
+      {{"polymul", "-c", "1 1E20", "-d", "1 1E20"},
+       "vlmcalc polymul: No answer in 32-bit reals: the values are beyond the largest real."},
       {{"place", "-A", "1 1; 0 1", "-b", "0 0", "--poly", "1 0 0"},
        "vlmcalc place: The system is UNCONTROLLABLE"},
       {{"place", "-A", ".5 .2 0; 0 .8 0; 0 0 .8000001", "-b", "1 1 1", "--poly", "1 0 0 0"},
@@ -876,6 +917,47 @@ TEST(Json, EachNoteIsAttachedToItsResult) {
   EXPECT_NE(notes.find("\"f\": [\""), std::string::npos) << notes;
   EXPECT_EQ(notes.find("\"poles\""), std::string::npos) << notes;
   EXPECT_NE(json.err.find("vlmcalc lq: note (blocks, f): "), std::string::npos) << json.err;
+}
+
+// The inverse z-transform where values meet the largest real: a zero numerator over a root at
+// 3 is 0 at every sample (not 0 times 3^k, which overflows), with no note and no null; h(1) = 1
+// gives 3^k, beyond the largest real from k = 81 on (a true overflow: inf in the records, null
+// in the JSON, and the note); residues beyond the largest real have no equation, but the
+// sequence fits.
+TEST(Json, InverseZAtTheLargestReal) {
+  Calc got = calc({"invz", "-b", "3", "--num", "0 0", "--points", "90", "--json"});
+  ASSERT_EQ(got.status, 0) << got.err;
+  EXPECT_EQ(got.err, "");
+  EXPECT_EQ(got.out.find("null"), std::string::npos) << got.out;
+  EXPECT_NE(got.out.find("\"notes\": {}"), std::string::npos) << got.out;
+
+  const std::string overflow = "The sequence overflowed the range of reals from sample k = 81 on.";
+  got = calc({"invz", "-b", "3", "--num", "1 0", "--points", "90"});
+  ASSERT_EQ(got.status, 0) << got.err;
+  EXPECT_EQ(got.err, "vlmcalc invz: note (sequence): " + overflow + "\n");
+  EXPECT_NE(got.out.find("\r\n80,1.478088E+38\r\n81,inf\r\n"), std::string::npos) << got.out;
+
+  got = calc({"invz", "-b", ".5 .50000006", "--num", "0 3E38 0", "--json"});
+  ASSERT_EQ(got.status, 0) << got.err;
+  const std::string none = "No answer in 32-bit reals: the values are beyond the largest real.";
+  EXPECT_NE(got.err.find("vlmcalc invz: note (coefficients, equation): " + none + "\n"),
+            std::string::npos)
+      << got.err;
+  EXPECT_NE(got.out.find("\"coefficients\": null"), std::string::npos) << got.out;
+  const size_t sequence = got.out.find("\"sequence\": ");
+  ASSERT_NE(sequence, std::string::npos) << got.out;
+  EXPECT_EQ(got.out.find("null", sequence), std::string::npos) << got.out;
+}
+
+// The product's own notes: a product whose coefficients lie near 1E-45 is rounded once from
+// the exact sums, with the note on the product.
+TEST(Json, ProductNoteAndOverflow) {
+  const Calc got = calc({"polymul", "-c", "3E-23 3E-23", "-d", "-7E-23 3E-23", "--json"});
+  ASSERT_EQ(got.status, 0) << got.err;
+  EXPECT_EQ(got.err,
+            "vlmcalc polymul: note (product): Recomputed by a more accurate method: the standard "
+            "one lost accuracy.\n");
+  EXPECT_NE(got.out.find("\"notes\": {\"product\": [\""), std::string::npos) << got.out;
 }
 
 TEST(Csv, HeaderRowThenTheRecordsWithLineFeeds) {

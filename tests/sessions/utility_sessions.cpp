@@ -609,13 +609,34 @@ const std::vector<ScreenCase> screen_cases = {
       continue_row(5)},
      7,
      29},
-    // Residues of 3E+38 over roots one unit of the last place apart.
+    // Residues of 3E+38 over roots one unit of the last place apart: no equation, but the
+    // sequence 3E+38 (.5^k - .50000006^k)/(.5 - .50000006) fits, and its plot is offered.
     {"expansion_beyond_the_largest_real",
      steps({"#3", "0", "2", "0", ".5", ".50000006", "0", "3E38", "0", "@result"}),
      "result",
      {{3, 8, "No answer in 32-bit reals: the values are beyond the largest real."},
+      {5, 5, "   Do you want a plot of the inverse sequence?"},
+      yes_no_row(7, "Yes", "No")},
+     9,
+     29},
+    // A product beyond the largest real: 1E+20 times 1E+20.
+    {"product_beyond_the_largest_real",
+     steps({"#1", "1", "1E20", "1", "1", "1E20", "1", "@result"}),
+     "result",
+     {{3, 8, "No answer in 32-bit reals: the values are beyond the largest real."},
       continue_row(5)},
      7,
+     29},
+    // Coefficients near 1E-45: each 32-bit product rounds to a subnormal by itself, the accurate
+    // sums are rounded once (the listing shows 0.0000 either way); the note above Continue.
+    {"product_recomputed",
+     steps({"#1", "1", "3E-23", "3E-23", "1", "3E-23", "-7E-23", "@result"}),
+     "result",
+     {{13, 5, product_row(" 2 ", " 0.0000", " 0.0000", " 0.0000")},
+      {14, 5, ""},
+      {15, 8, "Recomputed by a more accurate method: the standard one lost accuracy."},
+      continue_row(17)},
+     19,
      29},
     // 1E-10 z^2 + 1E30: the roots +-1E+20 j fit, the factor's r^2 = 1E+40 does not.
     {"factor_beyond_the_largest_real",
@@ -1053,6 +1074,38 @@ INSTANTIATE_TEST_SUITE_P(
                    "  %1E+30     600.0000  ",
                    "   Where a pole lies on the unit circle they show 1E+30, +600 dB, phase 0."}),
     [](const testing::TestParamInfo<MarkerCase>& info) { return std::string(info.param.name); });
+
+// The sequence of an inverse z-transform has notes of its own, on its plot's top row: its
+// samples recomputed where the 32-bit sum of the terms fails (residues of 3E+38 over roots one
+// unit of the last place apart, whose coefficients do not fit but whose sequence does), and the
+// samples beyond the largest real of a growing term (3^k from k = 81 on).
+TEST(SequenceNotes, OnThePlotOfTheSequence) {
+  struct Case {
+    const char* name;
+    std::string script;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"recomputed",
+       steps({"#3", "0", "2", "0", ".5", ".50000006", "0", "3E38", "0", "#1", "#1", "1", "@plot"}),
+       "Recomputed by a more accurate method: the standard one lost accuracy."},
+      {"beyond_the_largest_real",
+       steps({"#3", "0", "1", "0", "3", "0", "1", "#1", "#1", "#3", "1", "@plot"}),
+       "The sequence overflowed the range of reals from sample k = 81 on."},
+      // Coefficients and samples right: no note on the plot.
+      {"none", steps({"#3", "0", "1", "0", "0.5", "0", "1", "#1", "#1", "#1", "1", "@plot"}), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result r = session::run("vlm33", c.script);
+    ASSERT_EQ(r.status, 3) << r.err;
+    const std::string plot = r.snap("plot");
+    ASSERT_FALSE(plot.empty());
+    std::string top = session::text_at(plot, 1, 8);
+    top = top.substr(0, top.find_last_not_of(' ') + 1);
+    EXPECT_EQ(top, c.note);
+  }
+}
 
 // The note goes with the response to each of its screens: above the Continue of listing page 1,
 // above the menu's question under page 2, on the plot's top row and under the menu after the
@@ -1528,8 +1581,13 @@ std::vector<CheckedCase> checked_cases() {
                    recomputed_note,
                    continue_row(10)});
 
-  const char* conditions[] = {"1.1E+07", "3.4E+07", "2.7E+08", nullptr};
+  // The inverse of rows equal to 1E-07 is exact in 32-bit (integers below 2^24): nearly
+  // singular, and shown without a note.
+  // (Case 1, rows equal to 1E-07, is nearly singular but exact in 32-bit: among the digits
+  // that stand below.)
+  const char* conditions[] = {"1.1E+07", nullptr, "2.7E+08", nullptr};
   for (int s = 0; s < 4; ++s) {
+    if (s == 1) continue;
     const auto& c = accuracy_reference::linear_systems[s];
     std::string matrix;
     for (int i = 0; i < c.n; ++i)
@@ -1582,10 +1640,6 @@ std::vector<CheckedCase> checked_cases() {
     for (int j = 0; j < M; ++j) want.push_back({c.x[j], 0});
     expansion_case(c.name, script, N, want);
   }
-  // z/((z - 1)(z - .5)(z - .25)) = 8/3 - 8 (.5^k) + 16/3 (.25^k), shown with 5.3334 for 16/3.
-  expansion_case("z/((z - 1)(z - .5)(z - .25))",
-                 steps({"#3", "1", "2", "0", ".5", ".25", "0", "1", "0", "0"}), 3,
-                 {{8.0 / 3, 0}, {-8, 0}, {16.0 / 3, 0}});
   return cases;
 }
 
@@ -1690,6 +1744,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {7, 5, "          Ainv( 2 , 1 ) =  1"},
                   {8, 5, "          Ainv( 2 , 2 ) =  0"}},
                  12},
+        // Rows equal to 1E-07: nearly singular (condition 3.4E+07), but Gauss-Jordan in 32-bit
+        // gives the integers of its inverse exactly.
+        KeptCase{"inverse_nearly_singular_but_exact",
+                 steps({"#5", "2", "1", "1", "1", "1.00000012", "#1", "@result"}),
+                 {{5, 5, "          Ainv( 1 , 1 ) =  8388609"},
+                  {6, 5, "          Ainv( 1 , 2 ) = -8388608"},
+                  {7, 5, "          Ainv( 2 , 1 ) = -8388608"},
+                  {8, 5, "          Ainv( 2 , 2 ) =  8388608"},
+                  continue_row(10)},
+                 12},
         KeptCase{"inverse_of_order_1",
                  steps({"#5", "1", "4", "#1", "@result"}),
                  {{5, 5, "          Ainv( 1 , 1 ) =  .25"}},
@@ -1717,6 +1781,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {{5, 5, "      f(k*T) =  0 *( 1 ^k)*cos( 1.570796 *k) +"},
                   {7, 20, " 1 *( 1 ^k)*sin( 1.570796 *k) +"}},
                  13},
+        // z/((z - 1)(z - .5)(z - .25)) = 8/3 - 8 (.5^k) + 16/3 (.25^k): 5.3334 for 16/3 is
+        // within 1E-05 of the largest coefficient, 8, and stands.
+        KeptCase{"expansion_within_the_tolerance",
+                 steps({"#3", "1", "2", "0", ".5", ".25", "0", "1", "0", "0", "#1", "@result"}),
+                 {{5, 5, "      f(k*T) =  2.666668 *(k^ 0 ) +"},
+                  {7, 20, "-8.000054 ( .5 ^k) +"},
+                  {9, 20, " 5.3334 ( .25 ^k) +"}},
+                 15},
         // (z + .5)/(z - .5) = -1 + 2 z/(z - .5), to the rounding of the sampled system.
         KeptCase{"expansion_with_a_delta_term",
                  steps({"#3", "0", "1", "0", ".5", ".5", "1", "#1", "@result"}),
