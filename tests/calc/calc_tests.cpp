@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "../numeric/non_normal_reference.h"
-#include "session.h"
+#include "support/session.h"
 #include "support/test_support.h"
 
 #ifndef VLM_BIN_DIR

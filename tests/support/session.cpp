@@ -1,6 +1,6 @@
-// session.cpp - the child-process runner behind the session tests, its script vocabulary and
-// its screen reader.
-#include "session.h"
+// session.cpp - the child-process runner behind the session tests, its script vocabulary,
+// its screen reader and the checks of the one shape of their tables.
+#include "support/session.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -64,6 +64,73 @@ std::string text_at(const std::string& screen, int r, int col) {
   std::string text = cells(screen, r, col, 78);
   size_t end = text.find_last_not_of(' ');
   return end == std::string::npos ? "" : text.substr(0, end + 1);
+}
+
+// [SECTION] Expected rows and screen cases
+
+Row rest(int row, int col, const std::string& text) { return {row, col, text, Span::rest}; }
+
+Row part(int row, int col, const std::string& text) { return {row, col, text, Span::part}; }
+
+std::string inside(const std::string& screen, int r) { return text_at(screen, r, 3); }
+
+namespace {
+
+// Where the character after the first count characters of a UTF-8 text begins.
+size_t after_characters(const std::string& text, int count) {
+  size_t i = 0;
+  for (int seen = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (seen == count) break;
+    ++seen;
+  }
+  return i;
+}
+
+}  // namespace
+
+std::string expected(const Row& e) {
+  if (e.span != Span::row) return e.text;
+  std::string s = e.col >= 3 ? std::string(e.col - 3, ' ') + e.text
+                             : e.text.substr(after_characters(e.text, 3 - e.col));
+  return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+std::string shown(const std::string& screen, const Row& e) {
+  switch (e.span) {
+    case Span::row: return inside(screen, e.row);
+    case Span::rest: return text_at(screen, e.row, e.col);
+    case Span::part: break;
+  }
+  // The text's characters, each one cell (UTF-8 sequences counted once).
+  int count = 0;
+  for (unsigned char ch : e.text) count += (ch & 0xC0) != 0x80;
+  return cells(screen, e.row, e.col, e.col + count - 1);
+}
+
+void expect_rows(const std::string& screen, const std::vector<Row>& rows, const std::string& what) {
+  ASSERT_FALSE(screen.empty()) << what << ": no screen";
+  for (const Row& e : rows) {
+    EXPECT_EQ(shown(screen, e), expected(e)) << what << " row " << e.row << ", column " << e.col;
+  }
+}
+
+void expect_blank(const std::string& screen, int first, int last, const std::string& what) {
+  for (int r = first; r <= last; ++r) EXPECT_EQ(inside(screen, r), "") << what << " row " << r;
+}
+
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
+
+Result check_screen(const ScreenCase& c, const std::string& program, const Options& options) {
+  Result r = run(c.program.empty() ? program : c.program, c.script, options);
+  if (r.status != 3) {
+    ADD_FAILURE() << "exit status " << r.status << ": " << r.err;
+    return r;
+  }
+  const std::string screen = r.snap(c.shot);
+  expect_rows(screen, c.rows, c.shot);
+  if (c.blank_first > 0) expect_blank(screen, c.blank_first, c.blank_last, c.shot);
+  return r;
 }
 
 std::vector<std::string> data_lines(const std::string& file, std::string& rest) {
