@@ -402,9 +402,10 @@ int simulate(Args& a, Result& r) {
   // The records of the segment's data file: k, y(k) and, with an estimator, yhat(k).
   r.table.columns = {"k", "y"};
   if (estimated) r.table.columns.push_back("yhat");
+  const sv::Sequence* yhat = estimated ? &plot.e : nullptr;
   for (int i = 0; i <= L; ++i) {
-    r.table.rows.push_back({static_cast<float>(i), plot.y[i]});
-    if (estimated) r.table.rows.back().push_back(plot.e[i]);
+    sv::sim_record(plot.y, yhat, i,
+                   r.table.rows.emplace_back(sv::sim_record_fields(estimated)).data());
   }
   r.json = {{"loop", json_text(loop_words[loop])},
             {"T", json_number(T)},

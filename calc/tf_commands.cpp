@@ -196,7 +196,7 @@ int time_response(Args& a, Result& r, tf::InputType input) {
   // The records of the data file: the time k*T and the output y(k), k = 0..L.
   r.table.columns = {"t", "y"};
   for (int k = 0; k <= points_L; ++k) {
-    r.table.rows.push_back({static_cast<float>(k) * L.T, out.y[k]});
+    tf::time_record(out, L.T, k, r.table.rows.emplace_back(tf::time_record_fields).data());
   }
   response_note(r, status);
   overflow_note(r, "response", out.overflow_at);

@@ -286,7 +286,7 @@ int filter(Args& a, Result& r) {
   const util::Checked checked = util::checked_filter_response(num, den, n, T, w0, c);
   r.table.columns = {"w", "mag", "dB", "ph"};
   for (int i = 1; i <= numeric::freq_points; ++i) {
-    r.table.rows.push_back({c.w[i], c.mag[i], c.dB[i], c.ph[i]});
+    util::filter_record(c, i, r.table.rows.emplace_back(util::filter_record_fields).data());
   }
   if (checked.shown == util::Shown::recomputed) note(r, "response", text::note_recomputed);
   if (checked.shown == util::Shown::uncertain) note(r, "response", util::filter_undetermined_note);

@@ -81,12 +81,9 @@ void listing(const SvState& s) {
 
 void data_file(const SvState& s) {
   const SimState& m = s.sim;
-  int fields = m.results_kind == ResultsKind::plant ? 2 : 3;
-  display::data_file_dialogue({13, 0, m.point_count, fields}, [&](int k, float* f) {
-    f[0] = static_cast<float>(k);
-    f[1] = m.y[k];
-    f[2] = m.yhat[k];
-  });
+  const Sequence* yhat = m.results_kind == ResultsKind::plant ? nullptr : &m.yhat;
+  display::data_file_dialogue({13, 0, m.point_count, sim_record_fields(yhat != nullptr)},
+                              [&](int k, float* f) { sim_record(m.y, yhat, k, f); });
 }
 
 }  // namespace

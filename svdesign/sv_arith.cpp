@@ -520,4 +520,10 @@ int first_overflow(const Sequence& y, const Sequence* yhat, int L) {
   return -1;
 }
 
+void sim_record(const Sequence& y, const Sequence* yhat, int k, float* fields) {
+  fields[0] = static_cast<float>(k);
+  fields[1] = y[k];
+  if (yhat != nullptr) fields[2] = (*yhat)[k];
+}
+
 }  // namespace sv

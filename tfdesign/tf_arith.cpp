@@ -305,6 +305,11 @@ ResponseStatus closed_loop_response_checked(const numeric::LoopModel& model, con
   return response_status(r.verdict);
 }
 
+void time_record(const TimeResponse& t, float T, int k, float* fields) {
+  fields[0] = static_cast<float>(k) * T;
+  fields[1] = t.y[k];
+}
+
 // [SECTION] Stability margins
 
 namespace {

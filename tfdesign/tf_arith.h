@@ -185,6 +185,15 @@ ResponseStatus loop_frequency_checked(const numeric::LoopModel& model, const Pol
                                       float T, numeric::FreqCurves& curves,
                                       numeric::FreqPoints& kind);
 
+// Fields of a record of the time response's data file.
+constexpr int time_record_fields = 2;
+
+// time_record - record k (0..L) of the data file of a time response: the time k*T, formed as
+// k*T in 32-bit reals, and the output y(k).
+//   t [in] as closed_loop_response leaves it.  T [in] sampling interval.
+//   fields [out] fields[0..1].
+void time_record(const TimeResponse& t, float T, int k, float* fields);
+
 // [SECTION] Stability margins
 //
 // The margins of the open loop L(z) = K num(z)/den(z), as a frequency-response designer reads

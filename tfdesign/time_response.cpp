@@ -41,11 +41,8 @@ void time_listing(const TfState& s, const display::Notes& notes) {
 }
 
 void time_data_file(const TfState& s) {
-  const TimeResponse& t = s.time.response;
-  display::data_file_dialogue(display::DataFile{18, 0, s.time.L, 2}, [&](int k, float* f) {
-    f[0] = static_cast<float>(k) * s.T;
-    f[1] = t.y[k];
-  });
+  display::data_file_dialogue(display::DataFile{18, 0, s.time.L, time_record_fields},
+                              [&](int k, float* f) { time_record(s.time.response, s.T, k, f); });
 }
 
 // The results menu of the time response; returns when Quit is chosen.

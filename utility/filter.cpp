@@ -164,7 +164,9 @@ void filter_response(UtilState& s) {
         break;
       }
       case Next::data_file:
-        display::frequency_data_file(s.response);
+        display::data_file_dialogue(
+            display::DataFile{18, 1, numeric::freq_points, filter_record_fields},
+            [&](int i, float* fields) { filter_record(s.response, i, fields); });
         next = Next::after_plot_menu;
         break;
       case Next::after_plot_menu: {

@@ -217,6 +217,13 @@ Checked checked_filter_response(const Poly& b, const Poly& a, int n, float T, fl
   return shown_after(numeric::check_filter_response(w0, T, n, b, a, curves));
 }
 
+void filter_record(const numeric::FreqCurves& curves, int i, float* fields) {
+  fields[0] = curves.w[i];
+  fields[1] = curves.mag[i];
+  fields[2] = curves.dB[i];
+  fields[3] = curves.ph[i];
+}
+
 bool complex_pair(float c, float d) { return c * c < 4.0f * d; }
 
 H0Rule numerator_h0_rule(int M, float h0) {

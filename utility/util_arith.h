@@ -191,4 +191,12 @@ void filter_frequency_response(const Poly& b, const Poly& a, int n, float T, flo
 Checked checked_filter_response(const Poly& b, const Poly& a, int n, float T, float w0,
                                 numeric::FreqCurves& curves);
 
+// Fields of a record of the filter response's data file.
+constexpr int filter_record_fields = 4;
+
+// filter_record - record i (1..57) of the data file of a filter response: w, mag, dB, ph as
+// curves holds them.
+//   fields [out] fields[0..3].
+void filter_record(const numeric::FreqCurves& curves, int i, float* fields);
+
 }  // namespace util

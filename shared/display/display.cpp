@@ -86,8 +86,8 @@ void clear_inside() {
 
 // The pixels outside the cleared inside are those of a frame just drawn and cleared: outer box
 // and inner box edges in the text colour, the band between them blue, the two pixel columns
-// inside the side edges white. Text that ran into the band (a "Redo from start" at column 1,
-// a key box on row 29) is gone after the next clear_inside.
+// inside the side edges white. Text that ran into the band (a key box on row 29) is gone after
+// the next clear_inside.
 // Drawn as runs of rows and columns: the band's full rows above and below the inside, then
 // the strips beside it, where the inner box's top and bottom edges remain only at the corners.
 void repair_frame() {
@@ -201,7 +201,8 @@ void print_lines(std::initializer_list<TextLine> lines) {
 
 namespace {
 
-constexpr int last_col = 78;  // the last text column inside the frame
+constexpr int first_inside_col = 3;  // the first text column inside the frame
+constexpr int last_col = 78;         // the last text column inside the frame
 
 // Where the echo of one typed line goes: from (row, col) to column 78, then on more_rows rows
 // below from wrap_col. The cell of character i, or false when it is not shown.
@@ -327,18 +328,23 @@ TypedText input_text(std::string_view prompt, int more_rows, int wrap_col) {
   return t;
 }
 
-// A refused line gets "Redo from start" on the row below it and the prompt again on the row
-// after that, both rows wiped first; where the two rows would not fit above the frame's band,
-// the try is made again on its own row ("Redo from start" and the prompt at its start). Once a
-// number is taken, the rows the tries used are as they were before and the first row shows
-// the question with the accepted line alone.
+// A refused line gets "Redo from start" at column 3 of the row below it and the prompt again at
+// column 3 of the row after that, both rows wiped from column 3 (the frame beside them stays
+// whole). Where only the row below fits above the frame's band, "Redo from start" and the try
+// share it; on the last row the try is made again on its own row, after the question and its
+// prompt, which stay readable (or, where they leave no room, from column 3 on). Once a number is
+// taken, the rows the tries used are as they were before and the first row shows the question
+// with the accepted line alone.
 float input_number(std::string_view prompt) {
+  constexpr std::string_view redo = "Redo from start";
   const int first_row = state.row;
   const int first_col = state.col;
   int try_row = first_row;
+  // Where "Redo from start" goes when the try on try_row is refused there on its own row.
+  int redo_col = first_col + static_cast<int>(prompt.size());
   bool refused = false;
   for (;;) {
-    const TypedText t = input_text(prompt, 0, 1);
+    const TypedText t = input_text(prompt, 0, first_inside_col);
     clear_refusal();
     float value = 0;
     if (!t.too_long && parse_number(t.text, value)) {
@@ -354,17 +360,23 @@ float input_number(std::string_view prompt) {
       return value;
     }
     refused = true;
-    if (fits(try_row + 2)) {
-      for (int r = try_row + 1; r <= try_row + 2; ++r) {
+    const int rows_below = fits(try_row + 2) ? 2 : (fits(try_row + 1) ? 1 : 0);
+    if (rows_below > 0) {
+      for (int r = try_row + 1; r <= try_row + rows_below; ++r) {
         save_row(r);
-        blank_row(r, 1, last_col);
+        blank_row(r, first_inside_col, last_col - first_inside_col + 1);
       }
-      print_line_at(try_row + 1, 1, "Redo from start");
-      try_row += 2;
+      print_at(try_row + 1, first_inside_col, redo);
+      try_row += rows_below;
+      if (rows_below == 2) locate(try_row, first_inside_col);
+      redo_col = first_inside_col;
     } else {
+      if (redo_col + static_cast<int>(redo.size() + prompt.size()) > last_col) {
+        redo_col = first_inside_col;
+      }
       save_row(try_row);
-      blank_row(try_row, 1, last_col);
-      print_at(try_row, 1, "Redo from start");
+      blank_row(try_row, redo_col, last_col - redo_col + 1);
+      print_at(try_row, redo_col, redo);
     }
   }
 }

@@ -86,9 +86,11 @@ void print_note(int row, std::string_view note);
 // Nothing is written past column 78: the echo stops at the frame, and a line keeps at most
 // max_line_chars characters.
 // Numeric entry: "Redo from start" until a valid line is typed (a line longer than
-// max_line_chars is not valid). The tries are made on the two rows below the last one, or on
-// its own row where those would not fit above the frame's band; once a number is taken those
-// rows are as they were, and the first row shows the question and the accepted line alone.
+// max_line_chars is not valid). "Redo from start" and the next try go from column 3 on the two
+// rows below the last try, on the one row below where only that fits above the frame's band,
+// and on the last row after the question, which stays readable; the frame stays whole. Once a
+// number is taken those rows are as they were, and the first row shows the question and the
+// accepted line alone.
 float input_number(std::string_view prompt = " ");
 // Text entry: the typed line echoed from the cursor to column 78 and, on more_rows rows below,
 // from wrap_col to column 78.

@@ -74,8 +74,11 @@ int read_order(const OrderPrompt& p) {
   float v = ask_number(
       p.row, p.col, p.prompt,
       [&](float value) -> const char* {
+        // A fraction above 0 is not whole whatever the least order is (0.5 as 1.5).
+        const bool whole = is_whole(value);
+        if (!whole && value > 0 && p.not_whole != nullptr) return p.not_whole;
         if (value < static_cast<float>(p.min_order)) return "";
-        if (!is_whole(value)) return p.not_whole != nullptr ? p.not_whole : "";
+        if (!whole) return p.not_whole != nullptr ? p.not_whole : "";
         if (value > static_cast<float>(p.max_order)) {
           return p.reason != nullptr ? p.reason : at_most.c_str();
         }
@@ -421,15 +424,6 @@ int write_data_file(const std::string& path, const DataFile& f, DataRecord recor
   }
   reason = e.reason;
   return e.code;
-}
-
-bool frequency_data_file(const numeric::FreqCurves& c) {
-  return data_file_dialogue(DataFile{18, 1, numeric::freq_points, 4}, [&](int i, float* fields) {
-    fields[0] = c.w[i];
-    fields[1] = c.mag[i];
-    fields[2] = c.dB[i];
-    fields[3] = c.ph[i];
-  });
 }
 
 bool data_file_dialogue(const DataFile& f, DataRecord record, void* context) {

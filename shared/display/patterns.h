@@ -78,8 +78,9 @@ const char* refuse_not_positive(float v);  // T, w0: asked again while v <= 0
 const char* refuse_zero(float v);          // gains, heights: asked again while v = 0
 
 // The order prompt: ask_number with the order's rules. Asked again while the value is not a
-// whole number from min_order to max_order. Below min_order: no message. Not whole: no
-// message unless not_whole is given. Above max_order: the reason ("   At most 6 is possible
+// whole number from min_order to max_order. Not whole: no message unless not_whole is given,
+// which every fraction above 0 gets (0.5 below a least order of 1 as well as 1.5). Other
+// values below min_order: no message. Above max_order: the reason ("   At most 6 is possible
 // here." when reason is null), shown at (reason_row, 5) as ask_number shows it.
 // The order of a state model:
 //   int n = read_order({10, "   Input the system order n", 1, 8, 11,
@@ -367,8 +368,10 @@ void numeric_listing(const Listing& l, Heading&& heading, Line&& line, const Not
 // touches an existing one. An existing file that is not writable is not replaced.
 // Every failure shows "Incorrect drive specified or no disk in the drive." at (11, 5) and the
 // system's reason (e.g. "Permission denied") at (12, 5), and asks for the name again.
-// Time response: DataFile{18, 0, L, 2} with record = [&](int k, float* f) { f[0] = k * T;
-// f[1] = y[k]; }; the state-variable program writes 13 blanks.
+// The records are formed by the arithmetic (tf::time_record and the like, which the batch
+// calculator writes too). The time response: DataFile{18, 0, L, time_record_fields} with
+// record = [&](int k, float* f) { time_record(t, T, k, f); }; the state-variable program
+// writes 13 blanks.
 constexpr int max_fields = 8;
 struct DataFile {
   int name_blanks;  // 18, 13, ...
@@ -396,8 +399,5 @@ bool data_file_dialogue(const DataFile& f, Record&& record) {
       f, [](void* c, int index, float* fields) { (*static_cast<R*>(c))(index, fields); },
       const_cast<void*>(static_cast<const void*>(&record)));
 }
-
-// The data file of a frequency response: 57 records w, mag, dB, ph (name blanks 18).
-bool frequency_data_file(const numeric::FreqCurves& c);
 
 }  // namespace display

@@ -16,7 +16,6 @@
 // [SECTION] The command line
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,7 +31,7 @@
 #include <vector>
 
 #include "../numeric/non_normal_reference.h"
-#include "session.h"
+#include "support/session.h"
 #include "support/test_support.h"
 
 #ifndef VLM_BIN_DIR
@@ -308,21 +307,6 @@ std::string eigenvalue_records(const Result& r) {
 
 // [SECTION] Plots beside the screen's
 
-// A PNG as 640 x 480 RGB pixels (libpng's simplified reader); empty when it is not one.
-std::vector<png_byte> png_pixels(const std::string& png) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
-  if (image.width != 640 || image.height != 480 ||
-      !png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return {};
-  }
-  return rgb;
-}
-
 // The plots' "Continue" item: its key box and its text, in the cells of rows 27..29 and
 // columns 8..20 (pixels x 56..159, y 416..463), which the box's outline and the text stay in.
 bool in_continue_item(int x, int y) { return x >= 56 && x <= 159 && y >= 416 && y <= 463; }
@@ -331,7 +315,8 @@ bool in_continue_item(int x, int y) { return x >= 56 && x <= 159 && y >= 416 && 
 // Continue item the same, and where the screen has the item the PNG has the background alone
 // (no key box). The screen's snapshot must show the item.
 void expect_plot_as_on_the_screen(const std::string& calc_png, const std::string& screen_png) {
-  const std::vector<png_byte> got = png_pixels(calc_png), screen = png_pixels(screen_png);
+  const std::vector<unsigned char> got = session::png_pixels(calc_png),
+                                   screen = session::png_pixels(screen_png);
   ASSERT_EQ(got.size(), 640u * 480u * 3u) << "vlmcalc's plot is no 640 x 480 PNG";
   ASSERT_EQ(screen.size(), got.size()) << "the screen's snapshot is no 640 x 480 PNG";
   int differing = 0, item_pixels_on_screen = 0, item_pixels_in_plot = 0;
@@ -1191,7 +1176,7 @@ TEST(Plot, DrawnWithoutADisplayAndWithoutAKeyBox) {
                          {"VLM_DISPLAY=no-such-display", "VLM_SCRIPT=/nonexistent"});
   ASSERT_EQ(plot.status, 0) << plot.err;
   EXPECT_EQ(plot.err, "");
-  const std::vector<png_byte> rgb = png_pixels(read_file(dir + "/p.png"));
+  const std::vector<unsigned char> rgb = session::png_pixels(read_file(dir + "/p.png"));
   ASSERT_EQ(rgb.size(), 640u * 480u * 3u);
   int item = 0, drawn = 0;
   for (int y = 0; y < 480; ++y) {

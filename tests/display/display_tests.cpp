@@ -8,6 +8,7 @@
 // [SECTION] Time-response plot
 // [SECTION] State and estimate plot
 // [SECTION] Bode plot
+// [SECTION] Typed input
 // [SECTION] Element entry and check
 // [SECTION] Results menu and numeric listing
 // [SECTION] Notes of a result
@@ -578,6 +579,57 @@ TEST(BodePlot, FlatCurvesAndValuesThatAreNotFinite) {
   // Between points 14 (x 166.6) and 16 (x 197.2) no curve pixel inside the box.
   for (int x = 171; x <= 199; ++x) EXPECT_EQ(lit_rows(q, x, 97, 397), std::vector<int>{}) << x;
   EXPECT_NE(lit_rows(q, 150, 97, 397), std::vector<int>{});
+}
+
+// [SECTION] Typed input
+
+// An answer that is no number, then 7, to a question on row 10, 28 or 29 with texts on the rows
+// below it: "Redo from start" and the try go on the two rows below, share the one row below,
+// or go on after the question on the last row; the question stays readable and the frame
+// beside every row whole while the try is typed. Once 7 is taken the screen is, pixel for
+// pixel, the one that 7 typed at once leaves.
+TEST(TypedInput, TriesGoWhereThereIsRoomAndLeaveNothingBehind) {
+  struct Case {
+    int row;
+    std::vector<std::pair<int, std::string>> typing;  // rows from column 3 while 7 is typed
+  };
+  const Case cases[] = {
+      {10,
+       {{10, "  " + std::string("   Question q abc")},
+        {11, "Redo from start"},
+        {12, " 7"},
+        {13, "  keep 13"}}},
+      {28, {{28, "     Question q abc"}, {29, "Redo from start 7"}}},
+      {29, {{28, "  keep 28"}, {29, "     Question q Redo from start 7"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    auto body = [&] {
+      for (int r = 3; r <= 29; ++r) {
+        if (r != c.row) display::print_at(r, 5, "keep " + std::to_string(r));
+      }
+      display::print_at(c.row, 5, "   Question q");
+      note(display::free_format(display::input_number()));
+    };
+    const ScreenRun tried = run_screen("type abc\nenter\ntype 7\nsnap typing\nenter\n", body);
+    const ScreenRun direct = run_screen("type 7\nenter\n", body);
+    ASSERT_EQ(tried.status, 0);
+    ASSERT_EQ(direct.status, 0);
+    EXPECT_EQ(tried.note, " 7 ");
+    const std::vector<std::string> typing = tried.snap("typing");
+    ASSERT_EQ(typing.size(), 30u);
+    for (const auto& [row, text] : c.typing) {
+      const std::string shown = typing[row - 1].substr(2, 76);
+      EXPECT_EQ(shown.substr(0, shown.find_last_not_of(' ') + 1), text) << "row " << row;
+    }
+    // Columns 1, 2, 79 and 80 hold the frame on every row (the dump's '#' for its cells).
+    for (int row = 1; row <= 30; ++row) {
+      EXPECT_EQ(typing[row - 1].substr(0, 2) + typing[row - 1].substr(78, 2), "####")
+          << "row " << row;
+    }
+    EXPECT_TRUE(tried.px == direct.px) << "the tries left pixels behind";
+    EXPECT_EQ(tried.rows, direct.rows);
+  }
 }
 
 // [SECTION] Element entry and check
