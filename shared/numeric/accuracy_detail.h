@@ -117,9 +117,9 @@ inline void poly_of_roots(const cplx* v, int n, cplx* c, double* g) {
 void balance(MatD& M);
 
 // e^(M T) = [Phi Gamma; 0 1] of the augmented matrix M = [F g; 0 0] in double: Phi = e^(F T)
-// and Gamma = (integral of e^(F t) over 0..T) g of a zero-order hold, by scaling and squaring
-// (the interval halved s times until ||M T / 2^s|| is at most 1/2, twenty Taylor terms there,
-// then squared s times; accuracy_transfer.cpp). False when it is not finite in double.
+// and Gamma = (integral of e^(F t) over 0..T) g of a zero-order hold, by hold_exponential
+// below (Phi as it gives it), s its halvings (accuracy_transfer.cpp). False when it is not
+// finite in double.
 bool exact_zoh(const MatD& F, const VecD& g, double T, MatD& Phi, VecD& Gamma, int& s);
 
 // The scaling of a balancing of F by powers of 2 (the iteration of Parlett and Reinsch on the

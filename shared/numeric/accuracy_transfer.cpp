@@ -151,9 +151,8 @@ bool accurate_den(const MatD& B, double T, double* den, double* scale_den, doubl
 }  // namespace
 
 CheckResult check_zoh_transfer(const Matrix& F, const Vector& g, const Vector& c, float T, int n,
-                               Poly& num, Poly& den, int* halvings) {
+                               Poly& num, Poly& den) {
   CheckResult result{};
-  if (halvings != nullptr) *halvings = 0;
   if (n < 1 || n > max_order || !std::isfinite(T) || !detail::finite_matrix(F, n) ||
       !detail::finite_vector(g, n) || !detail::finite_vector(c, n)) {
     result.verdict = check_bad_input;
@@ -163,16 +162,10 @@ CheckResult check_zoh_transfer(const Matrix& F, const Vector& g, const Vector& c
   VecD gd = detail::to_double(g, n);
   VecD cd = detail::to_double(c, n);
   balance_state(Fd, gd, cd);
-  MatD Phi(n, n);
-  VecD Gamma(n);
-  int s = 0;
   double acc_num[max_order] = {}, acc_den[max_order] = {};
   double scale_den[max_order] = {}, den_w[max_order] = {};
-  const bool exact = detail::exact_zoh(Fd, gd, T, Phi, Gamma, s);
-  if (halvings != nullptr) *halvings = s;
-  MatD B = Fd;
-  detail::balance(B);
-  if (!exact || !accurate_den(B, T, acc_den, scale_den, den_w) ||
+  // Not finite (e^(M T) beyond double): no G(z) in 32-bit reals either.
+  if (!accurate_den(Fd, T, acc_den, scale_den, den_w) ||
       !shifted_num<double>(Fd, gd, cd, T, n, den_w, acc_num)) {
     result.verdict = check_overflow;
     return result;

@@ -551,34 +551,39 @@ CheckResult check_filter_response(float w0, float T, int n, const Poly& b, const
 //                     zoh_discretize and transfer_function. Replaced on check_recomputed and
 //                     check_uncertain by the accurate coefficients rounded to 32-bit; otherwise
 //                     unchanged.
-//   halvings [out]    optional: s below (0 when the interval was not divided).
-// Accurate values, in double:
-//   - Phi and Gamma: e^(M T) of the augmented matrix M = [F g; 0 0] (its last column holds
-//     Gamma beside Phi) by scaling and squaring: the interval divided by 2^s until
-//     ||M T / 2^s|| (infinity norm) is at most 1/2, the Taylor series there summed to 20
-//     terms (truncation below 1E-26), then squared s times;
-//   - den = prod (z - e^(lambda T)) over the eigenvalues lambda of the balanced F (Hessenberg
-//     QR): each factor accurate relative to itself, so den is accurate relative to the
-//     coefficients of prod (z + |e^(lambda T)|) even where the values span many decades;
-//   - num[n-1-k] = c' M_k Gamma with M_0 = I, M_k = Phi M_(k-1) + den[n-k] I (the adjoint).
+// Accurate values, in double, of F balanced by powers of 2 (g and c with it):
+//   - e^(M T) of the augmented matrix M = [F g; 0 0] by scaling and squaring (accuracy_detail's
+//     hold_exponential: its input column scaled to the size of F T, halved until
+//     ||M T / 2^s|| is at most 1/2, 24 Taylor terms, E = e^(F T) - I squared back as
+//     E <- E E + 2 E, so no digit of a small E is lost against the identity);
+//   - den = prod (z - e^(lambda T)) over the eigenvalues lambda of F (Hessenberg QR): each
+//     factor accurate relative to itself, so den is accurate relative to the coefficients of
+//     prod (z + |e^(lambda T)|) even where the values span many decades;
+//   - num through w = z - 1: num_w[n-1-k] = c' N_k Gamma with N_0 = I, N_k = E N_(k-1) +
+//     den_w[n-k] I (den_w = prod (w - (e^(lambda T) - 1)), the adjoint of wI - E), then
+//     num(z) = num_w(z - 1): a plant sampled fast has a numerator of the size of T^n, whose
+//     terms formed in z would cancel from the size of the binomial coefficients.
 // The yardstick (result_agrees): the numerator and the denominator are two results, each at
 // its own scale: the largest accurate coefficient of num, and of den with den[n] = 1 (so at
 // least 1). A coefficient far below its scale (den[0] = -e^(-100) of a lag sampled at a very
 // long T, shown as 0) agrees.
 // spread: how well the reference fixes num, in units of its scale: num is formed again in long
-// double (e^(M T) and the adjoint there), and the difference of the two runs, scaled down by
-// the ratio of their epsilons, is the error of the long double one, which is then the
-// reference.
+// double (e^(M T) and the adjoint there; den_w from double), and its difference to two runs in
+// double (the second with one halving more: one run's error may be far below its like by
+// chance), scaled down by the ratio of the epsilons, is the error of the long double one, which
+// is then the reference.
 // Verdicts: check_fine (every shown coefficient agrees); check_recomputed (some does not: the
 // accurate coefficients replace them); check_uncertain (some does not, and the spread is above
 // a tenth of result_tolerance: the accurate coefficients replace them, but not even double
-// fixes every digit: poles e^(lambda T) so far apart that the adjoint's terms cancel);
+// fixes every digit: poles e^(lambda T) so far apart that the adjoint's terms cancel, a
+// numerator whose coefficients cancel from 1E+15 to 1 over a long T; or a coefficient below the
+// normal range of 32-bit reals, whose rounding loses digits);
 // check_overflow (an accurate coefficient beyond the largest real, or e^(M T) beyond double:
 // no G(z) exists in 32-bit reals; num, den unchanged); check_bad_input (n outside 1..10, T or
 // a value not finite). score: the largest error over its scale, in units of result_tolerance.
 // changed has bit i set for den[i] and bit 11 + i for num[i].
 CheckResult check_zoh_transfer(const Matrix& F, const Vector& g, const Vector& c, float T, int n,
-                               Poly& num, Poly& den, int* halvings = nullptr);
+                               Poly& num, Poly& den);
 
 // Kinds of the points of frequency_response_marked.
 enum FreqPoint : unsigned char {
@@ -693,8 +698,9 @@ CheckResult check_inverse_sequence(const Poly& h, int n0, const Vector& b, int n
 
 // check_series_model - is A, b (the P-term series of zoh_discretize, the user's choice of P)
 // the zero-order hold of dx/dt = F x + g u over T? The reference is the exact model, Phi =
-// e^(F T) and Gamma (exact_zoh of check_zoh_transfer, in double): A at the scale of its
-// largest element, b at its own.
+// e^(F T) and Gamma in double by the scaling and squaring of check_zoh_transfer (F balanced,
+// the input column scaled, e^(F T) itself squared back where I + (e^(F T) - I) would cancel: a
+// stable plant over a long T): A at the scale of its largest element, b at its own.
 //   F, g, T, n, P [in] as for zoh_discretize.   A, b [in,out] its result.
 // Whether P terms are enough: for a whole P the truncation of the series is bounded by the
 // remainder of the scalar series of r = ||F T|| (infinity norm), r^P/P! (1 - r/(P+1))^-1 for
@@ -780,24 +786,39 @@ double nearest_placing_gain(const Matrix& A, const Vector& w, PlacementPair pair
                             int n, Vector& g);
 
 // accurate_lq_gains - the finite-horizon linear-quadratic gains in double: the Riccati
-// difference equation swept back from P = H over s = N-1, ..., 0 with
-// f(s) = (R + b'P b)^-1 b'P A and P = Q + f'R f + (A - b f)'P (A - b f) (Joseph's form,
-// symmetrized at every step). Once a step leaves P unchanged in double the sweep has reached
-// its fixed point, and the remaining steps are not run: every later gain is the same.
+// difference equation swept back from P = H over s = N-1, ..., 0 with f(s) = (R + b'P b)^-1 b'P A
+// and P = Q + A'P A - A'P b f(s), symmetrized at every step (a rounding error then decays with
+// the closed loop A - b f). The sweep runs in an orthonormal basis of the states whose first r
+// columns span the controllable subspace (fixed_modes_gain's), where A = [M A12; 0 A22] and
+// b = [beta; 0] with those zeros exact, and keeps only the first r columns of P: the gains see
+// P nowhere else, while along a mode that b does not reach and that grows P grows without
+// bound (as the square of that mode to the power N: beyond double for |mode| = 1.5 over 2000
+// steps, and lost to rounding in a sweep of all of P long before). A controllable pair is swept
+// in its own coordinates. A pair uncontrollable only to within the basis' tolerance (2.3E-10
+// of ||A||, far below the rounding of its 32-bit elements) is swept as uncontrollable. Once a
+// step leaves those columns unchanged in double the sweep has reached its fixed point, and the
+// remaining steps are not run: every later gain is the same.
 //   A, b [in] the model.   Q, H [in] the symmetric penalties.   R [in] > 0.
 //   n    [in] order, 1..10.   N [in] horizon, at least 1.
 //   gains [out] the gains of s = 1 (when N >= 2) and s = 0, in this order, rounded to 32-bit.
-//   Returns the number of gains written (1 or 2); -1 when a value is not finite or beyond
-//   32-bit reals, or an argument is out of range.
+//   Returns the number of gains written (1 or 2); -1 when a value is not finite or a gain is
+//   beyond 32-bit reals, or an argument is out of range.
 int accurate_lq_gains(const Matrix& A, const Vector& b, const Matrix& Q, float R, const Matrix& H,
                       int n, int N, Vector gains[2]);
 
 // The responses below are judged value by value against the same run in long double (64
-// significant bits natively, 113 in the browser's build), with its accuracy told by a second
-// run in double: where the two differ by more than a tenth of result_tolerance times the
-// scale, scaled down by the ratio of their epsilons, not even the long double run fixes the
-// values (check_uncertain). The scale of a sequence is its largest accurate sample that fits
-// in 32-bit reals; samples beyond the largest real are a true overflow.
+// significant bits natively, 113 in the browser's build), with its accuracy told by runs in
+// double: their difference, scaled down by the ratio of the epsilons, estimates the error of
+// the long double run. A time response or a simulation takes two double runs (a loop of a
+// G(s): the second with one halving more in e^(F T)) and sixteen times the larger estimate,
+// which must stay within a tenth of result_tolerance times the scale (the estimate came out up
+// to 15 times low in a stiff plant of order 6); a point of a frequency response (one
+// evaluation) the estimate itself. Where that fails, or where the accurate value rounded to
+// 32-bit leaves the tolerance (below the normal range), not even the long double run fixes the
+// values (check_uncertain): shown values that agree with it stay, the others are replaced by
+// it, and the verdict is check_uncertain also where every shown value agrees. The scale of a
+// sequence is its largest accurate sample that fits in 32-bit reals; samples beyond the
+// largest real are a true overflow.
 
 // A unity-feedback loop K D(z) G(z) as the user gave it: the plant G(s) = a(s)/b(s) behind a
 // zero-order hold of interval T (continuous), or G(z) = c(z)/d(z) as typed; the controller
@@ -844,8 +865,9 @@ CheckResult check_loop_response(const LoopModel& loop, float K, bool ramp, float
 //   kind [in,out] the points' kinds. A stand-in (freq_point_zero, _pole, _undefined) is
 //        judged too where the accurate value is finite and not 0 (the numerator of a G(z) from
 //        G(s) sampled fast whose coefficients all underflowed to 0), and becomes a value.
-// Verdicts: check_fine, check_recomputed, check_uncertain (a point replaced whose accurate
-// value the long double evaluation does not fix), check_bad_input.
+// Verdicts: check_fine, check_recomputed, check_uncertain (a point whose accurate value the
+// long double evaluation does not fix; for the closed loop also where it does not fix the open
+// loop L to 1E-3, which H = 1/(1 + 1/L) would hide at a gain of 1E+28), check_bad_input.
 CheckResult check_loop_frequency(const LoopModel& loop, bool closed, float K, float T,
                                  FreqCurves& c, FreqPoints& kind);
 
