@@ -969,6 +969,28 @@ std::vector<ScreenCase> checked_cases() {
         {4, 5, ""},
         {8, 8, "The requested poles are missed: the gains' 32-bit rounding moves them."},
         {10, 5, "   Want a different design?"}}},
+      // A mode no gain moves (1.5, which b does not reach): placed where the requested
+      // equation keeps it, with the note; the LQ gains over 2000 steps, whose P grows as
+      // 2.25^N along that mode, are the converged gains of the rest, recomputed (the 32-bit
+      // sweep's P overflows).
+      {"fixed_mode_kept_by_the_placement",
+       model(2, "1", {".5", "", "", "1.5"}, {"1", ""}) + design_to_gains(1, {}, {".45", "-1.8"}) +
+           snap("f"),
+       "f",
+       {{3, 5, "   The feedback gain vector is"},
+        {5, 5, "          f( 1 ) =  .2"},
+        {6, 5, "          f( 2 ) =  0"},
+        {8, 8, "Uncontrollable poles are among those requested: this gain places them."},
+        {10, 5, "   Want a different design?"}}},
+      {"lq_gains_beside_a_growing_mode_b_does_not_reach",
+       model(2, "1", {".5", "", "", "1.5"}, {"1", ""}) +
+           lq_to_gains(2, "2000", {"1", "", "", "1"}, "1") + snap("f"),
+       "f",
+       {{5, 5, "               k= 1"},
+        {7, 5, "          f( 1 )= .2655644"},
+        {8, 5, "          f( 2 )= 0"},
+        {12, 5, "          f( 1 )= .2655644"},
+        {15, 8, "Recomputed by a more accurate method: the standard one lost accuracy."}}},
       {"eight_identical_lags_poles_recomputed",
        eight_lags_to_poles() + snap("p"),
        "p",
