@@ -242,10 +242,12 @@ bool loop_value(const LoopModel& loop, const StateModel<S>& plant, bool closed, 
       Z[i][i] += z;
       Z[i][n] = C(plant.B(i));
     }
+    // Pivots by |re| + |im| (no square root: the browser's long double is in software).
+    auto size = [](const C& v) { return std::fabs(v.real()) + std::fabs(v.imag()); };
     for (int k = 0; k < n; ++k) {
       int p = k;
       for (int i = k + 1; i < n; ++i) {
-        if (std::abs(Z[i][k]) > std::abs(Z[p][k])) p = i;
+        if (size(Z[i][k]) > size(Z[p][k])) p = i;
       }
       if (p != k) std::swap(Z[p], Z[k]);
       if (Z[k][k] == C(0)) return false;
