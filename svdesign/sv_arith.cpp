@@ -337,14 +337,14 @@ bool symmetric_part(const Matrix& M, int n, Matrix& S) {
   return symmetric;
 }
 
-// Largest error of a 32-bit gain over the largest magnitude of the accurate one, in units of
-// the tolerance (at most 1: every element agrees).
-double gain_error(const Vector& f, const Vector& accurate, int n) {
+// Largest error of a 32-bit gain over the largest magnitude of the accurate one (in double),
+// in units of the tolerance (at most 1: every element agrees).
+double gain_error(const Vector& f, const numeric::GainValues& accurate, int n) {
   double error = 0, size = 0;
   for (int i = 1; i <= n; ++i) {
-    const double e = std::fabs(static_cast<double>(f[i]) - accurate[i]);
+    const double e = std::fabs(static_cast<double>(f[i]) - accurate[static_cast<size_t>(i)]);
     error = std::isfinite(e) ? std::max(error, e) : INFINITY;
-    size = std::max(size, std::fabs(static_cast<double>(accurate[i])));
+    size = std::max(size, std::fabs(accurate[static_cast<size_t>(i)]));
   }
   if (size == 0) return error == 0 ? 0 : INFINITY;
   return error / (size * numeric::result_tolerance);
@@ -361,8 +361,9 @@ LqDesign lq_design(const Matrix& A, const Vector& b, const Penalties& p, int n, 
   const Vector f_before = f;
   riccati_sweep(A, b, n, sym, f, blocks);
   Vector accurate[2];
-  const int count =
-      numeric::accurate_lq_gains(A, b, sym.Q, sym.R, sym.H, n, static_cast<int>(sym.N), accurate);
+  numeric::GainValues values[2];
+  const int count = numeric::accurate_lq_gains(A, b, sym.Q, sym.R, sym.H, n,
+                                               static_cast<int>(sym.N), accurate, values);
   if (count != blocks.count) {
     r.status = LqStatus::overflow;
     r.score = INFINITY;
@@ -371,7 +372,7 @@ LqDesign lq_design(const Matrix& A, const Vector& b, const Penalties& p, int n, 
     return r;
   }
   for (int i = 0; i < count; ++i)
-    r.score = std::max(r.score, gain_error(blocks.f[i], accurate[i], n));
+    r.score = std::max(r.score, gain_error(blocks.f[i], values[i], n));
   if (r.score > 1) {
     r.status = LqStatus::recomputed;
     for (int i = 0; i < count; ++i) blocks.f[i] = accurate[i];

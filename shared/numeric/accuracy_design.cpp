@@ -426,12 +426,14 @@ CheckResult check_series_model(const Matrix& F, const Vector& g, float T, int n,
 
 namespace {
 
-// Rounds a gain to 32-bit; false when an element does not fit.
-bool round_gain(const RowD& f, int n, Vector& out) {
+// Rounds a gain to 32-bit (and keeps it in double where asked); false when an element does
+// not fit.
+bool round_gain(const RowD& f, int n, Vector& out, GainValues* value) {
   out = Vector{};
   for (int j = 0; j < n; ++j) {
     if (!detail::to_float(f(j), out[j + 1])) return false;
     out[j + 1] = out[j + 1] + 0.0f;
+    if (value != nullptr) (*value)[static_cast<size_t>(j + 1)] = f(j);
   }
   return true;
 }
@@ -441,7 +443,7 @@ using MatR = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, max_order,
 }  // namespace
 
 int accurate_lq_gains(const Matrix& A, const Vector& b, const Matrix& Q, float R, const Matrix& H,
-                      int n, int N, Vector gains[2]) {
+                      int n, int N, Vector gains[2], GainValues* values) {
   if (!finite_data(A, b, n) || N < 1) return -1;
   const int blocks = N >= 2 ? 2 : 1;
   const MatD Ad = detail::to_double(A, n);
@@ -486,11 +488,14 @@ int accurate_lq_gains(const Matrix& A, const Vector& b, const Matrix& Q, float R
     if (fixed && s > 1) {
       // The fixed point: the gains of s = 1 and s = 0 are this one.
       for (int k = 0; k < blocks; ++k) {
-        if (!round_gain(f, n, gains[k])) return -1;
+        if (!round_gain(f, n, gains[k], values != nullptr ? &values[k] : nullptr)) return -1;
       }
       return blocks;
     }
-    if (s <= 1 && !round_gain(f, n, gains[count++])) return -1;
+    if (s <= 1 && !round_gain(f, n, gains[count], values != nullptr ? &values[count] : nullptr)) {
+      return -1;
+    }
+    if (s <= 1) ++count;
   }
   return count;
 }

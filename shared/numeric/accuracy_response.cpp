@@ -286,6 +286,21 @@ struct FreqValue {
   double mag = 0, dB = 0, ph = 0;
 };
 
+// 20 log10(m) of a long double m > 0, accurate relative to itself near m = 1 too: m = 2^e f
+// with f in [1/sqrt 2, sqrt 2), log(f) = log1p(f - 1) with f - 1 exact (the browser's log10 of a
+// long double is double's: a loop of gain 1 - 5E-17 at -4.3E-16 dB came out as 0 dB there).
+double decibels(long double m) {
+  int e = 0;
+  long double f = std::frexp(m, &e);
+  if (f < 0.70710678118654752440L) {
+    f *= 2;
+    --e;
+  }
+  const double ln_m =
+      static_cast<double>(e) * 0.69314718055994530942 + std::log1p(static_cast<double>(f - 1));
+  return ln_m * (20.0 / 2.30258509299404568402);
+}
+
 // The accurate magnitude, dB and phase (degrees, on the branch (-270, 90]) of H, each from the
 // long double value (a loop of gain 1 - 2E-18 is at -2E-17 dB, which a magnitude rounded to
 // double would put at 0).
@@ -293,7 +308,7 @@ FreqValue freq_value(const cld& H) {
   FreqValue v;
   const long double mag = std::abs(H);
   v.mag = static_cast<double>(mag);
-  v.dB = static_cast<double>(20.0L * std::log10(mag));
+  v.dB = decibels(mag);
   v.ph = static_cast<double>(std::arg(H) * 180.0L / 3.14159265358979323846264338327950288L);
   if (v.ph > 90.0) v.ph -= 360.0;
   return v;

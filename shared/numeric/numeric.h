@@ -801,10 +801,14 @@ double nearest_placing_gain(const Matrix& A, const Vector& w, PlacementPair pair
 //   A, b [in] the model.   Q, H [in] the symmetric penalties.   R [in] > 0.
 //   n    [in] order, 1..10.   N [in] horizon, at least 1.
 //   gains [out] the gains of s = 1 (when N >= 2) and s = 0, in this order, rounded to 32-bit.
+//   values [out] optional: the same gains in double, [block][1..n] (to judge 32-bit gains by:
+//                the rounding of the accurate gain would take up to half a unit of the last
+//                place off the tolerance).
 //   Returns the number of gains written (1 or 2); -1 when a value is not finite or a gain is
 //   beyond 32-bit reals, or an argument is out of range.
+using GainValues = std::array<double, max_order + 1>;
 int accurate_lq_gains(const Matrix& A, const Vector& b, const Matrix& Q, float R, const Matrix& H,
-                      int n, int N, Vector gains[2]);
+                      int n, int N, Vector gains[2], GainValues* values = nullptr);
 
 // The responses below are judged value by value against the same run in long double (64
 // significant bits natively, 113 in the browser's build), with its accuracy told by runs in
