@@ -811,7 +811,9 @@ int accurate_lq_gains(const Matrix& A, const Vector& b, const Matrix& Q, float R
                       int n, int N, Vector gains[2], GainValues* values = nullptr);
 
 // The responses below are judged value by value against the same run in long double (64
-// significant bits natively, 113 in the browser's build), with its accuracy told by runs in
+// significant bits natively, 113 in the browser's build, whose exp and log of a long double are
+// double's: the runs use neither, and a magnitude's dB goes through log1p), with its accuracy
+// told by runs in
 // double: their difference, scaled down by the ratio of the epsilons, estimates the error of
 // the long double run. A time response or a simulation takes two double runs (a loop of a
 // G(s): the second with one halving more in e^(F T)) and sixteen times the larger estimate,
