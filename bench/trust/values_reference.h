@@ -13,13 +13,17 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "display/display.h"
 #include "numeric/numeric.h"
+#include "trust_sweep.h"
+#include "util_arith.h"
 
 namespace trust::values {
 
@@ -31,7 +35,43 @@ using MatMP = Eigen::Matrix<MP, Eigen::Dynamic, Eigen::Dynamic>;
 using cplx = std::complex<double>;
 using MatD = Eigen::MatrixXd;
 
-// The eigenvalues of M (exact elements in MP), rounded to double.
+// M balanced by powers of 2 (a diagonal similarity, exact).
+inline void balance_mp(MatMP& M) {
+  const int n = static_cast<int>(M.rows());
+  for (int sweep = 0; sweep < 100; ++sweep) {
+    bool done = true;
+    for (int i = 0; i < n; ++i) {
+      MP c = 0, r = 0;
+      for (int j = 0; j < n; ++j) {
+        if (j != i) {
+          c += abs(M(j, i));
+          r += abs(M(i, j));
+        }
+      }
+      if (c == 0 || r == 0) continue;
+      const MP total = c + r;
+      MP f = 1;
+      while (c < r / 2) {
+        f *= 2;
+        c *= 4;
+      }
+      while (c >= r * 2) {
+        f /= 2;
+        c /= 4;
+      }
+      if ((c + r) / f < total * MP(0.95)) {
+        done = false;
+        M.row(i) /= f;
+        M.col(i) *= f;
+      }
+    }
+    if (done) break;
+  }
+}
+
+// The eigenvalues of M (exact elements in MP), rounded to double: the QR iteration on M
+// balanced, and where it does not converge (an exactly defective block can stall it), on
+// V M V^-1 for a random well-conditioned V (inverted in MP: the values move by about 1E-95).
 inline std::vector<cplx> eigenvalues_mp(const MatMP& M) {
   const int n = static_cast<int>(M.rows());
   std::vector<cplx> out;
@@ -39,7 +79,24 @@ inline std::vector<cplx> eigenvalues_mp(const MatMP& M) {
     out.emplace_back(static_cast<double>(M(0, 0)), 0.0);
     return out;
   }
-  Eigen::EigenSolver<MatMP> es(M, false);
+  MatMP B = M;
+  balance_mp(B);
+  Eigen::EigenSolver<MatMP> es(B, false);
+  std::mt19937_64 g(12345);
+  std::normal_distribution<double> N01;
+  for (int attempt = 0; es.info() != Eigen::Success; ++attempt) {
+    if (attempt == 5) {
+      std::fprintf(stderr, "trust_sweep: the 100-digit QR iteration does not converge\n");
+      std::exit(3);
+    }
+    MatMP V(n, n);
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) V(i, j) = MP(0.3 * N01(g) + (i == j ? 1.0 : 0.0));
+    }
+    MatMP S = V * M * V.inverse();
+    balance_mp(S);
+    es.compute(S, false);
+  }
   for (int i = 0; i < n; ++i) {
     const auto v = es.eigenvalues()(i);
     out.emplace_back(static_cast<double>(v.real()), static_cast<double>(v.imag()));
@@ -112,14 +169,28 @@ inline double scale_of(const std::vector<cplx>& v) {
   return s;
 }
 
-// -1 inside the unit circle, +1 outside, 0 on it (a reference within 1E-12 of it).
+// -1 inside the unit circle, +1 outside, 0 on it (a reference within circle_margin of it).
 inline int side_of_reference(cplx z) {
   const double r = std::abs(z);
-  return r < 1.0 - 1E-12 ? -1 : r > 1.0 + 1E-12 ? 1 : 0;
+  return r < 1.0 - numeric::circle_margin ? -1 : r > 1.0 + numeric::circle_margin ? 1 : 0;
+}
+// The side of x^2 + y^2 against 1, exactly in MP.
+inline int side_of_mp(const MP& x, const MP& y) {
+  const MP d = x * x + y * y - 1;
+  return d < 0 ? -1 : d > 0 ? 1 : 0;
+}
+// The side of a shown value as the user reads it: of the 32-bit value and of the digits that
+// the screens print (display::free_format, which vlmcalc's data form shares), 2 when they
+// differ.
+inline MP printed_mp(float v) {
+  std::string s = display::free_format(v);
+  s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+  return MP(s);
 }
 inline int side_of_shown(float re, float im) {
-  const double r = std::hypot(static_cast<double>(re), static_cast<double>(im));
-  return r < 1.0 ? -1 : r > 1.0 ? 1 : 0;
+  const int value = side_of_mp(MP(re), MP(im));
+  const int digits = side_of_mp(printed_mp(re), printed_mp(im));
+  return value == digits ? value : 2;
 }
 
 // Whether the shown values re[1..n], im[1..n] are the reference values one to one, each
@@ -220,6 +291,79 @@ inline std::string values_text(const std::vector<cplx>& v) {
     s += buf;
   }
   return s;
+}
+
+// The numbers v[first..last] for -v, each as " %.9g" (all their digits).
+inline std::string numbers_text(const float* v, int first, int last) {
+  std::string s;
+  for (int i = first; i <= last; ++i) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, " %.9g", v[i]);
+    s += buf;
+  }
+  return s;
+}
+
+// A stored matrix as vlmcalc's -A takes it ("a b; c d"), all digits.
+inline std::string matrix_text(const numeric::Matrix& A, int n) {
+  std::string s = "-A \"";
+  for (int i = 1; i <= n; ++i) {
+    s += numbers_text(&A[i][0], 1, n).substr(1);
+    s += i < n ? "; " : "\"";
+  }
+  return s;
+}
+
+// One case for -v: the data it was drawn from, the reference, the 32-bit method's values (raw)
+// and the shown ones.
+inline std::string case_text(const std::string& data, const std::vector<cplx>& ref,
+                             const numeric::Vector& re, const numeric::Vector& im,
+                             const numeric::Vector& sre, const numeric::Vector& sim, int n) {
+  return data + "\n      ref" + values_text(ref) + "\n      raw" + values_text(re, im, n) +
+         "\n      shown" + values_text(sre, sim, n);
+}
+
+// The verdict on a list of values: the 32-bit method's (re, im; not judged when raw is false)
+// and the shown ones (sre, sim) against the reference, with what the screen put beside them.
+// agree(re, im) judges a list (by default agrees(), with the unit circle).
+template <class Agree>
+trust::Verdict judge(const std::vector<cplx>& ref, bool raw, const numeric::Vector& re,
+                     const numeric::Vector& im, trust::Shown shown, const numeric::Vector& sre,
+                     const numeric::Vector& sim, Agree agree) {
+  trust::Verdict v;
+  v.raw_ok = raw && agree(re, im);
+  v.answer_exists = fits_32bit(ref);
+  v.shown = shown;
+  v.shown_ok = shown == trust::Shown::refused || agree(sre, sim);
+  return v;
+}
+inline trust::Verdict judge(const std::vector<cplx>& ref, bool raw, const numeric::Vector& re,
+                            const numeric::Vector& im, trust::Shown shown,
+                            const numeric::Vector& sre, const numeric::Vector& sim, int n) {
+  return judge(ref, raw, re, im, shown, sre, sim,
+               [&](const numeric::Vector& x, const numeric::Vector& y) {
+                 return agrees(ref, x, y, n, true);
+               });
+}
+
+// What a screen's verdict on values says, in the sweep's terms: the utility's and the
+// checks' own.
+inline trust::Shown shown_of(util::Shown s) {
+  switch (s) {
+    case util::Shown::computed: return trust::Shown::plain;
+    case util::Shown::recomputed: return trust::Shown::recomputed;
+    case util::Shown::overflow: return trust::Shown::refused;
+    default: return trust::Shown::other_note;  // a cluster shown as its mean
+  }
+}
+inline trust::Shown shown_of(numeric::CheckVerdict v) {
+  switch (v) {
+    case numeric::check_fine: return trust::Shown::plain;
+    case numeric::check_recomputed: return trust::Shown::recomputed;
+    case numeric::check_overflow:
+    case numeric::check_bad_input: return trust::Shown::refused;
+    default: return trust::Shown::other_note;  // a cluster shown as its mean
+  }
 }
 
 // ---- Random draws.

@@ -16,6 +16,8 @@
 #include <Eigen/LU>
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 
 #include "numeric/accuracy_detail.h"
 
@@ -105,7 +107,7 @@ void aberth(const PolyD& p, cplx* v, int k, int n) {
       const cplx N = newton_ratio(p, v[i], relative);
       if (N == 0.0 || !std::isfinite(std::abs(N))) continue;
       cplx sum = 0.0;
-      for (int j = k; j < n; ++j) {
+      for (int j = 0; j < n; ++j) {
         if (j != i && v[j] != v[i]) sum += 1.0 / (v[i] - v[j]);
       }
       const cplx step = N / (1.0 - N * sum);
@@ -114,6 +116,42 @@ void aberth(const PolyD& p, cplx* v, int k, int n) {
       v[i] -= step;
     }
     if (!moved) break;
+  }
+}
+
+// Starting values on the circles of the Newton polygon of p[k..n] (the upper convex hull of
+// the points (i, log |a_i|)): an edge from i to j puts j - i values on the circle of radius
+// (|a_i| / |a_j|)^(1 / (j - i)), where that many roots lie when the coefficients span a wide
+// range, spread in angle and turned a little from edge to edge.
+void polygon_starts(const PolyD& p, int k, cplx* v) {
+  const int n = p.n;
+  double lg[slots];
+  for (int i = k; i <= n; ++i) {
+    lg[i] = std::abs(p.a[i]) > 0.0 ? std::log(std::abs(p.a[i])) : -inf;
+  }
+  int hull[slots];
+  int h = 0;
+  for (int i = k; i <= n; ++i) {
+    if (!(lg[i] > -inf)) continue;
+    // Drop the last corner while it lies on or below the chord to i.
+    while (h >= 2) {
+      const int a = hull[h - 2], b = hull[h - 1];
+      if ((lg[b] - lg[a]) * (i - a) <= (lg[i] - lg[a]) * (b - a)) {
+        --h;
+      } else {
+        break;
+      }
+    }
+    hull[h++] = i;
+  }
+  int at = k;
+  for (int e = 0; e + 1 < h; ++e) {
+    const int i = hull[e], j = hull[e + 1];
+    const double radius = std::exp((lg[i] - lg[j]) / (j - i));
+    for (int m = 0; m < j - i; ++m) {
+      const double angle = 6.283185307179586 * m / (j - i) + 6.283185307179586 * i / n + 0.4;
+      v[at++] = std::polar(radius, angle);
+    }
   }
 }
 
@@ -128,13 +166,14 @@ void taylor(const PolyD& p, cplx z, cplx* t) {
 // How far the roots near z move when p(z) changes by at most weight: the smallest
 // (weight / |t_m|)^(1/m) over the Taylor coefficients at z (first order for a simple root, the
 // m-th root form for an m-fold cluster).
-double radius_at(const PolyD& p, cplx z, double weight) {
+// first: the least m, the number of roots the disc must hold.
+double radius_at(const PolyD& p, cplx z, double weight, int first = 1) {
   if (!std::isfinite(weight)) return inf;
   if (weight == 0.0) return 0.0;
   cplx t[slots];
   taylor(p, z, t);
   double radius = inf;
-  for (int m = 1; m <= p.n; ++m) {
+  for (int m = first; m <= p.n; ++m) {
     const double tm = std::abs(t[m]);
     if (tm > 0.0 && std::isfinite(tm)) radius = std::min(radius, std::pow(weight / tm, 1.0 / m));
   }
@@ -150,10 +189,10 @@ double weight_at(const PolyD& p, cplx z, double level) {
 }
 
 // The radius of certainty of a root z found in double: twice the move that the coefficients'
-// own uncertainty and the rounding of an evaluation (4 (n + 1) eps64 of the terms) allow.
-// Beyond the unit circle it is found for the reversed polynomial at 1/z (no power overflows)
-// and mapped back.
-double certainty(const PolyD& p, cplx z) {
+// own uncertainty and the rounding of an evaluation (4 (n + 1) eps64 of the terms) allow, for
+// a disc that holds at least first roots. Beyond the unit circle it is found for the reversed
+// polynomial at 1/z (no power overflows) and mapped back.
+double certainty(const PolyD& p, cplx z, int first = 1) {
   if (std::abs(z) > 1.0) {
     PolyD q = p;
     for (int i = 0; i <= p.n; ++i) {
@@ -161,12 +200,12 @@ double certainty(const PolyD& p, cplx z) {
       q.delta[i] = p.delta[p.n - i];
     }
     const double m = std::abs(z);
-    const double rw = certainty(q, 1.0 / z);
+    const double rw = certainty(q, 1.0 / z, first);
     return rw * m < 0.5 ? rw * m * m / (1.0 - rw * m) : inf;
   }
   cplx d;
   const double residual = std::abs(evaluate(p, z, d));
-  return 2.0 * radius_at(p, z, residual + weight_at(p, z, 4.0 * (p.n + 1) * eps64));
+  return 2.0 * radius_at(p, z, residual + weight_at(p, z, 4.0 * (p.n + 1) * eps64), first);
 }
 
 // Newton steps in double, taken only while they lower |p| and stay within half the distance
@@ -310,6 +349,25 @@ bool apart(const PolyD& p, const Values& acc) {
   return true;
 }
 
+// Radii that hold where values crowd (values that are not the roots as a whole): a disc that
+// holds c values must hold c roots by Pellet's test, else its radius is the one for c roots
+// (the c-th and higher Taylor terms), grown so three times at most, else infinite.
+void enclose(const PolyD& p, Values& out, int k) {
+  for (int j = k; j < out.n; ++j) {
+    for (int attempt = 0;; ++attempt) {
+      int inside = 0;
+      for (int i = 0; i < out.n; ++i) inside += std::abs(out.v[i] - out.v[j]) <= out.r[j];
+      if (inside <= 1) break;
+      if (roots_in_disc(p, out.v[j], out.r[j]) >= inside) break;
+      if (attempt == 3) {
+        out.r[j] = inf;
+        break;
+      }
+      out.r[j] = std::max(2.0 * out.r[j], certainty(p, out.v[j], inside));
+    }
+  }
+}
+
 // The roots of p in double with their radii: exact zeros for trailing coefficients that are
 // exactly 0, the others as eigenvalues of the balanced companion matrix, polished.
 // False when the QR iteration did not converge.
@@ -347,11 +405,19 @@ bool double_roots(const PolyD& p, Values& out) {
   // whole (two values on one root), the QR values polished one by one.
   cplx start[slots];
   for (int j = 0; j < n; ++j) start[j] = out.v[j];
-  aberth(p, out.v, k, n);
-  bool kept = consistent(p, out.v);
-  if (kept) {
+  auto holds = [&]() {
+    if (!consistent(p, out.v)) return false;
     for (int j = 0; j < n; ++j) out.r[j] = j < k ? 0.0 : certainty(p, out.v[j]);
-    kept = apart(p, out);
+    return apart(p, out);
+  };
+  aberth(p, out.v, k, n);
+  bool kept = holds();
+  if (!kept) {
+    // Coefficients that span a wide range can leave the QR values of the small roots in the
+    // rounding of the large ones: Aberth's iteration from the Newton polygon's circles.
+    polygon_starts(p, k, out.v);
+    aberth(p, out.v, k, n);
+    kept = holds();
   }
   if (!kept) {
     for (int j = 0; j < n; ++j) out.v[j] = start[j];
@@ -374,6 +440,7 @@ bool double_roots(const PolyD& p, Values& out) {
     }
   }
   for (int j = 0; j < n; ++j) out.r[j] = j < k ? 0.0 : certainty(p, out.v[j]);
+  if (!kept) enclose(p, out, k);
   return true;
 }
 
@@ -588,11 +655,11 @@ double goal_of(double scale, bool strict) {
 }
 
 // The radius value v needs: the goal, and small enough to tell its side of the unit circle
-// (unit: the circle's radius in the problem's units) unless it lies within a quarter of a
-// unit of eps32 of the circle, where a 32-bit value cannot tell either.
+// (unit: the circle's radius in the problem's units) unless it lies within circle_margin of
+// it.
 double need(cplx v, double goal, double unit) {
   const double off = std::fabs(std::abs(v) - unit);
-  return std::min(goal, std::max(off / 2.0, eps32 / 4.0 * unit));
+  return std::min(goal, std::max(off, circle_margin * unit) / 2.0);
 }
 
 // Every group of values whose radii exceed what they need refined in the exact Taylor
@@ -720,16 +787,46 @@ bool matrix_values(const Problem& P, bool strict, Values& acc) {
 
 // [SECTION] Judging and layout
 
-// -1 inside the unit circle, +1 outside, 0 on it or too near it to tell (within r).
+// -1 inside the unit circle, +1 outside, 0 on it: too near it to tell (within r) or within
+// circle_margin of it.
 int side_of(cplx z, double r) {
   const double m = std::abs(z);
-  if (m + r < 1.0) return -1;
-  if (m - r > 1.0) return 1;
+  const double off = std::max(r, circle_margin);
+  if (m + off < 1.0) return -1;
+  if (m - off > 1.0) return 1;
   return 0;
 }
+
+// The side of the 32-bit value x + j y, exactly: the squares of 32-bit reals are doubles, and
+// their sum rounds to 1 only when the error of the rounding decides.
 int side_of_float(float x, float y) {
+  const double a = static_cast<double>(x) * x, b = static_cast<double>(y) * y;
+  const double s = a + b;
+  if (s != 1.0) return s < 1.0 ? -1 : 1;
+  const double t = s - a;
+  const double e = (a - (s - t)) + (b - t);
+  return e < 0.0 ? -1 : e > 0.0 ? 1 : 0;
+}
+
+// A 32-bit value as the screens and vlmcalc print it: rounded to seven significant digits.
+long double printed(float v) {
+  if (v == 0.0f) return 0.0L;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6e", static_cast<double>(v));
+  return std::strtold(text, nullptr);
+}
+
+// The side of x + j y as the user reads it: of the 32-bit value and of its printed digits,
+// 2 when they differ. Beyond 2E-6 of the circle the digits (within 5E-7 of each part) lie on
+// the value's side; nearer, on the circle within the rounding of long double counts as on it.
+int side_shown(float x, float y) {
+  const int side = side_of_float(x, y);
   const double m = std::hypot(static_cast<double>(x), static_cast<double>(y));
-  return m < 1.0 ? -1 : m > 1.0 ? 1 : 0;
+  if (std::fabs(m - 1.0) > 2E-6) return side;
+  const long double px = printed(x), py = printed(y);
+  const long double d = px * px + py * py - 1.0L;
+  const int digits = d < -1E-17L ? -1 : d > 1E-17L ? 1 : 0;
+  return digits == side ? side : 2;
 }
 
 cplx shown(const Vector& re, const Vector& im, int k) { return {re[k], im[k]}; }
@@ -740,8 +837,7 @@ bool admissible(const Values& acc, int j, const Vector& re, const Vector& im, in
   if (!std::isfinite(re[k]) || !std::isfinite(im[k])) return false;
   if (!(std::abs(shown(re, im, k) - acc.v[j]) + acc.r[j] <= limit)) return false;
   const int want = side_of(acc.v[j], acc.r[j]);
-  const int got = side_of_float(re[k], im[k]);
-  return want == 0 || got == want;
+  return want == 0 || side_shown(re[k], im[k]) == want;
 }
 
 // A one-to-one matching of the shown values to the accurate ones by admissible pairs
@@ -875,10 +971,11 @@ void nearest_matching(const Values& acc, const Vector& re, const Vector& im, int
 }
 
 // z rounded to 32-bit on the side of the unit circle it lies on (side -1 or +1; 0 leaves the
-// rounding as it is): a last unit moved towards 0 or away from it when the rounding crosses.
+// rounding as it is), in its 32-bit value and in its printed digits: last units moved towards
+// 0 or away from it while either crosses (24 units at most, 3E-6 of a value near the circle).
 bool round_on_side(cplx z, int side, float& x, float& y) {
   if (!detail::to_float(z.real(), x) || !detail::to_float(z.imag(), y)) return false;
-  for (int step = 0; step < 4 && side != 0 && side_of_float(x, y) != side; ++step) {
+  for (int step = 0; step < 24 && side != 0 && side_shown(x, y) != side; ++step) {
     const float to_x = side < 0 ? 0.0f : std::copysign(INFINITY, x);
     const float to_y = side < 0 ? 0.0f : std::copysign(INFINITY, y);
     if (x != 0.0f || side > 0) x = std::nextafter(x, to_x);

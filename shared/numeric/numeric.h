@@ -344,6 +344,17 @@ inline bool result_agrees(double shown, double reference, double scale) {
 // where its members are not, with the cluster's spread in a note; the mean of a cluster
 // inside the unit circle lies inside it, so a stable cluster is never shown as unstable.
 //
+//
+// The side of the unit circle, as the user reads it: a value that lies farther than
+// circle_margin from the circle is shown on its side both as a 32-bit value and in the seven
+// significant digits that the screens and vlmcalc print (the accurate value rounded to 32-bit
+// and, where its digits would cross, moved by units in the last place towards or away from 0:
+// at most about 3E-6 near the circle, well inside the tolerance). A 32-bit value or its digits
+// on the circle count as on neither side. A value nearer the circle than circle_margin (a
+// millionth of the distance that seven digits can show) counts as on it: it may be shown on
+// either side or on the circle (as the nearest 32-bit value where it is recomputed).
+constexpr double circle_margin = 1E-12;
+
 // The score of the linear checks and of the designs (accuracy_linear.cpp, accuracy_design.cpp)
 // is an error in units of eps32 times the problem's condition, accepted when at most
 // check_threshold:
