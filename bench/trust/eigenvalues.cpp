@@ -198,8 +198,9 @@ void run(trust::Sweep& sweep) {
     numeric::Vector re{}, im{};
     numeric::eigenvalues(A, n, re, im);
     numeric::Vector sre{}, sim{};
-    const trust::Shown shown = shown_of(util::checked_eigenvalues(A, n, sre, sim).shown);
-    sweep.report(matrix_classes[cls], judge(ref, true, re, im, shown, sre, sim, n),
+    const util::Checked checked = util::checked_eigenvalues(A, n, sre, sim);
+    sweep.report(matrix_classes[cls],
+                 judge(ref, true, re, im, shown_of(checked.shown), sre, sim, n, checked.spread),
                  sweep.verbose() ? case_text(matrix_text(A, n), ref, re, im, sre, sim, n) : "");
   }
 }

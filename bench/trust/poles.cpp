@@ -112,8 +112,9 @@ void run_open(trust::Sweep& sweep) {
     Vector re{}, im{};
     numeric::eigenvalues(A, n, re, im);
     Vector sre{}, sim{};
-    const trust::Shown shown = shown_of(sv::checked_poles(A, n, sre, sim).verdict);
-    sweep.report(open_classes[cls], judge(ref, true, re, im, shown, sre, sim, n),
+    const numeric::CheckResult r = sv::checked_poles(A, n, sre, sim);
+    sweep.report(open_classes[cls],
+                 judge(ref, true, re, im, shown_of(r.verdict), sre, sim, n, r.spread),
                  sweep.verbose() ? case_text(matrix_text(A, n), ref, re, im, sre, sim, n) : "");
   }
 }
@@ -165,13 +166,13 @@ void run_closed(trust::Sweep& sweep) {
     Vector re{}, im{};
     numeric::eigenvalues(Acl, n, re, im);
     Vector sre{}, sim{};
-    const trust::Shown shown =
-        shown_of(sv::checked_closed_loop_poles(A, b, f, n, sre, sim).verdict);
+    const numeric::CheckResult r = sv::checked_closed_loop_poles(A, b, f, n, sre, sim);
     const std::string data = sweep.verbose()
                                  ? matrix_text(A, n) + " b" + numbers_text(b.data(), 1, n) + " f" +
                                        numbers_text(f.data(), 1, n)
                                  : "";
-    sweep.report(closed_classes[cls], judge(ref, true, re, im, shown, sre, sim, n),
+    sweep.report(closed_classes[cls],
+                 judge(ref, true, re, im, shown_of(r.verdict), sre, sim, n, r.spread),
                  sweep.verbose() ? case_text(data, ref, re, im, sre, sim, n) : "");
   }
 }
@@ -244,7 +245,8 @@ void run_locus(trust::Sweep& sweep) {
       data = buf + std::string(" num") + numbers_text(num.data(), 0, N) + " den" +
              numbers_text(den.data(), 0, N);
     }
-    sweep.report(locus_classes[cls], judge(ref, finite, re, im, shown_of(r.verdict), sre, sim, N),
+    sweep.report(locus_classes[cls],
+                 judge(ref, finite, re, im, shown_of(r.verdict), sre, sim, N, r.spread),
                  sweep.verbose() ? case_text(data, ref, re, im, sre, sim, N) : "");
   }
 }

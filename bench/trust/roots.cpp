@@ -112,15 +112,16 @@ void run(trust::Sweep& sweep) {
     Vector re{}, im{};
     numeric::find_roots(work, re, im, n);
     Vector sre{}, sim{};
-    const trust::Shown shown = shown_of(util::checked_roots(a, n, sre, sim).shown);
+    const util::Checked checked = util::checked_roots(a, n, sre, sim);
     const auto agree = [&](const Vector& x, const Vector& y) {
       return roots_and_factors_agree(ref, x, y, n);
     };
-    sweep.report(classes[cls], judge(ref, true, re, im, shown, sre, sim, agree),
-                 sweep.verbose()
-                     ? case_text("n=" + std::to_string(n) + " a" + numbers_text(a.data(), 0, n),
-                                 ref, re, im, sre, sim, n)
-                     : "");
+    sweep.report(
+        classes[cls],
+        judge(ref, true, re, im, shown_of(checked.shown), sre, sim, n, checked.spread, agree),
+        sweep.verbose() ? case_text("n=" + std::to_string(n) + " a" + numbers_text(a.data(), 0, n),
+                                    ref, re, im, sre, sim, n)
+                        : "");
   }
 }
 

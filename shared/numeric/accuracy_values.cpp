@@ -369,9 +369,9 @@ void enclose(const PolyD& p, Values& out, int k) {
 }
 
 // The roots of p in double with their radii: exact zeros for trailing coefficients that are
-// exactly 0, the others as eigenvalues of the balanced companion matrix, polished.
-// False when the QR iteration did not converge.
-bool double_roots(const PolyD& p, Values& out) {
+// exactly 0, the others as eigenvalues of the balanced companion matrix (where its QR
+// iteration does not converge, the Newton polygon's starting values), polished.
+void double_roots(const PolyD& p, Values& out) {
   const int n = p.n;
   out.n = n;
   int k = 0;
@@ -389,16 +389,16 @@ bool double_roots(const PolyD& p, Values& out) {
       for (int i = 1; i < m; ++i) C(i, i - 1) = 1.0;
       detail::balance(C);
       const Eigen::EigenSolver<MatD> es(C, false);
-      if (es.info() != Eigen::Success) return false;
       for (int j = 0; j < m; ++j) out.v[k + j] = es.eigenvalues()(j);
+      if (es.info() != Eigen::Success) polygon_starts(p, k, out.v);
     } else {
       MatC C = MatC::Zero(m, m);
       for (int j = 0; j < m; ++j) C(0, j) = -p.a[n - 1 - j] / p.a[n];
       for (int i = 1; i < m; ++i) C(i, i - 1) = 1.0;
       balance_complex(C);
       const Eigen::ComplexEigenSolver<MatC> es(C, false);
-      if (es.info() != Eigen::Success) return false;
       for (int j = 0; j < m; ++j) out.v[k + j] = es.eigenvalues()(j);
+      if (es.info() != Eigen::Success) polygon_starts(p, k, out.v);
     }
   }
   // Aberth's iteration from the QR values; where it does not keep them the roots of p as a
@@ -441,7 +441,6 @@ bool double_roots(const PolyD& p, Values& out) {
   }
   for (int j = 0; j < n; ++j) out.r[j] = j < k ? 0.0 : certainty(p, out.v[j]);
   if (!kept) enclose(p, out, k);
-  return true;
 }
 
 // [SECTION] Accurate values with their radii
@@ -567,7 +566,7 @@ bool refine_group(const ExactPoly& E, Values& acc, const int* group, int g) {
     p.delta[i] = bx + by;
   }
   Values h;
-  if (!double_roots(p, h)) return false;
+  double_roots(p, h);
   // The m roots nearest the centre, as a real problem's come: a pair never split.
   int order[slots];
   for (int j = 0; j < h.n; ++j) {
@@ -691,10 +690,9 @@ void refine_values(const ExactPoly& E, double floor, bool strict, Values& acc) {
 // The roots of E with their radii: in double, then every group of roots whose radii exceed
 // the goal refined in the exact Taylor coefficients at its centre (twice more at most, for a
 // cluster within a cluster). floor: the least scale of the list.
-bool exact_poly_values(const ExactPoly& E, double floor, bool strict, Values& acc) {
-  if (!double_roots(rounded(E), acc)) return false;
+void exact_poly_values(const ExactPoly& E, double floor, bool strict, Values& acc) {
+  double_roots(rounded(E), acc);
   refine_values(E, floor, strict, acc);
-  return true;
 }
 
 // The problem of a list of shown values.
@@ -762,20 +760,23 @@ bool matrix_values(const Problem& P, bool strict, Values& acc) {
     }
     return true;
   }
-  if (!qr_values(P, acc)) return false;
-  const double goal = goal_of(scale_of(acc, 1.0), strict);
-  bool fixed = true;
-  for (int j = 0; j < n; ++j) fixed = fixed && acc.r[j] <= need(acc.v[j], goal, 1.0);
-  if (fixed) return true;
+  // Where the QR iteration does not converge, the exact polynomial alone.
+  const bool qr = qr_values(P, acc);
+  if (qr) {
+    const double goal = goal_of(scale_of(acc, 1.0), strict);
+    bool fixed = true;
+    for (int j = 0; j < n; ++j) fixed = fixed && acc.r[j] <= need(acc.v[j], goal, 1.0);
+    if (fixed) return true;
+  }
   const int e = std::ilogb(top);
   const double down = std::ldexp(1.0, -e);
   const MatD S = P.B * down;
   const MatD L = P.low * down;
   ExactPoly E;
   E.n = n;
-  if (!detail::exact_characteristic(S, P.has_low ? &L : nullptr, n, E.a)) return true;
+  if (!detail::exact_characteristic(S, P.has_low ? &L : nullptr, n, E.a)) return qr;
   Values roots;
-  if (!exact_poly_values(E, down, strict, roots)) return true;
+  exact_poly_values(E, down, strict, roots);
   const double up = std::ldexp(1.0, e);
   for (int j = 0; j < n; ++j) {
     roots.v[j] *= up;
@@ -1118,16 +1119,19 @@ double data_spread(const Problem& P, const Values& acc) {
 }
 
 // The accurate values of the problem to the goal (strict: to be shown).
+// False only when neither the QR iteration nor the exact polynomial gives values (a matrix
+// whose exact sums need more than exact_parts parts, not seen in practice).
 bool values_of(const Problem& P, bool strict, Values& acc) {
   if (P.matrix) return matrix_values(P, strict, acc);
-  return exact_poly_values(P.poly, 1.0, strict, acc);
+  exact_poly_values(P.poly, 1.0, strict, acc);
+  return true;
 }
 
 CheckResult check_values(const Problem& P, Vector& re, Vector& im, bool factors) {
   CheckResult result{};
   Values acc;
   if (!values_of(P, false, acc)) {
-    // The double method did not converge (not seen in practice): nothing can be judged.
+    // Nothing can be judged.
     result.verdict = check_fine;
     result.score = std::numeric_limits<double>::quiet_NaN();
     return result;
