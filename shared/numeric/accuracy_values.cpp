@@ -90,14 +90,17 @@ cplx newton_ratio(const PolyD& p, cplx z, double& relative) {
 // starts still reach distinct roots; it stops when no correction changes a value beyond
 // rounding, after 60 sweeps at most.
 void aberth(const PolyD& p, cplx* v, int k, int n) {
-  // Off the real axis a little, so that a real polynomial's iteration from real starts can
-  // reach complex roots.
+  // Off the real axis a little relative to each value (a start at 0 relative to the roots'
+  // geometric mean), so that a real polynomial's iteration from real starts can reach complex
+  // roots, and tiny roots of a wide-range polynomial keep their good starts.
+  const double mean = std::pow(std::abs(p.a[k]) / std::abs(p.a[n]), 1.0 / (n - k));
+  auto size = [&](cplx z) { return std::abs(z) > 0.0 ? std::abs(z) : mean; };
   for (int i = k; i < n; ++i) {
-    v[i] += cplx(0.0, ((i - k) % 2 == 0 ? 1E-7 : -1.3E-7) * (1.0 + std::abs(v[i])));
+    v[i] += cplx(0.0, ((i - k) % 2 == 0 ? 1E-7 : -1.3E-7) * size(v[i]));
   }
   for (int i = k; i < n; ++i) {
     for (int j = k; j < i; ++j) {
-      if (v[i] == v[j]) v[i] += cplx(0.0, 1E-9 * (1.0 + std::abs(v[i])) * (i - j));
+      if (v[i] == v[j]) v[i] += cplx(0.0, 1E-9 * size(v[i]) * (i - j));
     }
   }
   for (int sweep = 0; sweep < 60; ++sweep) {
@@ -351,8 +354,13 @@ bool apart(const PolyD& p, const Values& acc) {
 
 // Radii that hold where values crowd (values that are not the roots as a whole): a disc that
 // holds c values must hold c roots by Pellet's test, else its radius is the one for c roots
-// (the c-th and higher Taylor terms), grown so three times at most, else infinite.
+// (the c-th and higher Taylor terms), grown so three times at most, else the disc that holds
+// every root: |v| + Fujiwara's bound 2 max |a_i / a_n|^(1 / (n - i)).
 void enclose(const PolyD& p, Values& out, int k) {
+  double bound = 0.0;
+  for (int i = 0; i < p.n; ++i) {
+    bound = std::max(bound, std::pow(std::abs(p.a[i] / p.a[p.n]), 1.0 / (p.n - i)));
+  }
   for (int j = k; j < out.n; ++j) {
     for (int attempt = 0;; ++attempt) {
       int inside = 0;
@@ -360,7 +368,7 @@ void enclose(const PolyD& p, Values& out, int k) {
       if (inside <= 1) break;
       if (roots_in_disc(p, out.v[j], out.r[j]) >= inside) break;
       if (attempt == 3) {
-        out.r[j] = inf;
+        out.r[j] = std::abs(out.v[j]) + 2.0 * bound;
         break;
       }
       out.r[j] = std::max(2.0 * out.r[j], certainty(p, out.v[j], inside));
@@ -375,9 +383,19 @@ void double_roots(const PolyD& p, Values& out) {
   const int n = p.n;
   out.n = n;
   int k = 0;
-  while (k < n && p.a[k] == 0.0 && p.delta[k] == 0.0) {
+  while (k < n && p.a[k] == 0.0) {
     out.v[k] = 0.0;
     ++k;
+  }
+  // Trailing coefficients that are 0 in double (exactly 0, or within their delta of it, a
+  // bound far below the smallest normal double) give roots at 0, within twice the largest
+  // (delta_i / |a_k|)^(1 / (k - i)).
+  double zero_radius = 0.0;
+  for (int i = 0; i < k; ++i) {
+    if (p.delta[i] > 0.0) {
+      zero_radius = std::max(zero_radius, 2.0 * std::pow(p.delta[i] / std::abs(p.a[k]),
+                                                         1.0 / (k - i)));
+    }
   }
   const int m = n - k;
   if (m == 1) {
@@ -407,7 +425,7 @@ void double_roots(const PolyD& p, Values& out) {
   for (int j = 0; j < n; ++j) start[j] = out.v[j];
   auto holds = [&]() {
     if (!consistent(p, out.v)) return false;
-    for (int j = 0; j < n; ++j) out.r[j] = j < k ? 0.0 : certainty(p, out.v[j]);
+    for (int j = 0; j < n; ++j) out.r[j] = j < k ? zero_radius : certainty(p, out.v[j]);
     return apart(p, out);
   };
   aberth(p, out.v, k, n);
@@ -439,7 +457,7 @@ void double_roots(const PolyD& p, Values& out) {
       if (out.partner[j] >= 0) out.v[out.partner[j]] = std::conj(out.v[j]);
     }
   }
-  for (int j = 0; j < n; ++j) out.r[j] = j < k ? 0.0 : certainty(p, out.v[j]);
+  for (int j = 0; j < n; ++j) out.r[j] = j < k ? zero_radius : certainty(p, out.v[j]);
   if (!kept) enclose(p, out, k);
 }
 
@@ -531,6 +549,7 @@ bool refine_group(const ExactPoly& E, Values& acc, const int* group, int g) {
   for (int i = 0; i < m; ++i) {
     reach = std::max(reach, std::abs(acc.v[members[i]] - centre) + acc.r[members[i]]);
   }
+  if (!std::isfinite(reach)) return false;  // its disc would take in every value
   // Every other value in the group's disc is a member too: the roots nearest the centre are
   // as many as the values there.
   if (!real) {
@@ -817,18 +836,22 @@ long double printed(float v) {
   return std::strtold(text, nullptr);
 }
 
-// The side of x + j y as the user reads it: of the 32-bit value and of its printed digits,
-// 2 when they differ. Beyond 2E-6 of the circle the digits (within 5E-7 of each part) lie on
-// the value's side; nearer, on the circle within the rounding of long double counts as on it.
-int side_shown(float x, float y) {
-  const int side = side_of_float(x, y);
+// Whether x + j y reads as lying on side want (-1 inside, +1 outside, 0: either) of the unit
+// circle, in its 32-bit value and in its printed digits; on the circle counts too when the
+// value lies within circle_band of it (near: the digits cannot say more). Beyond 2E-6 of the
+// circle the digits (within 5E-7 of each part) lie on the value's side; nearer, digits on the
+// circle within the rounding of long double count as on it.
+bool reads_on_side(float x, float y, int want, bool near) {
+  if (want == 0) return true;
+  auto fits = [&](int side) { return side == want || (near && side == 0); };
+  if (!fits(side_of_float(x, y))) return false;
   const double m = std::hypot(static_cast<double>(x), static_cast<double>(y));
-  if (std::fabs(m - 1.0) > 2E-6) return side;
+  if (std::fabs(m - 1.0) > 2E-6) return true;
   const long double px = printed(x), py = printed(y);
   const long double d = px * px + py * py - 1.0L;
-  const int digits = d < -1E-17L ? -1 : d > 1E-17L ? 1 : 0;
-  return digits == side ? side : 2;
+  return fits(d < -1E-17L ? -1 : d > 1E-17L ? 1 : 0);
 }
+bool near_circle(cplx z) { return std::fabs(std::abs(z) - 1.0) < circle_band; }
 
 cplx shown(const Vector& re, const Vector& im, int k) { return {re[k], im[k]}; }
 
@@ -837,8 +860,7 @@ cplx shown(const Vector& re, const Vector& im, int k) { return {re[k], im[k]}; }
 bool admissible(const Values& acc, int j, const Vector& re, const Vector& im, int k, double limit) {
   if (!std::isfinite(re[k]) || !std::isfinite(im[k])) return false;
   if (!(std::abs(shown(re, im, k) - acc.v[j]) + acc.r[j] <= limit)) return false;
-  const int want = side_of(acc.v[j], acc.r[j]);
-  return want == 0 || side_shown(re[k], im[k]) == want;
+  return reads_on_side(re[k], im[k], side_of(acc.v[j], acc.r[j]), near_circle(acc.v[j]));
 }
 
 // A one-to-one matching of the shown values to the accurate ones by admissible pairs
@@ -972,11 +994,13 @@ void nearest_matching(const Values& acc, const Vector& re, const Vector& im, int
 }
 
 // z rounded to 32-bit on the side of the unit circle it lies on (side -1 or +1; 0 leaves the
-// rounding as it is), in its 32-bit value and in its printed digits: last units moved towards
-// 0 or away from it while either crosses (24 units at most, 3E-6 of a value near the circle).
+// rounding as it is), in its 32-bit value and in its printed digits (reads_on_side): last
+// units moved towards 0 or away from it while either crosses (24 units at most, 3E-6 of a
+// value near the circle).
 bool round_on_side(cplx z, int side, float& x, float& y) {
   if (!detail::to_float(z.real(), x) || !detail::to_float(z.imag(), y)) return false;
-  for (int step = 0; step < 24 && side != 0 && side_shown(x, y) != side; ++step) {
+  const bool near = near_circle(z);
+  for (int step = 0; step < 24 && !reads_on_side(x, y, side, near); ++step) {
     const float to_x = side < 0 ? 0.0f : std::copysign(INFINITY, x);
     const float to_y = side < 0 ? 0.0f : std::copysign(INFINITY, y);
     if (x != 0.0f || side > 0) x = std::nextafter(x, to_x);

@@ -349,11 +349,13 @@ inline bool result_agrees(double shown, double reference, double scale) {
 // circle_margin from the circle is shown on its side both as a 32-bit value and in the seven
 // significant digits that the screens and vlmcalc print (the accurate value rounded to 32-bit
 // and, where its digits would cross, moved by units in the last place towards or away from 0:
-// at most about 3E-6 near the circle, well inside the tolerance). A 32-bit value or its digits
-// on the circle count as on neither side. A value nearer the circle than circle_margin (a
-// millionth of the distance that seven digits can show) counts as on it: it may be shown on
-// either side or on the circle (as the nearest 32-bit value where it is recomputed).
+// at most about 3E-6 near the circle, well inside the tolerance). A value within circle_band
+// of the circle may also be shown on it (|z| = 1 in its 32-bit value or its digits: seven
+// digits step by 1E-7 below 1 and by 1E-6 above it), never on the other side. A value nearer
+// the circle than circle_margin (a millionth of that step) counts as on it: it may be shown on
+// either side or on it (as the nearest 32-bit value where it is recomputed).
 constexpr double circle_margin = 1E-12;
+constexpr double circle_band = 1E-6;
 
 // The score of the linear checks and of the designs (accuracy_linear.cpp, accuracy_design.cpp)
 // is an error in units of eps32 times the problem's condition, accepted when at most

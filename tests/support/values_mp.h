@@ -46,7 +46,7 @@ inline void balance_mp(MatMP& M) {
           r += abs(M(i, j));
         }
       }
-      if (c == 0 || r == 0) continue;
+      if (c == 0 || r == 0 || !isfinite(c) || !isfinite(r)) continue;
       const MP total = c + r;
       MP f = 1;
       while (c < r / 2) {
@@ -172,23 +172,34 @@ inline int side_of_reference(cplx z) {
   const double r = std::abs(z);
   return r < 1.0 - numeric::circle_margin ? -1 : r > 1.0 + numeric::circle_margin ? 1 : 0;
 }
-// The side of x^2 + y^2 against 1, exactly in MP.
+// The side of x^2 + y^2 against 1 in MP: exactly for 32-bit values; for printed digits (not
+// binary fractions) within 1E-80 of 1 counts as on the circle, where 100 digits leave the
+// rounding of .6 and .8.
 inline int side_of_mp(const MP& x, const MP& y) {
   const MP d = x * x + y * y - 1;
-  return d < 0 ? -1 : d > 0 ? 1 : 0;
+  return d < MP(-1E-80) ? -1 : d > MP(1E-80) ? 1 : 0;
 }
-// The side of a shown value as the user reads it: of the 32-bit value and of the digits that
-// the screens print (display::free_format, which vlmcalc's data form shares), 2 when they
-// differ.
+// The sides of a shown value as the user reads it: of the 32-bit value and of the digits that
+// the screens print (display::free_format, which vlmcalc's data form shares).
 inline MP printed_mp(float v) {
   std::string s = display::free_format(v);
   s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
   return MP(s);
 }
-inline int side_of_shown(float re, float im) {
-  const int value = side_of_mp(MP(re), MP(im));
-  const int digits = side_of_mp(printed_mp(re), printed_mp(im));
-  return value == digits ? value : 2;
+struct Sides {
+  int value, digits;
+};
+inline Sides side_of_shown(float re, float im) {
+  return {side_of_mp(MP(re), MP(im)), side_of_mp(printed_mp(re), printed_mp(im))};
+}
+// Whether a shown value reads on the reference's side: both its 32-bit value and its digits
+// on it, or on the circle where the reference lies within circle_band of it; anything where
+// the reference lies within circle_margin of the circle.
+inline bool reads_on_side(Sides shown, cplx ref) {
+  const int want = side_of_reference(ref);
+  const bool near = std::fabs(std::abs(ref) - 1.0) < numeric::circle_band;
+  auto fits = [&](int side) { return want == 0 || side == want || (near && side == 0); };
+  return fits(shown.value) && fits(shown.digits);
 }
 
 // Whether the shown values re[1..n], im[1..n] are the reference values one to one, each
@@ -203,11 +214,10 @@ inline bool agrees(const std::vector<cplx>& ref, const numeric::Vector& re,
   std::vector<std::vector<int>> edges(n + 1);
   for (int k = 1; k <= n; ++k) {
     if (!std::isfinite(re[k]) || !std::isfinite(im[k])) return false;
-    const int side = side_of_shown(re[k], im[k]);
+    const Sides side = side_of_shown(re[k], im[k]);
     for (int j = 0; j < n; ++j) {
       const double d = std::abs(cplx(re[k], im[k]) - ref[j]);
-      const int rs = side_of_reference(ref[j]);
-      if (d <= limit && (!circle || rs == 0 || side == rs)) edges[k].push_back(j);
+      if (d <= limit && (!circle || reads_on_side(side, ref[j]))) edges[k].push_back(j);
     }
   }
   std::vector<int> owner(n, -1);
@@ -307,7 +317,8 @@ inline bool cluster_note_holds(const std::vector<cplx>& ref, const numeric::Vect
       const int side = side_of_reference(ref[match[i]]);
       want = want == 2 ? side : want == side ? want : 0;
     }
-    if (want != 0 && side_of_shown(re[k], im[k]) != want) return false;
+    const Sides shown = side_of_shown(re[k], im[k]);
+    if (want != 0 && (shown.value != want || shown.digits != want)) return false;
   }
   return true;
 }
