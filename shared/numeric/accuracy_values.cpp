@@ -393,8 +393,8 @@ void double_roots(const PolyD& p, Values& out) {
   double zero_radius = 0.0;
   for (int i = 0; i < k; ++i) {
     if (p.delta[i] > 0.0) {
-      zero_radius = std::max(zero_radius, 2.0 * std::pow(p.delta[i] / std::abs(p.a[k]),
-                                                         1.0 / (k - i)));
+      zero_radius =
+          std::max(zero_radius, 2.0 * std::pow(p.delta[i] / std::abs(p.a[k]), 1.0 / (k - i)));
     }
   }
   const int m = n - k;
