@@ -382,19 +382,19 @@ void enclose(const PolyD& p, Values& out, int k) {
 void double_roots(const PolyD& p, Values& out) {
   const int n = p.n;
   out.n = n;
+  // Trailing coefficients that may be 0 (exactly 0, or within their bound of it: a bound far
+  // below the smallest normal double, of terms left out of an exact sum) give roots at 0,
+  // within twice the largest ((|a_i| + delta_i) / |a_k|)^(1 / (k - i)).
   int k = 0;
-  while (k < n && p.a[k] == 0.0) {
+  while (k < n && std::abs(p.a[k]) <= p.delta[k]) {
     out.v[k] = 0.0;
     ++k;
   }
-  // Trailing coefficients that are 0 in double (exactly 0, or within their delta of it, a
-  // bound far below the smallest normal double) give roots at 0, within twice the largest
-  // (delta_i / |a_k|)^(1 / (k - i)).
   double zero_radius = 0.0;
   for (int i = 0; i < k; ++i) {
-    if (p.delta[i] > 0.0) {
-      zero_radius =
-          std::max(zero_radius, 2.0 * std::pow(p.delta[i] / std::abs(p.a[k]), 1.0 / (k - i)));
+    const double size = std::abs(p.a[i]) + p.delta[i];
+    if (size > 0.0) {
+      zero_radius = std::max(zero_radius, 2.0 * std::pow(size / std::abs(p.a[k]), 1.0 / (k - i)));
     }
   }
   const int m = n - k;
@@ -550,6 +550,7 @@ bool refine_group(const ExactPoly& E, Values& acc, const int* group, int g) {
     reach = std::max(reach, std::abs(acc.v[members[i]] - centre) + acc.r[members[i]]);
   }
   if (!std::isfinite(reach)) return false;  // its disc would take in every value
+  const int own = m;
   // Every other value in the group's disc is a member too: the roots nearest the centre are
   // as many as the values there.
   if (!real) {
@@ -617,6 +618,12 @@ bool refine_group(const ExactPoly& E, Values& acc, const int* group, int g) {
     if (!(std::abs(h.v[taken[i]]) <= 2.0 * reach + std::abs(acc.v[members[i]] - centre))) {
       return false;
     }
+  }
+  // Values taken in by the disc that are better determined than the new ones stay as they are.
+  double worst = 0.0;
+  for (int i = 0; i < m; ++i) worst = std::max(worst, h.r[taken[i]]);
+  for (int i = own; i < m; ++i) {
+    if (acc.r[members[i]] < worst) return false;
   }
   // The new values into the members' places; a real group keeps the pairs adjacent in the
   // partner table, a complex one gives its mirror group the conjugates.

@@ -238,8 +238,9 @@ Matrix normal_with_close_pair() {
   return store(Q * D * Q.transpose());
 }
 
-// A Jordan block of order 4 at -.3312876, triangular but for elements of 1E-40 to 1E-16,
-// beside eigenvalues from 1E-36 to 1E-16: elements that span 1E+42.
+// Elements that span 1E+42 (a cluster of these three the check once showed as its mean): a
+// Jordan block of order 4 at -.3312876, triangular but for elements of 1E-40 to 1E-16,
+// beside eigenvalues from 1E-36 to 1E-16.
 Matrix wide_range_block() {
   return mat({{-1.95427071e-16f, 0, 0, -1.19582607e-40f, 0, -1.77532345e-36f, 0, -3.63695515e-37f},
               {-1.09502476e-34f, -1.22419891e-36f, 1.19787253e-32f, 2.20580598e-31f, 0, 0, 0, 0},
@@ -263,6 +264,19 @@ Matrix wide_range_pair() {
               {0, 0, 0, 0, 0, 0.0577128753f, 0, 0},
               {0, 0, 0, 0, 0, 6.93055058f, 0.0577128753f, 0},
               {-1.80850805e-31f, -1.28859173e-29f, 0, 0, 0, 0, 0, -4.56503812e-36f}});
+}
+
+// A Jordan pair at .8298489 (14969 above its diagonal) beside values from 1E-24 to 1E-7.
+Matrix wide_range_jordan_pair() {
+  return mat({{1.91006635e-07f, 1.65190282e-31f, 44.2711334f, 0, 0, 0, 0, 2.23192555e-22f},
+              {0, -3.39626825e-32f, 1.34786796e-15f, -3.18333554e-11f, 0, 0, 0, 0},
+              {1.78116664e-32f, 1.42347831e-19f, -1.0291405e-36f, -1.07955769e-29f, 0, 0,
+               -6.02302142e-22f, -7.14580253e-32f},
+              {0, 1.17365493e-25f, 4.25591999e-28f, 7.76400749e-11f, 0, 0, 0, 0},
+              {0, 0, 0, 0, 0.829848945f, 14969.125f, 0, 0},
+              {0, 0, 0, 0, 0, 0.829848945f, 0, 0},
+              {-3.66956202e-25f, 0, 0, -6.65854991e-41f, 0, 0, -5.51711647e-24f, 0},
+              {0, 0, 0, 0, 0, -5.51306055e-19f, 0, 1.82208051e-11f}});
 }
 
 Matrix graded(float d) {
@@ -290,6 +304,7 @@ const std::vector<MatrixCase> matrix_cases = {
     {"perturbed_jordan_4", 4, jordan(4, 0.5f, 1E-9f), Note::recomputed},
     {"wide_range_defective_block", 8, wide_range_block(), Note::recomputed},
     {"wide_range_double_pole", 8, wide_range_pair(), Note::recomputed},
+    {"wide_range_jordan_pair", 8, wide_range_jordan_pair(), Note::recomputed},
     {"graded_1E8", 3, graded(1E8f), Note::none},
     // The characteristic polynomial overflows: no 32-bit values at all.
     {"size_1E30", 2, mat({{1E30f, 2E30f}, {-3E30f, 1E30f}}), Note::recomputed},
