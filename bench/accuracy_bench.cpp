@@ -1,11 +1,14 @@
-// accuracy_bench.cpp - time per call of the double-precision accuracy checks: on a 32-bit
-// result they accept (the usual case: the values stand) and, for roots, eigenvalues and
-// partial fractions, on one they must recompute (all values shown as 0; the sampled system's
-// coefficients of an inverse z-transform). Inputs: a degree-10 closed-loop polynomial and an
-// order-8 plant matrix, the sizes numeric_bench times the 32-bit routines at; inverse
-// z-transforms of five and eight terms. Built with the rest, never run by CI.
+// accuracy_bench.cpp - time per call of the accuracy checks: on a 32-bit result they accept
+// (the usual case: the values stand) and, for roots, eigenvalues and partial fractions, on one
+// they must recompute (all values shown as 0; the sampled system's coefficients of an inverse
+// z-transform). Inputs: a degree-10 closed-loop polynomial and an order-8 plant matrix, the
+// sizes numeric_bench times the 32-bit routines at; inverse z-transforms of five and eight
+// terms and their sequences of 91 samples; frequency responses of order 8 in double and where
+// their sums cancel (extended precision); products; linear systems of order 8 beyond double.
+// Built with the rest, never run by CI.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <complex>
 
 #include "numeric/numeric.h"
@@ -121,8 +124,19 @@ void BM_check_closed_loop_poles_8(benchmark::State& state) {
 }
 BENCHMARK(BM_check_closed_loop_poles_8);
 
-void BM_check_linear_system_order_8(benchmark::State& state) {
-  const Matrix A = plant_order_8();
+// Order 8 with columns of sizes 1E-10 to 1E+10: Skeel's condition is far above 1E+12, so the
+// checks solve in 384-bit reals (beyond double).
+Matrix graded_columns_order_8() {
+  Matrix A = plant_order_8();
+  for (int j = 1; j <= 8; ++j) {
+    const float size = std::pow(10.0f, static_cast<float>(3 * j - 13));
+    for (int i = 1; i <= 8; ++i) A[i][j] = A[i][j] * size;
+  }
+  return A;
+}
+
+void BM_check_linear_system_order_8(benchmark::State& state, bool beyond_double) {
+  const Matrix A = beyond_double ? graded_columns_order_8() : plant_order_8();
   Vector y{};
   for (int i = 1; i <= 8; ++i) y[i] = 1.0f / static_cast<float>(i);
   Matrix work = A;
@@ -132,10 +146,11 @@ void BM_check_linear_system_order_8(benchmark::State& state) {
   time_check(state, x, x,
              [&](Vector& r, Vector&) { return numeric::check_linear_system(A, y, 8, flag, r); });
 }
-BENCHMARK(BM_check_linear_system_order_8);
+BENCHMARK_CAPTURE(BM_check_linear_system_order_8, double, false);
+BENCHMARK_CAPTURE(BM_check_linear_system_order_8, beyond_double, true);
 
-void BM_check_inverse_order_8(benchmark::State& state) {
-  const Matrix A = plant_order_8();
+void BM_check_inverse_order_8(benchmark::State& state, bool beyond_double) {
+  const Matrix A = beyond_double ? graded_columns_order_8() : plant_order_8();
   Matrix work = A, B{};
   float flag = 0.0f;
   numeric::invert_matrix(work, B, 8, flag);
@@ -145,7 +160,8 @@ void BM_check_inverse_order_8(benchmark::State& state) {
     benchmark::DoNotOptimize(shown);
   }
 }
-BENCHMARK(BM_check_inverse_order_8);
+BENCHMARK_CAPTURE(BM_check_inverse_order_8, double, false);
+BENCHMARK_CAPTURE(BM_check_inverse_order_8, beyond_double, true);
 
 // F(z) = h(z) / ((z - 1)^n0 (z - b_1)...(z - b_n1) (z^2 - c_1 z + d_1)...) with its shown
 // coefficients.
@@ -190,6 +206,54 @@ void BM_check_partial_fractions(benchmark::State& state, Expansion e) {
 BENCHMARK_CAPTURE(BM_check_partial_fractions, five_terms_accepted, step_response(true));
 BENCHMARK_CAPTURE(BM_check_partial_fractions, five_terms_recomputed, step_response(false));
 BENCHMARK_CAPTURE(BM_check_partial_fractions, eight_terms_recomputed, eight_terms());
+
+// The sequence of 91 samples of the eight-term transform against its long division.
+void BM_check_inverse_sequence_eight_terms(benchmark::State& state) {
+  const Expansion e = eight_terms();
+  numeric::Sequence f{};
+  int overflow_at = -1;
+  for (auto _ : state) {
+    numeric::Sequence shown = f;
+    benchmark::DoNotOptimize(numeric::check_inverse_sequence(e.h, e.n0, e.b, e.n1, e.c, e.d, e.n2,
+                                                             90, shown, overflow_at));
+    benchmark::DoNotOptimize(shown);
+  }
+}
+BENCHMARK(BM_check_inverse_sequence_eight_terms);
+
+// Frequency responses of order 8, the tables as frequency_response fills them: a smoothing
+// filter (.1, .2, .3, .4, .5, .4, .3, .2, .1) over z^8 + .5 z^7, which the double evaluation
+// fixes, and (z + 1)^8 / z^8 up to .9999 of the Nyquist rate, whose stopband needs 128- and
+// 384-bit reals.
+void BM_check_filter_response_order_8(benchmark::State& state, bool deep) {
+  const Poly b = deep ? Poly{1, 8, 28, 56, 70, 56, 28, 8, 1}
+                      : Poly{0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.4f, 0.3f, 0.2f, 0.1f};
+  const Poly a = deep ? Poly{0, 0, 0, 0, 0, 0, 0, 0, 1} : Poly{0, 0, 0, 0, 0, 0, 0, 0.5f, 1};
+  const float w0 = deep ? 0.03141279f : 0.01f;
+  numeric::FreqCurves c{};
+  numeric::frequency_response("ol", 1.0f, w0, 1.0f, 8, b, a, c.w, c.grid, c.ph, c.dB, c.mag);
+  numeric::CheckResult r{};
+  for (auto _ : state) {
+    numeric::FreqCurves shown = c;
+    r = numeric::check_filter_response(w0, 1.0f, 8, b, a, shown);
+    benchmark::DoNotOptimize(shown);
+  }
+  state.SetLabel(r.verdict == numeric::check_fine ? "fine" : "recomputed");
+}
+BENCHMARK_CAPTURE(BM_check_filter_response_order_8, double_enough, false);
+BENCHMARK_CAPTURE(BM_check_filter_response_order_8, deep_stopband, true);
+
+void BM_check_poly_product_degree_10(benchmark::State& state) {
+  const Poly c{0.3f, -1.2f, 0.7f, 2.5f, -0.1f, 1}, d{-0.9f, 0.4f, 1.1f, -2, 0.6f, 1};
+  Poly a{};
+  numeric::poly_product(c, 5, d, 5, a);
+  for (auto _ : state) {
+    Poly shown = a;
+    benchmark::DoNotOptimize(numeric::check_poly_product(c, 5, d, 5, shown));
+    benchmark::DoNotOptimize(shown);
+  }
+}
+BENCHMARK(BM_check_poly_product_degree_10);
 
 // The long division alone: 91 terms of a ratio of degree 8.
 void BM_power_series_91_terms(benchmark::State& state) {

@@ -1,12 +1,11 @@
-// accuracy_sweep.cpp - random cases for each accuracy check: roots of degree 1 to 10, the
-// eigenvalues of matrices of order 1 to 8, nearly singular linear systems and inverses, and
-// inverse z-transforms of 1 to 8 terms (the utility's sampled system). For each case the
-// error of the 32-bit routine and of what a screen shows after the check, in units of eps32
-// times the condition, against a reference computed here in long double by other means
-// (Aberth iteration for roots; long double QR and LU for matrices; for partial fractions a
-// least-squares fit of the long division of F(z), and the condition by central differences of
-// that fit). Prints the distribution before and after and the verdicts (every verdict but
-// fine puts a note or a line on the screen). Built with the benchmarks, never run by CI:
+// accuracy_sweep.cpp - random cases for the accuracy checks of roots of degree 1 to 10 and the
+// eigenvalues of matrices of order 1 to 8. For each case the error of the 32-bit routine and
+// of what a screen shows after the check, in units of eps32 times the condition, against a
+// reference computed here in long double by other means (Aberth iteration for roots; long
+// double QR for matrices). Prints the distribution before and after and the verdicts (every
+// verdict but fine puts a note or a line on the screen). The utility's linear systems,
+// inverses and partial fractions are judged by the trust sweep (bench/trust). Built with the
+// benchmarks, never run by CI:
 //   build/bin/accuracy_sweep [cases per kind, default 400] [-v]
 #include <Eigen/Dense>
 #include <algorithm>
@@ -20,7 +19,6 @@
 
 #include "numeric/numeric.h"
 #include "sweep_support.h"
-#include "util_arith.h"
 
 namespace {
 
@@ -34,7 +32,6 @@ using sweep::expand;
 using sweep::ld;
 using sweep::MatL;
 using sweep::quantile;
-using sweep::VecL;
 
 bool verbose = false;
 
@@ -365,288 +362,6 @@ void sweep_eigenvalues(int count, std::mt19937& gen, Tally& t) {
   }
 }
 
-// [SECTION] Linear systems and inverses
-
-// U diag(s) V' with random orthogonal U, V and singular values from 1 down to 10^-k.
-MatL nearly_singular(int n, std::mt19937& gen, ld& scale) {
-  std::normal_distribution<double> N;
-  std::uniform_real_distribution<double> U(0.0, 1.0);
-  MatL G(n, n), H(n, n);
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) {
-      G(i, j) = N(gen);
-      H(i, j) = N(gen);
-    }
-  const MatL Q1 = Eigen::HouseholderQR<MatL>(G).householderQ();
-  const MatL Q2 = Eigen::HouseholderQR<MatL>(H).householderQ();
-  const ld k = 12.0L * U(gen);
-  MatL S = MatL::Zero(n, n);
-  for (int i = 0; i < n; ++i) S(i, i) = std::pow(10.0L, -k * i / std::max(n - 1, 1));
-  // One case in eight has elements near the largest real, one in eight near the smallest.
-  const int r = static_cast<int>(gen() % 8);
-  scale = r == 0 ? 1E38L : (r == 1 ? 1E-36L : std::pow(10.0L, 4.0L * (U(gen) - 0.5L)));
-  return scale * (Q1 * S * Q2.transpose());
-}
-
-double relative_error(const VecL& x, const VecL& ref, ld condition) {
-  const ld size = ref.cwiseAbs().maxCoeff();
-  const ld err = (x - ref).cwiseAbs().maxCoeff();
-  if (!std::isfinite(static_cast<double>(err))) return 1e30;
-  if (size == 0) return err == 0 ? 0 : 1e30;
-  return static_cast<double>(err / size / (eps32 * condition));
-}
-
-void sweep_linear(int count, std::mt19937& gen, Tally& solve, Tally& inverse) {
-  std::normal_distribution<double> N;
-  for (int c = 0; c < count; ++c) {
-    const int n = 1 + static_cast<int>(gen() % 8);
-    ld scale = 1;
-    const Matrix M = to_matrix(nearly_singular(n, gen, scale));
-    const MatL A = stored_matrix(M, n);
-    Vector y{};
-    VecL yl(n);
-    for (int i = 1; i <= n; ++i) {
-      y[i] = static_cast<float>(N(gen) * (scale > 1E30L ? 1E37L : 1.0L));
-      yl(i - 1) = y[i];
-    }
-    Eigen::PartialPivLU<MatL> lu(A);
-    const MatL Ainv = lu.inverse();
-    const ld condition = (Ainv.cwiseAbs() * A.cwiseAbs()).rowwise().sum().maxCoeff();
-    VecL xref = lu.solve(yl);
-    for (int step = 0; step < 3; ++step) xref += lu.solve(yl - A * xref);
-    const bool usable = std::isfinite(static_cast<double>(condition)) && condition < 1E14L;
-
-    // Solve.
-    Matrix Aw = M;
-    Vector yw = y, x{};
-    float flag = 0;
-    numeric::solve_linear_system(Aw, yw, x, n, flag);
-    VecL x32(n);
-    for (int i = 0; i < n; ++i) x32(i) = flag == 0 ? x[i + 1] : INFINITY;
-    const CheckResult rs = numeric::check_linear_system(M, y, n, flag, x);
-    ++solve.cases;
-    ++solve.verdicts[rs.verdict];
-    solve.unjudged += std::isnan(rs.score);
-    if (usable) {
-      solve.before.push_back(relative_error(x32, xref, condition));
-      if (rs.verdict <= numeric::check_nearly_singular) {
-        VecL shown(n);
-        for (int i = 0; i < n; ++i) shown(i) = x[i + 1];
-        solve.after.push_back(relative_error(shown, xref, condition));
-      }
-    }
-
-    // Invert.
-    Matrix Ai = M, B{};
-    numeric::invert_matrix(Ai, B, n, flag);
-    VecL b32(n * n), bref(n * n);
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j) {
-        b32(i * n + j) = flag == 0 ? B[i + 1][j + 1] : INFINITY;
-        bref(i * n + j) = Ainv(i, j);
-      }
-    const CheckResult ri = numeric::check_inverse(M, n, flag, B);
-    ++inverse.cases;
-    ++inverse.verdicts[ri.verdict];
-    inverse.unjudged += std::isnan(ri.score);
-    if (usable) {
-      inverse.before.push_back(relative_error(b32, bref, condition));
-      if (verbose && inverse.before.back() > numeric::check_threshold) {
-        std::printf("  inverse n=%d scale %.3Lg condition %.3Lg flag %g verdict %d score %.3g\n", n,
-                    scale, condition, flag, ri.verdict, ri.score);
-      }
-      if (ri.verdict <= numeric::check_nearly_singular) {
-        VecL shown(n * n);
-        for (int i = 0; i < n; ++i)
-          for (int j = 0; j < n; ++j) shown(i * n + j) = B[i + 1][j + 1];
-        inverse.after.push_back(relative_error(shown, bref, condition));
-      }
-    }
-  }
-}
-
-// [SECTION] Inverse z-transforms by partial fractions
-
-// F(z) = h(z)/D(z) in long double, from the stored 32-bit numbers.
-struct TransformL {
-  int n0 = 0, n1 = 0, n2 = 0, M = 0, N = 0;
-  std::vector<ld> b, c, d, h;
-};
-
-TransformL to_long(const util::PartialFractions& p) {
-  TransformL t;
-  t.n0 = p.n0;
-  t.n1 = p.n1;
-  t.n2 = p.n2;
-  t.M = util::coefficient_count(p);
-  t.N = util::unknown_count(p);
-  for (int i = 1; i <= p.n1; ++i) t.b.push_back(p.b[i]);
-  for (int i = 1; i <= p.n2; ++i) {
-    t.c.push_back(p.c[i]);
-    t.d.push_back(p.d[i]);
-  }
-  for (int i = 0; i <= t.M; ++i) t.h.push_back(p.h[i]);
-  return t;
-}
-
-constexpr int series_length = 91;
-
-// The coefficients of the standard terms fitted (least squares, columns of unit norm) to the
-// long division of F(z) on k = 0..90: no residue formula.
-VecL fitted_coefficients(const TransformL& t) {
-  std::vector<ld> D{1.0L};
-  auto times = [&](std::vector<ld> f) {  // f ascending
-    std::vector<ld> r(D.size() + f.size() - 1, 0.0L);
-    for (size_t i = 0; i < D.size(); ++i)
-      for (size_t j = 0; j < f.size(); ++j) r[i + j] += D[i] * f[j];
-    D = r;
-  };
-  for (int i = 0; i < t.n0; ++i) times({-1.0L, 1.0L});
-  for (ld b : t.b) times({-b, 1.0L});
-  for (size_t i = 0; i < t.c.size(); ++i) times({t.d[i], -t.c[i], 1.0L});
-  const int M = t.M;
-  VecL f(series_length);
-  for (int k = 0; k < series_length; ++k) {
-    ld v = k <= M ? t.h[M - k] : 0.0L;
-    for (int i = 1; i <= std::min(k, M); ++i) v -= D[M - i] * f(k - i);
-    f(k) = v;
-  }
-  MatL P(series_length, t.N);
-  for (int k = 0; k < series_length; ++k) {
-    const ld kl = k;
-    int j = 0;
-    for (int i = 0; i < t.n0; ++i) P(k, j++) = i == 0 ? 1.0L : std::pow(kl, static_cast<ld>(i));
-    for (ld b : t.b) P(k, j++) = k == 0 ? 1.0L : std::pow(b, kl);
-    for (size_t i = 0; i < t.c.size(); ++i) {
-      const ld r = std::sqrt(t.d[i]), th = std::acos(t.c[i] / (2.0L * r));
-      P(k, j + static_cast<int>(i)) = std::pow(r, kl) * std::cos(th * kl);
-      P(k, j + static_cast<int>(t.c.size() + i)) = std::pow(r, kl) * std::sin(th * kl);
-    }
-    j += 2 * static_cast<int>(t.c.size());
-    if (t.N > M) P(k, j) = k == 0 ? 1.0L : 0.0L;
-  }
-  VecL scale(t.N);
-  for (int j = 0; j < t.N; ++j) {
-    scale(j) = P.col(j).norm();
-    P.col(j) /= scale(j);
-  }
-  VecL x = P.colPivHouseholderQr().solve(f);
-  return x.cwiseQuotient(scale);
-}
-
-// The componentwise condition of the coefficients (largest sum of |dx/dq| |q| over the
-// largest |x|, at least 1), by central differences of the fit.
-ld fitted_condition(const TransformL& t, const VecL& x) {
-  VecL sum = VecL::Zero(t.N);
-  TransformL p = t;
-  auto perturb = [&](ld& q) {
-    const ld v = q;
-    if (v == 0) return;
-    const ld step = 1E-7L;
-    q = v * (1 + step);
-    const VecL up = fitted_coefficients(p);
-    q = v * (1 - step);
-    const VecL down = fitted_coefficients(p);
-    q = v;
-    sum += ((up - down) / (2 * step)).cwiseAbs();
-  };
-  for (ld& q : p.h) perturb(q);
-  for (ld& q : p.b) perturb(q);
-  for (ld& q : p.c) perturb(q);
-  for (ld& q : p.d) perturb(q);
-  return std::max(1.0L, sum.maxCoeff() / x.cwiseAbs().maxCoeff());
-}
-
-// A random F(z) of N coefficients: roots at 1, real roots (spread, clustered, some beyond the
-// unit circle), complex pairs, numerator of normal coefficients, a delta term for some.
-bool random_transform(int N, std::mt19937& gen, util::PartialFractions& p) {
-  std::uniform_real_distribution<double> U(-1.0, 1.0);
-  std::normal_distribution<double> G;
-  p = util::PartialFractions{};
-  const bool delta = N < 8 && gen() % 2 == 0 && N > 1;
-  int M = delta ? N - 1 : N;
-  p.n0 = gen() % 3 == 0 ? static_cast<int>(gen() % (std::min(M, 4) + 1)) : 0;
-  M -= p.n0;
-  p.n2 = M >= 2 ? static_cast<int>(gen() % (M / 2 + 1)) : 0;
-  p.n1 = M - 2 * p.n2;
-  const bool clustered = gen() % 4 == 0;
-  const double centre = 0.8 * U(gen);
-  for (int i = 1; i <= p.n1; ++i) {
-    double b = clustered ? centre + 0.02 * i * (1.0 + std::fabs(U(gen))) : 0.95 * U(gen);
-    if (gen() % 10 == 0) b = 1.1 + 0.3 * std::fabs(U(gen));  // growing terms
-    p.b[i] = static_cast<float>(b);
-    for (int j = 1; j < i; ++j)
-      if (p.b[j] == p.b[i]) return false;
-  }
-  for (int i = 1; i <= p.n2; ++i) {
-    const double r = 0.3 + 0.68 * std::fabs(U(gen)), th = 0.1 + 2.9 * std::fabs(U(gen));
-    p.c[i] = static_cast<float>(2 * r * std::cos(th));
-    p.d[i] = static_cast<float>(r * r);
-    if (!(p.c[i] * p.c[i] < 4.0f * p.d[i])) return false;
-    util::pair_decay_and_angle(p.c[i], p.d[i], p.sigma[i], p.theta[i]);
-  }
-  const int degree = util::coefficient_count(p);
-  for (int i = 0; i <= degree; ++i) p.h[i] = static_cast<float>(G(gen));
-  if (!delta) p.h[0] = 0.0f;
-  util::sample_points(p.z);
-  for (int i = 1; i <= p.n1; ++i)
-    if (util::sample_point_at_root(p.z, util::unknown_count(p), p.b[i]) != 0) return false;
-  return util::unknown_count(p) == N;
-}
-
-// The partial fractions' errors and notes by the number of coefficients N.
-struct ByTerms {
-  std::vector<double> before[9], after[9];
-  int notes[9] = {};
-};
-
-void sweep_partial_fractions(int count, std::mt19937& gen, Tally& t, ByTerms& by) {
-  for (int c = 0; c < count; ++c) {
-    const int N = 1 + c % 8;
-    util::PartialFractions p;
-    while (!random_transform(N, gen, p)) {
-    }
-    const TransformL tl = to_long(p);
-    const VecL ref = fitted_coefficients(tl);
-    const ld condition = fitted_condition(tl, ref);
-    const ld size = ref.cwiseAbs().maxCoeff();
-    auto error = [&](const Vector& x) {
-      ld e = 0;
-      for (int j = 0; j < N; ++j) e = std::max(e, std::fabs(static_cast<ld>(x[j + 1]) - ref(j)));
-      const double s = static_cast<double>(e / size / (eps32 * condition));
-      return std::isfinite(s) ? s : 1e30;
-    };
-    Matrix A{};
-    Vector y{}, x{};
-    const bool solved = util::expansion_coefficients(p, A, y, x);
-    const double before = solved ? error(x) : 1e30;
-    const CheckResult r = numeric::check_partial_fractions(p.h, p.n0, p.b, p.n1, p.c, p.d, p.n2,
-                                                           solved ? 0.0f : 1.0f, x);
-    ++t.cases;
-    ++t.verdicts[r.verdict];
-    t.unjudged += std::isnan(r.score);
-    t.before.push_back(before);
-    by.before[N].push_back(before);
-    by.notes[N] += r.verdict != numeric::check_fine;
-    if (r.verdict == numeric::check_fine || r.verdict == numeric::check_recomputed) {
-      t.after.push_back(error(x));
-      by.after[N].push_back(t.after.back());
-    }
-    if (verbose && r.verdict == numeric::check_fine && before > numeric::partial_fraction_threshold)
-      std::printf("  pf N=%d kept with score %.3g, sweep error %.3g\n", N, r.score, before);
-  }
-}
-
-void print_by_terms(const ByTerms& by) {
-  std::printf("    by the number of coefficients N (median and largest error; notes shown):\n");
-  for (int N = 1; N <= 8; ++N) {
-    std::printf("    N=%d  before %9.3g, max %9.3g   after %9.3g, max %9.3g   notes %3d of %zu\n",
-                N, quantile(by.before[N], 0.5), quantile(by.before[N], 1.0),
-                quantile(by.after[N], 0.5), quantile(by.after[N], 1.0), by.notes[N],
-                by.before[N].size());
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -658,30 +373,18 @@ int main(int argc, char** argv) {
       count = std::atoi(argv[i]);
   }
   std::mt19937 gen(20261224);
-  Tally roots, eigen, solve, inverse, fractions;
+  Tally roots, eigen;
   roots.kind = "roots (find_roots)";
   eigen.kind = "eigenvalues";
-  solve.kind = "linear systems";
-  inverse.kind = "inverses";
-  fractions.kind = "partial fractions";
-  fractions.threshold = numeric::partial_fraction_threshold;
   sweep_roots(count, gen, roots);
   sweep_eigenvalues(count, gen, eigen);
-  sweep_linear(count, gen, solve, inverse);
-  ByTerms by_terms;
-  sweep_partial_fractions(count, gen, fractions, by_terms);
   std::printf(
       "Error in units of eps32 times the condition (roots: the distance a relative change of\n"
       "eps32 in the coefficients moves the root; eigenvalues: eps32 ||A||_F times the\n"
-      "eigenvalue's condition; linear: eps32 times || |A^-1| |A| ||; partial fractions:\n"
-      "eps32 times the coefficients' componentwise condition). 'after' is what a\n"
-      "screen shows after the check (the 32-bit result when accepted, else the accurate one);\n"
-      "singular and overflow verdicts show a line instead, and are not counted there.\n\n");
+      "eigenvalue's condition). 'after' is what a screen shows after the check (the 32-bit\n"
+      "result when accepted, else the accurate one); overflow verdicts show a line instead,\n"
+      "and are not counted there.\n\n");
   print_tally(roots);
   print_tally(eigen);
-  print_tally(solve);
-  print_tally(inverse);
-  print_tally(fractions);
-  print_by_terms(by_terms);
   return 0;
 }

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "calc.h"
-#include "display/files.h"
+#include "platform_files.h"
 
 namespace calc {
 
@@ -389,7 +389,7 @@ int design_line(const std::string& line, std::string& out) {
     error = r.message;
   } else if (const std::string* plot = value_of(a, "--plot"); plot != nullptr) {
     std::string reason;
-    if (!write_plot(r.plot, *plot, reason)) {
+    if (!write_plot(r, *plot, reason)) {
       status = status_not_written;
       error = "--plot: " + quoted(*plot, "") + ": " + reason;
     }
@@ -473,9 +473,11 @@ int run_batch(int argc, char** argv) {
   form_json(true);
   std::string out, line;
   int worst = status_ok, write_error = 0;
+  platform::FileError failure;
   const auto flush = [&] {
     if (write_error == 0 && !out.empty())
-      write_error = display::write_all(1, out.data(), out.size());
+      write_error =
+          platform::write_descriptor(1, out.data(), out.size(), failure) ? 0 : failure.code;
     out.clear();
     return write_error == 0;
   };

@@ -1,8 +1,9 @@
 // calc.h - the batch calculator vlmcalc: one command for each analysis of the three programs,
 // numbers in from the command line, the records of the matching data file (or CSV, or JSON)
 // out. The commands call the programs' arithmetic libraries (tf_arith, sv_arith, util_arith)
-// and shared/numeric, the very functions behind the screens; display/ serves the number syntax,
-// the data-file number form and the plots; the platform only the headless frame of --plot.
+// and shared/numeric, the very functions behind the screens; shared/text serves the number
+// syntax, the data-file number form and the notes, the platform's writer writes -o and --plot,
+// and shared/display draws the plots (calc/plot.cpp alone, in the headless frame).
 //
 // [SECTION] Commands
 // [SECTION] Options and their values
@@ -70,13 +71,13 @@ const CommandSpec* find_command(const std::string& name);
 // with its control bytes escaped as the programs escape them; returns status (main.cpp).
 int say(const char* command, const std::string& what, int status);
 // Text a user gave, as a message quotes it: between marks, control bytes and bytes that are
-// not well-formed UTF-8 escaped (display::printable), and a text of more than 64 characters
+// not well-formed UTF-8 escaped (platform::printable), and a text of more than 64 characters
 // cut after 40 and its length given ("'1111...' (120000 characters)").
 std::string quoted(std::string_view text, const char* mark = "'");
 
 // [SECTION] Options and their values
 //
-// Values are read with the package's number syntax (display::parse_number: blanks, sign,
+// Values are read with the package's number syntax (text::parse_number: blanks, sign,
 // digits with a point, exponent E or D; an empty value is 0) one number at a time. Lists
 // separate their numbers by blanks or commas, matrices their rows by ';'. Polynomials are
 // typed highest power first, as Octave and numpy write them, or lowest first with
@@ -143,8 +144,9 @@ bool points(Args& a, const char* name, int& L);
 
 // [SECTION] Plots
 //
-// The plot a program's screen draws for the same results, drawn by the same routine into the
-// headless frame and written as a PNG (plot.cpp, the only file that uses the platform).
+// The plot a program's screen draws for the same results, drawn by the same routine (its
+// draw-only entry: no menu, no key box) into the frame and made a PNG (plot.cpp, the only file
+// that sees the display and the platform's screen, for the PNG alone).
 enum class PlotKind { none, time, estimate, bode };
 struct Plot {
   PlotKind kind = PlotKind::none;
@@ -154,9 +156,12 @@ struct Plot {
   float T = 0, state_number = 0, gain = 0, N = 0;
   numeric::FreqCurves curves;  // bode
   std::string title;           // bode
+  // The JSON field of the result plotted: the notes on it stand on the plot, as on the screen.
+  const char* result = "response";
 };
-// Draws p headless and writes it to path; false with reason when it cannot be written.
-bool write_plot(const Plot& p, const std::string& path, std::string& reason);
+// Draws r.plot with the notes of its result and gives its PNG; false with reason when it cannot
+// be made.
+bool plot_png(const Result& r, std::string& png, std::string& reason);
 
 // [SECTION] Results
 
@@ -224,11 +229,18 @@ std::string format_output(const Args& a, const Result& r);
 // indented by two blanks). No line end.
 std::string json_result(const Args& a, const Result& r, bool one_line,
                         const std::vector<std::pair<std::string, std::string>>& extra = {});
-// Writes text to standard output ("-" or no -o) or to the file by display::replace_file (a
-// regular file through a temporary file renamed over it, so a failure never leaves a partial
-// file or destroys an existing one; a link followed; a device or FIFO written in place).
-// False with reason on a failure.
-bool write_output(const std::string& path, const std::string& text, std::string& reason);
+// Writes the output (to standard output, or with -o FILE to FILE) and the plot (--plot FILE)
+// by the platform's one writer of named files: a file through a temporary file beside it,
+// renamed over it once complete, so a failure never leaves a partial file nor destroys an old
+// one. Both files are located before anything is made: names that lead to one file are refused.
+// Then both are written, and neither is replaced (nor standard output written) until both are
+// ready. status_ok, or status_not_written with the failure in message: "-o: FILE: reason",
+// "--plot: FILE: reason", "standard output: reason" ("-o: standard output" for -o -: "-o"
+// only where -o was given).
+int write_results(const Args& a, const Result& r, std::string& message);
+// The plot of r (with the notes of its result) to the file path by the same writer (vlmcalc
+// batch, a plot a line). False with reason when it cannot be made or written.
+bool write_plot(const Result& r, const std::string& path, std::string& reason);
 
 // [SECTION] Many designs in one process (batch.cpp)
 

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "calc.h"
-#include "display/display.h"
-#include "display/notes.h"
+#include "text/notes.h"
+#include "text/numbers.h"
 
 namespace calc {
 
@@ -54,7 +54,7 @@ inline bool numerator(Args& a, const char* name, int max_count, const char* form
                 "takes at most " + std::to_string(max_count) + " coefficients here (" + form + ")");
 }
 
-// A note of the library's checks (display/notes.h) without the leading blank of the screens.
+// A note of the library's checks (text/notes.h) without the leading blank of the screens.
 inline std::string trimmed(std::string_view note) {
   return std::string(note.substr(note.find_first_not_of(' ')));
 }
@@ -68,7 +68,7 @@ inline void note(Result& r, const char* result, std::string_view text) { note(r,
 // words of the results menus of the time response and the simulation.
 inline void overflow_note(Result& r, const char* result, int k) {
   if (k < 0) return;
-  r.notes.push_back({{result}, display::response_overflow_note(k)});
+  r.notes.push_back({{result}, text::response_overflow_note(k)});
 }
 
 }  // namespace calc

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "calc.h"
-#include "display/display.h"
+#include "printable.h"
 
 #ifndef VLM_VERSION
 #error "VLM_VERSION must give the package version"
@@ -114,7 +114,7 @@ const CommandSpec* find_command(const std::string& name) {
 int say(const char* command, const std::string& what, int status) {
   const std::string line =
       std::string("vlmcalc") + (command[0] != '\0' ? " " : "") + command + ": " + what;
-  std::fprintf(stderr, "%s\n", display::printable(line).c_str());
+  std::fprintf(stderr, "%s\n", platform::printable(line).c_str());
   return status;
 }
 
@@ -169,19 +169,9 @@ int run(int argc, char** argv) {
   }
   if (status != status_ok) return say(c->name, r.message, status);
 
-  std::string reason;
-  const std::string* o = value_of(a, "-o");
-  const std::string output = o != nullptr ? *o : "";
-  if (!write_output(output, format_output(a, r), reason)) {
-    return say(c->name,
-               (o == nullptr ? std::string("standard output")
-                             : "-o: " + (output == "-" ? "standard output" : quoted(output, ""))) +
-                   ": " + reason,
-               status_not_written);
-  }
-  const std::string* plot = value_of(a, "--plot");
-  if (plot != nullptr && !write_plot(r.plot, *plot, reason)) {
-    return say(c->name, "--plot: " + quoted(*plot, "") + ": " + reason, status_not_written);
+  std::string failure;
+  if (write_results(a, r, failure) != status_ok) {
+    return say(c->name, failure, status_not_written);
   }
   return status_ok;
 }

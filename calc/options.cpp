@@ -1,12 +1,13 @@
 // options.cpp - the command line of a command: its options, and their values read with the
-// package's number syntax (display::parse_number) and the screens' range rules. No
+// package's number syntax (text::parse_number) and the screens' range rules. No
 // exceptions: a getter records its refusal in Args::error and returns false.
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "calc.h"
-#include "display/display.h"
+#include "printable.h"
+#include "text/numbers.h"
 
 namespace calc {
 
@@ -22,10 +23,10 @@ const OptionSpec plot_option{"--plot", "FILE", ""};
 // What the screens answer with "Redo from start": text that is not one number, or a line
 // longer than they take.
 bool not_a_number(Args& a, const char* name, const std::string& text) {
-  if (text.size() > display::max_line_chars) {
+  if (text.size() > text::max_line_chars) {
     return refuse(a, name,
                   "a number of " + std::to_string(text.size()) + " characters: the screens take " +
-                      std::to_string(display::max_line_chars) + " at most");
+                      std::to_string(text::max_line_chars) + " at most");
   }
   return refuse(a, name,
                 quoted(text) + " is not a number (typed as on the screens: 2, -.5, 1.5E-3; " +
@@ -34,7 +35,7 @@ bool not_a_number(Args& a, const char* name, const std::string& text) {
 
 // One number as typed, refused as the screens refuse it.
 bool one_number(Args& a, const char* name, const std::string& text, float& v) {
-  if (text.size() <= display::max_line_chars && display::parse_number(text, v)) return true;
+  if (text.size() <= text::max_line_chars && text::parse_number(text, v)) return true;
   return not_a_number(a, name, text);
 }
 
@@ -84,8 +85,8 @@ std::string quoted(std::string_view text, const char* mark) {
     if (characters == shown) cut = i;
     ++characters;
   }
-  if (characters <= longest) return mark + display::printable(text) + mark;
-  return mark + display::printable(text.substr(0, cut)) + "..." + mark + " (" +
+  if (characters <= longest) return mark + platform::printable(text) + mark;
+  return mark + platform::printable(text.substr(0, cut)) + "..." + mark + " (" +
          std::to_string(characters) + " characters)";
 }
 
@@ -205,7 +206,7 @@ bool number(Args& a, const char* name, float fallback, float& v) {
 bool count(Args& a, const char* name, const char* what, int lo, int hi, int fallback, int& v) {
   float f = static_cast<float>(fallback);
   if (!number(a, name, f, f)) return false;
-  if (!display::is_whole(f)) return refuse(a, name, std::string(what) + " must be a whole number");
+  if (!text::is_whole(f)) return refuse(a, name, std::string(what) + " must be a whole number");
   if (f < static_cast<float>(lo) || f > static_cast<float>(hi)) {
     return refuse(a, name,
                   std::string(what) + " must be from " + whole_text(lo) + " to " + whole_text(hi));
@@ -259,7 +260,7 @@ bool complex_list(Args& a, const char* name, std::vector<Complex>& v) {
       if (im.empty() || im == "+" || im == "-") im += "1";
     }
     if (!one_number(a, name, re, c.re) || (!im.empty() && !one_number(a, name, im, c.im))) {
-      if (c.typed.size() > display::max_line_chars) return false;  // refused for its length
+      if (c.typed.size() > text::max_line_chars) return false;  // refused for its length
       a.error.clear();
       return refuse(a, name,
                     quoted(c.typed) + " is not a pole: a number, or a complex one as a+bj or " +

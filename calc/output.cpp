@@ -1,17 +1,16 @@
 // output.cpp - what a command writes: the records of a data file (the data-file number form,
 // commas, CR LF), a CSV file with a header row, or a JSON object; and the writing itself, to
-// standard output or to a file by the library's replace_file, as the data files are written.
+// standard output or to files by the platform's one writer (platform_files.h), as the programs
+// write their data files.
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "calc.h"
-#include "display/display.h"
-#include "display/files.h"
+#include "platform_files.h"
+#include "text/numbers.h"
 
 namespace calc {
 
@@ -27,7 +26,7 @@ std::string json_number(float v) {
   if (!forming_json) return {};
   if (!std::isfinite(v)) return "null";
   // The digits of the data file; JSON wants a digit before the point.
-  std::string s = display::data_format(v);
+  std::string s = text::data_format(v);
   if (s[0] == '.') return "0" + s;
   if (s[0] == '-' && s[1] == '.') return "-0" + s.substr(1);
   return s;
@@ -166,10 +165,10 @@ std::string format_output(const Args& a, const Result& r) {
   for (const std::vector<float>& row : r.table.rows) {
     if (r.table.blank_nan) {
       for (size_t c = 0; c < row.size(); ++c) {
-        out += (c == 0 ? "" : ",") + (std::isnan(row[c]) ? "" : display::data_format(row[c]));
+        out += (c == 0 ? "" : ",") + (std::isnan(row[c]) ? "" : text::data_format(row[c]));
       }
     } else {
-      out += display::record_text(row.data(), static_cast<int>(row.size()));
+      out += text::record_text(row.data(), static_cast<int>(row.size()));
     }
     out += line_end;
   }
@@ -178,18 +177,90 @@ std::string format_output(const Args& a, const Result& r) {
 
 // [SECTION] Writing
 
-bool write_output(const std::string& path, const std::string& text, std::string& reason) {
-  int err = 0;
-  if (path.empty() || path == "-") {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
-        std::fflush(stdout) != 0) {
-      err = errno != 0 ? errno : EIO;
-    }
-  } else {
-    err = display::replace_file(path, text);
+namespace {
+
+// A file that an option names: the option and the name, for messages, and the file itself.
+struct Named {
+  const char* option;
+  const std::string* path;  // null when the option is not given
+  platform::OutFile file;
+
+  std::string failure(const platform::FileError& e) const {
+    return std::string(option) + ": " + quoted(*path, "") + ": " + e.reason;
   }
-  reason = err == 0 ? "" : std::strerror(err);
-  return err == 0;
+};
+
+}  // namespace
+
+int write_results(const Args& a, const Result& r, std::string& message) {
+  Named output{"-o", value_of(a, "-o"), {}};
+  if (output.path != nullptr && *output.path == "-") output.path = nullptr;  // standard output
+  Named plot{"--plot", value_of(a, "--plot"), {}};
+  Named* const files[] = {&output, &plot};
+  platform::FileError e;
+  auto discard_all = [&] {
+    for (Named* n : files) platform::discard_file(n->file);
+  };
+
+  // Where each name leads, before anything is made.
+  for (Named* n : files) {
+    if (n->path != nullptr && !platform::locate_file(*n->path, n->file, e)) {
+      message = n->failure(e);
+      discard_all();
+      return status_not_written;
+    }
+  }
+  if (output.path != nullptr && plot.path != nullptr &&
+      platform::same_file(output.file, plot.file)) {
+    message = "-o and --plot name one file (" + quoted(*plot.path, "") + "): nothing is written";
+    discard_all();
+    return status_not_written;
+  }
+
+  // Both contents, then both files written and made ready.
+  const std::string text = format_output(a, r);
+  std::string png;
+  if (plot.path != nullptr && !plot_png(r, png, message)) {
+    message = "--plot: " + quoted(*plot.path, "") + ": " + message;
+    discard_all();
+    return status_not_written;
+  }
+  const std::string_view contents[] = {text, png};
+  for (int i = 0; i < 2; ++i) {
+    Named& n = *files[i];
+    if (n.path == nullptr) continue;
+    if (!platform::open_file(n.file, e) ||
+        !platform::write_data(n.file, contents[i].data(), contents[i].size(), e) ||
+        !platform::ready_file(n.file, e)) {
+      message = n.failure(e);
+      discard_all();
+      return status_not_written;
+    }
+  }
+
+  // Then standard output, or the renames.
+  if (output.path == nullptr && !platform::write_descriptor(1, text.data(), text.size(), e)) {
+    message =
+        std::string(value_of(a, "-o") != nullptr ? "-o: " : "") + "standard output: " + e.reason;
+    discard_all();
+    return status_not_written;
+  }
+  for (Named* n : files) {
+    if (n->path != nullptr && !platform::finish_file(n->file, e)) {
+      message = n->failure(e);
+      discard_all();
+      return status_not_written;
+    }
+  }
+  return status_ok;
+}
+
+bool write_plot(const Result& r, const std::string& path, std::string& reason) {
+  std::string png;
+  if (!plot_png(r, png, reason)) return false;
+  platform::FileError e;
+  if (!platform::write_file(path, png, e)) reason = e.reason;
+  return e.code == 0;
 }
 
 }  // namespace calc

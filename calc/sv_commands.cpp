@@ -16,10 +16,10 @@
 
 #include "calc.h"
 #include "checks.h"
-#include "display/display.h"
-#include "display/notes.h"
 #include "sv_arith.h"
 #include "sv_texts.h"
+#include "text/notes.h"
+#include "text/numbers.h"
 
 namespace calc {
 
@@ -67,13 +67,13 @@ bool pole_list(const numeric::CheckResult& check, const Vector& re, const Vector
     return false;
   }
   if (check.verdict == numeric::check_overflow) {
-    note(r, "poles", display::note_overflow);
+    note(r, "poles", text::note_overflow);
     return false;
   }
   if (check.verdict == numeric::check_recomputed) {
-    note(r, "poles", display::note_recomputed);
+    note(r, "poles", text::note_recomputed);
   } else if (check.verdict == numeric::check_uncertain) {
-    note(r, "poles", display::cluster_note(static_cast<float>(check.spread)));
+    note(r, "poles", text::cluster_note(static_cast<float>(check.spread)));
   }
   Vector zeta{};
   for (int i = 1; i <= n; ++i) {
@@ -114,7 +114,7 @@ int discretise(Args& a, Result& r) {
     return status_refused;
   }
   if (sv::discretise_model(F, g, T, n, P, A, b) == sv::SeriesStatus::not_converged) {
-    note(r, {"A", "b"}, display::note_series_inaccurate);
+    note(r, {"A", "b"}, text::note_series_inaccurate);
   }
   r.table.columns.clear();
   for (int j = 1; j <= n; ++j) r.table.columns.push_back("a" + std::to_string(j));
@@ -234,10 +234,10 @@ int place(Args& a, Result& r) {
       r.message = trimmed(sv::pole_at_zero_lines[0]) + " " + trimmed(sv::pole_at_zero_lines[1]);
       return status_no_result;
     case sv::PlacementStatus::overflow:
-      r.message = trimmed(display::note_overflow);
+      r.message = trimmed(text::note_overflow);
       return status_no_result;
-    case sv::PlacementStatus::recomputed: note(r, gain_field, display::note_recomputed); break;
-    case sv::PlacementStatus::missed: note(r, gain_field, display::note_poles_missed); break;
+    case sv::PlacementStatus::recomputed: note(r, gain_field, text::note_recomputed); break;
+    case sv::PlacementStatus::missed: note(r, gain_field, text::note_poles_missed); break;
     case sv::PlacementStatus::placed: break;
   }
   const std::string letter = gain_field;
@@ -271,11 +271,11 @@ int lq(Args& a, Result& r) {
   sv::GainBlocks blocks;
   const sv::LqDesign design = sv::lq_design(A, b, p, n, f, blocks);
   if (design.status == sv::LqStatus::overflow) {
-    r.message = trimmed(display::note_overflow);
+    r.message = trimmed(text::note_overflow);
     return status_no_result;
   }
-  if (design.status == sv::LqStatus::recomputed) note(r, {"blocks", "f"}, display::note_recomputed);
-  const std::string_view symmetry = display::symmetry_note(design.Q_symmetric, design.H_symmetric);
+  if (design.status == sv::LqStatus::recomputed) note(r, {"blocks", "f"}, text::note_recomputed);
+  const std::string_view symmetry = text::symmetry_note(design.Q_symmetric, design.H_symmetric);
   if (!symmetry.empty()) note(r, {"blocks", "f"}, symmetry);
   r.table.columns = {"s"};
   for (int i = 1; i <= n; ++i) r.table.columns.push_back("f" + std::to_string(i));
@@ -330,7 +330,7 @@ bool read_output(Args& a, int n, bool estimated, const Vector& c, sv::Output& ou
   }
   if (!read_state(a, n, shown)) return false;
   out.mode = sv::OutputMode::one_state;
-  out.state = display::round_index(shown);
+  out.state = text::round_index(shown);
   label = sv::state_caption(shown);
   return true;
 }
@@ -388,9 +388,10 @@ int simulate(Args& a, Result& r) {
   // The records of the segment's data file: k, y(k) and, with an estimator, yhat(k).
   r.table.columns = {"k", "y"};
   if (estimated) r.table.columns.push_back("yhat");
+  const sv::Sequence* yhat = estimated ? &plot.e : nullptr;
   for (int i = 0; i <= L; ++i) {
-    r.table.rows.push_back({static_cast<float>(i), plot.y[i]});
-    if (estimated) r.table.rows.back().push_back(plot.e[i]);
+    sv::sim_record(plot.y, yhat, i,
+                   r.table.rows.emplace_back(sv::sim_record_fields(estimated)).data());
   }
   r.json = {{"loop", json_text(loop_words[loop])},
             {"T", json_number(T)},

@@ -17,7 +17,7 @@
 
 #include "calc.h"
 #include "checks.h"
-#include "display/notes.h"
+#include "text/notes.h"
 #include "tf_arith.h"
 #include "tf_texts.h"
 
@@ -74,9 +74,9 @@ bool checked_gz(Args& a, const Poly& as, const Poly& bs, int n, float T, Poly& c
     return refuse(a, "-T", "no finite G(z) exists for this T (it overflows); type a smaller T");
   }
   if (!trustworthy) {
-    note(r, concerns, display::note_gz_not_trustworthy);
+    note(r, concerns, text::note_gz_not_trustworthy);
   } else if (status == tf::GzStatus::subdivided) {
-    note(r, concerns, display::note_gz_subdivided);
+    note(r, concerns, text::note_gz_subdivided);
   }
   return true;
 }
@@ -175,12 +175,12 @@ int time_response(Args& a, Result& r, tf::InputType input) {
   // The records of the data file: the time k*T and the output y(k), k = 0..L.
   r.table.columns = {"t", "y"};
   for (int k = 0; k <= points_L; ++k) {
-    r.table.rows.push_back({static_cast<float>(k) * L.T, out.y[k]});
+    tf::time_record(out, L.T, k, r.table.rows.emplace_back(tf::time_record_fields).data());
   }
   // The loop's poles decide whether the response grows or decays: the results menu says when
   // rounding of the 32-bit coefficients may move one across the unit circle.
   if (!tf::loop_poles_trustworthy(L.num, L.den, L.N, K)) {
-    note(r, "response", display::note_poles_uncertain);
+    note(r, "response", text::note_poles_uncertain);
   }
   overflow_note(r, "response", out.overflow_at);
   r.json = {{"K", json_number(K)},
@@ -213,12 +213,12 @@ int rlocus(Args& a, Result& r) {
     return status_no_result;
   }
   if (report.verdict == numeric::check_overflow) {
-    r.message = trimmed(display::note_overflow);
+    r.message = trimmed(text::note_overflow);
     return status_no_result;
   }
-  if (report.verdict == numeric::check_recomputed) note(r, "poles", display::note_recomputed);
+  if (report.verdict == numeric::check_recomputed) note(r, "poles", text::note_recomputed);
   if (report.verdict == numeric::check_uncertain) {
-    note(r, "poles", display::cluster_note(static_cast<float>(report.spread)));
+    note(r, "poles", text::cluster_note(static_cast<float>(report.spread)));
   }
   r.table = pole_table(re, im, zeta, L.N);
   r.json = {{"K", json_number(K)}, {"poles", json_columns(r.table)}};
@@ -249,7 +249,7 @@ int freq(Args& a, Result& r) {
   if (c.status & numeric::freq_magnitude_beyond_range) {
     note(r, "response", tf::freq_beyond_range_line);
   }
-  if (!trustworthy) note(r, "response", display::note_response_uncertain);
+  if (!trustworthy) note(r, "response", text::note_response_uncertain);
   r.json = {{"loop", json_text(closed ? "closed" : "open")},
             {"K", json_number(K)},
             {"w0", json_number(w0)},

@@ -16,8 +16,8 @@
 
 #include "calc.h"
 #include "checks.h"
-#include "display/display.h"
-#include "display/notes.h"
+#include "text/notes.h"
+#include "text/numbers.h"
 #include "util_arith.h"
 #include "util_texts.h"
 
@@ -35,7 +35,7 @@ std::string whole(int i) { return std::to_string(i); }
 // false, with the screen's line as the message, when the answer lies beyond the largest real.
 bool checked_notes(const util::Checked& c, std::initializer_list<const char*> concerns, Result& r) {
   if (c.shown == util::Shown::overflow) {
-    r.message = trimmed(display::note_overflow);
+    r.message = trimmed(text::note_overflow);
     return false;
   }
   if (const std::string text = util::check_note(c); !text.empty()) note(r, concerns, text);
@@ -57,7 +57,9 @@ int polymul(Args& a, Result& r) {
                    " here, so that n + m is at most 10"))) {
     return status_refused;
   }
-  numeric::poly_product(c, n, d, m, product);
+  if (!checked_notes(util::checked_product(c, n, d, m, product), {"product"}, r)) {
+    return status_no_result;
+  }
   r.table.columns = power_columns(a, "z", n + m);
   r.table.rows = {coefficients(a, product, n + m)};
   r.json = {{"product", json_list(r.table.rows[0])},
@@ -133,9 +135,9 @@ bool read_factors(Args& a, const std::vector<float>& b, const std::vector<float>
                     "c(" + whole(i) + ")^2 must be below 4*d(" + whole(i) + ") for a complex pair");
     }
     if (int k = util::sample_point_at_quadratic(p.z, last_point, p.c[i], p.d[i]); k != 0) {
-      return refuse(a, "-c",
-                    "factor " + whole(i) +
-                        " is zero at the sample point z = " + display::data_format(p.z[k]));
+      return refuse(
+          a, "-c",
+          "factor " + whole(i) + " is zero at the sample point z = " + text::data_format(p.z[k]));
     }
     util::pair_decay_and_angle(p.c[i], p.d[i], p.sigma[i], p.theta[i]);
   }
@@ -179,18 +181,30 @@ int invz(Args& a, Result& r) {
     r.message = trimmed(util::expansion_singular_line);
     return status_no_result;
   }
-  if (!checked_notes(checked, {"coefficients", "equation", "sequence"}, r)) {
-    return status_no_result;
+  // Coefficients beyond the largest real have no equation; the sequence may still fit.
+  const bool coefficients = checked.shown != util::Shown::overflow;
+  if (coefficients) {
+    checked_notes(checked, {"coefficients", "equation"}, r);
+  } else {
+    note(r, {"coefficients", "equation"}, text::note_overflow);
   }
   const int N = util::unknown_count(p);
-  util::inverse_sequence(p, x, L, r.plot.y);
+  // The sequence as the plot shows it: each sample judged against the long division of F(z).
+  const util::Checked sequence = util::checked_sequence(p, x, L, r.plot.y);
+  if (const std::string line = util::check_note(sequence); !line.empty()) {
+    note(r, "sequence", line);
+  }
+  if (sequence.overflow_at >= 0) {
+    note(r, "sequence", util::sequence_overflow_note(sequence.overflow_at));
+  }
   r.table.columns = {"k", "f"};
   for (int k = 0; k <= L; ++k) r.table.rows.push_back({static_cast<float>(k), r.plot.y[k]});
-  r.json = {{"coefficients", json_list(&x[0], 1, N)},
-            {"equation", json_texts(util::inverse_sequence_terms(p, x, N))},
+  r.json = {{"coefficients", coefficients ? json_list(&x[0], 1, N) : "null"},
+            {"equation", coefficients ? json_texts(util::inverse_sequence_terms(p, x, N)) : "[]"},
             {"T", json_number(T)},
             {"sequence", json_columns(r.table)}};
   r.plot.kind = PlotKind::time;
+  r.plot.result = "sequence";
   r.plot.caption = util::sequence_caption;
   r.plot.T = T;
   r.plot.gain = 1;
@@ -269,14 +283,18 @@ int filter(Args& a, Result& r) {
     return status_refused;
   }
   numeric::FreqCurves& c = r.plot.curves;
-  util::filter_frequency_response(num, den, n, T, w0, c);
+  const util::Checked checked = util::checked_filter_response(num, den, n, T, w0, c);
   r.table.columns = {"w", "mag", "dB", "ph"};
   for (int i = 1; i <= numeric::freq_points; ++i) {
-    r.table.rows.push_back({c.w[i], c.mag[i], c.dB[i], c.ph[i]});
+    util::filter_record(c, i, r.table.rows.emplace_back(util::filter_record_fields).data());
   }
+  if (checked.shown == util::Shown::recomputed) note(r, "response", text::note_recomputed);
+  if (checked.shown == util::Shown::uncertain) note(r, "response", util::filter_undetermined_note);
   if (c.status & numeric::freq_zero_magnitude) note(r, "response", util::filter_zero_line);
   if (c.status & numeric::freq_pole_on_circle) note(r, "response", util::filter_pole_line);
   if (c.status & numeric::freq_not_finite) note(r, "response", util::filter_not_finite_line);
+  if (c.status & numeric::freq_magnitude_beyond_range)
+    note(r, "response", util::filter_beyond_line);
   r.json = {{"order", whole(n)},
             {"T", json_number(T)},
             {"w0", json_number(w0)},

@@ -220,7 +220,7 @@ void fuzz_platform_exit(int status) {
   std::longjmp(exit_jump, 1);
 }
 
-bool fuzz_write_png(const std::string& path) {
+bool fuzz_write_png(const std::string& path, std::string&) {
   // "./NAME.png": VLM_SNAP_DIR is unset here.
   if (path.size() < 6 || path.compare(0, 2, "./") != 0 ||
       path.compare(path.size() - 4, 4, ".png") != 0) {
@@ -230,7 +230,7 @@ bool fuzz_write_png(const std::string& path) {
   return true;
 }
 
-bool fuzz_write_text_dump(const std::string& path) {
+bool fuzz_write_text_dump(const std::string& path, std::string&) {
   if (path != "./" + seen.back().name + ".txt") fail_run("the text dump has another name", path);
   return true;
 }

@@ -1,4 +1,4 @@
-// parse_number_fuzz.cpp - libFuzzer target: display::parse_number, the parser behind numeric
+// parse_number_fuzz.cpp - libFuzzer target: text::parse_number, the parser behind numeric
 // entry, against the reference reading in number_reference.h. Properties: an accepted text
 // gives a finite float; the parser accepts only what the syntax accepts and refuses only what
 // it refuses; both give the same value, bit for bit (signed zero included).
@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "display/display.h"
 #include "number_reference.h"
+#include "text/numbers.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 512) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   float got = 12345.0f;
-  const bool accepted = display::parse_number(text, got);
+  const bool accepted = text::parse_number(text, got);
   const fuzz_ref::NumberVerdict want = fuzz_ref::reference_number(text.data(), text.size());
   if (accepted && !std::isfinite(got)) report("a value that is not finite", data, size, got, 0);
   if (accepted && !want.accepted) report("accepted what the syntax refuses", data, size, got, 0);

@@ -172,14 +172,29 @@ inline constexpr char run_headless_hint[] =
     "To run without a window, set VLM_DISPLAY=headless and give the input events in a script "
     "file named by VLM_SCRIPT (or on standard input).\n";
 
+// Ends the program at once with status, once the recording is complete, without asking more of
+// the back end (the window's display was lost). input.cpp, and the window module's own.
+[[noreturn]] void end_now(int status);
+
+// [SECTION] Recording a window session (recording.cpp): VLM_RECORD
+// Opens the recording (a new one, or the one the program before this one handed over); ends
+// the program with status 2 when it cannot. Without VLM_RECORD nothing is recorded.
+void record_open();
+// A change of the left button as it reaches the mouse driver, at the driver's pointer position.
+void record_button(bool down);
+// A screenshot saved as file ("NAME.png"): a snap line.
+void record_snap(const std::string& file);
+// The session ends here: the recording is complete.
+void record_close();
+// Hand-over: the recording goes on in the started program; or, when it did not start, here.
+void record_before_exec();
+void record_after_failed_exec();
+// True when a write of the recording failed: the program ends with status 2.
+bool recording_failed();
+
 // [SECTION] The programs' folder (input.cpp)
 // The folder of the running executable with its trailing '/', where the programs find one
 // another and their modules; "" when it is unknown.
 std::string program_folder();
-
-// [SECTION] Snapshots (png_write.cpp, framebuffer.cpp)
-// Writes the file through a unique temporary name beside it (O_EXCL), renamed over it once
-// complete.
-bool write_file_atomic(const std::string& path, const char* data, size_t size);
 
 }  // namespace platform::detail

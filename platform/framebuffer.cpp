@@ -596,9 +596,4 @@ std::string text_dump() {
   return out;
 }
 
-bool write_text_dump(const std::string& path) {
-  const std::string text = text_dump();
-  return detail::write_file_atomic(path, text.data(), text.size());
-}
-
 }  // namespace platform

@@ -326,9 +326,20 @@ void take() {
 
 // [SECTION] Snapshots and the end
 
-bool snap_files(const char* dir, const char* name) {
+// The snapshot NAME.png and NAME.txt in dir; false with what failed and why.
+bool snap_files(const char* dir, const char* name, std::string& failure) {
   const std::string base = std::string(dir) + "/" + name;
-  return write_png(base + ".png") && write_text_dump(base + ".txt");
+  std::string reason;
+  for (const char* extension : {".png", ".txt"}) {
+    const std::string path = base + extension;
+    const bool written =
+        extension[1] == 'p' ? write_png(path, reason) : write_text_dump(path, reason);
+    if (!written) {
+      failure = "cannot write the snapshot " + printable(path) + ": " + reason;
+      return false;
+    }
+  }
+  return true;
 }
 
 void carry_out_snaps() {
@@ -336,18 +347,17 @@ void carry_out_snaps() {
   while (peek(ev) && ev.kind == EventKind::snap) {
     const char* dir = std::getenv("VLM_SNAP_DIR");
     if (dir == nullptr || dir[0] == '\0') dir = ".";
-    if (!snap_files(dir, h.name)) {
-      const std::string what = "cannot write the snapshot files in " + printable(dir);
-      fail(what.c_str());
-    }
+    std::string failure;
+    if (!snap_files(dir, h.name, failure)) fail(failure.c_str());
     take();
   }
 }
 
 [[noreturn]] void script_ended() {
   const char* dir = std::getenv("VLM_SNAP_DIR");
-  if (dir != nullptr && dir[0] != '\0' && !snap_files(dir, "end")) {
-    report("cannot write end.png and end.txt in %s", printable(dir).c_str());
+  std::string failure;
+  if (dir != nullptr && dir[0] != '\0' && !snap_files(dir, "end", failure)) {
+    report("%s", failure.c_str());
   }
   report("input script ended");
   platform_exit(3);

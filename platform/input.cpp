@@ -83,6 +83,12 @@ void mouse_button(int button_index, bool down) {
   }
 }
 
+void end_now(int status) {
+  record_close();
+  std::fflush(nullptr);
+  _exit(status == 0 && recording_failed() ? 2 : status);
+}
+
 std::string program_folder() {
   char self[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -130,8 +136,10 @@ void platform_open() {
 
 void platform_exit(int status) {
   if (detail::backend != nullptr) detail::backend->close();
+  detail::record_close();
   std::fflush(nullptr);
-  std::exit(status);
+  // A session whose recording failed ends as a platform error does.
+  std::exit(status == 0 && detail::recording_failed() ? 2 : status);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 // its own copy of the C++ runtime. Included by platform/*.cpp only; never includes <SDL.h>.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,7 +24,7 @@ void* module_symbol(const char* file, const char* entry, std::string& reason);
 
 // [SECTION] window.so
 // Raised whenever the tables or the state they point to (Screen, Input) change shape.
-constexpr int window_module_abi = 3;
+constexpr int window_module_abi = 4;
 
 // The program's side, handed to the module as it is loaded.
 struct WindowHost {
@@ -41,13 +42,13 @@ struct WindowHost {
   char32_t (*unicode_of_cp437)(unsigned char code);
   int (*cp437_of_unicode)(char32_t u);
   void (*exit_program)(int status);  // platform_exit: does not return
+  void (*end_now)(int status);       // end_now: does not return
   const char* program;               // the program's name, for titles and messages
 };
 
-// The module's side: its back end, and where its key_taken hook lies (null unless recording).
+// The module's side: its back end.
 struct WindowModule {
   const Backend* backend;
-  void (*const* key_taken)(uint16_t code);
 };
 
 // The entry point, extern "C" in the module: its side for the program's, or null when the two
@@ -57,14 +58,14 @@ constexpr const char* window_module_file = "window.so";
 constexpr const char* window_module_entry = "vlm_window_module";
 
 // [SECTION] png.so
-// Writes width x height pixels of 8-bit RGB, rows top to bottom, as a PNG file into the open
-// file fd (which the caller keeps and closes).
-using PngWriter = bool (*)(int fd, const uint8_t* rgb, int width, int height);
+// Encodes width x height pixels of 8-bit RGB, rows top to bottom, as a PNG: its size bytes at
+// *png, memory of the C library's that the caller frees (free). False when it cannot be made.
+using PngEncoder = bool (*)(const uint8_t* rgb, int width, int height, void** png, size_t* size);
 constexpr const char* png_module_file = "png.so";
-constexpr const char* png_module_entry = "vlm_png_write";
+constexpr const char* png_module_entry = "vlm_png_encode";
 
 }  // namespace platform::detail
 
 // The PNG module's entry point, png_module.cpp; linked into the programs themselves where there
 // are no shared objects (a WebAssembly build).
-extern "C" bool vlm_png_write(int fd, const uint8_t* rgb, int width, int height);
+extern "C" bool vlm_png_encode(const uint8_t* rgb, int width, int height, void** png, size_t* size);

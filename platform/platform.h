@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "printable.h"  // what a message may quote of the text a user gave
+
 namespace platform {
 
 constexpr int screen_w_px = 640;
@@ -29,10 +31,6 @@ void platform_open();
 // the process ends (status 0); any other argument gets a short message and status 2; with no
 // argument it returns. program is the program's name ("vlm30").
 void command_line(int argc, char** argv, const char* program);
-// Text a user gave (a script line, a variable's value, an argument) as a message may quote it:
-// control bytes and bytes that are not part of well-formed UTF-8 become \xHH, so that nothing
-// reaches a terminal as an escape sequence (messages.cpp).
-std::string printable(std::string_view text);
 
 // [SECTION] Frame buffer: 640 x 480 cells of 4-bit attributes, pixel coordinates, (0, 0) top left.
 // Drawing outside the screen is clipped; colours are taken modulo 16.
@@ -91,14 +89,13 @@ uint32_t read_ticks();
 // arguments and the same environment. Returns only on failure, with a one-line reason.
 void start_program(const std::string& name, std::string& reason);
 
-// [SECTION] Snapshots: the PNG and the text dump of the screen as it is now. Each file is
-// written under a unique temporary name beside path (created with O_EXCL, so that no link
-// planted there is followed) and renamed over path once complete. False with errno set.
-bool write_png(const std::string& path);
-// The PNG of the screen as it is now, written to the open descriptor fd (for a file that its
-// caller writes itself, e.g. through display::replace_file). False with errno set, or 0.
-bool write_png_to(int fd);
-bool write_text_dump(const std::string& path);
+// [SECTION] Snapshots: the PNG and the text dump of the screen as it is now, written by the one
+// writer of named files (platform_files.h): through a temporary file beside path, renamed over
+// it once complete. False with the reason.
+bool write_png(const std::string& path, std::string& reason);
+bool write_text_dump(const std::string& path, std::string& reason);
+// The PNG of the screen as it is now, in memory (for a file that its caller writes itself).
+bool png_bytes(std::string& png, std::string& reason);
 // A screenshot (F12): the PNG as PROGRAM-YYYYMMDD-HHMMSS.png in the current folder, or with
 // -2, -3, ... when a file (or a link) has that name; nothing is ever replaced. The name
 // written, or "" with errno set.

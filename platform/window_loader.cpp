@@ -2,7 +2,9 @@
 // (module.h) and gives it the program's table; every later call of the back-end interface is
 // handed on to the module's back end. A module that is missing, cannot be loaded (SDL2 or a
 // library of its own is missing) or was built for other programs is a window that cannot be
-// opened: the no-display message, status 2. Headless runs never come here.
+// opened: the no-display message, status 2. Headless runs never come here. The recording of the
+// session (recording.cpp) is the program's: it is opened after the window, and sees the keys,
+// the left button and the screenshots here.
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,12 +27,13 @@ bool screenshot_for_module(char* name, uint32_t size) {
   const std::string written = write_screenshot(program_name());
   if (written.empty() || written.size() >= size) return false;
   std::snprintf(name, size, "%s", written.c_str());
+  record_snap(written);
   return true;
 }
 
-// The program's key_taken hook calls the module's, which the window's recorder sets.
-void module_key_taken(uint16_t code) {
-  if (*loaded->key_taken != nullptr) (*loaded->key_taken)(code);
+void window_mouse_button(int button_index, bool down) {
+  if (button_index == 0) record_button(down);
+  mouse_button(button_index, down);
 }
 
 void load() {
@@ -46,32 +49,41 @@ void load() {
                     push_key,
                     push_extended_key,
                     mouse_moved,
-                    mouse_button,
+                    window_mouse_button,
                     screenshot_for_module,
                     unicode_of_cp437,
                     cp437_of_unicode,
                     [](int status) { platform_exit(status); },
+                    [](int status) { end_now(status); },
                     program_name()};
   loaded = entry(&host);
   if (loaded == nullptr) {
     no_window_module(std::string(window_module_file) + " was built with another platform layer");
   }
-  key_taken = module_key_taken;
 }
 
 void loader_open() {
   if (loaded == nullptr) load();
   loaded->backend->open();
+  record_open();
 }
 
 void loader_pump(InputCall call) { loaded->backend->pump(call); }
 uint32_t loader_read_ticks() { return loaded->backend->read_ticks(); }
 void loader_set_pointer_visible(bool visible) { loaded->backend->set_pointer_visible(visible); }
-void loader_before_exec() { loaded->backend->before_exec(); }
-void loader_after_failed_exec() { loaded->backend->after_failed_exec(); }
+void loader_before_exec() {
+  record_before_exec();
+  loaded->backend->before_exec();
+}
+
+void loader_after_failed_exec() {
+  loaded->backend->after_failed_exec();
+  record_after_failed_exec();
+}
 
 void loader_close() {
   if (loaded != nullptr) loaded->backend->close();
+  record_close();
 }
 
 }  // namespace

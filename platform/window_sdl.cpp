@@ -21,14 +21,12 @@
 // screen, 2 maximised) to the started program in VLM_WINDOW_GEOMETRY ("X Y W H F"); a place
 // given there is kept inside the screen's usable area.
 //
-// Recording (VLM_RECORD=FILE): every event the program takes is written as a line of the event
-// script, in the order the program took it (record.h); a screenshot becomes a "snap" line. The
-// first program creates the file; a started program finds its own process id in
-// VLM_RECORD_RESUME and appends.
+// Recording (VLM_RECORD=FILE) is the program's (recording.cpp): it sees the keys as the
+// program takes them, the button changes as they reach the mouse driver and the screenshots.
 //
-// Index: [SECTION] State  [SECTION] Showing the picture  [SECTION] Recording
-//        [SECTION] Screenshots and the title  [SECTION] Full screen and the window's place
-//        [SECTION] Events  [SECTION] The back-end interface
+// Index: [SECTION] State  [SECTION] Showing the picture  [SECTION] Screenshots and the title
+//        [SECTION] Full screen and the window's place  [SECTION] Events
+//        [SECTION] The back-end interface
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -41,10 +39,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "backend.h"
-#include "record.h"
 
 namespace platform::detail {
 
@@ -55,12 +51,6 @@ namespace {
 constexpr int block_ms = 500;
 constexpr Uint64 title_note_ms = 4000;  // how long the title names a saved screenshot
 constexpr const char* geometry_var = "VLM_WINDOW_GEOMETRY";
-constexpr const char* record_resume_var = "VLM_RECORD_RESUME";
-
-struct Recording {
-  FILE* file;  // null when not recording
-  Recorder events;
-};
 
 struct Geometry {
   int x, y, width, height;  // the window's place and size when neither full screen nor maximised
@@ -90,7 +80,6 @@ struct Window {
   Geometry windowed;   // where the window goes back to from full screen or from maximised
   bool full_screen;    // what was last asked for: SDL's flag can lag or be reset by a window
                        // manager that does not confirm the state, so it is not asked back
-  Recording rec;
   Xlib xlib;
 };
 
@@ -147,65 +136,6 @@ void present_if_changed() {
   render();
 }
 
-// [SECTION] Recording
-
-// Writes a piece of the recording, flushed at once; a failure stops the recording.
-bool record_write(const char* text) {
-  Recording& r = w.rec;
-  if (r.file == nullptr) return false;
-  if (std::fputs(text, r.file) < 0 || std::fflush(r.file) != 0) {
-    report("cannot write the recording: %s; recording stops", std::strerror(errno));
-    std::fclose(r.file);
-    r.file = nullptr;
-    return false;
-  }
-  return true;
-}
-
-// The key_taken hook: a key as the program takes it.
-void record_taken_key(uint16_t code) { record_key(w.rec.events, code); }
-
-// Opens VLM_RECORD: a new file for the first program, the same file continued after a hand-over.
-void record_open() {
-  const char* path = std::getenv("VLM_RECORD");
-  if (path == nullptr || path[0] == '\0' || w.rec.file != nullptr) return;
-  const char* resume = std::getenv(record_resume_var);
-  const bool continued = resume != nullptr && std::atol(resume) == static_cast<long>(getpid());
-  unsetenv(record_resume_var);
-  w.rec.file = std::fopen(path, continued ? "ae" : "we");
-  if (w.rec.file == nullptr) {
-    report("cannot record the session in %s: %s", printable(path).c_str(), std::strerror(errno));
-    platform_exit(2);
-  }
-  record_start(w.rec.events, record_write);
-  key_taken = record_taken_key;
-  char line[256];
-  if (continued) {
-    std::snprintf(line, sizeof line, "# %s starts", program_name());
-    record_line(w.rec.events, line);
-    return;
-  }
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-  std::snprintf(line, sizeof line, "# VELMORAN session recorded by %s on %s", program_name(),
-                stamp);
-  record_line(w.rec.events, line);
-  std::snprintf(line, sizeof line, "# replay: VLM_DISPLAY=headless%s VLM_SCRIPT=%s %s",
-                input().mouse_present ? "" : " VLM_MOUSE=none", path, program_name());
-  record_line(w.rec.events, line);
-}
-
-void record_close() {
-  if (w.rec.file == nullptr) return;
-  record_flush(w.rec.events);  // a write that fails here closes the file itself
-  if (w.rec.file != nullptr) std::fclose(w.rec.file);
-  w.rec.file = nullptr;
-  key_taken = nullptr;
-}
-
 // [SECTION] Screenshots and the title
 
 void show_title_note(const char* note) {
@@ -223,15 +153,13 @@ void restore_title_when_due() {
 }
 
 // The screen as the headless snap writes it, as PROGRAM-YYYYMMDD-HHMMSS.png in the current
-// folder (with -2, -3 ... for more than one in a second): write_screenshot. The screen itself
-// is not touched.
+// folder (with -2, -3 ... for more than one in a second): write_screenshot, which the recording
+// sees too. The screen itself is not touched.
 void screenshot() {
   const std::string file = write_screenshot(program_name());
   char note[320];
   if (!file.empty()) {
     std::snprintf(note, sizeof note, "saved %s", file.c_str());
-    const std::string line = "snap " + file.substr(0, file.size() - 4);
-    record_line(w.rec.events, line.c_str());
   } else {
     std::snprintf(note, sizeof note, "cannot save a screenshot here: %s", std::strerror(errno));
   }
@@ -499,9 +427,6 @@ void handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP:
       map_pointer(e.button.x, e.button.y, x, y);
       mouse_moved(x, y);
-      if (button_index(e.button.button) == 0) {
-        record_button(w.rec.events, e.type == SDL_MOUSEBUTTONDOWN);
-      }
       mouse_button(button_index(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
       break;
     default: break;
@@ -562,9 +487,7 @@ void restore_stderr() {
 int display_lost(void*) {
   restore_stderr();
   report("the connection to the display was lost");
-  record_flush(w.rec.events);  // each line of the recording is flushed as it is written
-  std::fflush(nullptr);
-  _exit(2);
+  end_now(2);
 }
 
 // Xlib is SDL's, loaded by it: the handler is set, and the calls of Xlib are found, in the
@@ -651,7 +574,6 @@ void window_open() {
   w.title_until = 0;
   screen().dirty = true;
   present_if_changed();
-  record_open();
 }
 
 void window_pump(InputCall call) {
@@ -682,27 +604,15 @@ void destroy_window() {
   SDL_Quit();
 }
 
-void window_close() {
-  record_close();
-  destroy_window();
-}
+void window_close() { destroy_window(); }
 
-// The started program opens its window in the same place and continues the recording.
+// The started program opens its window in the same place.
 void window_before_exec() {
   geometry_to_environment();
-  if (w.rec.file != nullptr) {
-    record_flush(w.rec.events);
-    char pid[24];
-    std::snprintf(pid, sizeof pid, "%ld", static_cast<long>(getpid()));
-    setenv(record_resume_var, pid, 1);
-  }
   destroy_window();
 }
 
-void window_after_failed_exec() {
-  unsetenv(record_resume_var);
-  window_open();
-}
+void window_after_failed_exec() { window_open(); }
 
 }  // namespace
 

@@ -23,7 +23,11 @@ void push_key(char c) { host->push_key(c); }
 void push_extended_key(int scan) { host->push_extended_key(scan); }
 void mouse_moved(int x, int y) { host->mouse_moved(x, y); }
 void mouse_button(int button_index, bool down) { host->mouse_button(button_index, down); }
-void (*key_taken)(uint16_t code) = nullptr;
+
+void end_now(int status) {
+  host->end_now(status);
+  std::abort();  // the program's end does not return
+}
 
 }  // namespace detail
 
@@ -50,6 +54,6 @@ vlm_window_module(const platform::detail::WindowHost* h) {
     return nullptr;
   }
   host = h;
-  static const WindowModule side = {&window_backend, &key_taken};
+  static const WindowModule side = {&window_backend};
   return &side;
 }

@@ -2,10 +2,12 @@
 // dx/dt = F*x + g*u(t) behind a zero-order hold, by the truncated series (with a line when it
 // has not converged); then the open-loop poles of A with their damping ratios (also the end of
 // key 2).
+#include <algorithm>
+
 #include "display/display.h"
-#include "display/notes.h"
 #include "display/patterns.h"
 #include "sv.h"
+#include "text/notes.h"
 
 namespace sv {
 
@@ -31,6 +33,12 @@ int discrete_model(SvState& s, int n) {
   Matrix A1{};
   Vector b1{};
   const SeriesStatus series = discretise_model(s.F, s.g, s.T, n, s.P, A1, b1);
+  // The note of the model, on every page of A and above the question under b.
+  display::Notes notes;
+  if (series == SeriesStatus::not_converged) notes.add(display::note_series_inaccurate);
+  // The lines of an A page end above the notes over its Continue.
+  const int notes_row = display::row_above_key_box(27) - notes.count + 1;
+  const int page_last_row = std::min(24, notes_row - 1);
 
   display::clear_inside();
   print_A_heading(s);
@@ -40,7 +48,8 @@ int discrete_model(SvState& s, int n) {
       ++row;
       display::print_line_at(
           row, 5, element_label("          A(", i, j, ") = ") + display::free_format(A1[i][j]));
-      if (row == 24) {
+      if (row == page_last_row) {
+        display::print_notes(notes_row, notes);
         display::menu_continue(27);
         display::clear_inside();
         print_A_heading(s);
@@ -49,6 +58,7 @@ int discrete_model(SvState& s, int n) {
     }
   }
   s.A = A1;
+  display::print_notes(notes_row, notes);
   display::menu_continue(27);
 
   display::clear_inside();
@@ -57,12 +67,12 @@ int discrete_model(SvState& s, int n) {
   s.b = b1;
   s.model_ready = true;
   // Right above the question it answers.
-  if (series == SeriesStatus::not_converged) {
-    display::print_note(n + 7, display::note_series_inaccurate);
-  }
-
-  display::print_line_at(n + 9, 5, "   Want a different number of terms?");
-  return display::choose(s.menu, {{n + 11, 10, "No"}, {n + 11, 30, "Yes"}, {n + 11, 50, "Quit"}});
+  display::print_notes(n + 7, notes);
+  const int question_row = display::row_after_notes(n + 7, notes, n + 9);
+  display::print_line_at(question_row, 5, "   Want a different number of terms?");
+  const int menu_row = question_row + 2;
+  return display::choose(s.menu,
+                         {{menu_row, 10, "No"}, {menu_row, 30, "Yes"}, {menu_row, 50, "Quit"}});
 }
 
 }  // namespace
@@ -93,8 +103,9 @@ void open_loop_poles(SvState& s) {
   const int n = s.n;
   display::clear_inside();
   display::print_line_at(4, 5, "   The open-loop poles are at:");
-  show_poles(s.A, n, 5, 7);
-  display::menu_continue(n + 8);
+  display::Notes notes;
+  show_poles(s.A, n, 5, 7, notes);
+  display::continue_after_notes(n + 8, notes, n + 8);
 }
 
 }  // namespace sv

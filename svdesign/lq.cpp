@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "display/display.h"
-#include "display/notes.h"
 #include "display/patterns.h"
 #include "sv.h"
+#include "text/notes.h"
 
 namespace sv {
 
@@ -88,14 +88,13 @@ void enter_H(Penalties& p, int n) {
   display::matrix_entry_and_check(form, [n] { return n; });
 }
 
-// The sweep, then its blocks of s = 1 and s = 0: block rows from 5 + (1 - s)(n + 3); a note
-// on row 4 when the check replaced the gains or found none in 32-bit reals.
+// The sweep, then its blocks of s = 1 and s = 0: block rows from 5 + (1 - s)(n + 3); a line
+// on row 4 when the check found no gains in 32-bit reals.
 LqDesign show_gains(SvState& st, int n) {
   GainBlocks blocks;
   const LqDesign r = lq_design(st.A, st.b, st.penalties, n, st.f, blocks);
   display::clear_inside();
   display::print_line_at(3, 5, "   The feedback gain vector is");
-  if (r.status == LqStatus::recomputed) display::print_note(4, display::note_recomputed);
   if (r.status == LqStatus::overflow) display::print_note(4, display::note_overflow);
   for (int i = 0; i < blocks.count; ++i) {
     const float s = blocks.s[i];
@@ -107,15 +106,20 @@ LqDesign show_gains(SvState& st, int n) {
   return r;
 }
 
-// The poles of A - b f; under them, above the question whether to change the index, a note
-// when Q or H was not symmetric.
-void closed_loop_poles(SvState& s, int n, const LqDesign& r) {
-  display::menu_continue(static_cast<float>(2 * n + 11));
+// The Continue under the gains, with their note above it when the check replaced them; then
+// the poles of A - b f, and under them the poles' notes and a note when Q or H was not
+// symmetric. Returns the row of the question whether to change the index, under the notes.
+int closed_loop_poles(SvState& s, int n, const LqDesign& r) {
+  display::Notes gain_notes;
+  if (r.status == LqStatus::recomputed) gain_notes.add(display::note_recomputed);
+  display::continue_after_notes(2 * n + 11, gain_notes, 2 * n + 11);
   display::clear_inside();
   display::print_line_at(3, 5, "   The closed-loop poles are at:");
-  show_closed_loop_poles(s.A, s.b, s.f, n, 4, 5);
-  const std::string_view note = display::symmetry_note(r.Q_symmetric, r.H_symmetric);
-  if (!note.empty()) display::print_note(n + 5, note);
+  display::Notes notes;
+  show_closed_loop_poles(s.A, s.b, s.f, n, 4, 5, notes);
+  notes.add(display::symmetry_note(r.Q_symmetric, r.H_symmetric));
+  display::print_notes(n + 6, notes);
+  return display::row_after_notes(n + 6, notes, n + 6);
 }
 
 }  // namespace
@@ -123,13 +127,14 @@ void closed_loop_poles(SvState& s, int n, const LqDesign& r) {
 void lq_gains(SvState& s) {
   const int n = s.n;
   Penalties& p = s.penalties;
+  int question_row = 0;
   do {
     enter_horizon_and_Q(p, n);
     enter_R(p);
     enter_H(p, n);
-    closed_loop_poles(s, n, show_gains(s, n));
-  } while (
-      display::ask_yes_no(n + 6, n + 8, "   Want to change the performance index?", Answer::no));
+    question_row = closed_loop_poles(s, n, show_gains(s, n));
+  } while (display::ask_yes_no(question_row, question_row + 2,
+                               "   Want to change the performance index?", Answer::no));
 }
 
 }  // namespace sv

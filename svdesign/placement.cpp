@@ -7,10 +7,10 @@
 #include <string>
 
 #include "display/display.h"
-#include "display/notes.h"
 #include "display/patterns.h"
 #include "sv.h"
 #include "sv_texts.h"
+#include "text/notes.h"
 
 namespace sv {
 
@@ -94,11 +94,13 @@ bool design(SvState& s, int n, Design type) {
   }
   display::print_line_at(
       3, 5, feedback ? "   The feedback gain vector is" : "   The observer gain vector is");
+  // The notes of the gains, under them and above the question.
+  display::Notes notes;
   if (p.status == PlacementStatus::overflow) {
     display::print_note(4, display::note_overflow);
   } else {
-    if (p.status == PlacementStatus::recomputed) display::print_note(4, display::note_recomputed);
-    if (p.status == PlacementStatus::missed) display::print_note(4, display::note_poles_missed);
+    if (p.status == PlacementStatus::recomputed) notes.add(display::note_recomputed);
+    if (p.status == PlacementStatus::missed) notes.add(display::note_poles_missed);
     s.d = d;
     if (feedback) {
       s.feedback_ready = true;
@@ -113,7 +115,10 @@ bool design(SvState& s, int n, Design type) {
       print_gain(5, "          k(", ") = ", s.k, n);
     }
   }
-  return display::ask_yes_no(n + 6, n + 8, "   Want a different design?", display::Answer::no);
+  display::print_notes(n + 6, notes);
+  const int question_row = display::row_after_notes(n + 6, notes, n + 6);
+  return display::ask_yes_no(question_row, question_row + 2, "   Want a different design?",
+                             display::Answer::no);
 }
 
 }  // namespace

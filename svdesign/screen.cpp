@@ -1,10 +1,10 @@
 // screen.cpp - small screen helpers of the state-variable program: the order prompt, element
 // labels, gain lines and the rows of the pole lists.
 #include "display/display.h"
-#include "display/notes.h"
 #include "display/patterns.h"
 #include "sv.h"
 #include "sv_texts.h"
+#include "text/notes.h"
 
 namespace sv {
 
@@ -44,9 +44,9 @@ void print_closed_loop_pole(int row, int i, float re, float im) {
 
 namespace {
 
-// The pole list of a check on its rows, with the check's note.
+// The pole list of a check on its rows, with the check's note added to notes.
 void show_checked_poles(const numeric::CheckResult& r, const Vector& re, const Vector& im, int n,
-                        int note_row, int first_row, bool closed_loop) {
+                        int note_row, int first_row, bool closed_loop, display::Notes& notes) {
   if (r.verdict == numeric::check_bad_input) {
     display::print_line_at(note_row, 5, poles_not_finite_line);
     return;
@@ -56,9 +56,9 @@ void show_checked_poles(const numeric::CheckResult& r, const Vector& re, const V
     return;
   }
   if (r.verdict == numeric::check_recomputed) {
-    display::print_note(note_row, display::note_recomputed);
+    notes.add(display::note_recomputed);
   } else if (r.verdict == numeric::check_uncertain) {
-    display::print_note(note_row, display::cluster_note(static_cast<float>(r.spread)));
+    notes.add(display::cluster_note(static_cast<float>(r.spread)));
   }
   for (int i = 1; i <= n; ++i) {
     if (closed_loop) {
@@ -71,17 +71,17 @@ void show_checked_poles(const numeric::CheckResult& r, const Vector& re, const V
 
 }  // namespace
 
-void show_poles(const Matrix& M, int n, int note_row, int first_row) {
+void show_poles(const Matrix& M, int n, int note_row, int first_row, display::Notes& notes) {
   Vector re{}, im{};
   const numeric::CheckResult r = checked_poles(M, n, re, im);
-  show_checked_poles(r, re, im, n, note_row, first_row, false);
+  show_checked_poles(r, re, im, n, note_row, first_row, false, notes);
 }
 
 void show_closed_loop_poles(const Matrix& A, const Vector& b, const Vector& f, int n, int note_row,
-                            int first_row) {
+                            int first_row, display::Notes& notes) {
   Vector re{}, im{};
   const numeric::CheckResult r = checked_closed_loop_poles(A, b, f, n, re, im);
-  show_checked_poles(r, re, im, n, note_row, first_row, true);
+  show_checked_poles(r, re, im, n, note_row, first_row, true, notes);
 }
 
 void enter_model_matrix(char letter, Matrix& M, int n, int continue_after_check) {

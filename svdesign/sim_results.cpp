@@ -2,11 +2,11 @@
 // plant-only run, an estimated state feedback run), the plots, the paged listing and the data
 // file, all instances of the library's result patterns.
 #include "display/display.h"
-#include "display/notes.h"
 #include "display/patterns.h"
 #include "display/plots.h"
 #include "sv.h"
 #include "sv_texts.h"
+#include "text/notes.h"
 
 namespace sv {
 
@@ -22,13 +22,22 @@ const display::ResultsMenu menu_form{3,
                                       {7, 64, "Quit"}},
                                      5};
 
+// The notes of the run, on its menu, its listing and its plot.
+display::Notes run_notes(const SimState& m) {
+  display::Notes notes;
+  // The plots leave out the samples beyond the range; the listing and the file show them.
+  if (m.overflow_at >= 0) notes.add(display::response_overflow_note(m.overflow_at));
+  return notes;
+}
+
 void plot(const SvState& s) {
   const SimState& m = s.sim;
   const float N = static_cast<float>(m.point_count);
   if (m.results_kind == ResultsKind::plant) {
-    display::plot_time_response(m.y.data(), 0, m.output_label, s.T, m.shown_state, 0, N);
+    display::plot_time_response(m.y.data(), 0, m.output_label, s.T, m.shown_state, 0, N,
+                                run_notes(m));
   } else {
-    display::plot_state_estimate(m.y.data(), m.yhat.data(), m.shown_state, s.T, N);
+    display::plot_state_estimate(m.y.data(), m.yhat.data(), m.shown_state, s.T, N, run_notes(m));
   }
   display::restore_screen();
 }
@@ -63,17 +72,15 @@ void listing(const SvState& s) {
           display::print_line_at(row, 28, display::picture("     ####.####", m.y[k]));
           display::print_line_at(row, 42, display::picture("     ####.####", m.yhat[k]));
         }
-      });
+      },
+      run_notes(m));
 }
 
 void data_file(const SvState& s) {
   const SimState& m = s.sim;
-  int fields = m.results_kind == ResultsKind::plant ? 2 : 3;
-  display::data_file_dialogue({13, 0, m.point_count, fields}, [&](int k, float* f) {
-    f[0] = static_cast<float>(k);
-    f[1] = m.y[k];
-    f[2] = m.yhat[k];
-  });
+  const Sequence* yhat = m.results_kind == ResultsKind::plant ? nullptr : &m.yhat;
+  display::data_file_dialogue({13, 0, m.point_count, sim_record_fields(yhat != nullptr)},
+                              [&](int k, float* f) { sim_record(m.y, yhat, k, f); });
 }
 
 }  // namespace
@@ -82,11 +89,7 @@ ResultsExit results_menu(SvState& s) {
   const SimState& m = s.sim;
   for (;;) {
     display::clear_inside();
-    if (m.overflow_at >= 0) {
-      // The plots leave out the samples beyond the range; the listing and the file show them.
-      display::print_line_at(9, 5, "   " + display::response_overflow_note(m.overflow_at));
-    }
-    int item = display::results_menu(s.menu, menu_form);
+    int item = display::results_menu(s.menu, menu_form, run_notes(m));
     if (item == 4) return ResultsExit::new_state;
     if (item == 5) return ResultsExit::quit;
     if (item == 2) {

@@ -96,14 +96,15 @@ using display::element_label;
 //   closed loop: "    Re( i ) = re Im( i ) = im   zeta( i ) = zeta"
 void print_open_loop_pole(int row, int i, float re, float im);
 void print_closed_loop_pole(int row, int i, float re, float im);
-// The poles of M (checked_poles) on the rows first_row.. in the open-loop form, with a one-line
-// note on row note_row when the check replaced them (the accurate poles are shown), showed a
-// cluster as its mean (its spread), found none in 32-bit reals (no rows), or M holds values
-// that are not finite (no rows).
-void show_poles(const Matrix& M, int n, int note_row, int first_row);
+// The poles of M (checked_poles) on the rows first_row.. in the open-loop form; their note added
+// to notes when the check replaced them (the accurate poles are shown) or showed a cluster as
+// its mean (its spread); the caller prints the notes under the poles. In place of the poles, a
+// line on row note_row when the check found none in 32-bit reals, or M holds values that are
+// not finite.
+void show_poles(const Matrix& M, int n, int note_row, int first_row, display::Notes& notes);
 // The same for the poles of A - b f (checked_closed_loop_poles) in the closed-loop form.
 void show_closed_loop_poles(const Matrix& A, const Vector& b, const Vector& f, int n, int note_row,
-                            int first_row);
+                            int first_row, display::Notes& notes);
 // The entry and check of a model's n x n matrix (letter 'A' or 'F') and of its vector ('b',
 // 'g'), as the discretisation and the direct entry show them: the matrix on pages of 19 lines
 // at rows 6..24 under the headings at row 4, with a Continue at continue_after_check (0 for

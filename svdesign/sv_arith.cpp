@@ -133,8 +133,8 @@ bool singular_to_32_bits(const Matrix& A, int n) {
   Matrix work = A, inverse{};
   float flag = 0;
   numeric::invert_matrix(work, inverse, n, flag);
-  const numeric::CheckVerdict v = numeric::check_inverse(A, n, flag, inverse).verdict;
-  return v == numeric::check_singular || v == numeric::check_nearly_singular;
+  const numeric::CheckResult r = numeric::check_inverse(A, n, flag, inverse);
+  return r.verdict == numeric::check_singular || r.condition > numeric::nearly_singular_condition;
 }
 
 // The 32-bit gain when it places d, else the accurate gain for the polynomial phi of the pair
@@ -420,6 +420,12 @@ int first_overflow(const Sequence& y, const Sequence* yhat, int L) {
     if (!std::isfinite(y[k]) || (yhat != nullptr && !std::isfinite((*yhat)[k]))) return k;
   }
   return -1;
+}
+
+void sim_record(const Sequence& y, const Sequence* yhat, int k, float* fields) {
+  fields[0] = static_cast<float>(k);
+  fields[1] = y[k];
+  if (yhat != nullptr) fields[2] = (*yhat)[k];
 }
 
 }  // namespace sv

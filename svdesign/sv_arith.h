@@ -259,4 +259,14 @@ void simulate_estimator_run(const EstimatorLoop& loop, const Vector& b, const Re
 // 32-bit real; -1 when there is none.
 int first_overflow(const Sequence& y, const Sequence* yhat, int L);
 
+// Fields of a record of a simulation's data file: k and y(k), and yhat(k) after an estimated
+// state feedback run.
+constexpr int sim_record_fields(bool estimated) { return estimated ? 3 : 2; }
+
+// sim_record - record k (0..L) of the data file of a simulation: k, y(k) and, with yhat,
+// yhat(k).
+//   y, yhat [in] as the run left them; yhat null after a plant-only run.
+//   fields  [out] fields[0 .. sim_record_fields(yhat != nullptr) - 1].
+void sim_record(const Sequence& y, const Sequence* yhat, int k, float* fields);
+
 }  // namespace sv

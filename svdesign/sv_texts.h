@@ -1,17 +1,17 @@
 // sv_texts.h - texts of the state-variable program's screens that the batch calculator
 // writes too, written once: the dialogues print them, vlmcalc writes them. The number forms of
-// display/display.h only.
+// text/numbers.h only.
 #pragma once
 
 #include <string>
 
-#include "display/display.h"
+#include "text/numbers.h"
 
 namespace sv {
 
 // A free-format number without its trailing blank (" 2", "-1.5").
 inline std::string number_text(float v) {
-  std::string t = display::free_format(v);
+  std::string t = text::free_format(v);
   t.pop_back();
   return t;
 }

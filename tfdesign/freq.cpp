@@ -5,9 +5,9 @@
 
 #include "display/display.h"
 #include "display/menu.h"
-#include "display/notes.h"
 #include "display/patterns.h"
 #include "display/plots.h"
+#include "text/notes.h"
 #include "tf.h"
 
 namespace tf {
@@ -17,9 +17,23 @@ namespace {
 // Where a screen of the results leads; new_gain starts the item again from its guard.
 enum class Step { first_menu, plot, listing, data_file, new_gain, quit };
 
+// The notes of the response: the stand-ins of the screens and the checks' findings, on every
+// menu, page and plot of it.
+static_assert(display::fits_note_line(freq_not_finite_line) &&
+              display::fits_note_line(freq_stand_ins_line) &&
+              display::fits_note_line(freq_beyond_range_line));
+display::Notes freq_notes(const FreqResult& f) {
+  display::Notes notes;
+  const int status = f.curves.status;
+  if (const char* line = freq_status_line(status)) notes.add(line);
+  if (status & numeric::freq_magnitude_beyond_range) notes.add(freq_beyond_range_line);
+  if (!f.trustworthy) notes.add(display::note_response_uncertain);
+  return notes;
+}
+
 // One showing of a results menu of four items and the step each item leads to.
 Step next_step(TfState& s, const display::ResultsMenu& menu, const Step (&steps)[4]) {
-  return steps[display::results_menu(s.menu, menu) - 1];
+  return steps[display::results_menu(s.menu, menu, freq_notes(s.freq)) - 1];
 }
 
 Step first_menu(TfState& s) {
@@ -37,7 +51,7 @@ Step first_menu(TfState& s) {
 Step plot(TfState& s) {
   const FreqResult& f = s.freq;
   const numeric::FreqCurves& c = f.curves;
-  display::plot_bode(c.dB, c.ph, c.w, c.grid, f.K, freq_title(f.closed));
+  display::plot_bode(c.dB, c.ph, c.w, c.grid, f.K, freq_title(f.closed), freq_notes(f));
   display::restore_screen();
   const display::ResultsMenu menu{
       5,
@@ -54,9 +68,10 @@ Step plot(TfState& s) {
 Step listing(TfState& s) {
   const FreqResult& f = s.freq;
   const numeric::FreqCurves& c = f.curves;
-  // Odd points, 15 lines a page: 1..29 and 29..57, so 10*w0 is on both pages.
+  // Odd points, 15 lines a page: 1..29 and 29..57, so 10*w0 is on both pages; the menu's
+  // question on row 26 below page 2.
   display::numeric_listing(
-      display::Listing{1, 57, 2, 15, 9, 28, false},
+      display::Listing{1, 57, 2, 15, 9, 28, false, 26},
       [&](int) {
         display::print_line_at(4, 20, freq_title(f.closed));
         display::print_line_at(6, 5, "   THE GAIN IS" + display::free_format(f.K));
@@ -67,7 +82,8 @@ Step listing(TfState& s) {
         display::print_at(row, 15,
                           display::picture(pic, c.w[i]) + display::picture(pic, c.mag[i]) +
                               display::picture(pic, c.dB[i]) + display::picture(pic, c.ph[i]));
-      });
+      },
+      freq_notes(f));
   const display::ResultsMenu menu{26,
                                   5,
                                   "   Do you want to see a plot, quit or new gain or decades?",
@@ -90,16 +106,6 @@ Step data_file(TfState& s) {
   return Step::first_menu;
 }
 
-// The stand-ins of the screens and the checks' findings, told once under the first menu.
-void status_note(const FreqResult& f) {
-  const int status = f.curves.status;
-  if (const char* line = freq_status_line(status)) display::print_line_at(15, 5, line);
-  if (status & numeric::freq_magnitude_beyond_range) {
-    display::print_line_at(20, 5, freq_beyond_range_line);
-  }
-  if (!f.trustworthy) display::print_note(21, display::note_response_uncertain);
-}
-
 }  // namespace
 
 void loop_frequency_response(TfState& s, bool closed) {
@@ -118,7 +124,6 @@ void loop_frequency_response(TfState& s, bool closed) {
     print_line_at(14, 5, "   Please wait, the frequency response is being calculated");
     f.trustworthy = loop_frequency_response(s.open_num, s.open_den, s.open_order, closed, f.K, f.w0,
                                             s.T, f.curves, f.kind);
-    status_note(f);
 
     Step step = Step::first_menu;
     while (step != Step::new_gain && step != Step::quit) {

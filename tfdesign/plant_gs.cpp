@@ -3,8 +3,8 @@
 // the plant with D(z) = 1.
 #include "display/display.h"
 #include "display/menu.h"
-#include "display/notes.h"
 #include "display/patterns.h"
+#include "text/notes.h"
 #include "tf.h"
 
 namespace tf {
@@ -71,29 +71,36 @@ void plant_from_gs(TfState& s) {
   s.c = trial.c;
   s.d = trial.d;
 
+  // The notes of G(z) on the row under c, above the closing line and its Continue.
+  display::Notes notes;
+  if (!trial.trustworthy) {
+    notes.add(display::note_gz_not_trustworthy);
+  } else if (trial.status == GzStatus::subdivided) {
+    notes.add(display::note_gz_subdivided);
+  }
+  // Each note puts the closing line one row further down.
+  const int extra_notes = notes.count;
+
   gz_header();
   int last_row = 0;
   // The closing line and its Continue two rows below; for orders 7 and 8 they would run past
   // the last row: c on a second page under the same header.
-  if (display::fits(2 * n + 16)) {
+  if (display::fits(2 * n + 16 + extra_notes)) {
     for (int i = 0; i < n; ++i) coefficient_line(12 + i, "          d(", i, s.d[i]);
     display::print_line_at(12 + n, 5, "   and");
     for (int i = 0; i < n; ++i) coefficient_line(13 + n + i, "          c(", i, s.c[i]);
     last_row = 2 * n + 14;
   } else {
     for (int i = 0; i < n; ++i) coefficient_line(12 + i, "          d(", i, s.d[i]);
-    display::menu_continue(28);
+    display::continue_after_notes(13 + n, notes, 28);
     display::clear_inside();
     gz_header();
     display::print_line_at(12, 5, "   and");
     for (int i = 0; i < n; ++i) coefficient_line(13 + i, "          c(", i, s.c[i]);
     last_row = n + 14;
   }
-  if (!trial.trustworthy) {
-    display::print_note(last_row - 1, display::note_gz_not_trustworthy);
-  } else if (trial.status == GzStatus::subdivided) {
-    display::print_note(last_row - 1, display::note_gz_subdivided);
-  }
+  display::print_notes(last_row - 1, notes);
+  last_row = display::row_after_notes(last_row - 1, notes, last_row);
   display::print_line_at(last_row, 5, "   The plant is now specified until you change it");
   use_plant_alone(s);
   s.plant_ready = true;

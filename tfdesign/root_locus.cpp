@@ -4,9 +4,9 @@
 
 #include "display/display.h"
 #include "display/menu.h"
-#include "display/notes.h"
 #include "display/patterns.h"
 #include "numeric/numeric.h"
+#include "text/notes.h"
 #include "tf.h"
 
 namespace tf {
@@ -25,6 +25,8 @@ void root_locus(TfState& s) {
     const PoleReport r = closed_loop_poles_checked(s.open_num, s.open_den, N, K, re, im, zeta);
 
     display::print_line_at(9, 5, "   The roots for a gain K = " + free_format(K) + " are");
+    // The notes of the roots, above the question.
+    display::Notes notes;
     if (r.verdict == numeric::check_bad_input) {
       // K times the numerator left the range of 32-bit reals: there is no polynomial to solve.
       display::print_line_at(11, 5, gain_too_large_line);
@@ -41,15 +43,17 @@ void root_locus(TfState& s) {
       // The poles shown are those of the stored loop and K to the tolerance: a note only
       // where the accurate ones replaced the root finder's, or a cluster its mean.
       if (r.verdict == numeric::check_recomputed) {
-        display::print_note(14 + N, display::note_recomputed);
+        notes.add(display::note_recomputed);
       } else if (r.verdict == numeric::check_uncertain) {
-        display::print_note(14 + N, display::cluster_note(static_cast<float>(r.spread)));
+        notes.add(display::cluster_note(static_cast<float>(r.spread)));
       }
     }
     display::print_line_at(
         12 + N, 5, "   If you attempted to cancel a pole and did not explicitly cancel it in");
     display::print_line_at(13 + N, 5, "   your input data it will appear in this list of roots.");
-    if (!display::ask_yes_no(15 + N, 17 + N, "   Change the gain and do again?",
+    display::print_notes(15 + N, notes);
+    const int question_row = display::row_after_notes(15 + N, notes, 15 + N);
+    if (!display::ask_yes_no(question_row, question_row + 2, "   Change the gain and do again?",
                              display::Answer::yes)) {
       return;
     }

@@ -268,6 +268,11 @@ void closed_loop_response(const Poly& num, const Poly& den, int N, float K, Inpu
   }
 }
 
+void time_record(const TimeResponse& t, float T, int k, float* fields) {
+  fields[0] = static_cast<float>(k) * T;
+  fields[1] = t.y[k];
+}
+
 // [SECTION] Stability margins
 
 namespace {

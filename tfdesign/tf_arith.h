@@ -169,6 +169,15 @@ struct TimeResponse {
 void closed_loop_response(const Poly& num, const Poly& den, int N, float K, InputType input,
                           float h, float T, int L, TimeResponse& out);
 
+// Fields of a record of the time response's data file.
+constexpr int time_record_fields = 2;
+
+// time_record - record k (0..L) of the data file of a time response: the time k*T, formed as
+// k*T in 32-bit reals, and the output y(k).
+//   t [in] as closed_loop_response leaves it.  T [in] sampling interval.
+//   fields [out] fields[0..1].
+void time_record(const TimeResponse& t, float T, int k, float* fields);
+
 // [SECTION] Stability margins
 //
 // The margins of the open loop L(z) = K num(z)/den(z), as a frequency-response designer reads

@@ -11,12 +11,13 @@ namespace tf {
 inline constexpr const char* gain_too_large_line =
     "   The gain is too large: the characteristic polynomial overflows.";
 
-// The frequency response, under its first results menu: the stand-ins of the screens and
-// magnitudes beyond the largest real.
+// The frequency response, under its menus, on its listing and its plot: the stand-ins of the
+// screens and magnitudes beyond the largest real. Where the phase is undefined (a zero
+// magnitude, a pole on the circle) the screens show 0 and the data file nan.
 inline constexpr const char* freq_not_finite_line =
     "   Some points could not be computed in 32-bit reals: shown as 0.";
 inline constexpr const char* freq_stand_ins_line =
-    "   -600 dB stands for a zero magnitude, +600 dB for a pole on the circle.";
+    "   -600 dB stands for a zero magnitude, +600 dB for a pole; phase 0 there.";
 inline constexpr const char* freq_beyond_range_line =
     "   Magnitudes beyond the largest real show as inf; dB and phase are right.";
 // The line of the first two that the FreqStatus bits of a response call for (points not

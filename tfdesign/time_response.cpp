@@ -4,27 +4,29 @@
 
 #include "display/display.h"
 #include "display/menu.h"
-#include "display/notes.h"
 #include "display/patterns.h"
 #include "display/plots.h"
+#include "text/notes.h"
 #include "tf.h"
 
 namespace tf {
 
 namespace {
 
-// The response is stored as it comes; once a sample has left the range of 32-bit reals every
-// later one is infinite or not a number too, and the screens say from where.
-void overflow_line(const TimeResult& r) {
+// The notes of the response, on its menu, its listing and its plot.
+display::Notes time_notes(const TimeResult& r) {
+  display::Notes notes;
   // The loop's poles decide whether the response grows or decays: say so when rounding of
   // the 32-bit coefficients may move one across the unit circle.
-  if (!r.trustworthy) display::print_note(27, display::note_poles_uncertain);
+  if (!r.trustworthy) notes.add(display::note_poles_uncertain);
+  // The response is stored as it comes; once a sample has left the range of 32-bit reals every
+  // later one is infinite or not a number too, and the screens say from where.
   const TimeResponse& t = r.response;
-  if (t.overflow_at < 0) return;
-  display::print_line_at(25, 5, "   " + display::response_overflow_note(t.overflow_at));
+  if (t.overflow_at >= 0) notes.add(display::response_overflow_note(t.overflow_at));
+  return notes;
 }
 
-void time_listing(const TfState& s) {
+void time_listing(const TfState& s, const display::Notes& notes) {
   const TimeResponse& t = s.time.response;
   display::restore_screen();
   display::numeric_listing(
@@ -34,15 +36,13 @@ void time_listing(const TfState& s) {
         display::print_at(row, 10, display::picture("##  ", static_cast<float>(k)));
         display::print_at(row, 14, display::picture("      ##.###  ", static_cast<float>(k) * s.T));
         display::print_at(row, 28, display::picture("        ####.####", t.y[k]));
-      });
+      },
+      notes);
 }
 
 void time_data_file(const TfState& s) {
-  const TimeResponse& t = s.time.response;
-  display::data_file_dialogue(display::DataFile{18, 0, s.time.L, 2}, [&](int k, float* f) {
-    f[0] = static_cast<float>(k) * s.T;
-    f[1] = t.y[k];
-  });
+  display::data_file_dialogue(display::DataFile{18, 0, s.time.L, time_record_fields},
+                              [&](int k, float* f) { time_record(s.time.response, s.T, k, f); });
 }
 
 // The results menu of the time response; returns when Quit is chosen.
@@ -55,16 +55,16 @@ void time_results(TfState& s) {
                                    {22, 46, "Write Data File"},
                                    {22, 68, "Quit"}},
                                   4};
-  // The loop of the results menu, with the overflow line shown under every showing.
+  // The loop of the results menu, with the notes under every showing.
+  const display::Notes notes = time_notes(s.time);
   for (;;) {
-    overflow_line(s.time);
-    switch (display::results_menu(s.menu, menu)) {
+    switch (display::results_menu(s.menu, menu, notes)) {
       case 1:
         display::plot_time_response(s.time.response.y.data(), 0, time_caption, s.T, 0, s.time.K,
-                                    static_cast<float>(s.time.L));
+                                    static_cast<float>(s.time.L), notes);
         display::restore_screen();
         break;
-      case 2: time_listing(s); break;
+      case 2: time_listing(s, notes); break;
       case 3: time_data_file(s); break;
       default: return;
     }

@@ -7,16 +7,19 @@
 #            checking is on everywhere but in the window back end's tests (SDL2's libraries).
 #   fuzz     the libFuzzer targets (build-fuzz/), each for VLM_FUZZ_SECONDS (default 60) from
 #            its seed corpus in fuzz/corpus/; any crash, hang, leak or report fails
-#   layers   tools/check_layers.sh: the include direction between the layers
+#   layers   tools/check_layers.sh: the include rules that include folders cannot hold; then
+#            tools/check_layers_test.sh: each forbidden include, put into a scratch copy of the
+#            tree, is refused by the checker or the compiler
 #   format   tools/check_format.sh: every C++ file follows .clang-format
 # Usage: bash tools/quality.sh [all|asan|fuzz|layers|format]...   (default: all)
+# VLM_JOBS: the builds' and the tests' jobs at once (default: every core).
 # Every part runs even when an earlier one failed; the exit status is 1 if any failed.
 # Findings of the fuzzers are kept in build-fuzz/artifacts/ (reproduce: TARGET FILE).
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$here"
 
-jobs=$(nproc)
+jobs=${VLM_JOBS:-$(nproc)}
 fuzz_seconds=${VLM_FUZZ_SECONDS:-60}
 # The tree follows .clang-format: a file that differs fails (VLM_FORMAT_CHECK=report only lists).
 format_mode=${VLM_FORMAT_CHECK:-enforce}
@@ -122,8 +125,10 @@ fi
 
 if wants layers; then
   begin "layer boundary"
-  bash tools/check_layers.sh
-  finish "layer boundary" $?
+  status=0
+  bash tools/check_layers.sh || status=1
+  bash tools/check_layers_test.sh || status=1
+  finish "layer boundary" $status
 fi
 
 if wants format; then

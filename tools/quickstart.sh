@@ -35,7 +35,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
 
-jobs=$(nproc)
+# VLM_JOBS: the builds' and the tests' jobs at once (default: every core).
+jobs=${VLM_JOBS:-$(nproc)}
+export VLM_JOBS=$jobs
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVLM_TESTS=$tests \
   -DVLM_BENCHMARKS=$tests >/dev/null
 cmake --build "$build" -j"$jobs"
@@ -50,7 +52,7 @@ case "$mode" in
       bash "$here/tools/quality.sh"
     fi
     # The browser edition: its sessions against this build, the page in headless Chromium.
-    VLM_NATIVE_BIN="$build/bin" VLM_JOBS="$jobs" bash "$here/tools/web.sh" test
+    VLM_NATIVE_BIN="$build/bin" bash "$here/tools/web.sh" test
     ;;
   *)
     echo "usage: bash tools/quickstart.sh [run|test]" >&2

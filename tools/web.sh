@@ -195,8 +195,9 @@ build_site() {
   build_deps
   local prefix="$out/deps/prefix" extra=()
   # Emscripten's toolchain searches packages in its own sysroot only; header-only libraries of
-  # the machine (Eigen) are named to it.
+  # the machine (Eigen, Boost) are named to it.
   [ -f /usr/share/eigen3/cmake/Eigen3Config.cmake ] && extra+=(-DEigen3_DIR=/usr/share/eigen3/cmake)
+  [ -d /usr/include/boost/multiprecision ] && extra+=(-DVLM_BOOST_HEADERS=/usr/include/boost)
   emcmake cmake -S "$here" -B "$out" -DCMAKE_BUILD_TYPE=Release -DVLM_TESTS=OFF "${extra[@]}" \
     -DVLM_BENCHMARKS=OFF -DVLM_WINDOW=OFF \
     -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" \

@@ -44,8 +44,7 @@ void eigenvalues_dialogue(UtilState& s) {
     if (s.im[i] != 0.0f) line += " + j " + free_format(s.im[i]);
     print_at(4 + i, 3, line);
   }
-  show_check_note(8 + n, result);
-  display::menu_continue(static_cast<float>(6 + n));
+  display::continue_after_notes(6 + n, check_notes(result), 6 + n);
 }
 
 }  // namespace util

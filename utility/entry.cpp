@@ -5,8 +5,8 @@
 
 #include "display/display.h"
 #include "display/menu.h"
-#include "display/notes.h"
 #include "display/patterns.h"
+#include "text/notes.h"
 #include "util.h"
 #include "util_texts.h"
 
@@ -47,9 +47,10 @@ std::string picture_row(int col, std::string_view pic, const float* values, int 
   return row;
 }
 
-void show_check_note(int row, const Checked& result) {
-  const std::string note = check_note(result);
-  if (!note.empty()) display::print_note(row, note);
+display::Notes check_notes(const Checked& result) {
+  display::Notes notes;
+  notes.add(check_note(result));
+  return notes;
 }
 
 void overflow_screen() {

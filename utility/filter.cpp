@@ -1,4 +1,5 @@
 // filter.cpp - Utility item 6: the frequency response of H(z) = b(z)/a(z) over two decades,
+// judged by the library's check (the accurate tables where the 32-bit ones fail),
 // with its menus, the Bode plot, the two-page listing and the data file of 57 records.
 #include <string>
 
@@ -48,30 +49,39 @@ void enter_filter(UtilState& s, int n) {
   }
 }
 
-// T and w0, then the 57 points. Returns the status bits of the frequency response.
-int calculate(UtilState& s) {
+// T and w0, then the 57 points as the check leaves them.
+Checked calculate(UtilState& s) {
   display::clear_inside();
   s.T = display::ask_number(3, 5, "   Input the sampling interval T in sec. ",
                             display::refuse_not_positive, 0, "");
   s.w0 = display::ask_number(5, 5, "   Input the start of the first decade in rad/sec",
                              display::refuse_not_positive);
   print_at(7, 5, "   Please wait, the frequency response is being calculated.");
-  filter_frequency_response(s.filter_b, s.filter_a, s.n, s.T, s.w0, s.response);
-  return s.response.status;
+  return checked_filter_response(s.filter_b, s.filter_a, s.n, s.T, s.w0, s.response);
 }
 
-// Below the first results menu: what the listing and the file show where the response has
+// The notes of the response, under each of its menus, on its listing and its plot: the check's
+// (the accurate tables shown), and what the listing and the file show where the response has
 // no finite logarithm or no finite magnitude.
-void explain_markers(int status) {
-  int row = 13;
-  if (status & numeric::freq_zero_magnitude) print_at(row++, 5, filter_zero_line);
-  if (status & numeric::freq_pole_on_circle) print_at(row++, 5, filter_pole_line);
-  if (status & numeric::freq_not_finite) print_at(row++, 5, filter_not_finite_line);
+static_assert(display::fits_note_line(filter_zero_line) &&
+              display::fits_note_line(filter_pole_line) &&
+              display::fits_note_line(filter_not_finite_line) &&
+              display::fits_note_line(filter_beyond_line));
+display::Notes filter_notes(const Checked& result, int status) {
+  display::Notes notes;
+  if (result.shown == Shown::recomputed) notes.add(display::note_recomputed);
+  if (result.shown == Shown::uncertain) notes.add(filter_undetermined_note);
+  if (status & numeric::freq_zero_magnitude) notes.add(filter_zero_line);
+  if (status & numeric::freq_pole_on_circle) notes.add(filter_pole_line);
+  if (status & numeric::freq_not_finite) notes.add(filter_not_finite_line);
+  if (status & numeric::freq_magnitude_beyond_range) notes.add(filter_beyond_line);
+  return notes;
 }
 
-void listing(UtilState& s) {
+void listing(UtilState& s, const display::Notes& notes) {
+  // The menu's question on row 26 below page 2.
   display::numeric_listing(
-      display::Listing{1, numeric::freq_points, 2, 15, 9, 28, false},
+      display::Listing{1, numeric::freq_points, 2, 15, 9, 28, false, 26},
       [&](int page) {
         print_at(page == 1 ? 5 : 4, 20, filter_title);
         print_at(8, 10, "          rad/sec      Mag           dB          Phase");
@@ -80,7 +90,8 @@ void listing(UtilState& s) {
         const numeric::FreqCurves& c = s.response;
         const float values[4] = {c.w[i], c.mag[i], c.dB[i], c.ph[i]};
         print_at(row, 15, picture_row(15, "  ####.####  ", values, 4));
-      });
+      },
+      notes);
 }
 
 enum class Next { new_decades, plot, listing, data_file, after_plot_menu, quit };
@@ -128,38 +139,41 @@ void filter_response(UtilState& s) {
       5};
 
   Next next = Next::new_decades;
+  display::Notes notes;
   for (;;) {
     switch (next) {
       case Next::new_decades: {
-        int status = calculate(s);
-        explain_markers(status);
+        const Checked result = calculate(s);
+        notes = filter_notes(result, s.response.status);
         const Next from_first[] = {Next::plot, Next::plot, Next::listing, Next::data_file,
                                    Next::quit};
-        next = from_first[display::results_menu(s.menu, first_menu)];
+        next = from_first[display::results_menu(s.menu, first_menu, notes)];
         break;
       }
       case Next::plot:
         display::plot_bode(s.response.dB, s.response.ph, s.response.w, s.response.grid, 1.0f,
-                           filter_title);
+                           filter_title, notes);
         display::restore_screen();
         next = Next::after_plot_menu;
         break;
       case Next::listing: {
-        listing(s);
+        listing(s, notes);
         const Next from_listing[] = {Next::plot, Next::plot, Next::data_file, Next::new_decades,
                                      Next::quit};
-        next = from_listing[display::results_menu(s.menu, listing_menu)];
+        next = from_listing[display::results_menu(s.menu, listing_menu, notes)];
         break;
       }
       case Next::data_file:
-        display::frequency_data_file(s.response);
+        display::data_file_dialogue(
+            display::DataFile{18, 1, numeric::freq_points, filter_record_fields},
+            [&](int i, float* fields) { filter_record(s.response, i, fields); });
         next = Next::after_plot_menu;
         break;
       case Next::after_plot_menu: {
         print_at(6, 5, "   file or quit?");
         const Next from_after[] = {Next::plot,        Next::plot,      Next::listing,
                                    Next::new_decades, Next::data_file, Next::quit};
-        next = from_after[display::results_menu(s.menu, after_plot_menu)];
+        next = from_after[display::results_menu(s.menu, after_plot_menu, notes)];
         break;
       }
       case Next::quit: return;

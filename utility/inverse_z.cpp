@@ -1,7 +1,7 @@
 // inverse_z.cpp - Utility item 3: the inverse z-transform of h(z)/D(z), D(z) factored into
 // (z - 1)^n0, real roots and complex-pair quadratics. The expansion coefficients come from
 // F(z) sampled at z = 1.1, 1.2, ... (util_arith.h), checked by the library's accuracy check;
-// the sequence is written as a sum of standard terms and plotted.
+// the sequence is written as a sum of standard terms and plotted, each sample checked too.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -163,7 +163,7 @@ void inverse_z_transform(UtilState& s) {
   const int N = unknown_count(p);
 
   // The sampled system solved in 32-bit reals, its coefficients judged by the library's check
-  // against the long division of F(z) (the residues where they are wrong).
+  // against the residues of F(z) (the accurate ones shown where they are wrong).
   const Checked result = checked_expansion(p, s.A, s.y, s.x);
   s.singular = result.shown == Shown::singular;
   display::clear_inside();
@@ -172,22 +172,31 @@ void inverse_z_transform(UtilState& s) {
     display::menu_continue(5);
     return;
   }
-  if (result.shown == Shown::overflow) {
-    overflow_screen();
-    return;
-  }
 
   int L = 0;
-  if (display::ask_yes_no(3, 5, "   Do you want the equation of the inverse sequence?",
-                          display::Answer::yes)) {
-    L = show_equation(s, N);
+  int first_note_row = 3;
+  display::Notes notes;
+  if (result.shown == Shown::overflow) {
+    // No coefficient to write, but the sequence itself may lie within the range of reals: the
+    // note, then the plot question.
+    notes.add(display::note_overflow);
   } else {
-    // The question about the equation and its Yes/No would stand under the next question.
-    display::clear_inside();
+    if (display::ask_yes_no(3, 5, "   Do you want the equation of the inverse sequence?",
+                            display::Answer::yes)) {
+      L = show_equation(s, N);
+    } else {
+      // The question about the equation and its Yes/No would stand under the next question.
+      display::clear_inside();
+    }
+    notes = check_notes(result);
+    first_note_row = 2 * L + 5;
   }
-  // Under the Yes/No of the plot question (at most row 25 for eight terms).
-  show_check_note(2 * L + 9, result);
-  if (!display::ask_yes_no(2 * L + 5, 2 * L + 7, "   Do you want a plot of the inverse sequence?",
+  // Under the terms and above the plot question (at most rows 21..23 for eight terms, the question
+  // on row 25).
+  display::print_notes(first_note_row, notes);
+  const int question_row = display::row_after_notes(first_note_row, notes, 2 * L + 5);
+  if (!display::ask_yes_no(question_row, question_row + 2,
+                           "   Do you want a plot of the inverse sequence?",
                            display::Answer::yes)) {
     return;
   }
@@ -200,9 +209,15 @@ void inverse_z_transform(UtilState& s) {
   s.T = display::read_number_at(7, 5,
                                 "   Input the sampling interval T (use 1 if it doesn't matter)");
   print_at(9, 5, "   Don't be impatient I'm calculating!!");
-  inverse_sequence(p, s.x, P, s.f);
+  // The sum of the terms in 32-bit, judged sample by sample against the long division of F(z):
+  // the plot carries the sequence's own notes.
+  const Checked sequence = checked_sequence(p, s.x, P, s.f);
+  display::Notes sequence_notes = check_notes(sequence);
+  if (sequence.overflow_at >= 0) {
+    sequence_notes.add(sequence_overflow_note(sequence.overflow_at));
+  }
   display::plot_time_response(s.f.data(), 0.0f, sequence_caption, s.T, 0.0f, 1.0f,
-                              static_cast<float>(P));
+                              static_cast<float>(P), sequence_notes);
   display::restore_screen();
   display::clear_inside();
 }

@@ -60,8 +60,7 @@ void linear_equations(UtilState& s) {
   }
   print_at(3, 5, "   The solution vector is");
   display::check_elements({"          x(", ")=", &s.x[0], 1, n, 0, 0}, {5, 5, 0, 0, 0, nullptr, 0});
-  show_check_note(8 + n, result);
-  display::menu_continue(static_cast<float>(6 + n));
+  display::continue_after_notes(6 + n, check_notes(result), 6 + n);
 }
 
 void invert_matrix_dialogue(UtilState& s) {
@@ -87,11 +86,11 @@ void invert_matrix_dialogue(UtilState& s) {
     return;
   }
   print_at(3, 5, result_heading);
+  // The notes on every page, above its Continue; on the last one under its last line.
+  const display::Notes notes = check_notes(result);
   int last = display::check_elements({"          Ainv(", ") = ", &s.Ainv[0][0], 1, n, n, 11},
-                                     matrix_pages(result_heading));
-  // On the last page, under its Continue (the page's lines end at row 24 at most).
-  show_check_note(last + 4, result);
-  display::menu_continue(static_cast<float>(last + 2));
+                                     matrix_pages(result_heading), notes);
+  display::continue_after_notes(last + 2, notes, last + 2);
 }
 
 }  // namespace util

@@ -1,9 +1,11 @@
 // poly_multiply.cpp - Utility item 1: two polynomials by degree and coefficients, their product
-// (numeric::poly_product), listed side by side with the two factors.
+// (numeric::poly_product, judged by the library's check), listed side by side with the two
+// factors.
 #include <string>
 
 #include "display/display.h"
 #include "display/menu.h"
+#include "display/notes.h"
 #include "display/patterns.h"
 #include "util.h"
 
@@ -39,9 +41,13 @@ void multiply_polynomials(UtilState& s) {
   display::enter_elements({"     d(", ")=", &s.d[0], 0, s.m, 0, 0}, {5, 11, 0, 0, 0, nullptr, 0});
 
   const int nm = s.n + s.m;
-  numeric::poly_product(s.c, s.n, s.d, s.m, s.a);
+  const Checked result = checked_product(s.c, s.n, s.d, s.m, s.a);
 
   display::clear_inside();
+  if (result.shown == Shown::overflow) {
+    overflow_screen();
+    return;
+  }
   print_at(3, 5, "   The product polynomial is");
   std::string degree = free_format(static_cast<float>(nm));
   print_at(5, 5, "         a(" + degree + ")*z^" + degree + " +...+ a(1)*z + a(0)");
@@ -53,7 +59,8 @@ void multiply_polynomials(UtilState& s) {
     const float values[3] = {s.a[k], s.c[k], s.d[k]};
     print_at(11 + k, 14, picture_row(14, "  ##.####     ", values, 3));
   }
-  display::menu_continue(static_cast<float>(13 + nm));
+  // Above Continue.
+  display::continue_after_notes(13 + nm, check_notes(result), 13 + nm);
 }
 
 }  // namespace util

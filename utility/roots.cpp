@@ -63,18 +63,20 @@ void roots_and_factors(UtilState& s) {
              "     Re(" + kf + ")=" + free_format(s.re[k]) + "   Im(" + kf +
                  ")=" + free_format(s.im[k]));
   }
-  // The row below the roots tells how they were found, when it is not the usual way.
-  show_check_note(6 + n, result);
-  const bool factors_wanted = display::ask_yes_no(
-      8 + n, 10 + n, "   Do you want the the polynomial factors?", display::Answer::no);
+  // The rows below the roots tell how they were found, when it is not the usual way.
+  const display::Notes notes = check_notes(result);
+  display::print_notes(6 + n, notes);
+  const int question_row = display::row_after_notes(6 + n, notes, 8 + n);
+  const bool factors_wanted =
+      display::ask_yes_no(question_row, question_row + 2,
+                          "   Do you want the the polynomial factors?", display::Answer::no);
 
-  int L = n;
   if (factors_wanted) {
     display::clear_inside();
     print_at(3, 5, "   The polynomial factors are");
     // Built from the roots shown, so an accurate root gives its accurate factor.
     Factor factors[max_degree];
-    L = real_factors(s.re, s.im, n, factors);
+    const int L = real_factors(s.re, s.im, n, factors);
     for (int i = 0; i < L; ++i) {
       const Factor& f = factors[i];
       if (!std::isfinite(f.b) || !std::isfinite(f.c)) {
@@ -86,11 +88,13 @@ void roots_and_factors(UtilState& s) {
       }
     }
     print_at(6 + L, 5, "   with a constant factor of " + free_format(constant_factor));
+    // The factors come from the same roots: a user who saw the notes sees them here again.
+    display::continue_after_notes(8 + L, notes, 8 + L);
+    return;
   }
-  for (int r = 7 + L; r <= 11 + L; ++r) display::blank_row(r, 5, 42);
-  // The factors come from the same roots: a user who saw the line sees it here again.
-  if (factors_wanted) show_check_note(10 + L, result);
-  display::menu_continue(static_cast<float>(8 + L));
+  // The question and its Yes/No give way to the Continue, under the notes of the roots.
+  for (int r = question_row; r <= question_row + 3; ++r) display::blank_row(r, 5, 42);
+  display::menu_continue(static_cast<float>(question_row));
 }
 
 }  // namespace util

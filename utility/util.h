@@ -74,9 +74,10 @@ std::string picture_row(int col, std::string_view pic, const float* values, int 
 
 // [SECTION] Notes of the accuracy check (entry.cpp)
 
-// The note of a checked result at row: the check's note (nothing for Shown::computed; the
-// condition for a nearly singular matrix, the spread for a cluster shown as its mean).
-void show_check_note(int row, const Checked& result);
+// The notes of a checked result: the check's note (nothing for Shown::computed; the condition
+// for a nearly singular matrix, the spread for a cluster shown as its mean). The screens show
+// them under the values, above the Continue or the question.
+display::Notes check_notes(const Checked& result);
 // A result beyond the largest real: the screen says so in one line at row 3 (the screen was
 // cleared), then Continue at row 5.
 void overflow_screen();

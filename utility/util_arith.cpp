@@ -79,6 +79,11 @@ Checked checked_inverse(const Matrix& A, int n, Matrix& Ainv) {
   return shown_after(numeric::check_inverse(A, n, singular, Ainv));
 }
 
+Checked checked_product(const Poly& c, int n, const Poly& d, int m, Poly& a) {
+  numeric::poly_product(c, n, d, m, a);
+  return shown_after(numeric::check_poly_product(c, n, d, m, a));
+}
+
 // [SECTION] Factors of a polynomial
 
 int real_factors(const Vector& re, const Vector& im, int n, Factor (&factors)[max_degree]) {
@@ -173,14 +178,28 @@ void inverse_sequence(const PartialFractions& p, const Vector& x, int P, Sequenc
   if (p.h[0] != 0.0f) f[0] = x[N];
   for (int k = 0; k <= P; ++k) {
     const float kf = static_cast<float>(k);
-    for (int i = 1; i <= n0; ++i) f[k] = f[k] + x[i] * std::pow(kf, static_cast<float>(i - 1));
-    for (int i = 1; i <= n1; ++i) f[k] = f[k] + x[n0 + i] * std::pow(p.b[i], kf);
+    for (int i = 1; i <= n0; ++i) {
+      if (x[i] != 0.0f) f[k] = f[k] + x[i] * std::pow(kf, static_cast<float>(i - 1));
+    }
+    for (int i = 1; i <= n1; ++i) {
+      if (x[n0 + i] != 0.0f) f[k] = f[k] + x[n0 + i] * std::pow(p.b[i], kf);
+    }
     for (int i = 1; i <= n2; ++i) {
       const float decay = std::exp(-p.sigma[i] * kf);
-      f[k] = f[k] + x[n0 + n1 + n2 + i] * decay * std::sin(p.theta[i] * kf);
-      f[k] = f[k] + x[n0 + n1 + i] * decay * std::cos(p.theta[i] * kf);
+      const float sine = x[n0 + n1 + n2 + i], cosine = x[n0 + n1 + i];
+      if (sine != 0.0f) f[k] = f[k] + sine * decay * std::sin(p.theta[i] * kf);
+      if (cosine != 0.0f) f[k] = f[k] + cosine * decay * std::cos(p.theta[i] * kf);
     }
   }
+}
+
+Checked checked_sequence(const PartialFractions& p, const Vector& x, int P, Sequence& f) {
+  inverse_sequence(p, x, P, f);
+  int overflow_at = -1;
+  Checked c = shown_after(
+      numeric::check_inverse_sequence(p.h, p.n0, p.b, p.n1, p.c, p.d, p.n2, P, f, overflow_at));
+  c.overflow_at = overflow_at;
+  return c;
 }
 
 // [SECTION] Filter frequency response
@@ -190,6 +209,19 @@ void filter_frequency_response(const Poly& b, const Poly& a, int n, float T, flo
   curves.grid[0] = w0;
   curves.status = numeric::frequency_response("ol", 1.0f, w0, T, n, b, a, curves.w, curves.grid,
                                               curves.ph, curves.dB, curves.mag);
+}
+
+Checked checked_filter_response(const Poly& b, const Poly& a, int n, float T, float w0,
+                                numeric::FreqCurves& curves) {
+  filter_frequency_response(b, a, n, T, w0, curves);
+  return shown_after(numeric::check_filter_response(w0, T, n, b, a, curves));
+}
+
+void filter_record(const numeric::FreqCurves& curves, int i, float* fields) {
+  fields[0] = curves.w[i];
+  fields[1] = curves.mag[i];
+  fields[2] = curves.dB[i];
+  fields[3] = curves.ph[i];
 }
 
 bool complex_pair(float c, float d) { return c * c < 4.0f * d; }

@@ -2,10 +2,10 @@
 // the roots, eigenvalue, linear-equation and inversion screens as the library's accuracy check
 // lets them stand or replaces them, the real factors of a polynomial from its roots, the
 // inverse z-transform by partial fractions (sample points, the equation system of the
-// expansion coefficients and its check, the sequence) and the set-up of a filter's frequency
-// response. Numeric headers only: inputs in, results and a status out, nothing printed, so the
-// routines can be tested directly and called without a screen. (The product of two
-// polynomials is numeric::poly_product.)
+// expansion coefficients and its check, the sequence and its check), the product of two
+// polynomials and a filter's frequency response, each as its check lets it stand or replaces
+// it. Numeric headers only: inputs in, results and a status out, nothing printed, so the
+// routines can be tested directly and called without a screen.
 // Polynomials are numeric::Poly (indices 0..10), vectors and matrices numeric::Vector and
 // numeric::Matrix (indices 1..n). All reals are float.
 //
@@ -51,13 +51,16 @@ enum class Shown {
   overflow,         // the answer lies beyond the largest real: one line instead of values
   uncertain,        // roots, eigenvalues: a cluster that not even the accurate method
                     // determines value by value is shown as its mean: a note line with its
-                    // spread
+                    // spread (the filter: a point that not even 384-bit reals fix, its nearest
+                    // values shown with a note of its own)
 };
 
 struct Checked {
   Shown shown = Shown::computed;
-  float condition = 0;  // nearly_singular: the condition number of the matrix
-  float spread = 0;     // uncertain: how far the values of a cluster may lie from its mean
+  float condition = 0;   // nearly_singular: the condition number of the matrix
+  float spread = 0;      // uncertain: how far the values of a cluster may lie from its mean
+  int overflow_at = -1;  // the sequence: the first sample beyond the largest real (shown as
+                         // an infinity, with a note), -1 for none
 };
 
 // checked_roots - find_roots on a copy of a[0..n] (degree 1..10, a[n] != 0), then
@@ -82,6 +85,12 @@ Checked checked_solution(const Matrix& A, const Vector& y, int n, Vector& x);
 // checked_inverse - invert_matrix on a copy of A, then check_inverse.
 //   Ainv [out] Ainv[1..n][1..n], valid for computed, recomputed and nearly_singular.
 Checked checked_inverse(const Matrix& A, int n, Matrix& Ainv);
+
+// checked_product - numeric::poly_product of c[0..n] and d[0..m] (n, m >= 0, n + m <= 10),
+// then numeric::check_poly_product. overflow: a coefficient of the product is beyond the
+// largest real (a[0..n+m] then holds the 32-bit values, which are not to be shown).
+//   a [out] a[0..n+m], valid for computed and recomputed.
+Checked checked_product(const Poly& c, int n, const Poly& d, int m, Poly& a);
 
 // [SECTION] Factors of a polynomial
 
@@ -156,9 +165,18 @@ Checked checked_expansion(const PartialFractions& pf, Matrix& A, Vector& y, Vect
 // inverse_sequence - f(k), k = 0..P: x(N) delta(k) when h(0) is not 0, then the sum of
 // x(i) k^(i-1) for the roots at 1, x(n0+i) b(i)^k, and for each pair the sine term
 // x(n0+n1+n2+i) e^(-sigma k) sin(theta k) before the cosine term x(n0+n1+i) e^(-sigma k)
-// cos(theta k), added in that order.
+// cos(theta k), added in that order. A term whose coefficient is 0 adds nothing (not
+// 0 * b(i)^k, which is not a number where the power overflows; the finite results are the
+// same digit for digit).
 //   f [out] f[0..P].
 void inverse_sequence(const PartialFractions& pf, const Vector& x, int P, Sequence& f);
+
+// checked_sequence - inverse_sequence of the shown coefficients x, then
+// numeric::check_inverse_sequence against the long division of F(z): computed or recomputed
+// (f holds the accurate samples rounded to 32-bit), and overflow_at for samples beyond the
+// largest real (shown as the infinity of their sign).
+//   f [out] f[0..P].
+Checked checked_sequence(const PartialFractions& pf, const Vector& x, int P, Sequence& f);
 
 // [SECTION] Filter frequency response
 
@@ -166,5 +184,19 @@ void inverse_sequence(const PartialFractions& pf, const Vector& x, int P, Sequen
 // open loop's form of numeric::frequency_response); curves.grid[0] = w0.
 void filter_frequency_response(const Poly& b, const Poly& a, int n, float T, float w0,
                                numeric::FreqCurves& curves);
+
+// checked_filter_response - filter_frequency_response, then numeric::check_filter_response:
+// computed (the 32-bit tables stand), recomputed (the accurate tables, curves.status their
+// bits) or uncertain (a point that not even 384-bit reals fix; the nearest values shown).
+Checked checked_filter_response(const Poly& b, const Poly& a, int n, float T, float w0,
+                                numeric::FreqCurves& curves);
+
+// Fields of a record of the filter response's data file.
+constexpr int filter_record_fields = 4;
+
+// filter_record - record i (1..57) of the data file of a filter response: w, mag, dB, ph as
+// curves holds them.
+//   fields [out] fields[0..3].
+void filter_record(const numeric::FreqCurves& curves, int i, float* fields);
 
 }  // namespace util

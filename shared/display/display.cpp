@@ -1,10 +1,9 @@
-// display.cpp - the display model: start-up, frame, logical window, text cursor, printed
-// numbers and typed input. Draws only through the platform header.
+// display.cpp - the display model: start-up, frame, logical window, text cursor and typed input.
+// Draws only through the platform header; the number forms are text/numbers.h's.
 //
 // [SECTION] Start-up and screen
 // [SECTION] Logical window
 // [SECTION] Text
-// [SECTION] Numbers
 // [SECTION] Typed input
 #include "display/display.h"
 
@@ -40,16 +39,20 @@ constexpr int text_pair = (0 << 8) | text_colour;  // attribute 7 on attribute 0
 
 void select_graphics_mode() { platform::platform_open(); }
 
+void set_startup_palette() {
+  platform::set_palette(0, 63, 63, 63);
+  platform::set_palette(7, 42, 0, 0);
+  platform::set_palette(14, 0, 0, 0);
+  platform::set_palette(15, 0, 0, 0);
+}
+
 void startup_sequence() {
   int result = 0;
   platform::platform_open();
   platform::mouse_init(result);
   state.mouse = result != 0;
   select_graphics_mode();
-  platform::set_palette(0, 63, 63, 63);
-  platform::set_palette(7, 42, 0, 0);
-  platform::set_palette(14, 0, 0, 0);
-  platform::set_palette(15, 0, 0, 0);
+  set_startup_palette();
   for (int i = 1; i <= 10; ++i) {
     std::string digits = std::to_string(i);
     state.key_labels[i] = digits.substr(digits.size() - 1);
@@ -83,8 +86,8 @@ void clear_inside() {
 
 // The pixels outside the cleared inside are those of a frame just drawn and cleared: outer box
 // and inner box edges in the text colour, the band between them blue, the two pixel columns
-// inside the side edges white. Text that ran into the band (a "Redo from start" at column 1,
-// a key box on row 29) is gone after the next clear_inside.
+// inside the side edges white. Text that ran into the band (a key box on row 29) is gone after
+// the next clear_inside.
 // Drawn as runs of rows and columns: the band's full rows above and below the inside, then
 // the strips beside it, where the inner box's top and bottom edges remain only at the corners.
 void repair_frame() {
@@ -186,172 +189,20 @@ void print_line_at(int row, int col, std::string_view text) {
   print_line(text);
 }
 
+void print_note(int row, std::string_view note) { print_at(row, note_column, note); }
+
 void blank_row(int row, int col, int count) { print_at(row, col, std::string(count, ' ')); }
 
 void print_lines(std::initializer_list<TextLine> lines) {
   for (const TextLine& l : lines) print_line_at(l.row, l.col, l.text);
 }
 
-// [SECTION] Numbers
-
-std::string free_format(float v) {
-  if (std::isnan(v)) return " nan ";
-  if (std::isinf(v)) return v < 0 ? "-inf " : " inf ";
-  std::string sign = v < 0 ? "-" : " ";
-  if (v == 0) return " 0 ";
-  // Seven significant digits of the magnitude: d.dddddde[+-]X.
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6e", std::fabs(static_cast<double>(v)));
-  std::string digits;
-  digits += buf[0];
-  digits.append(buf + 2, 6);
-  int x = std::atoi(buf + 9);
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  int n = static_cast<int>(digits.size());
-  int e = x - n + 1;
-  std::string body;
-  if (e >= -7 && e <= 7 && e + n <= 7) {
-    if (e >= 0) {
-      body = digits + std::string(e, '0');
-    } else if (e + n > 0) {
-      body = digits.substr(0, e + n) + "." + digits.substr(e + n);
-    } else {
-      body = "." + std::string(-(e + n), '0') + digits;
-    }
-  } else {
-    body = digits.substr(0, 1);
-    if (n > 1) body += "." + digits.substr(1);
-    int ex = e + n - 1;
-    char exp_text[16];
-    std::snprintf(exp_text, sizeof exp_text, "E%c%02d", ex < 0 ? '-' : '+', std::abs(ex));
-    body += exp_text;
-  }
-  return sign + body + " ";
-}
-
-std::string data_format(float v) {
-  std::string s = free_format(v);
-  if (!s.empty() && s.front() == ' ') s.erase(0, 1);
-  if (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-std::string printable(std::string_view text) { return platform::printable(text); }
-
-std::string record_text(const float* values, int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) {
-    if (i > 0) text += ',';
-    text += data_format(values[i]);
-  }
-  return text;
-}
-
-namespace {
-
-// The magnitude a (not negative) with decimals digits after the point, as "%.*f" writes it but
-// rounded half away from zero: 0.0625 with three decimals is "0.063". The float's exact
-// decimal expansion (at most 149 digits after the point) decides, so that only a value
-// exactly halfway goes up rather than to the even digit.
-std::string fixed_half_away(double a, int decimals) {
-  decimals = std::min(decimals, 150);
-  char buf[256];
-  std::snprintf(buf, sizeof buf, "%.160f", a);
-  std::string exact = buf;
-  const size_t point = exact.find('.');
-  std::string kept = exact.substr(0, point) + exact.substr(point + 1, decimals);
-  if (exact[point + 1 + decimals] >= '5') {
-    size_t i = kept.size();
-    while (i > 0 && kept[i - 1] == '9') kept[--i] = '0';
-    if (i == 0) {
-      kept.insert(kept.begin(), '1');
-    } else {
-      ++kept[i - 1];
-    }
-  }
-  if (decimals == 0) return kept;
-  return kept.substr(0, kept.size() - decimals) + "." + kept.substr(kept.size() - decimals);
-}
-
-}  // namespace
-
-std::string picture(std::string_view pic, float v) {
-  size_t start = pic.find_first_of('#');
-  if (start == std::string_view::npos) return std::string(pic);
-  if (start > 0 && pic[start - 1] == '.') --start;
-  size_t end = start;
-  while (end < pic.size() && (pic[end] == '#' || pic[end] == '.')) ++end;
-  std::string_view field = pic.substr(start, end - start);
-  size_t point = field.find('.');
-  int int_positions = static_cast<int>(point == std::string_view::npos ? field.size() : point);
-  int decimals = 0;
-  if (point != std::string_view::npos) {
-    for (size_t i = point + 1; i < field.size(); ++i) decimals += field[i] == '#';
-  }
-  std::string prefix(pic.substr(0, start));
-  std::string suffix(pic.substr(end));
-  if (!std::isfinite(v)) {
-    return prefix + "%" + (std::isnan(v) ? "nan" : (v < 0 ? "-inf" : "inf")) + suffix;
-  }
-  std::string digits = fixed_half_away(std::fabs(static_cast<double>(v)), decimals);
-  std::string int_part = digits.substr(0, digits.find('.'));
-  std::string frac_part = decimals > 0 ? digits.substr(digits.find('.')) : "";
-  bool zero = digits.find_first_not_of("0.") == std::string::npos;
-  std::string sign = (v < 0 && !zero) ? "-" : "";
-  std::string whole = sign + int_part;
-  if (static_cast<int>(whole.size()) > int_positions && int_part == "0") whole = sign;
-  if (static_cast<int>(whole.size()) > int_positions) {
-    // Beyond 15 digits "in full" is the scaled form, so that no overflow runs off the screen.
-    if (int_part.size() > 15) return prefix + "%" + data_format(v) + suffix;
-    return prefix + "%" + sign + int_part + frac_part + suffix;
-  }
-  if (point != std::string_view::npos && decimals == 0) frac_part = ".";
-  return prefix + std::string(int_positions - whole.size(), ' ') + whole + frac_part + suffix;
-}
-
-bool parse_number(std::string_view text, float& value) {
-  size_t i = 0;
-  size_t n = text.size();
-  auto skip_blanks = [&] {
-    while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
-  };
-  skip_blanks();
-  if (i == n) {
-    value = 0;
-    return true;
-  }
-  std::string clean;
-  if (text[i] == '+' || text[i] == '-') clean += text[i++];
-  int digits = 0;
-  while (i < n && text[i] >= '0' && text[i] <= '9') clean += text[i++], ++digits;
-  if (i < n && text[i] == '.') {
-    clean += text[i++];
-    while (i < n && text[i] >= '0' && text[i] <= '9') clean += text[i++], ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < n && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
-    clean += 'e';
-    ++i;
-    if (i < n && (text[i] == '+' || text[i] == '-')) clean += text[i++];
-    int exp_digits = 0;
-    while (i < n && text[i] >= '0' && text[i] <= '9') clean += text[i++], ++exp_digits;
-    if (exp_digits == 0) return false;
-  }
-  skip_blanks();
-  if (i != n) return false;
-  // Rounded once, straight to a 32-bit real: a value that rounds beyond the largest real is
-  // out of range, one that rounds to it (3.4028235E38) is not.
-  float f = std::strtof(clean.c_str(), nullptr);
-  if (!std::isfinite(f)) return false;
-  value = f;
-  return true;
-}
-
 // [SECTION] Typed input
 
 namespace {
 
-constexpr int last_col = 78;  // the last text column inside the frame
+constexpr int first_inside_col = 3;  // the first text column inside the frame
+constexpr int last_col = 78;         // the last text column inside the frame
 
 // Where the echo of one typed line goes: from (row, col) to column 78, then on more_rows rows
 // below from wrap_col. The cell of character i, or false when it is not shown.
@@ -477,18 +328,23 @@ TypedText input_text(std::string_view prompt, int more_rows, int wrap_col) {
   return t;
 }
 
-// A refused line gets "Redo from start" on the row below it and the prompt again on the row
-// after that, both rows wiped first; where the two rows would not fit above the frame's band,
-// the try is made again on its own row ("Redo from start" and the prompt at its start). Once a
-// number is taken, the rows the tries used are as they were before and the first row shows
-// the question with the accepted line alone.
+// A refused line gets "Redo from start" at column 3 of the row below it and the prompt again at
+// column 3 of the row after that, both rows wiped from column 3 (the frame beside them stays
+// whole). Where only the row below fits above the frame's band, "Redo from start" and the try
+// share it; on the last row the try is made again on its own row, after the question and its
+// prompt, which stay readable (or, where they leave no room, from column 3 on). Once a number is
+// taken, the rows the tries used are as they were before and the first row shows the question
+// with the accepted line alone.
 float input_number(std::string_view prompt) {
+  constexpr std::string_view redo = "Redo from start";
   const int first_row = state.row;
   const int first_col = state.col;
   int try_row = first_row;
+  // Where "Redo from start" goes when the try on try_row is refused there on its own row.
+  int redo_col = first_col + static_cast<int>(prompt.size());
   bool refused = false;
   for (;;) {
-    const TypedText t = input_text(prompt, 0, 1);
+    const TypedText t = input_text(prompt, 0, first_inside_col);
     clear_refusal();
     float value = 0;
     if (!t.too_long && parse_number(t.text, value)) {
@@ -504,29 +360,25 @@ float input_number(std::string_view prompt) {
       return value;
     }
     refused = true;
-    if (fits(try_row + 2)) {
-      for (int r = try_row + 1; r <= try_row + 2; ++r) {
+    const int rows_below = fits(try_row + 2) ? 2 : (fits(try_row + 1) ? 1 : 0);
+    if (rows_below > 0) {
+      for (int r = try_row + 1; r <= try_row + rows_below; ++r) {
         save_row(r);
-        blank_row(r, 1, last_col);
+        blank_row(r, first_inside_col, last_col - first_inside_col + 1);
       }
-      print_line_at(try_row + 1, 1, "Redo from start");
-      try_row += 2;
+      print_at(try_row + 1, first_inside_col, redo);
+      try_row += rows_below;
+      if (rows_below == 2) locate(try_row, first_inside_col);
+      redo_col = first_inside_col;
     } else {
+      if (redo_col + static_cast<int>(redo.size() + prompt.size()) > last_col) {
+        redo_col = first_inside_col;
+      }
       save_row(try_row);
-      blank_row(try_row, 1, last_col);
-      print_at(try_row, 1, "Redo from start");
+      blank_row(try_row, redo_col, last_col - redo_col + 1);
+      print_at(try_row, redo_col, redo);
     }
   }
 }
-
-int round_index(float v) {
-  // Values far outside any store are clamped so that a caller's range check still refuses them.
-  if (std::isnan(v)) return 0;
-  if (v > 1e9f) return 1000000000;
-  if (v < -1e9f) return -1000000000;
-  return static_cast<int>(std::nearbyint(v));
-}
-
-bool is_whole(float v) { return std::isfinite(v) && std::trunc(v) == v; }
 
 }  // namespace display

@@ -1,5 +1,5 @@
-// display.h - the display model: start-up, frame, logical window, text at (row, column),
-// printed numbers (free format, picture, data file form) and typed input.
+// display.h - the display model: start-up, frame, logical window, text at (row, column) and
+// typed input; the number forms it prints are text/numbers.h's.
 // Uses the platform header only. All reals are float.
 #pragma once
 
@@ -7,12 +7,18 @@
 #include <string>
 #include <string_view>
 
+#include "text/notes.h"
+#include "text/numbers.h"
+
 namespace display {
 
 // [SECTION] Start-up and screen
 // mouse_init, graphics mode, palette, text colour 7, key label table, clear screen,
 // standard window, draw_frame. Every program calls it once before anything else.
 void startup_sequence();
+// The palette that start-up sets (attributes 0, 7, 14 and 15), written into the frame alone:
+// for a plot drawn into the frame for a file, with no back end opened (vlmcalc --plot).
+void set_startup_palette();
 // Selecting the mode again (as the plots do) keeps palette and mode; it clears nothing.
 void select_graphics_mode();
 void clear_screen();   // the whole screen to attribute 0, cursor to (1, 1)
@@ -68,34 +74,23 @@ struct TextLine {
 };
 void print_lines(std::initializer_list<TextLine> lines);
 
-// [SECTION] Numbers
-// Free format: " .25 ", "-3 ", " 1E+08 ", " 1.234568E+07 ", " inf ", "-inf ", " nan ".
-std::string free_format(float v);
-// Picture form, e.g. picture("  ####.####  ", v); too wide: "%" and the value in full.
-std::string picture(std::string_view pic, float v);
-// Data file form: free format without the sign blank and the trailing blank (".5", "-.25").
-std::string data_format(float v);
-// A record of a data file without its line end: values[0..count-1] in data file form, joined
-// by commas (".5,-.25,1E+08").
-std::string record_text(const float* values, int count);
-// The number syntax of numeric entry: optional blanks, optional sign, digits with an optional
-// decimal point (at least one digit), an optional exponent E or D (either case) with optional
-// sign and at least one digit, optional blanks. An empty or all-blank line is 0. Returns false
-// for anything else and for values beyond the range of 32-bit reals.
-bool parse_number(std::string_view text, float& value);
-// Text a user gave, as a message may quote it: control bytes and bytes that are not part of
-// well-formed UTF-8 as \xHH, the platform's own rule (platform::printable).
-std::string printable(std::string_view text);
+// [SECTION] Numbers and notes: the number forms and syntax (text/numbers.h) and the notes of
+// the checks (text/notes.h) are the display-free unit text, which the batch calculator uses
+// too; the screens name them display:: as well.
+using namespace text;
+// Prints a note on its row at the notes' column.
+void print_note(int row, std::string_view note);
 
 // [SECTION] Typed input: the question is printed by the caller; these print the prompt text,
 // echo the typed line (Backspace edits), and move to column 1 of the next row on Enter.
 // Nothing is written past column 78: the echo stops at the frame, and a line keeps at most
 // max_line_chars characters.
-constexpr size_t max_line_chars = 160;
 // Numeric entry: "Redo from start" until a valid line is typed (a line longer than
-// max_line_chars is not valid). The tries are made on the two rows below the last one, or on
-// its own row where those would not fit above the frame's band; once a number is taken those
-// rows are as they were, and the first row shows the question and the accepted line alone.
+// max_line_chars is not valid). "Redo from start" and the next try go from column 3 on the two
+// rows below the last try, on the one row below where only that fits above the frame's band,
+// and on the last row after the question, which stays readable; the frame stays whole. Once a
+// number is taken those rows are as they were, and the first row shows the question and the
+// accepted line alone.
 float input_number(std::string_view prompt = " ");
 // Text entry: the typed line echoed from the cursor to column 78 and, on more_rows rows below,
 // from wrap_col to column 78.
@@ -110,9 +105,5 @@ TypedText input_text(std::string_view prompt, int more_rows, int wrap_col);
 // clear_refusal; one reason is shown at a time.
 void show_refusal(int row, std::string_view text);
 void clear_refusal();
-// A real used as an index: rounded to the nearest whole number, halves to the even one.
-int round_index(float v);
-// True when v is a whole number (its integer part equals it).
-bool is_whole(float v);
 
 }  // namespace display

@@ -1,142 +1,24 @@
-// notes.h - the one-line notes that a result screen shows when the library's accuracy check
-// (numeric.h, the accuracy checks) finds the standard 32-bit result wrong or impossible.
-// Every program prints the same words for the same finding with print_note: at the column
-// where the screens' text starts, on a row that is free on that screen, ending inside the
-// frame. Every note below is checked at compile time to fit (fits_note).
+// notes.h - the notes of the checks on the screens: the texts and the Notes of a result are
+// text/notes.h's (display-free, which vlmcalc writes too; named display:: as well), printed
+// here at their column on the rows a screen gives them.
 #pragma once
 
-#include <cmath>
-#include <string>
-#include <string_view>
-
 #include "display/display.h"
+#include "text/notes.h"
 
 namespace display {
 
-// The column of every note (that of the screens' own text) and the characters that fit from
-// there to the last column inside the frame (78).
-inline constexpr int note_column = 8;
-inline constexpr int note_width = 78 - note_column + 1;
-
-constexpr bool fits_note(std::string_view note) {
-  return !note.empty() && note.front() != ' ' && note.size() <= note_width;
+// Prints the notes on the rows first_row, first_row + 1, ... at note_column.
+inline void print_notes(int first_row, const Notes& notes) {
+  for (int i = 0; i < notes.count; ++i) print_note(first_row + i, notes.line(i));
 }
 
-// Prints a note on its row at note_column.
-inline void print_note(int row, std::string_view note) { print_at(row, note_column, note); }
-
-// The values shown are the accurate ones (rounded to 32-bit) in place of the standard
-// method's.
-inline constexpr std::string_view note_recomputed =
-    "Recomputed by a more accurate method: the standard one lost accuracy.";
-
-// No answer exists in 32-bit reals: the accurate values are too large.
-inline constexpr std::string_view note_overflow =
-    "No answer in 32-bit reals: the values are beyond the largest real.";
-
-// ---- The transfer-function program's notes (G(z), poles, frequency responses).
-
-// G(z) from G(s): the 11-term series was too short for F T, so e^(FT) was formed by scaling
-// and squaring (the coefficients shown are the accurate ones).
-inline constexpr std::string_view note_gz_subdivided =
-    "The interval T was subdivided for accuracy: 11 terms were too few.";
-
-// G(z) from G(s): even the double-precision computation cannot fix the digits shown.
-inline constexpr std::string_view note_gz_not_trustworthy =
-    "Not trustworthy: even double precision does not fix these digits.";
-
-// Rounding of the 32-bit coefficients alone may move a pole across the unit circle, so the
-// stability shown (poles, or a response that grows or decays) cannot be told from them.
-inline constexpr std::string_view note_poles_uncertain =
-    "Not trustworthy: 32-bit rounding may move a pole across |z| = 1.";
-
-// Next to a pole or zero, rounding of the 32-bit coefficients alone changes a response's
-// values by more than 1 percent.
-inline constexpr std::string_view note_response_uncertain =
-    "Not trustworthy: 32-bit rounding changes values near a pole or zero.";
-
-// ---- The utility program's notes (linear equations and inversion).
-
-// A nearly singular matrix (condition above 1E+06): the accurate solution or inverse is shown.
-// The note is the two parts with the condition between them (nearly_singular_note).
-inline constexpr std::string_view note_nearly_singular = "Nearly singular matrix, condition ";
-inline constexpr std::string_view note_nearly_singular_end = ": recomputed more accurately.";
-
-// The note of a nearly singular matrix: its condition rounded to two digits, in the form of a
-// number inside a sentence ("Nearly singular matrix, condition 1.2E+07: recomputed more
-// accurately."), 70 characters at most (the condition is below 1E+14, at most 7 characters).
-inline std::string nearly_singular_note(float condition) {
-  double rounded = condition;
-  if (condition > 0.0f && std::isfinite(condition)) {
-    const double unit = std::pow(10.0, std::floor(std::log10(static_cast<double>(condition))) - 1);
-    rounded = std::round(condition / unit) * unit;
-  }
-  return std::string(note_nearly_singular) + data_format(static_cast<float>(rounded)) +
-         std::string(note_nearly_singular_end);
+// Where what follows the notes from first_row on stands (a question, a Continue, a Yes/No):
+// on row when the notes end above it with a free row between, else two rows below the last
+// note (the free row between is where a key box's top reaches). Without notes: row.
+inline int row_after_notes(int first_row, const Notes& notes, int row) {
+  const int below = first_row + notes.count + 1;
+  return notes.count == 0 || row >= below ? row : below;
 }
-
-// ---- The state-variable program's notes (pole placement, the series, the quadratic index).
-
-// No 32-bit gain places the requested poles: the closed loop, formed in 32-bit, misses the
-// requested characteristic equation (the gains are so large that their rounding moves it).
-inline constexpr std::string_view note_poles_missed =
-    "The requested poles are missed: the gains' 32-bit rounding moves them.";
-
-// The truncated series of a discretisation has not converged (or cancels in 32-bit).
-inline constexpr std::string_view note_series_inaccurate =
-    "The model is inaccurate with this many terms: use more, or a smaller T.";
-
-// The quadratic index x'Q x (x'H x) depends only on the symmetric part of Q (H).
-inline constexpr std::string_view note_Q_not_symmetric =
-    "Q is not symmetric: the index uses only (Q + Q')/2.";
-inline constexpr std::string_view note_H_not_symmetric =
-    "H is not symmetric: the index uses only (H + H')/2.";
-inline constexpr std::string_view note_QH_not_symmetric =
-    "Q and H are not symmetric: the index uses only their symmetric parts.";
-// The note of the penalties that are not symmetric; empty when both are.
-constexpr std::string_view symmetry_note(bool Q_symmetric, bool H_symmetric) {
-  if (Q_symmetric && H_symmetric) return {};
-  return Q_symmetric   ? note_H_not_symmetric
-         : H_symmetric ? note_Q_not_symmetric
-                       : note_QH_not_symmetric;
-}
-
-// ---- Time responses and simulations (the transfer-function and state-variable programs).
-
-// A response whose sample k left the range of 32-bit reals; the plots leave out the samples
-// from there on.
-inline std::string response_overflow_note(int k) {
-  return "The response overflowed the range of reals from sample k =" +
-         free_format(static_cast<float>(k)) + "on.";
-}
-
-// ---- Roots, eigenvalues and poles that not even the accurate method determines one by one:
-// ---- each such cluster is shown as its mean, and the note gives how far its values may lie
-// ---- from it (cluster_note).
-inline constexpr std::string_view note_cluster =
-    "A cluster is shown as its mean: its values lie within ";
-inline constexpr std::string_view note_cluster_end = " of it.";
-
-// The note of a cluster shown as its mean: its spread rounded up to two digits in the form of
-// a number inside a sentence ("... lie within 1.2E-03 of it."), at most 7 characters.
-inline std::string cluster_note(float spread) {
-  double rounded = spread;
-  if (spread > 0.0f && std::isfinite(spread)) {
-    const double unit = std::pow(10.0, std::floor(std::log10(static_cast<double>(spread))) - 1);
-    rounded = std::ceil(spread / unit) * unit;
-  }
-  return std::string(note_cluster) + data_format(static_cast<float>(rounded)) +
-         std::string(note_cluster_end);
-}
-
-static_assert(fits_note(note_recomputed) && fits_note(note_overflow) &&
-              fits_note(note_gz_subdivided) && fits_note(note_gz_not_trustworthy) &&
-              fits_note(note_poles_uncertain) && fits_note(note_response_uncertain) &&
-              fits_note(note_poles_missed) && fits_note(note_series_inaccurate) &&
-              fits_note(note_Q_not_symmetric) && fits_note(note_H_not_symmetric) &&
-              fits_note(note_QH_not_symmetric));
-// The condition takes at most 7 characters ("9.9E+13").
-static_assert(note_nearly_singular.size() + 7 + note_nearly_singular_end.size() <= note_width);
-static_assert(note_cluster.size() + 7 + note_cluster_end.size() <= note_width);
 
 }  // namespace display

@@ -1,6 +1,7 @@
 // patterns.cpp - the recurring dialogue patterns: numbers read in place, the Yes/No question,
 // element lists and the entry-and-check forms, results menu, paged numeric listing, data file
-// dialogue. Screens through the display model; the data file through replace_file (files.h).
+// dialogue. Screens through the display model; the data file through the platform's one writer
+// of named files (platform_files.h).
 //
 // [SECTION] Screen helpers
 // [SECTION] Numbers read in place
@@ -15,15 +16,14 @@
 #include "display/patterns.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "display/display.h"
-#include "display/files.h"
 #include "display/menu.h"
 #include "platform.h"
+#include "platform_files.h"
 
 namespace display {
 
@@ -38,6 +38,11 @@ void restore_screen() {
 
 void blank_rows(int first, int last) {
   for (int r = first; r <= last; ++r) blank_row(r, 4, 70);
+}
+
+void continue_after_notes(int first_row, const Notes& notes, int key_row) {
+  print_notes(first_row, notes);
+  menu_continue(static_cast<float>(row_after_notes(first_row, notes, key_row)));
 }
 
 // [SECTION] Numbers read in place
@@ -69,8 +74,11 @@ int read_order(const OrderPrompt& p) {
   float v = ask_number(
       p.row, p.col, p.prompt,
       [&](float value) -> const char* {
+        // A fraction above 0 is not whole whatever the least order is (0.5 as 1.5).
+        const bool whole = is_whole(value);
+        if (!whole && value > 0 && p.not_whole != nullptr) return p.not_whole;
         if (value < static_cast<float>(p.min_order)) return "";
-        if (!is_whole(value)) return p.not_whole != nullptr ? p.not_whole : "";
+        if (!whole) return p.not_whole != nullptr ? p.not_whole : "";
         if (value > static_cast<float>(p.max_order)) {
           return p.reason != nullptr ? p.reason : at_most.c_str();
         }
@@ -111,18 +119,24 @@ float& element(const ElementList& l, int i, int j) {
   return l.columns > 0 ? l.values[i * l.stride + j] : l.values[i];
 }
 
-// Walks the elements in order and pages as the layout says; write(row, label, value).
+// Walks the elements in order and pages as the layout says; write(row, label, value). A page
+// that ends with a Continue shows the notes right above its key box, and ends before them.
 template <class Write>
-int walk_list(const ElementList& l, const ListPaging& p, Write&& write) {
+int walk_list(const ElementList& l, const ListPaging& p, const Notes& notes, Write&& write) {
   int row = p.first_row;
   int last_row = p.first_row - 1;
   int columns = l.columns > 0 ? l.columns : 1;
   bool band_reached = false;
+  const bool paged_notes = !notes.empty() && p.page_last_row > 0 && p.continue_row > 0;
+  const int notes_row = row_above_key_box(p.continue_row) - notes.count + 1;
+  const int page_last_row =
+      paged_notes ? std::min(p.page_last_row, notes_row - 1) : p.page_last_row;
   for (int i = l.first; i <= l.last; ++i) {
     for (int j = 1; j <= columns; ++j) {
       write(row, element_label(l, i, j), element(l, i, j));
       last_row = row;
-      if (p.page_last_row > 0 && row >= p.page_last_row) {
+      if (page_last_row > 0 && row >= page_last_row) {
+        if (paged_notes) print_notes(notes_row, notes);
         if (p.continue_row > 0) menu_continue(static_cast<float>(p.continue_row));
         band_reached = band_reached || p.continue_row >= display::last_row;
         clear_inside();
@@ -143,14 +157,14 @@ int walk_list(const ElementList& l, const ListPaging& p, Write&& write) {
 }  // namespace
 
 int enter_elements(const ElementList& list, const ListPaging& paging) {
-  return walk_list(list, paging, [&](int row, const std::string& label, float& value) {
+  return walk_list(list, paging, Notes{}, [&](int row, const std::string& label, float& value) {
     print_at(row, paging.col, label);
     value = input_number(" ");
   });
 }
 
-int check_elements(const ElementList& list, const ListPaging& paging) {
-  return walk_list(list, paging, [&](int row, const std::string& label, float& value) {
+int check_elements(const ElementList& list, const ListPaging& paging, const Notes& notes) {
+  return walk_list(list, paging, notes, [&](int row, const std::string& label, float& value) {
     print_at(row, paging.col, label + free_format(value) + std::string(10, ' '));
   });
 }
@@ -264,8 +278,17 @@ int matrix_entry_and_check(const MatrixForm& form, MatrixIntro intro, void* cont
 
 // [SECTION] Results menu
 
-int results_menu(MenuTables& t, const ResultsMenu& m) {
+int results_menu_notes_row(const ResultsMenu& m, const Notes& notes) {
+  int lowest = 0;
+  for (int i = 0; i < std::clamp(m.item_count, 1, 9); ++i)
+    lowest = std::max(lowest, m.items[i].row);
+  const int below = lowest + 2;
+  return fits(below + notes.count - 1) ? below : m.question_row - notes.count;
+}
+
+int results_menu(MenuTables& t, const ResultsMenu& m, const Notes& notes) {
   print_at(m.question_row, m.question_col, m.question);
+  print_notes(results_menu_notes_row(m, notes), notes);
   int count = std::clamp(m.item_count, 1, 9);
   for (int i = 1; i <= count; ++i) {
     t.item_pos[i][1] = static_cast<int16_t>(m.items[i - 1].row);
@@ -282,19 +305,38 @@ int results_menu(MenuTables& t, const ResultsMenu& m) {
 
 namespace {
 
-int page_span(const Listing& l) { return (std::max(l.page_lines, 2) - 1) * std::max(l.step, 1); }
+// The last row of the notes on a page with a Continue, and on a last page without one.
+int notes_end_row(const Listing& l) { return row_above_key_box(l.continue_row); }
+int last_notes_end_row(const Listing& l) {
+  return !l.continue_after_last && l.menu_row > 0 ? l.menu_row - 1 : notes_end_row(l);
+}
+
+int page_span(const Listing& l, int note_count) {
+  return (listing_page_lines(l, note_count) - 1) * std::max(l.step, 1);
+}
 
 }  // namespace
 
-int listing_pages(const Listing& l) {
-  int span = page_span(l);
+int listing_page_lines(const Listing& l, int note_count) {
+  int lines = std::max(l.page_lines, 2);
+  if (note_count > 0) {
+    // The lines end on the row above the first note, on every page alike.
+    const int end = std::min(notes_end_row(l), last_notes_end_row(l)) - note_count;
+    lines = std::max(std::min(lines, end - l.first_row + 1), 2);
+  }
+  return lines;
+}
+
+int listing_pages(const Listing& l, int note_count) {
+  int span = page_span(l, note_count);
   if (l.last <= l.first) return 1;
   return (l.last - l.first + span - 1) / span;
 }
 
-void numeric_listing(const Listing& l, ListingHeading heading, ListingLine line, void* context) {
-  int pages = listing_pages(l);
-  int span = page_span(l);
+void numeric_listing(const Listing& l, ListingHeading heading, ListingLine line, void* context,
+                     const Notes& notes) {
+  int pages = listing_pages(l, notes.count);
+  int span = page_span(l, notes.count);
   int step = std::max(l.step, 1);
   for (int page = 1; page <= pages; ++page) {
     int start = l.first + (page - 1) * span;
@@ -303,7 +345,10 @@ void numeric_listing(const Listing& l, ListingHeading heading, ListingLine line,
     heading(context, page);
     int row = l.first_row;
     for (int index = start; index <= end; index += step) line(context, index, row++);
-    if (page < pages || l.continue_after_last) menu_continue(static_cast<float>(l.continue_row));
+    const bool with_continue = page < pages || l.continue_after_last;
+    const int notes_end = with_continue ? notes_end_row(l) : last_notes_end_row(l);
+    print_notes(notes_end - notes.count + 1, notes);
+    if (with_continue) menu_continue(static_cast<float>(l.continue_row));
   }
 }
 
@@ -317,7 +362,9 @@ constexpr int name_col = 11;
 constexpr size_t name_cells_first_row = 68;
 constexpr const char* name_too_long = "The name is longer than the two rows above hold.";
 
-int write_records(int fd, const DataFile& f, DataRecord record, void* context) {
+// The records, in index order, each with its CR LF, written in blocks as they are formed.
+bool write_records(platform::OutFile& file, const DataFile& f, DataRecord record, void* context,
+                   platform::FileError& e) {
   char buffer[4096];
   size_t used = 0;
   int fields = std::clamp(f.field_count, 1, max_fields);
@@ -328,7 +375,7 @@ int write_records(int fd, const DataFile& f, DataRecord record, void* context) {
     // fits the buffer once it is written out.
     const std::string text = record_text(values, fields);
     if (used + text.size() + 2 > sizeof buffer) {
-      if (int err = write_all(fd, buffer, used)) return err;
+      if (!platform::write_data(file, buffer, used, e)) return false;
       used = 0;
     }
     std::memcpy(buffer + used, text.data(), text.size());
@@ -336,7 +383,7 @@ int write_records(int fd, const DataFile& f, DataRecord record, void* context) {
     buffer[used++] = '\r';
     buffer[used++] = '\n';
   }
-  return write_all(fd, buffer, used);
+  return platform::write_data(file, buffer, used, e);
 }
 
 }  // namespace
@@ -366,18 +413,17 @@ bool data_file_path(std::string_view typed, std::string& path, std::string& reas
 
 int write_data_file(const std::string& path, const DataFile& f, DataRecord record, void* context,
                     std::string& reason) {
-  const int err = replace_file(path, [&](int fd) { return write_records(fd, f, record, context); });
-  reason = err == 0 ? "" : std::strerror(err);
-  return err;
-}
-
-bool frequency_data_file(const numeric::FreqCurves& c) {
-  return data_file_dialogue(DataFile{18, 1, numeric::freq_points, 4}, [&](int i, float* fields) {
-    fields[0] = c.w[i];
-    fields[1] = c.mag[i];
-    fields[2] = c.dB[i];
-    fields[3] = c.ph[i];
-  });
+  platform::OutFile file;
+  platform::FileError e;
+  if (platform::open_file(path, file, e)) {
+    if (write_records(file, f, record, context, e)) {
+      platform::finish_file(file, e);
+    } else {
+      platform::discard_file(file);
+    }
+  }
+  reason = e.reason;
+  return e.code;
 }
 
 bool data_file_dialogue(const DataFile& f, DataRecord record, void* context) {

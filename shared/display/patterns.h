@@ -1,7 +1,8 @@
 // patterns.h - the dialogue patterns that recur in every program, written once and filled in
 // with each screen's rows, texts, pictures and records: numbers read in place, the Yes/No
 // question, element lists, the entry-and-check forms of polynomials, vectors and matrices,
-// the results menu, the paged numeric listing and the data file dialogue.
+// the results menu, the paged numeric listing and the data file dialogue. The patterns that
+// show a result take its notes (notes.h) and put them on each of its screens.
 // Callbacks are lambdas passed to small templates (no std::function, nothing allocated by the
 // patterns themselves); the templates forward to plain functions in patterns.cpp.
 //
@@ -23,6 +24,7 @@
 
 #include "display/display.h"
 #include "display/menu.h"
+#include "display/notes.h"
 #include "numeric/numeric.h"
 
 namespace display {
@@ -33,6 +35,12 @@ namespace display {
 void restore_screen();
 // Rows first..last wiped by 70 blanks at column 4 each (the inside of the frame, row by row).
 void blank_rows(int first, int last);
+// The Continue that ends a screen of a result's values, with the result's notes above it: the
+// notes on the rows from first_row on, the Continue at key_row or, when the notes reach it,
+// two rows below the last note (row_after_notes). The eigenvalues of an order-n matrix,
+// listed on rows 5..4 + n:
+//   continue_after_notes(6 + n, notes, 6 + n);   // no notes: Continue at 6 + n
+void continue_after_notes(int first_row, const Notes& notes, int key_row);
 
 // [SECTION] Numbers read in place
 
@@ -70,8 +78,9 @@ const char* refuse_not_positive(float v);  // T, w0: asked again while v <= 0
 const char* refuse_zero(float v);          // gains, heights: asked again while v = 0
 
 // The order prompt: ask_number with the order's rules. Asked again while the value is not a
-// whole number from min_order to max_order. Below min_order: no message. Not whole: no
-// message unless not_whole is given. Above max_order: the reason ("   At most 6 is possible
+// whole number from min_order to max_order. Not whole: no message unless not_whole is given,
+// which every fraction above 0 gets (0.5 below a least order of 1 as well as 1.5). Other
+// values below min_order: no message. Above max_order: the reason ("   At most 6 is possible
 // here." when reason is null), shown at (reason_row, 5) as ask_number shows it.
 // The order of a state model:
 //   int n = read_order({10, "   Input the system order n", 1, 8, 11,
@@ -143,8 +152,12 @@ struct ListPaging {
 // Both return the row of the last line written, or next_first_row - 1 when the last line
 // ended its page; callers place their question relative to it. The initial state of a run:
 //   enter_elements({"          x", "(0) = ", &x0[0], 1, n, 0, 0}, {5, 11, 0, 0, 0, nullptr, 0});
+// A check listing of a result takes the result's notes: every page that ends with a Continue
+// shows them on the rows right above its key box (the last note on row_above_key_box of
+// continue_row), and a page holds fewer lines where its lines would reach them. The last page
+// is the caller's: it shows the notes under the last line (continue_after_notes).
 int enter_elements(const ElementList& list, const ListPaging& paging);
-int check_elements(const ElementList& list, const ListPaging& paging);
+int check_elements(const ElementList& list, const ListPaging& paging, const Notes& notes = {});
 
 // [SECTION] Polynomial entry and check
 //
@@ -267,9 +280,12 @@ int matrix_entry_and_check(const MatrixForm& form, Intro&& intro) {
 
 // [SECTION] Results menu
 // results_menu - one showing of a results menu: the question at (question_row, question_col),
-// then the items through menu_select with the program's tables. Returns the chosen item
-// 1..item_count. The caller runs the item's action and shows the menu again as its screens
-// say. The results of a time response:
+// the result's notes, then the items through menu_select with the program's tables. Returns
+// the chosen item 1..item_count. The caller runs the item's action and shows the menu again as
+// its screens say. The notes stand under the menu, from the second row below its lowest item
+// (the row under that item's key box); where they would not fit there above the frame's band
+// (a menu at the foot of a listing page), they stand on the rows right above the question.
+// The results of a time response:
 //   const ResultsMenu menu{20, 5, "   Do you want to see a plot, numerical data or quit?",
 //                          {{22, 10, "See Plot"}, {22, 25, "Numerical Data"},
 //                           {22, 46, "Write Data File"}, {22, 68, "Quit"}}, 4};
@@ -281,7 +297,9 @@ struct ResultsMenu {
   MenuItem items[9];  // row, column, text of each item
   int item_count;
 };
-int results_menu(MenuTables& t, const ResultsMenu& m);
+int results_menu(MenuTables& t, const ResultsMenu& m, const Notes& notes = {});
+// The first row of the notes under the menu (see above).
+int results_menu_notes_row(const ResultsMenu& m, const Notes& notes);
 
 // [SECTION] Numeric listing
 // Lines for the indices first, first + step, ..., up to last. A page holds page_lines lines
@@ -296,8 +314,14 @@ int results_menu(MenuTables& t, const ResultsMenu& m);
 //       print_at(row, 10, picture("##  ", static_cast<float>(k)));
 //       print_at(row, 14, picture("      ##.###  ", static_cast<float>(k) * T));
 //       print_at(row, 28, picture("        ####.####", y[k])); });
-// Frequency response, odd points 1..29 and 29..57: Listing{1, 57, 2, 15, 9, 28, false} and the
-// menu below page 2 by the caller.
+// Frequency response, odd points 1..29 and 29..57: Listing{1, 57, 2, 15, 9, 28, false, 26} and
+// the menu below page 2 by the caller, its question on row 26.
+// The listing of a result takes the result's notes: every page shows them on the rows right
+// above its Continue box (the last note on row_above_key_box of continue_row), or, on a last
+// page without a Continue, right above menu_row (the question of the caller's menu, which
+// shows the notes there too: results_menu). Where the lines of a page would reach the notes,
+// every page holds fewer lines (the same number on each, so the last line of a page is still
+// the first of the next); without notes the pages are as above.
 struct Listing {
   int first;
   int last;
@@ -306,22 +330,27 @@ struct Listing {
   int first_row;
   int continue_row;  // 28
   bool continue_after_last;
+  int menu_row = 0;  // without continue_after_last: the question row of the caller's menu
 };
-int listing_pages(const Listing& l);
+// The pages, and the lines each holds, for a result with note_count notes.
+int listing_pages(const Listing& l, int note_count = 0);
+int listing_page_lines(const Listing& l, int note_count = 0);
 
 using ListingHeading = void (*)(void* context, int page);
 using ListingLine = void (*)(void* context, int index, int row);
-void numeric_listing(const Listing& l, ListingHeading heading, ListingLine line, void* context);
+void numeric_listing(const Listing& l, ListingHeading heading, ListingLine line, void* context,
+                     const Notes& notes);
 
 template <class Heading, class Line>
-void numeric_listing(const Listing& l, Heading&& heading, Line&& line) {
+void numeric_listing(const Listing& l, Heading&& heading, Line&& line, const Notes& notes = {}) {
   struct Context {
     Heading& heading;
     Line& line;
   } context{heading, line};
   numeric_listing(
       l, [](void* c, int page) { static_cast<Context*>(c)->heading(page); },
-      [](void* c, int index, int row) { static_cast<Context*>(c)->line(index, row); }, &context);
+      [](void* c, int index, int row) { static_cast<Context*>(c)->line(index, row); }, &context,
+      notes);
 }
 
 // [SECTION] Data file
@@ -339,8 +368,10 @@ void numeric_listing(const Listing& l, Heading&& heading, Line&& line) {
 // touches an existing one. An existing file that is not writable is not replaced.
 // Every failure shows "Incorrect drive specified or no disk in the drive." at (11, 5) and the
 // system's reason (e.g. "Permission denied") at (12, 5), and asks for the name again.
-// Time response: DataFile{18, 0, L, 2} with record = [&](int k, float* f) { f[0] = k * T;
-// f[1] = y[k]; }; the state-variable program writes 13 blanks.
+// The records are formed by the arithmetic (tf::time_record and the like, which the batch
+// calculator writes too). The time response: DataFile{18, 0, L, time_record_fields} with
+// record = [&](int k, float* f) { time_record(t, T, k, f); }; the state-variable program
+// writes 13 blanks.
 constexpr int max_fields = 8;
 struct DataFile {
   int name_blanks;  // 18, 13, ...
@@ -368,8 +399,5 @@ bool data_file_dialogue(const DataFile& f, Record&& record) {
       f, [](void* c, int index, float* fields) { (*static_cast<R*>(c))(index, fields); },
       const_cast<void*>(static_cast<const void*>(&record)));
 }
-
-// The data file of a frequency response: 57 records w, mag, dB, ph (name blanks 18).
-bool frequency_data_file(const numeric::FreqCurves& c);
 
 }  // namespace display

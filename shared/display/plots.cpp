@@ -1,5 +1,6 @@
 // plots.cpp - the time-response plot, the state and estimate plot and the Bode plot.
-// Draws through the display model only; each plot ends with its own "Continue" at row 28.
+// Draws through the display model only; each draw_* entry draws its plot, each plot_* entry
+// draws it and ends with its own "Continue" at row 28.
 //
 // [SECTION] Scales shared by the two time plots
 // [SECTION] Time response
@@ -12,6 +13,7 @@
 
 #include "display/display.h"
 #include "display/menu.h"
+#include "display/notes.h"
 
 namespace display {
 
@@ -120,9 +122,19 @@ void point_block(float x, float r) {
 }
 
 void prepare_time_screen() {
-  select_graphics_mode();
   set_window(Window::full);
   clear_screen();
+}
+
+// The notes of a plot on the free rows given, from the top, one a row.
+void plot_notes(const Notes& notes, const int (&rows)[max_notes]) {
+  for (int i = 0; i < notes.count; ++i) print_note(rows[i], notes.line(i));
+}
+
+// The time plots' free rows: row 1 above the header, the row under the time labels (or above
+// them when they stand on row 26, the lowest they reach) and row 30 under the key box.
+void time_plot_notes(const Notes& notes, const TimeScale& s) {
+  plot_notes(notes, {1, s.label_row == 26 ? 25 : 26, 30});
 }
 
 void header_extremes(const Extremes& x, float T) {
@@ -150,8 +162,8 @@ void axes(const TimeScale& s, const Extremes& x) {
 
 // [SECTION] Time response
 
-void plot_time_response(const float* y, float mode, const std::string& caption, float T,
-                        float state_number, float gain, float N) {
+void draw_time_response(const float* y, float mode, const std::string& caption, float T,
+                        float state_number, float gain, float N, const Notes& notes) {
   (void)state_number;
   int last = sample_count(N);
   Extremes x;
@@ -175,12 +187,20 @@ void plot_time_response(const float* y, float mode, const std::string& caption, 
   print_line_at(s.label_row, 71, free_format(N * T));
   print_line_at(s.label_row, 7, "0");
   if (mode == 0) print_line_at(7, 1, caption);
+  time_plot_notes(notes, s);
+}
+
+void plot_time_response(const float* y, float mode, const std::string& caption, float T,
+                        float state_number, float gain, float N, const Notes& notes) {
+  select_graphics_mode();
+  draw_time_response(y, mode, caption, T, state_number, gain, N, notes);
   menu_continue(28);
 }
 
 // [SECTION] State and estimate
 
-void plot_state_estimate(const float* y, const float* e, float state_number, float T, float N) {
+void draw_state_estimate(const float* y, const float* e, float state_number, float T, float N,
+                         const Notes& notes) {
   int last = sample_count(N);
   Extremes x;
   for (int k = 0; k <= last; ++k) {
@@ -223,6 +243,13 @@ void plot_state_estimate(const float* y, const float* e, float state_number, flo
     print_line_at(11, 52, " = Output");
     print_line_at(12, 52, " = Output Estimate");
   }
+  time_plot_notes(notes, s);
+}
+
+void plot_state_estimate(const float* y, const float* e, float state_number, float T, float N,
+                         const Notes& notes) {
+  select_graphics_mode();
+  draw_state_estimate(y, e, state_number, T, N, notes);
   menu_continue(28);
 }
 
@@ -281,13 +308,12 @@ bool drawable(float v) { return std::isfinite(v) && std::fabs(v) < 10000.0f; }
 
 }  // namespace
 
-void plot_bode(const numeric::FreqTable& dB, const numeric::FreqTable& ph,
+void draw_bode(const numeric::FreqTable& dB, const numeric::FreqTable& ph,
                const numeric::FreqTable& w, const numeric::FreqTable& grid, float K,
-               const std::string& title) {
+               const std::string& title, const Notes& notes) {
   Curve mag = curve_extremes(dB, bode_top + bode_span / 4);
   Curve phase = curve_extremes(ph, bode_top + bode_span * 3 / 4);
 
-  select_graphics_mode();
   set_window(Window::standard);
   clear_screen();
   box(40, bode_top, 630, bode_bottom);
@@ -351,6 +377,15 @@ void plot_bode(const numeric::FreqTable& dB, const numeric::FreqTable& ph,
 
   if (drawable(m[29])) print_line_at(round_index(m[29] / 12), 44, "Mag");
   if (drawable(p[29])) print_line_at(round_index(p[29] / 12), 44, "Phase");
+  // Rows 1 and 2 above the header, row 30 under the key box.
+  plot_notes(notes, {1, 2, 30});
+}
+
+void plot_bode(const numeric::FreqTable& dB, const numeric::FreqTable& ph,
+               const numeric::FreqTable& w, const numeric::FreqTable& grid, float K,
+               const std::string& title, const Notes& notes) {
+  select_graphics_mode();
+  draw_bode(dB, ph, w, grid, K, title, notes);
   menu_continue(28);
 }
 

@@ -1,12 +1,19 @@
 // plots.h - the three plots: time response, state and estimate, frequency response (Bode).
-// Each clears the whole screen, draws, offers "Continue" at row 28 and returns when it is
-// chosen. None redraws the frame: afterwards the caller restores the screen (for example
-// with display::restore_screen() of patterns.h) before its next menu.
+// Each plot has two entries: draw_* clears the whole screen and draws the plot into the frame
+// and returns, with no menu (what vlmcalc --plot writes); plot_* draws it the same way, offers
+// "Continue" at row 28 and returns when it is chosen (the screens). None redraws the frame:
+// afterwards the caller restores the screen (for example with display::restore_screen() of
+// patterns.h) before its next menu.
+// Each takes the notes of the result it plots (notes.h); a plot without notes is drawn as it
+// is without them. The notes stand on rows that neither the axes, the labels nor the key box
+// use, from the top: on the time plots row 1, then the row under the time labels (26, or 25
+// where the labels are on row 26) and row 30; on the Bode plot rows 1, 2 and 30.
 // All reals are float; the arrays belong to the caller and are only read.
 #pragma once
 
 #include <string>
 
+#include "display/notes.h"
 #include "numeric/numeric.h"
 
 namespace display {
@@ -37,8 +44,10 @@ namespace display {
 //     1E8 are shown as they are (identical to the +-1E8 start for values within it);
 //   - scales that would overflow 32-bit reals are formed from halved values, so every point
 //     lands between rows 70 and 370.
+void draw_time_response(const float* y, float mode, const std::string& caption, float T,
+                        float state_number, float gain, float N, const Notes& notes = {});
 void plot_time_response(const float* y, float mode, const std::string& caption, float T,
-                        float state_number, float gain, float N);
+                        float state_number, float gain, float N, const Notes& notes = {});
 
 // [SECTION] State and estimate
 // plot_state_estimate - y(0..N) as blocks and its estimate e(0..N) as crosses on one scale.
@@ -49,7 +58,10 @@ void plot_time_response(const float* y, float mode, const std::string& caption, 
 //   T, N    [in] as for plot_time_response.
 // Scale and labels as the time plot over the common extremes of both sequences, except
 // that in case B the box top stays at row 67. Degenerate input as for the time plot.
-void plot_state_estimate(const float* y, const float* e, float state_number, float T, float N);
+void draw_state_estimate(const float* y, const float* e, float state_number, float T, float N,
+                         const Notes& notes = {});
+void plot_state_estimate(const float* y, const float* e, float state_number, float T, float N,
+                         const Notes& notes = {});
 
 // [SECTION] Frequency response
 // plot_bode - magnitude (dB) and phase (degrees) of points 1..57 against a logarithmic
@@ -73,8 +85,11 @@ void plot_state_estimate(const float* y, const float* e, float state_number, flo
 //     is not finite is not printed;
 //   - as for the time plot, the extremes start from the first finite value, and ranges
 //     that would overflow are formed from halved values.
+void draw_bode(const numeric::FreqTable& dB, const numeric::FreqTable& ph,
+               const numeric::FreqTable& w, const numeric::FreqTable& grid, float K,
+               const std::string& title, const Notes& notes = {});
 void plot_bode(const numeric::FreqTable& dB, const numeric::FreqTable& ph,
                const numeric::FreqTable& w, const numeric::FreqTable& grid, float K,
-               const std::string& title);
+               const std::string& title, const Notes& notes = {});
 
 }  // namespace display

@@ -1,11 +1,13 @@
-// accuracy_linear.cpp - check_linear_system and check_inverse: the stored 32-bit system
-// solved again in double by LU with partial pivoting (Eigen), refined with residuals formed
-// in twice double precision, its componentwise condition number, and the verdict on the
-// 32-bit result.
+// accuracy_linear.cpp - check_linear_system and check_inverse: the stored 32-bit system solved
+// again, in double by LU with partial pivoting (Eigen) refined with residuals formed in twice
+// double precision, and where double is not enough (a condition above wide_condition, or an
+// exactly zero pivot in double) by the same steps in 384-bit reals; each shown element judged
+// against that solution by result_agrees at the scale of the largest.
 #include <Eigen/LU>
 #include <algorithm>
 
 #include "numeric/accuracy_detail.h"
+#include "numeric/accuracy_wide.h"
 
 namespace numeric {
 
@@ -15,6 +17,12 @@ using detail::eps64;
 using detail::inf;
 using detail::MatD;
 using detail::VecD;
+using detail::Wider;
+
+// Above this condition the double solution is left for the one in 384-bit reals: refinement
+// with residuals of twice double precision gives the double nearest to the exact solution while
+// the condition is well below 1/eps64 (4.5E+15); 1E+12 keeps a margin of three digits.
+constexpr double wide_condition = 1E12;
 
 // y - M x with every product and sum error carried along (Ogita, Rump and Oishi's Dot2:
 // fma gives each product's rounding error exactly, two-sum each sum's), so the residual is
@@ -53,47 +61,144 @@ VecD refined_solve(const Eigen::PartialPivLU<MatD>& lu, const MatD& M, const Vec
   return x;
 }
 
-// The stored matrix in double, its LU factors, its refined inverse and its condition number
-// for a change of each element relative to itself (what 32-bit rounding of the typed
-// elements does), Skeel's || |A^-1| |A| || in the infinity norm: unlike the plain condition
-// number it does not call a well-posed system with rows of very different sizes nearly
-// singular (diag(1E-30, 1) has 1, not 1E+30), and it is at most the infinity-norm condition.
-// False when A is singular as far as double precision can tell (an exactly zero pivot, or a
-// condition number above singular_condition).
+// The same steps in 384-bit reals: LU with partial pivoting of the stored matrix (its 32-bit
+// elements are exact), each solve refined twice with residuals in those reals. Each refined
+// solution is the exact one to about 1E-115 times the condition.
+struct WideLU {
+  int n = 0;
+  Wider A[max_order][max_order];   // the stored matrix
+  Wider LU[max_order][max_order];  // its factors, rows exchanged as perm says
+  int perm[max_order] = {};
+
+  // False when a pivot is exactly 0.
+  bool factor(const Matrix& M, int order) {
+    n = order;
+    for (int i = 0; i < n; ++i) {
+      perm[i] = i;
+      for (int j = 0; j < n; ++j) LU[i][j] = A[i][j] = detail::wide<Wider>(M[i + 1][j + 1]);
+    }
+    for (int k = 0; k < n; ++k) {
+      int p = k;
+      for (int i = k + 1; i < n; ++i) {
+        if (abs(LU[i][k]) > abs(LU[p][k])) p = i;
+      }
+      if (LU[p][k] == 0) return false;
+      if (p != k) {
+        for (int j = 0; j < n; ++j) std::swap(LU[p][j], LU[k][j]);
+        std::swap(perm[p], perm[k]);
+      }
+      for (int i = k + 1; i < n; ++i) {
+        LU[i][k] /= LU[k][k];
+        for (int j = k + 1; j < n; ++j) LU[i][j] -= LU[i][k] * LU[k][j];
+      }
+    }
+    return true;
+  }
+
+  void lu_solve(const Wider* b, Wider* x) const {
+    for (int i = 0; i < n; ++i) {
+      x[i] = b[perm[i]];
+      for (int j = 0; j < i; ++j) x[i] -= LU[i][j] * x[j];
+    }
+    for (int i = n - 1; i >= 0; --i) {
+      for (int j = i + 1; j < n; ++j) x[i] -= LU[i][j] * x[j];
+      x[i] /= LU[i][i];
+    }
+  }
+
+  // x of A x = b, rounded to double; refined twice unless refine is false.
+  void solve(const Wider* b, double* out, bool refine = true) const {
+    Wider x[max_order], r[max_order], dx[max_order];
+    lu_solve(b, x);
+    for (int step = 0; step < (refine ? 2 : 0); ++step) {
+      for (int i = 0; i < n; ++i) {
+        r[i] = b[i];
+        for (int j = 0; j < n; ++j) r[i] -= A[i][j] * x[j];
+      }
+      lu_solve(r, dx);
+      for (int i = 0; i < n; ++i) x[i] += dx[i];
+    }
+    for (int i = 0; i < n; ++i) out[i] = detail::wide_to_double(x[i]);
+  }
+};
+
+// The stored matrix and what the judgement needs of it: its inverse (to double accuracy) and
+// its condition number for a change of each element relative to itself (what 32-bit rounding
+// of the typed elements does), Skeel's || |A^-1| |A| || in the infinity norm: unlike the plain
+// condition number it does not call a well-posed system with rows of very different sizes
+// nearly singular (diag(1E-30, 1) has 1, not 1E+30), and it is at most the infinity-norm
+// condition. Solutions come from the double factors while the condition is at most
+// wide_condition, else from the 384-bit ones.
 struct Factored {
   MatD M;
   Eigen::PartialPivLU<MatD> lu;
   MatD inverse;
   double condition = inf;
+  bool wide = false;
+  WideLU w;
+
+  VecD solve(const VecD& y, bool refine = true) const {
+    if (!wide) return refine ? refined_solve(lu, M, y) : VecD(lu.solve(y));
+    Wider b[max_order];
+    double x[max_order];
+    for (int i = 0; i < w.n; ++i) b[i] = detail::wide<Wider>(y(i));
+    w.solve(b, x, refine);
+    VecD r(w.n);
+    for (int i = 0; i < w.n; ++i) r(i) = x[i];
+    return r;
+  }
 };
 
+double skeel_condition(const MatD& inverse, const MatD& M) {
+  return (inverse.cwiseAbs() * M.cwiseAbs()).rowwise().sum().maxCoeff();
+}
+
+// The inverse from the factors as they stand (refine false) or refined, and its condition.
+void invert(Factored& f, int n, bool refine) {
+  for (int j = 0; j < n; ++j) f.inverse.col(j) = f.solve(VecD::Unit(n, j), refine);
+  f.condition = skeel_condition(f.inverse, f.M);
+}
+
+// False when A is singular as far as 384-bit reals can tell: an exactly zero pivot, or a
+// condition above singular_condition (or not finite). Which factors serve is decided on the
+// condition of the unrefined inverse: refinement is meaningless where the matrix is singular
+// (it may even return moderate values for a column that has no solution).
 bool factor(const Matrix& A, int n, Factored& f) {
   f.M = detail::to_double(A, n);
   f.lu.compute(f.M);
-  for (int i = 0; i < n; ++i) {
-    if (f.lu.matrixLU()(i, i) == 0.0) {
-      return false;
+  bool regular = true;
+  for (int i = 0; i < n; ++i) regular = regular && f.lu.matrixLU()(i, i) != 0.0;
+  f.inverse.resize(n, n);
+  if (regular) {
+    invert(f, n, false);
+    if (f.condition <= wide_condition) {
+      invert(f, n, true);
+      return true;
     }
   }
-  f.inverse.resize(n, n);
-  for (int j = 0; j < n; ++j) {
-    f.inverse.col(j) = refined_solve(f.lu, f.M, VecD::Unit(n, j));
+  f.wide = true;
+  if (!f.w.factor(A, n)) {
+    f.condition = inf;
+    return false;
   }
-  f.condition = (f.inverse.cwiseAbs() * f.M.cwiseAbs()).rowwise().sum().maxCoeff();
-  return std::isfinite(f.condition) && f.condition <= singular_condition;
+  invert(f, n, false);
+  if (!(f.condition <= singular_condition)) return false;
+  invert(f, n, true);
+  return f.condition <= singular_condition;
 }
 
-// The 32-bit results (n x m, the columns of a solution or an inverse) against the double
-// ones: the score is the largest element error over the largest element, in units of eps32
-// times the condition. On any verdict but check_fine the shown values are replaced by the
-// double ones rounded to 32-bit; bit i of changed is set when row i changed.
+// The 32-bit results (n x m, the columns of a solution or an inverse) against the accurate
+// ones. On any verdict but check_fine the shown values are replaced by the accurate ones
+// rounded to 32-bit; bit i of changed is set when row i changed.
 using MatF = Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, 0, max_order, max_order>;
 
 CheckResult judge(const Factored& f, float flag, const MatD& exact, MatF& shown) {
   CheckResult result{};
   result.condition = f.condition;
   MatF rounded(exact.rows(), exact.cols());
+  const double scale = exact.cwiseAbs().maxCoeff();
   double error = flag != 0.0f ? inf : 0.0;  // a regular matrix called singular
+  bool agree = flag == 0.0f;
   for (Eigen::Index i = 0; i < exact.rows(); ++i) {
     for (Eigen::Index j = 0; j < exact.cols(); ++j) {
       if (!detail::to_float(exact(i, j), rounded(i, j))) {
@@ -101,29 +206,31 @@ CheckResult judge(const Factored& f, float flag, const MatD& exact, MatF& shown)
         result.score = inf;
         return result;
       }
+      rounded(i, j) = rounded(i, j) + 0.0f;  // no -0
       if (flag == 0.0f) {
         const double e = std::fabs(shown(i, j) - exact(i, j));
         error = std::isfinite(e) ? std::max(error, e) : inf;
+        agree = agree &&
+                (shown(i, j) == rounded(i, j) || result_agrees(shown(i, j), exact(i, j), scale));
       }
     }
   }
-  result.score = detail::relative_score(error, exact.cwiseAbs().maxCoeff(), f.condition);
-  if (f.condition > nearly_singular_condition) {
-    result.verdict = check_nearly_singular;
-  } else {
-    result.verdict = result.score <= check_threshold ? check_fine : check_recomputed;
+  result.score = scale > 0.0 ? error / (result_tolerance * scale) : (error == 0.0 ? 0.0 : inf);
+  if (agree) {
+    result.verdict = check_fine;
+    return result;
   }
-  if (result.verdict != check_fine) {
-    for (Eigen::Index i = 0; i < exact.rows(); ++i) {
-      for (Eigen::Index j = 0; j < exact.cols(); ++j) {
-        if (shown(i, j) != rounded(i, j) ||
-            std::signbit(shown(i, j)) != std::signbit(rounded(i, j))) {
-          result.changed |= 1 << (i + 1);
-        }
+  result.verdict =
+      f.condition > nearly_singular_condition ? check_nearly_singular : check_recomputed;
+  for (Eigen::Index i = 0; i < exact.rows(); ++i) {
+    for (Eigen::Index j = 0; j < exact.cols(); ++j) {
+      if (flag != 0.0f || shown(i, j) != rounded(i, j) ||
+          std::signbit(shown(i, j)) != std::signbit(rounded(i, j))) {
+        result.changed |= 1 << (i + 1);
       }
     }
-    shown = rounded;
   }
+  shown = rounded;
   return result;
 }
 
@@ -132,28 +239,31 @@ bool usable(const Matrix& A, int n) {
   return n >= 1 && n <= max_order && detail::finite_matrix(A, n);
 }
 
+// The verdict on a matrix singular as far as 384-bit reals can tell: the score is 0 when the
+// 32-bit solver said so too (flag != 0), else infinite.
+CheckResult singular(double condition, float flag) {
+  CheckResult result{};
+  result.verdict = check_singular;
+  result.condition = condition;
+  result.score = flag != 0.0f ? 0.0 : inf;
+  return result;
+}
+
 }  // namespace
 
 CheckResult check_linear_system(const Matrix& A, const Vector& y, int n, float flag, Vector& x) {
   CheckResult result{};
   result.verdict = check_bad_input;
-  if (!usable(A, n)) {
+  if (!usable(A, n) || !detail::finite_vector(y, n)) {
     return result;
   }
-  VecD yd(n);
   MatF shown(n, 1);
-  for (int i = 0; i < n; ++i) {
-    if (!std::isfinite(y[i + 1])) {
-      return result;
-    }
-    yd(i) = y[i + 1];
-    shown(i, 0) = x[i + 1];
-  }
+  for (int i = 0; i < n; ++i) shown(i, 0) = x[i + 1];
   Factored f;
   if (!factor(A, n, f)) {
-    return detail::singular_result(f.condition, flag);
+    return singular(f.condition, flag);
   }
-  result = judge(f, flag, refined_solve(f.lu, f.M, yd), shown);
+  result = judge(f, flag, f.solve(detail::to_double(y, n)), shown);
   for (int i = 0; i < n; ++i) {
     x[i + 1] = shown(i, 0);
   }
@@ -168,7 +278,7 @@ CheckResult check_inverse(const Matrix& A, int n, float flag, Matrix& B) {
   }
   Factored f;
   if (!factor(A, n, f)) {
-    return detail::singular_result(f.condition, flag);
+    return singular(f.condition, flag);
   }
   MatF shown(n, n);
   for (int i = 0; i < n; ++i) {

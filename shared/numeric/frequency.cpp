@@ -159,9 +159,11 @@ int frequency_response(const char* /*mode*/, float K, float w0, float T, int n, 
       db = -freq_db_limit;
       phase = 0.0f;
     } else if (absD == 0.0f) {
+      // A pole on the circle: the phase is undefined there, shown as 0.
       status |= freq_pole_on_circle;
       m = freq_mag_limit;
       db = freq_db_limit;
+      phase = 0.0f;
     } else {
       m = magnitude(absN, absD, gain);
       if (!(m <= freq_mag_limit)) {
@@ -171,6 +173,9 @@ int frequency_response(const char* /*mode*/, float K, float w0, float T, int n, 
       } else if (m == 0.0f) {
         status |= freq_zero_magnitude;
         db = -freq_db_limit;
+        // N = 0 there: the phase is undefined, shown as 0 (a magnitude that only underflows
+        // keeps its phase).
+        if (absN == 0.0f) phase = 0.0f;
       } else {
         db = std::log(m) * 8.6859f;
         if (db < -freq_db_limit) {
@@ -239,11 +244,13 @@ void frequency_response_marked(float K, float w0, float T, int n, const Poly& b,
         status |= freq_pole_on_circle;
         m = freq_mag_limit;
         db = freq_db_limit;
+        phase = 0.0f;
       } else if (absN == 0.0) {
         kind[i] = freq_point_zero;
         status |= freq_zero_magnitude;
         m = 0.0f;
         db = -freq_db_limit;
+        phase = 0.0f;
       } else {
         const double g = gain;
         m = static_cast<float>(g * absN / absD);

@@ -260,9 +260,11 @@ struct FreqCurves {
 //   mag   [out] FreqTable, |N| K / |D|, a ratio.
 //   ph, dB and mag are floored to multiples of 1/16384.
 //   Returns the FreqStatus bits of all points (0 = all as usual). Never NaN or infinite:
-//   - mag = 0 (N = 0 at a point, or K = 0): dB = -600 (freq_zero_magnitude);
+//   - mag = 0 (N = 0 at a point, or K = 0): dB = -600 (freq_zero_magnitude); where N = 0 the
+//     phase is undefined and ph = 0;
 //   - |D| = 0 (a pole on the unit circle at a grid point) or mag above 1E30: mag = 1E30,
-//     dB = +600 (freq_pole_on_circle); the phase is formed as usual;
+//     dB = +600 (freq_pole_on_circle); where |D| = 0 the phase is undefined and ph = 0, above
+//     1E30 it is formed as usual;
 //   - K < 0: mag = |N| |K| / |D| and the phase is that of -N/D, i.e. of K b(z)/a(z)
 //     (freq_negative_gain);
 //   - dB is limited to [-600, 600] (magnitudes below 1E-30 show -600);
@@ -344,7 +346,6 @@ inline bool result_agrees(double shown, double reference, double scale) {
 // where its members are not, with the cluster's spread in a note; the mean of a cluster
 // inside the unit circle lies inside it, so a stable cluster is never shown as unstable.
 //
-//
 // The side of the unit circle, as the user reads it: a value that lies farther than
 // circle_margin from the circle is shown on its side both as a 32-bit value and in the seven
 // significant digits that the screens and vlmcalc print (the accurate value rounded to 32-bit
@@ -357,36 +358,34 @@ inline bool result_agrees(double shown, double reference, double scale) {
 constexpr double circle_margin = 1E-12;
 constexpr double circle_band = 1E-6;
 
-// The score of the linear checks and of the designs (accuracy_linear.cpp, accuracy_design.cpp)
-// is an error in units of eps32 times the problem's condition, accepted when at most
-// check_threshold:
-//   - Linear systems and inverses: max |x32 - x| / max |x| over eps32 times the condition
-//     number || |A^-1| |A| || (infinity norm) of the stored matrix: the condition for a change
-//     of each element relative to itself, as rounding the typed elements makes. It does not
-//     call a well-posed system with rows of very different sizes nearly singular (diag(1E-30,
-//     1) has condition 1, its 1-norm condition number is 1E+30) and is at most the
-//     infinity-norm condition number.
-// The threshold, 8192 (2^13, a relative error of about 1E-3 times the condition): the
-// accurate values rounded to 32-bit score at most 1/2, and Gaussian elimination with partial
-// pivoting scores about 1 or less on a system that is not nearly singular, unless its
-// arithmetic over- or underflows (then infinitely).
+// The score of the designs (accuracy_design.cpp) is an error in units of eps32 times the
+// problem's condition, accepted when at most check_threshold, 8192 (2^13, a relative error of
+// about 1E-3 times the condition). (The utility's linear systems, inverses, products, partial
+// fractions, sequences and filter responses are judged by result_tolerance: their block below.)
 constexpr double check_threshold = 8192.0;
 
-// Linear systems: above this condition number the stored matrix is nearly singular: 32-bit
-// rounding of its elements alone may change the solution by more than 10 percent (condition
-// times eps32 above 0.1), so the double solution and the condition are shown.
+// Linear systems: above this condition number (Skeel's || |A^-1| |A| ||, below) the stored
+// matrix is nearly singular: 32-bit rounding of its elements alone may change the solution by
+// more than 10 percent (condition times eps32 above 0.1). Where the 32-bit solution of such a
+// matrix fails, the screens show the accurate solution of the stored system with a note that
+// names the condition: the values are right for the numbers as stored, and a relative change
+// of the elements by e (6E-08 for the rounding of typed decimals) may move them by up to the
+// condition times e of the largest.
 constexpr double nearly_singular_condition = 1E6;
 
-// Above this condition number even the refined double solution is not trustworthy: the
-// matrix is singular as far as double precision can tell.
-constexpr double singular_condition = 1E14;
+// Above this condition number the matrix is singular as far as the 384-bit solution of the
+// linear checks can tell (it determines the solution to about 1E-115 times the condition).
+// The 32-bit elements of a regular matrix of order 8 whose elements are not farther apart
+// than 2^24 give at most about 1E+63.
+constexpr double singular_condition = 1E80;
 
 enum CheckVerdict : int {
   check_fine = 0,             // the 32-bit result stands: show it unchanged, no note
   check_recomputed = 1,       // it is wrong: the accurate values replaced it (note line)
-  check_nearly_singular = 2,  // linear: condition above 1E6: the double solution replaced
-                              // it (note line with the condition)
-  check_singular = 3,         // linear: singular also in double: no solution exists
+  check_nearly_singular = 2,  // linear: wrong, and the condition is above 1E6: the accurate
+                              // solution replaced it (note line with the condition)
+  check_singular = 3,         // linear: singular in exact arithmetic as far as 384-bit reals
+                              // tell (partial fractions: coinciding roots): no solution
   check_overflow = 4,         // the accurate answer does not fit in 32-bit reals
   check_bad_input = 5,        // order outside 1..10, a value not finite, or a[n] = 0
   check_uncertain = 6,        // roots, eigenvalues, poles: the reference does not
@@ -457,38 +456,100 @@ CheckResult check_eigenvalues(const Matrix& A, int n, Vector& re, Vector& im);
 CheckResult check_closed_loop_poles(const Matrix& A, const Vector& b, const Vector& g, int n,
                                     Vector& re, Vector& im);
 
+// ---- The utility program's results: linear systems and inverses, products, partial
+// ---- fractions and their sequence, the filter's frequency response.
+//
+// These checks use the yardstick above: each shown value against the accurate answer for the
+// stored numbers, at the scale of the largest magnitude of the result it belongs to (the
+// elements of a solution or of an inverse, the coefficients of a product or of an expansion,
+// the samples of a sequence), also standing where it equals the accurate value rounded to
+// 32-bit (a value below the smallest normal real keeps fewer digits). Where one value fails,
+// every value of the result is replaced by the accurate one rounded to 32-bit. score: the
+// largest error over result_tolerance times the scale (at most 1 stands; infinite when a value
+// is not finite). The accurate answers come from double where it is enough and from
+// extended precision where it is not (accuracy_wide.h: binary reals of 128 and 384 bits).
+
 // check_linear_system - is x the solution of A x = y?
 //   A, y  [in]     the stored system (solve_linear_system destroys its copies).
 //   n     [in]     order, 1..10.
 //   flag  [in]     the solver's singular flag (x is not read when it is 1).
 //   x     [in,out] Vector, x[1..n]: the 32-bit solution. On check_recomputed and
-//                  check_nearly_singular: the double solution rounded to 32-bit. Otherwise
+//                  check_nearly_singular: the accurate solution rounded to 32-bit. Otherwise
 //                  unchanged.
-// Double solution: LU with partial pivoting of the stored matrix, refined with residuals
-// formed in twice double precision (fma), so it is the exact solution of the stored system
-// to double accuracy while the condition is below singular_condition.
+// Accurate solution: LU with partial pivoting of the stored matrix in double, refined with
+// residuals formed in twice double precision (fma), so it is the exact solution of the stored
+// system to double accuracy; where the condition is above 1E+12 or a pivot is exactly 0 in
+// double, the same steps in 384-bit reals. condition: Skeel's || |A^-1| |A| || (infinity
+// norm), the condition for a change of each element relative to itself, as rounding the typed
+// elements makes; it does not call a well-posed system with rows of very different sizes
+// nearly singular (diag(1E-30, 1) has condition 1, its 1-norm condition number is 1E+30).
 // Verdicts:
-//   check_fine             condition at most 1E6 and score at most check_threshold;
-//   check_nearly_singular  condition above 1E6 (also when the 32-bit solver found an exact
-//                          zero pivot that double does not): show x and the condition;
-//   check_recomputed       condition at most 1E6 but the 32-bit solution is wrong: an
-//                          overflow or underflow inside the elimination (elements near the
-//                          largest real), or a zero pivot found by rounding alone;
-//   check_singular         an exact zero pivot in double, or condition above 1E14;
+//   check_fine             every element agrees (whatever the condition: a nearly singular
+//                          matrix whose 32-bit solution is right shows it without a note);
+//   check_recomputed       an element fails (or the 32-bit solver found a zero pivot in a
+//                          regular matrix) and the condition is at most 1E6;
+//   check_nearly_singular  the same with a condition above 1E6;
+//   check_singular         an exact zero pivot in 384-bit reals, or condition above
+//                          singular_condition: no solution exists;
 //   check_overflow         the solution exists but an element exceeds the largest real;
 //   check_bad_input        n outside 1..10 or a value not finite.
 CheckResult check_linear_system(const Matrix& A, const Vector& y, int n, float flag, Vector& x);
 
 // check_inverse - is B the inverse of A? The same as check_linear_system for the n columns
-// of the identity.
+// of the identity, at the scale of the largest element of the inverse.
 //   A     [in]     the stored matrix (invert_matrix destroys its copy).
 //   n     [in]     order, 1..10.
 //   flag  [in]     invert_matrix's singular flag (B is not read when it is 1).
-//   B     [in,out] Matrix, B[1..n][1..n]: the 32-bit inverse; replaced by the double inverse
+//   B     [in,out] Matrix, B[1..n][1..n]: the 32-bit inverse; replaced by the accurate inverse
 //                  rounded to 32-bit on check_recomputed and check_nearly_singular.
-// Score: the largest element error over the largest element, in units of eps32 times the
-// condition. Verdicts as for check_linear_system.
+// Verdicts and condition as for check_linear_system; bit i of changed for row i.
 CheckResult check_inverse(const Matrix& A, int n, float flag, Matrix& B);
+
+// check_poly_product - is c[0..na+nb] the product of a[0..na] and b[0..nb] (poly_product)?
+// Accurate product: each coefficient's products exact in double, summed with their rounding
+// errors carried (twice double precision) and rounded once.
+//   c  [in,out] the shown coefficients; replaced by the accurate ones rounded to 32-bit on
+//               check_recomputed (bit i of changed for c[i]).
+// Verdicts: check_fine, check_recomputed, check_overflow (an accurate coefficient beyond the
+// largest real: no answer in 32-bit reals; c unchanged), check_bad_input (a degree out of
+// range or a coefficient not finite).
+CheckResult check_poly_product(const Poly& a, int na, const Poly& b, int nb, Poly& c);
+
+// The step of the frequency tables: frequency_response floors mag, dB and ph to multiples of
+// it. Two values within the tolerance of each other floor to multiples that may be one step
+// farther apart, so a table value agrees with the accurate one in the same form when they are
+// within the tolerance plus one step.
+constexpr double freq_table_step = 1.0 / 16384.0;
+
+// check_filter_response - are the tables c (frequency_response with K = 1) the response of
+// b(z)/a(z) of order n at z = e^(j w T), w = g[i] w0 for the grid g of frequency_grid?
+//   w0, T, n, b, a [in] as frequency_response takes them.
+//   c    [in,out] c.mag, c.dB, c.ph of points 1..57 as frequency_response left them (c.w is
+//                 not read). Replaced on check_recomputed (and check_uncertain) by the
+//                 accurate values in the tables' forms, and c.status by the bits of those
+//                 (freq_magnitude_beyond_range where the accurate magnitude is above
+//                 freq_mag_limit, shown as 1E30 beside its true dB and phase; freq_bad_order
+//                 kept; freq_not_finite kept for a point whose frequency g[i] w0 is beyond the
+//                 largest real, which keeps the routine's stand-ins).
+// Accurate values: b(z) and a(z) by Horner's rule at the exact w T, in double where a bound of
+// its error (the rounding of z and of each step against sum |b_k| and sum |a_k|) is within
+// 1E-10 of |b(z)| and of |a(z)|, else in 128-bit reals, else in 384-bit reals (the deep
+// stopband of a sharp filter, a pole next to the circle). The forms of the tables: the
+// magnitude |N|/|D|; dB = 8.6859 (ln|N| - ln|D|), not limited to +-600 (the true value of a
+// deep stopband); the phase from the angles of N and D by phase_angle's rule (its constants
+// 3.14159 and 1.57079), times 57.296 and moved by -360 when strictly between 90 and 360; each
+// rounded to 32-bit and floored to a multiple of freq_table_step.
+// Scales, decided for these tables: the magnitude, its largest value over the 57 points; dB,
+// the largest |dB| (a logarithm: its error is a relative error of the magnitude); the phase,
+// a half turn, 180 degrees, whatever the values (an angle near 0 is no more precise than one
+// near 180), its differences taken modulo 360. A value agrees when it is within
+// result_tolerance of its scale plus one freq_table_step of the accurate one in the same form.
+// Verdicts: check_fine (all agree; c unchanged; also b = 0 or a = 0, whose stand-ins are the
+// whole answer), check_recomputed, check_uncertain (some point is not fixed even in 384-bit
+// reals: its nearest values are shown), check_bad_input (n outside 0..10, a value not finite).
+// changed is 0.
+CheckResult check_filter_response(float w0, float T, int n, const Poly& b, const Poly& a,
+                                  FreqCurves& c);
 
 // ---- The transfer-function program's results: G(z), frequency responses at the extremes.
 
@@ -540,9 +601,10 @@ CheckResult check_zoh_transfer(const Matrix& F, const Vector& g, const Vector& c
 enum FreqPoint : unsigned char {
   freq_point_value = 0,         // mag, dB and ph are the true values (rounded to 32-bit)
   freq_point_zero = 1,          // N = 0 there: the magnitude is 0, dB is -infinite and the
-                                // phase undefined; the tables show 0 and -600 dB
+                                // phase undefined; the tables show 0, -600 dB and phase 0
   freq_point_pole = 2,          // D = 0 there (a pole on the unit circle): magnitude and dB
                                 // are infinite, the phase undefined; shown as 1E30, +600 dB
+                                // and phase 0
   freq_point_undefined = 3,     // N = D = 0, or z = e^(j w T) not finite: shown as 0, -600 dB
                                 // and phase 0
   freq_point_mag_overflow = 4,  // the magnitude is beyond the largest real: mag is infinite,
@@ -577,28 +639,15 @@ void frequency_response_marked(float K, float w0, float T, int n, const Poly& b,
 // power_series - the expansion num(z)/den(z) = f[0] + f[1] z^-1 + f[2] z^-2 + ... by long
 // division in double: f[m] = (num[nd-m] - sum over j = 1..min(m, nd) of den[nd-j] f[m-j]) /
 // den[nd], with num[i] = 0 outside 0..nn. It uses no roots and no partial fractions, so it is
-// the independent reference of a sequence given as a sum of terms (an inverse z-transform, a
-// time response of a transfer function times the transform of its input).
+// an independent reference of a sequence given as a sum of terms (a time response of a
+// transfer function times the transform of its input; check_inverse_sequence divides in
+// 128-bit reals, from the factors of the denominator).
 //   num    [in]  double[0..nn], ascending powers.   nn [in] 0..nd.
 //   den    [in]  double[0..nd], ascending powers, den[nd] != 0.   nd [in] >= 0.
 //   f      [out] double[0..count-1].   count [in] >= 0.
 //   Returns the number of leading terms written, all finite: count, or the index of the
 //   first term that overflowed (f from there on is not valid); 0 for bad arguments.
 int power_series(const double* num, int nn, const double* den, int nd, double* f, int count);
-
-// Partial-fraction coefficients: the threshold of the score. The sampled equation system of
-// the standard method has no accuracy of its own to allow for (unlike the root finder's step
-// test behind check_threshold), so an error well beyond the rounding is the method's own
-// instability: the condition of the sampled system, which grows to about 1E+10 at eight terms.
-// 16 (2^4, an error of about 2E-6 times the condition, within the last one or two of the
-// seven digits shown): the accurate values rounded to 32-bit score at most 1/2; the rounding
-// of the sampled values and of the elimination of a small system leaves a few units (the
-// one-term examples score exactly 0, (z + .5)/(z - .5) 5.2) and those digits stand; a
-// larger error shows digits that neither the data nor 32-bit rounding explain: 23 for
-// z/((z - 1)(z - .5)(z - .25)) shown with 5.3334 for 16/3, 1470 for the step response of the
-// poles .9, .8, .7, .6 shown with 6.0136 for 6, 1.3E+04 for z/(z - 1)^4, 6.3E+05 for eight
-// real roots shown with wrong signs. check_threshold (8192) would let all but the last stand.
-constexpr double partial_fraction_threshold = 16.0;
 
 // check_partial_fractions - are x the coefficients of the expansion of
 //   F(z) = h(z) / ((z - 1)^n0 (z - b[1])...(z - b[n1]) Q_1(z)...Q_n2(z)),
@@ -620,28 +669,38 @@ constexpr double partial_fraction_threshold = 16.0;
 //   x       [in,out] Vector, x[1..N]: the 32-bit coefficients. Replaced by the accurate
 //                    ones rounded to 32-bit when the verdict is check_recomputed; otherwise
 //                    unchanged.
-// Accurate coefficients: formed directly in double from the residues of F(z)/z (at 0 for the
-// delta term, at each b[i], at the root of each quadratic above the real axis for its cosine
-// and sine terms, and the Laurent coefficients at z = 1 turned into the powers of k), each a
-// product over the other roots; they stand as the reference only when the sequence they give
-// matches the long division of F(z) (power_series) on k = 0..90 to double precision times
-// their condition (a mismatch, not seen in practice, leaves the shown values and gives a NaN
-// score).
-// Score: the largest coefficient error over the largest accurate coefficient, in units of
-// eps32 times the condition, the componentwise condition of the coefficients for a change of
-// each typed number (h, b, c, d) relative to itself (the largest sum of |dx/dq| |q| over the
-// largest |x|, by central differences; at least 1), as for linear systems. The judge is the
-// coefficients, not the sequence: the standard method's errors lie where the sampled system
-// is blind, and that keeps the sequence near the true one while the coefficients shown are
-// wrong (the step response of the poles .9, .8, .7, .6 is right to 4 units of eps32 times its
-// condition, its coefficients are off by 1470).
-// Verdicts: check_fine (score at most partial_fraction_threshold), check_recomputed,
-// check_singular (two roots coincide, so no expansion in these terms exists; or the condition
-// is above singular_condition), check_overflow (a coefficient beyond the largest real; x
-// unchanged), check_bad_input (counts out of range, N outside 1..10, a value not finite, a
-// d <= 0). condition is that of the coefficients (infinite when singular); spread is 0.
+// Accurate coefficients: the residues of F(z)/z in 128-bit reals (at 0 for the delta term, at
+// each b[i], at the root of each quadratic above the real axis for its cosine and sine terms,
+// and the Laurent coefficients at z = 1 turned into the powers of k), each a product over the
+// other roots, whose differences are exact: accurate far beyond 32-bit digits even for roots
+// one unit of the last place apart. Judged at the scale of the largest coefficient.
+// Verdicts: check_fine, check_recomputed (also when the 32-bit solver called the sampled
+// system singular), check_singular (two roots coincide exactly, or a quadratic is no complex
+// pair in exact arithmetic: no expansion in these terms exists), check_overflow (a coefficient
+// beyond the largest real; x unchanged), check_bad_input (counts out of range, N outside
+// 1..10, a value not finite, a d <= 0). condition and spread are 0.
 CheckResult check_partial_fractions(const Poly& h, int n0, const Vector& b, int n1, const Vector& c,
                                     const Vector& d, int n2, float flag, Vector& x);
+
+// check_inverse_sequence - are f[0..P] the samples of the sequence of F(z) (the same F as for
+// check_partial_fractions)? The sequence a screen plots and vlmcalc lists is the sum of the
+// standard terms with the shown coefficients, formed in 32-bit; even with accurate
+// coefficients it can be far off where the terms cancel (two close real roots: coefficients
+// of 1E+04 whose terms leave a sequence of order 1).
+//   h, n0, b, n1, c, d, n2 [in] as for check_partial_fractions.
+//   P       [in]     the last sample, 0..90.
+//   f       [in,out] Sequence, f[0..P]: the 32-bit samples. On check_recomputed every sample
+//                    is replaced by the accurate one rounded to 32-bit; a sample beyond the
+//                    largest real is always set to the infinity of its sign.
+//   overflow_at [out] the first k whose accurate sample is beyond the largest real, -1 when
+//                    none (a true overflow: the screens say so with its note).
+// Accurate samples: the long division of h(z) / D(z) in 128-bit reals, D formed from its
+// factors (no roots, no partial fractions: independent of the expansion). Judged at the scale
+// of the largest sample within the range of 32-bit reals.
+// Verdicts: check_fine, check_recomputed, check_bad_input (as for check_partial_fractions, or
+// P outside 0..90). changed is 0.
+CheckResult check_inverse_sequence(const Poly& h, int n0, const Vector& b, int n1, const Vector& c,
+                                   const Vector& d, int n2, int P, Sequence& f, int& overflow_at);
 
 // Checks of the designs built on these routines (accuracy_design.cpp): pole placement, the
 // truncated zero-order-hold series and the finite-horizon linear-quadratic gains. A program

@@ -263,6 +263,23 @@ TEST(Simulation, ExactEstimatorFollowsThePlantFromRest) {
   for (int j = 0; j <= 60; ++j) ASSERT_EQ(y[j], yhat[j]) << j;
 }
 
+// The data file's records: k, y(k) and, after an estimator run only, yhat(k).
+TEST(Simulation, RecordsOfTheDataFile) {
+  Sequence y{}, yhat{};
+  y[3] = -0.25f;
+  yhat[3] = 0.75f;
+  EXPECT_EQ(sv::sim_record_fields(false), 2);
+  EXPECT_EQ(sv::sim_record_fields(true), 3);
+  float record[3] = {7, 7, 7};
+  sv::sim_record(y, nullptr, 3, record);
+  EXPECT_EQ(record[0], 3.0f);
+  EXPECT_EQ(record[1], -0.25f);
+  EXPECT_EQ(record[2], 7.0f);  // not a field of a plant-only run: not written
+  sv::sim_record(y, &yhat, 3, record);
+  EXPECT_EQ(record[1], -0.25f);
+  EXPECT_EQ(record[2], 0.75f);
+}
+
 TEST(Simulation, FirstOverflowOfEitherSequence) {
   Sequence y{}, yhat{};
   yhat[7] = INFINITY;

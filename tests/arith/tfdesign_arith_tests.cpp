@@ -230,6 +230,22 @@ TEST(ClosedLoopResponse, FirstOrderStepAndRampFromRest) {
   EXPECT_EQ(t.r[60], 60.0f);
 }
 
+// The data file's record: the time as k*T in 32-bit reals (9 * .1 is the real above .9, not
+// .9 typed), then y(k).
+TEST(ClosedLoopResponse, RecordsOfTheDataFile) {
+  tf::TimeResponse t;
+  tf::closed_loop_response(Poly{1}, Poly{-0.5f, 1}, 1, 1, tf::InputType::step, 1, 0.1f, 30, t);
+  float record[tf::time_record_fields];
+  tf::time_record(t, 0.1f, 0, record);
+  EXPECT_EQ(record[0], 0.0f);
+  EXPECT_EQ(record[1], 0.0f);
+  tf::time_record(t, 0.1f, 2, record);
+  EXPECT_EQ(record[1], 0.5f);  // y(2) of 1/(z - .5), K = 1: .5
+  tf::time_record(t, 0.1f, 9, record);
+  EXPECT_EQ(record[0], std::nextafter(0.9f, 1.0f));
+  EXPECT_EQ(record[1], t.y[9]);
+}
+
 TEST(ClosedLoopResponse, DivergingLoopNamesItsFirstOverflow) {
   // 1 / (z + 1E10) with K = 1: y(k) = -(1E10 + 1) y(k - 1) + r(k - 1) grows by 1E10 a step, so
   // y(4) is about 1E30 and y(5) overflows.

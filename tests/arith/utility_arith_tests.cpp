@@ -198,12 +198,18 @@ TEST(CheckedResults, WhatTheScreensAreToldWhereThe32BitRouteFails) {
   numeric::Matrix B{};
   EXPECT_EQ(util::checked_inverse(matrix({{1E-36f, 1E-36f}, {1E-36f, 1.0001E-36f}}), 2, B).shown,
             Shown::overflow);
-  // Rows equal to 1E-07: the double solution, and the condition for the note.
+  // Rows equal to 1E-07: nearly singular, but the 32-bit elimination is exact (x = (2, 0)), so
+  // it stands without a note. With rows (3, 1) and (1, .333333343) the 32-bit elimination
+  // meets an exact zero pivot: the accurate solution, and the condition for the note.
   c = util::checked_solution(matrix({{1, 1}, {1, 1.00000012f}}), vector({2, 2}), 2, x);
-  EXPECT_EQ(c.shown, Shown::nearly_singular);
-  EXPECT_NEAR(c.condition, 33554435.0f, 4.0f);
+  EXPECT_EQ(c.shown, Shown::computed);
   EXPECT_EQ(x[1], 2.0f);
   EXPECT_EQ(x[2], 0.0f);
+  c = util::checked_solution(matrix({{3, 1}, {1, 0.333333343f}}), vector({1, 2}), 2, x);
+  EXPECT_EQ(c.shown, Shown::nearly_singular);
+  EXPECT_NEAR(c.condition, 268435459.5f, 64.0f);
+  EXPECT_NEAR(x[1], -55924053.19, 8.0);
+  EXPECT_NEAR(x[2], 167772160.6, 16.0);
   // Partial fractions: roots that coincide have no expansion; roots one unit of the last
   // place apart have one that the 32-bit system calls singular; with h(1) = 3E+38 its residues
   // near 3E+38 / 6E-08 do not fit.
@@ -218,6 +224,14 @@ TEST(CheckedResults, WhatTheScreensAreToldWhereThe32BitRouteFails) {
   EXPECT_EQ(
       util::checked_expansion(fractions(0, {0.5f, 0.50000006f}, {}, {0, big, 0}), A, y, x).shown,
       Shown::overflow);
+  // A product beyond the largest real, and one that stands.
+  numeric::Poly product{};
+  EXPECT_EQ(
+      util::checked_product(numeric::Poly{1E20f, 1}, 1, numeric::Poly{1E20f, 1}, 1, product).shown,
+      Shown::overflow);
+  EXPECT_EQ(util::checked_product(numeric::Poly{1, 1}, 1, numeric::Poly{-1, 1}, 1, product).shown,
+            Shown::computed);
+  EXPECT_EQ(product, (numeric::Poly{-1, 0, 1}));
 }
 
 // [SECTION] Factors of a polynomial
@@ -373,12 +387,71 @@ TEST_P(InverseZReference, SequenceAgreesWithTheDirectExpansion) {
   const double s = test_support::score(Values(f.begin(), f.end()), Values(c.f, c.f + 91));
   EXPECT_LT(s, inverse_z_limit);
   RecordProperty("score", std::to_string(s));
+  // What the plot shows: every sample within the tolerance of the largest.
+  util::checked_sequence(p, x, util::max_sequence, f);
+  double scale = 0;
+  for (int k = 0; k <= 90; ++k) scale = std::max(scale, std::fabs(c.f[k]));
+  for (int k = 0; k <= 90; ++k) {
+    EXPECT_TRUE(numeric::result_agrees(f[k], c.f[k], scale)) << "f(" << k << ")";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixture, InverseZReference, testing::ValuesIn(reference::inverse_z_cases),
                          [](const testing::TestParamInfo<reference::InverseZCase>& info) {
                            return "case_" + std::to_string(info.index);
                          });
+
+// The sequence of two real roots 1E-04 apart, z/((z - .9)(z - .9001)): its coefficients
+// +-1E+04 are accurate after their check, yet the 32-bit sum of the two terms loses four digits
+// (1.8E-04 of the largest sample); the checked sequence is the long division's. The reference
+// is sum over j < k of .9^j .9001^(k-1-j), terms of one sign.
+TEST(InverseZ, CloseRootsGetTheSequenceOfTheLongDivision) {
+  const PartialFractions p = fractions(0, {0.9f, 0.9001f}, {}, {0, 1, 0});
+  numeric::Matrix A{};
+  Vector y{}, x{};
+  EXPECT_EQ(util::checked_expansion(p, A, y, x).shown, Shown::recomputed);
+  Values want(91);
+  double scale = 0;
+  for (int k = 0; k <= 90; ++k) {
+    for (int j = 0; j < k; ++j) {
+      want[k] += std::pow(double{0.9f}, j) * std::pow(double{0.9001f}, k - 1 - j);
+    }
+    scale = std::max(scale, want[k]);
+  }
+  numeric::Sequence raw{}, f{};
+  util::inverse_sequence(p, x, 90, raw);
+  double raw_error = 0;
+  for (int k = 0; k <= 90; ++k) raw_error = std::max(raw_error, std::fabs(raw[k] - want[k]));
+  EXPECT_GT(raw_error, 1E-4 * scale);
+  const Checked c = util::checked_sequence(p, x, 90, f);
+  EXPECT_EQ(c.shown, Shown::recomputed);
+  EXPECT_EQ(c.overflow_at, -1);
+  for (int k = 0; k <= 90; ++k) EXPECT_NEAR(f[k], want[k], eps32 * want[k]) << "f(" << k << ")";
+}
+
+// A zero numerator over a root at 3: every coefficient is 0, and so is every sample (not
+// 0 times 3^k, which overflows from k = 81); with h(1) = 1 the samples from k = 81 on are
+// beyond the largest real, shown as infinities with the overflow's note.
+TEST(InverseZ, ZeroNumeratorAndAGrowingTerm) {
+  PartialFractions p = fractions(0, {3}, {}, {0, 0});
+  numeric::Matrix A{};
+  Vector y{}, x{};
+  ASSERT_EQ(util::checked_expansion(p, A, y, x).shown, Shown::computed);
+  EXPECT_EQ(x[1], 0.0f);
+  numeric::Sequence f{};
+  util::inverse_sequence(p, x, 90, f);
+  for (int k = 0; k <= 90; ++k) EXPECT_EQ(f[k], 0.0f) << "f(" << k << ")";
+  Checked c = util::checked_sequence(p, x, 90, f);
+  EXPECT_EQ(c.shown, Shown::computed);
+  EXPECT_EQ(c.overflow_at, -1);
+
+  p.h[1] = 1;
+  ASSERT_EQ(util::checked_expansion(p, A, y, x).shown, Shown::computed);
+  c = util::checked_sequence(p, x, 90, f);
+  EXPECT_EQ(c.overflow_at, 81);
+  EXPECT_TRUE(std::isfinite(f[80]));
+  for (int k = 81; k <= 90; ++k) EXPECT_EQ(f[k], INFINITY) << "f(" << k << ")";
+}
 
 // [SECTION] Filter frequency response
 
@@ -416,7 +489,43 @@ TEST(FilterResponse, AgreesWithTheLibrarysReference) {
       EXPECT_LE(std::fabs(std::remainder(curves.ph[i] - c.ph[i - 1], 360.0)),
                 1.0 / 16384 + 0.002 + 8.0 * 57.3 * eps32 * kappa);
     }
+    // The checked tables: within the tolerance of the largest magnitude, and of a half turn
+    // for the phase (besides the written constants), of the reference. The low-pass loses
+    // digits near the Nyquist rate, where its numerator 0.002 (z + 1)^4 cancels in 32-bit:
+    // -141.2551 dB for -141.2604 at the last point, so its tables are recomputed.
+    numeric::FreqCurves checked;
+    EXPECT_EQ(
+        util::checked_filter_response(b, a, c.n, c.T, c.w0, checked).shown,
+        std::string(c.name) == "4th order low-pass filter" ? Shown::recomputed : Shown::computed);
+    const double largest = *std::max_element(c.mag, c.mag + numeric::freq_points);
+    for (int i = 1; i <= numeric::freq_points; ++i) {
+      EXPECT_NEAR(checked.mag[i], c.mag[i - 1], 1E-5 * largest + 1.0 / 16384) << "point " << i;
+      EXPECT_LE(std::fabs(std::remainder(checked.ph[i] - c.ph[i - 1], 360.0)),
+                1E-5 * 180 + 1.0 / 16384 + 0.002)
+          << "point " << i;
+    }
   }
+}
+
+// An eighth-order lowpass with all its zeros at z = -1 and its poles at 0, near the Nyquist
+// rate: (2 cos(w T/2))^8 falls to -560 dB, where the 32-bit sums of the binomial coefficients
+// leave values near 1E-05. The tables become the accurate ones, and the stand-in line of a zero
+// magnitude does not apply.
+TEST(FilterResponse, DeepStopbandIsRecomputed) {
+  const numeric::Poly b{1, 8, 28, 56, 70, 56, 28, 8, 1}, a{0, 0, 0, 0, 0, 0, 0, 0, 1};
+  const float w0 = static_cast<float>(0.9999 * 3.14159265358979 / 100);
+  numeric::FreqCurves raw, checked;
+  util::filter_frequency_response(b, a, 8, 1.0f, w0, raw);
+  const Checked c = util::checked_filter_response(b, a, 8, 1.0f, w0, checked);
+  EXPECT_EQ(c.shown, Shown::recomputed);
+  EXPECT_EQ(checked.grid[0], w0);
+  EXPECT_EQ(checked.w, raw.w);
+  const double phi = static_cast<double>(checked.grid[57]) * w0;
+  const double dB = 8.6859 * 8 * std::log(2 * std::cos(phi / 2));
+  EXPECT_LT(dB, -500.0);
+  EXPECT_NEAR(checked.dB[57], dB, 1E-5 * std::fabs(dB) + 2.0 / 16384);
+  EXPECT_GT(raw.dB[57], dB + 100);
+  EXPECT_EQ(checked.status & numeric::freq_zero_magnitude, 0);
 }
 
 }  // namespace

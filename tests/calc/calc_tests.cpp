@@ -7,6 +7,7 @@
 //
 // [SECTION] Running vlmcalc
 // [SECTION] Records read off the screens
+// [SECTION] Plots beside the screen's
 // [SECTION] Each command beside its session
 // [SECTION] Refusals
 // [SECTION] JSON, CSV and -o
@@ -30,7 +31,7 @@
 #include <vector>
 
 #include "../numeric/non_normal_reference.h"
-#include "session.h"
+#include "support/session.h"
 #include "support/test_support.h"
 
 #ifndef VLM_BIN_DIR
@@ -68,6 +69,9 @@ Calc run(const Strings& args, Feed f = {}) {
   if (!f.input.empty()) test_support::write_file(in_path, f.input);
   int fds[2] = {-1, -1};
   if (f.closed_pipe && pipe(fds) != 0) return {};
+  // The read end is closed before the child starts, so no write of the child can find a
+  // reader (closed after the fork, a fast child could fill the pipe before it went).
+  if (f.closed_pipe) close(fds[0]);
   const std::string exe = std::string(VLM_BIN_DIR) + "/vlmcalc";
   const pid_t pid = fork();
   if (pid == 0) {
@@ -75,7 +79,6 @@ Calc run(const Strings& args, Feed f = {}) {
     for (const std::string& e : f.env) putenv(const_cast<char*>(e.c_str()));
     dup2(open(f.input.empty() ? "/dev/null" : in_path.c_str(), O_RDONLY), 0);
     if (f.closed_pipe) {
-      close(fds[0]);
       dup2(fds[1], 1);
     } else {
       dup2(open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
@@ -87,10 +90,7 @@ Calc run(const Strings& args, Feed f = {}) {
     execv(exe.c_str(), argv.data());
     _exit(127);
   }
-  if (f.closed_pipe) {
-    close(fds[0]);
-    close(fds[1]);
-  }
+  if (f.closed_pipe) close(fds[1]);
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
   Calc c;
@@ -303,6 +303,40 @@ std::string eigenvalue_records(const Result& r) {
     s += record(f);
   }
   return s;
+}
+
+// [SECTION] Plots beside the screen's
+
+// The plots' "Continue" item: its key box and its text, in the cells of rows 27..29 and
+// columns 8..20 (pixels x 56..159, y 416..463), which the box's outline and the text stay in.
+bool in_continue_item(int x, int y) { return x >= 56 && x <= 159 && y >= 416 && y <= 463; }
+
+// vlmcalc --plot against the screen's plot of the same results: every pixel outside the
+// Continue item the same, and where the screen has the item the PNG has the background alone
+// (no key box). The screen's snapshot must show the item.
+void expect_plot_as_on_the_screen(const std::string& calc_png, const std::string& screen_png) {
+  const std::vector<unsigned char> got = session::png_pixels(calc_png),
+                                   screen = session::png_pixels(screen_png);
+  ASSERT_EQ(got.size(), 640u * 480u * 3u) << "vlmcalc's plot is no 640 x 480 PNG";
+  ASSERT_EQ(screen.size(), got.size()) << "the screen's snapshot is no 640 x 480 PNG";
+  int differing = 0, item_pixels_on_screen = 0, item_pixels_in_plot = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const size_t i = (static_cast<size_t>(y) * 640 + x) * 3;
+      const bool white_got = got[i] == 255 && got[i + 1] == 255 && got[i + 2] == 255;
+      const bool white_screen = screen[i] == 255 && screen[i + 1] == 255 && screen[i + 2] == 255;
+      if (in_continue_item(x, y)) {
+        item_pixels_on_screen += white_screen ? 0 : 1;
+        item_pixels_in_plot += white_got ? 0 : 1;
+      } else if (got[i] != screen[i] || got[i + 1] != screen[i + 1] ||
+                 got[i + 2] != screen[i + 2]) {
+        ++differing;
+      }
+    }
+  }
+  EXPECT_EQ(differing, 0) << "pixels of the plot that differ from the screen's";
+  EXPECT_GT(item_pixels_on_screen, 500) << "the screen's snapshot shows no Continue item";
+  EXPECT_EQ(item_pixels_in_plot, 0) << "vlmcalc's plot has a key box or its text";
 }
 
 // [SECTION] Each command beside its session
@@ -553,6 +587,20 @@ const std::vector<Case> cases = {
      nullptr,
      {"filter", "--num", "0 .5 .5", "--den", "1 -1 .25", "-T", ".1", "--w0", "2"},
      "plot"},
+    // (z + 1)^8 / z^8 up to .9999 of the Nyquist rate: down to -560 dB, where the 32-bit sums
+    // cancel; the data file, the records and the plot carry the accurate tables, and the note.
+    {"filter_deep_stopband",
+     "vlm33",
+     steps({"#6", "8",  "0", "0",         "0",     "0",  "0",  "0",  "0",  "0",
+            "1",  "1",  "8", "28",        "56",    "70", "56", "28", "8",  "1",
+            "#1", "#1", "1", ".03141279", "@menu", "#3", "h",  "#1", "#1", "@plot"}),
+     "h.txt",
+     nullptr,
+     {"filter", "--num", "1 8 28 56 70 56 28 8 1", "--den", "1 0 0 0 0 0 0 0 0", "-T", "1", "--w0",
+      ".03141279"},
+     "plot",
+     "Recomputed by a more accurate method: the standard one lost accuracy.",
+     "menu"},
 };
 
 class BesideSession : public testing::TestWithParam<Case> {};
@@ -580,9 +628,8 @@ TEST_P(BesideSession, SameRecordsAndPlot) {
     EXPECT_EQ(got.err.substr(text + 3, got.err.find('\n', text) - text - 3), c.note) << got.err;
   }
   if (c.plot != nullptr) {
-    const std::string png = read_file(session_result.dir + "/" + c.plot + ".png");
-    ASSERT_FALSE(png.empty());
-    EXPECT_TRUE(read_file(dir + "/calc.png") == png) << "the plot differs from the screen's";
+    expect_plot_as_on_the_screen(read_file(dir + "/calc.png"),
+                                 read_file(session_result.dir + "/" + c.plot + ".png"));
   }
 }
 
@@ -616,15 +663,41 @@ TEST(BesideSessionInverseZ, SameEquationAndPlot) {
     EXPECT_EQ(session::cells(screen, row, 20, 19 + static_cast<int>(terms[i].size())), terms[i])
         << Result::row(screen, row);
   }
-  EXPECT_TRUE(read_file(dir + "/calc.png") == read_file(session_result.dir + "/plot.png"));
-  // The sampled system's coefficients are wrong here: both show the accurate ones and say so.
+  expect_plot_as_on_the_screen(read_file(dir + "/calc.png"),
+                               read_file(session_result.dir + "/plot.png"));
+  // The sampled system's coefficients are wrong here: both show the accurate ones and say so;
+  // the sequence of the accurate coefficients is right, and has no note of its own.
   const std::string recomputed =
       "Recomputed by a more accurate method: the standard one lost accuracy.";
   EXPECT_NE(session_result.snap("equation").find(recomputed), std::string::npos);
-  EXPECT_NE(
-      got.err.find("vlmcalc invz: note (coefficients, equation, sequence): " + recomputed + "\n"),
-      std::string::npos)
-      << got.err;
+  EXPECT_EQ(got.err, "vlmcalc invz: note (coefficients, equation): " + recomputed + "\n");
+}
+
+// Two real roots 1E-04 apart: the 32-bit sum of the terms is wrong though the coefficients
+// after their check are right. The screen's plot says so, vlmcalc on the sequence (and on its
+// plot); the plots (of the accurate samples) are the same.
+TEST(BesideSessionInverseZ, RecomputedSequenceSameNoteAndPlot) {
+  const Result session_result = session::run(
+      "vlm33",
+      steps({"#3", "0", "2", "0", ".9", ".9001", "0", "1", "0", "#1", "#1", "#2", "1", "@plot"}));
+  ASSERT_EQ(session_result.status, 3) << session_result.err;
+  const std::string recomputed =
+      "Recomputed by a more accurate method: the standard one lost accuracy.";
+  EXPECT_NE(session_result.snap("plot").find(recomputed), std::string::npos);
+  const std::string dir = test_support::temp_dir("calc_tests");
+  const Calc got = calc(
+      {"invz", "-b", ".9 .9001", "--num", "0 1 0", "--points", "60", "--plot", "calc.png"}, dir);
+  ASSERT_EQ(got.status, 0) << got.err;
+  EXPECT_EQ(got.err, "vlmcalc invz: note (coefficients, equation): " + recomputed +
+                         "\nvlmcalc invz: note (sequence): " + recomputed + "\n");
+  expect_plot_as_on_the_screen(read_file(dir + "/calc.png"),
+                               read_file(session_result.dir + "/plot.png"));
+  // f(60) = (.9^60 - .9001^60)/(.9 - .9001), as the sum of 60 terms of one sign gives it.
+  double f60 = 0;
+  for (int j = 0; j < 60; ++j) f60 += std::pow(double{0.9f}, j) * std::pow(double{0.9001f}, 59 - j);
+  const auto records = session::records(got.out);
+  ASSERT_EQ(records.size(), 61u);
+  EXPECT_NEAR(records[60][1], f60, 1E-6 * f60);
 }
 
 // [SECTION] Refusals
@@ -738,6 +811,8 @@ TEST(NoResult, SingularAndUncontrollable) {
       {{"solve", "-A", "1 2; 2 4", "-y", "1 1"}, "vlmcalc solve: The matrix is singular"},
       {{"eig", "-A", "3E38 3E38; 3E38 3E38"},
        "vlmcalc eig: No answer in 32-bit reals: the values are beyond the largest real."},
+      {{"polymul", "-c", "1 1E20", "-d", "1 1E20"},
+       "vlmcalc polymul: No answer in 32-bit reals: the values are beyond the largest real."},
       {{"place", "-A", "1 1; 0 1", "-b", "0 0", "--poly", "1 0 0"},
        "vlmcalc place: The system is UNCONTROLLABLE"},
       {{"place", "-A", ".5 .2 0; 0 .8 0; 0 0 .8000001", "-b", "1 1 1", "--poly", "1 0 0 0"},
@@ -844,6 +919,47 @@ TEST(Json, EachNoteIsAttachedToItsResult) {
   EXPECT_NE(json.err.find("vlmcalc lq: note (blocks, f): "), std::string::npos) << json.err;
 }
 
+// The inverse z-transform where values meet the largest real: a zero numerator over a root at
+// 3 is 0 at every sample (not 0 times 3^k, which overflows), with no note and no null; h(1) = 1
+// gives 3^k, beyond the largest real from k = 81 on (a true overflow: inf in the records, null
+// in the JSON, and the note); residues beyond the largest real have no equation, but the
+// sequence fits.
+TEST(Json, InverseZAtTheLargestReal) {
+  Calc got = calc({"invz", "-b", "3", "--num", "0 0", "--points", "90", "--json"});
+  ASSERT_EQ(got.status, 0) << got.err;
+  EXPECT_EQ(got.err, "");
+  EXPECT_EQ(got.out.find("null"), std::string::npos) << got.out;
+  EXPECT_NE(got.out.find("\"notes\": {}"), std::string::npos) << got.out;
+
+  const std::string overflow = "The sequence overflowed the range of reals from sample k = 81 on.";
+  got = calc({"invz", "-b", "3", "--num", "1 0", "--points", "90"});
+  ASSERT_EQ(got.status, 0) << got.err;
+  EXPECT_EQ(got.err, "vlmcalc invz: note (sequence): " + overflow + "\n");
+  EXPECT_NE(got.out.find("\r\n80,1.478088E+38\r\n81,inf\r\n"), std::string::npos) << got.out;
+
+  got = calc({"invz", "-b", ".5 .50000006", "--num", "0 3E38 0", "--json"});
+  ASSERT_EQ(got.status, 0) << got.err;
+  const std::string none = "No answer in 32-bit reals: the values are beyond the largest real.";
+  EXPECT_NE(got.err.find("vlmcalc invz: note (coefficients, equation): " + none + "\n"),
+            std::string::npos)
+      << got.err;
+  EXPECT_NE(got.out.find("\"coefficients\": null"), std::string::npos) << got.out;
+  const size_t sequence = got.out.find("\"sequence\": ");
+  ASSERT_NE(sequence, std::string::npos) << got.out;
+  EXPECT_EQ(got.out.find("null", sequence), std::string::npos) << got.out;
+}
+
+// The product's own notes: a product whose coefficients lie near 1E-45 is rounded once from
+// the exact sums, with the note on the product.
+TEST(Json, ProductNoteAndOverflow) {
+  const Calc got = calc({"polymul", "-c", "3E-23 3E-23", "-d", "-7E-23 3E-23", "--json"});
+  ASSERT_EQ(got.status, 0) << got.err;
+  EXPECT_EQ(got.err,
+            "vlmcalc polymul: note (product): Recomputed by a more accurate method: the standard "
+            "one lost accuracy.\n");
+  EXPECT_NE(got.out.find("\"notes\": {\"product\": [\""), std::string::npos) << got.out;
+}
+
 TEST(Csv, HeaderRowThenTheRecordsWithLineFeeds) {
   const Calc records = calc(plus(step_args, {"-K", "2"}));
   const Calc csv = calc(plus(step_args, {"-K", "2", "--csv"}));
@@ -890,7 +1006,8 @@ TEST(Output, WrittenThroughATemporaryFileNeverPartlyNorOverADevice) {
   ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
   const Calc fifo = calc(plus(step_args, {"-o", "fifo"}), dir);
   EXPECT_EQ(fifo.status, 3);
-  EXPECT_EQ(fifo.err, "vlmcalc step: -o: fifo: No such device or address\n");
+  EXPECT_EQ(fifo.err,
+            "vlmcalc step: -o: fifo: No such device or address (a FIFO that no program reads)\n");
   ASSERT_EQ(lstat((dir + "/fifo").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
   unlink((dir + "/fifo").c_str());
@@ -904,6 +1021,109 @@ TEST(Output, WrittenThroughATemporaryFileNeverPartlyNorOverADevice) {
     }
   }
   EXPECT_EQ(entries, 3u);
+}
+
+// -o and --plot together: names that lead to one file are refused before anything is written,
+// and neither file is replaced (nor standard output written) until both are ready. A failure
+// of standard output is named so, without "-o" where no -o was given.
+TEST(Output, TheOutputAndThePlotAreReplacedTogetherOrNotAtAll) {
+  struct Case {
+    const char* kind;
+    Strings options;
+    const char* stdout_to;  // "" a file the test reads
+    int status;
+    const char* err;                      // exactly, or (ending in '*') its start
+    std::vector<const char*> png_files;   // written, holding a PNG
+    std::vector<const char*> kept_files;  // still holding "old"
+    std::vector<const char*> absent;      // not made
+  };
+  const Case cases[] = {
+      {"both", {"-o", "r.txt", "--plot", "p.png"}, "", 0, "", {"p.png"}, {}, {}},
+      {"one new name twice",
+       {"-o", "both", "--plot", "both"},
+       "",
+       3,
+       "vlmcalc step: -o and --plot name one file (both): nothing is written\n",
+       {},
+       {},
+       {"both"}},
+      {"a link to the output as the plot",
+       {"-o", "old.txt", "--plot", "link.txt"},
+       "",
+       3,
+       "vlmcalc step: -o and --plot name one file (link.txt): nothing is written\n",
+       {},
+       {"old.txt"},
+       {}},
+      {"a plot that cannot be located",
+       {"-o", "old.txt", "--plot", "none/p.png"},
+       "",
+       3,
+       "vlmcalc step: --plot: none/p.png: No such file or directory\n",
+       {},
+       {"old.txt"},
+       {}},
+      {"a plot whose write fails",
+       {"-o", "old.txt", "--plot", "/dev/full"},
+       "",
+       3,
+       "vlmcalc step: --plot: /dev/full: No space left on device\n",
+       {},
+       {"old.txt"},
+       {}},
+      {"standard output full",
+       {},
+       "/dev/full",
+       3,
+       "vlmcalc step: standard output: No space left on device\n",
+       {},
+       {},
+       {}},
+      {"standard output full, with a plot",
+       {"--plot", "p.png"},
+       "/dev/full",
+       3,
+       "vlmcalc step: standard output: No space left on device\n",
+       {},
+       {},
+       {"p.png"}},
+      {"standard output as -o -, with a plot",
+       {"-o", "-", "--plot", "p.png"},
+       "",
+       0,
+       "",
+       {"p.png"},
+       {},
+       {}},
+  };
+  const Calc records = calc(plus(step_args, {"-K", "2"}));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::string dir = test_support::temp_dir("calc_tests");
+    test_support::write_file(dir + "/old.txt", "old");
+    ASSERT_EQ(symlink("old.txt", (dir + "/link.txt").c_str()), 0);
+    Feed feed;
+    feed.dir = dir;
+    feed.out_path = c.stdout_to;
+    const Calc r = run(plus(plus(step_args, {"-K", "2"}), c.options), feed);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+    for (const char* f : c.png_files) {
+      EXPECT_EQ(read_file(dir + "/" + f).substr(0, 4), "\x89PNG") << f;
+    }
+    for (const char* f : c.kept_files) EXPECT_EQ(read_file(dir + "/" + f), "old") << f;
+    for (const char* f : c.absent) EXPECT_FALSE(test_support::exists(dir + "/" + f)) << f;
+    if (c.status == 0) {
+      const std::string o = c.options[1];
+      const std::string out = o == "-" || o == "/dev/stdout" ? r.out : read_file(dir + "/r.txt");
+      EXPECT_EQ(out, records.out);
+    }
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+      const std::string name = e.path().filename().string();
+      EXPECT_TRUE(name[0] != '.' || name == ".stdout" || name == ".stderr")
+          << "a temporary file left: " << name;
+    }
+  }
 }
 
 // One process a call maps the C library and, for --plot, the PNG writer: never the window
@@ -921,6 +1141,28 @@ TEST(Libraries, NoWindowLibraryEvenForAPlot) {
   }
   EXPECT_EQ(plain.err.find("libpng"), std::string::npos) << plain.err;
   EXPECT_NE(plot.err.find("libpng"), std::string::npos) << plot.err;
+}
+
+// --plot draws without a user: no display is opened (a VLM_DISPLAY no back end takes would end
+// a program that opened one with status 2), nothing is read, and the plot has no key box.
+TEST(Plot, DrawnWithoutADisplayAndWithoutAKeyBox) {
+  const std::string dir = test_support::temp_dir("calc_tests");
+  const Calc plot = calc(plus(step_args, {"--plot", "p.png"}), dir,
+                         {"VLM_DISPLAY=no-such-display", "VLM_SCRIPT=/nonexistent"});
+  ASSERT_EQ(plot.status, 0) << plot.err;
+  EXPECT_EQ(plot.err, "");
+  const std::vector<unsigned char> rgb = session::png_pixels(read_file(dir + "/p.png"));
+  ASSERT_EQ(rgb.size(), 640u * 480u * 3u);
+  int item = 0, drawn = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const size_t i = (static_cast<size_t>(y) * 640 + x) * 3;
+      const bool white = rgb[i] == 255 && rgb[i + 1] == 255 && rgb[i + 2] == 255;
+      (in_continue_item(x, y) ? item : drawn) += white ? 0 : 1;
+    }
+  }
+  EXPECT_EQ(item, 0) << "the PNG has a key box or its text";
+  EXPECT_GT(drawn, 1000) << "the PNG has no plot";
 }
 
 TEST(CommandLine, HelpVersionAndEveryCommandsHelp) {

@@ -8,8 +8,10 @@
 // [SECTION] Time-response plot
 // [SECTION] State and estimate plot
 // [SECTION] Bode plot
+// [SECTION] Typed input
 // [SECTION] Element entry and check
 // [SECTION] Results menu and numeric listing
+// [SECTION] Notes of a result
 // [SECTION] Data file
 #include <dirent.h>
 #include <fcntl.h>
@@ -32,8 +34,8 @@
 #include <vector>
 
 #include "display/display.h"
-#include "display/files.h"
 #include "display/menu.h"
+#include "display/notes.h"
 #include "display/patterns.h"
 #include "display/plots.h"
 #include "numeric/numeric.h"
@@ -579,6 +581,57 @@ TEST(BodePlot, FlatCurvesAndValuesThatAreNotFinite) {
   EXPECT_NE(lit_rows(q, 150, 97, 397), std::vector<int>{});
 }
 
+// [SECTION] Typed input
+
+// An answer that is no number, then 7, to a question on row 10, 28 or 29 with texts on the rows
+// below it: "Redo from start" and the try go on the two rows below, share the one row below,
+// or go on after the question on the last row; the question stays readable and the frame
+// beside every row whole while the try is typed. Once 7 is taken the screen is, pixel for
+// pixel, the one that 7 typed at once leaves.
+TEST(TypedInput, TriesGoWhereThereIsRoomAndLeaveNothingBehind) {
+  struct Case {
+    int row;
+    std::vector<std::pair<int, std::string>> typing;  // rows from column 3 while 7 is typed
+  };
+  const Case cases[] = {
+      {10,
+       {{10, "  " + std::string("   Question q abc")},
+        {11, "Redo from start"},
+        {12, " 7"},
+        {13, "  keep 13"}}},
+      {28, {{28, "     Question q abc"}, {29, "Redo from start 7"}}},
+      {29, {{28, "  keep 28"}, {29, "     Question q Redo from start 7"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    auto body = [&] {
+      for (int r = 3; r <= 29; ++r) {
+        if (r != c.row) display::print_at(r, 5, "keep " + std::to_string(r));
+      }
+      display::print_at(c.row, 5, "   Question q");
+      note(display::free_format(display::input_number()));
+    };
+    const ScreenRun tried = run_screen("type abc\nenter\ntype 7\nsnap typing\nenter\n", body);
+    const ScreenRun direct = run_screen("type 7\nenter\n", body);
+    ASSERT_EQ(tried.status, 0);
+    ASSERT_EQ(direct.status, 0);
+    EXPECT_EQ(tried.note, " 7 ");
+    const std::vector<std::string> typing = tried.snap("typing");
+    ASSERT_EQ(typing.size(), 30u);
+    for (const auto& [row, text] : c.typing) {
+      const std::string shown = typing[row - 1].substr(2, 76);
+      EXPECT_EQ(shown.substr(0, shown.find_last_not_of(' ') + 1), text) << "row " << row;
+    }
+    // Columns 1, 2, 79 and 80 hold the frame on every row (the dump's '#' for its cells).
+    for (int row = 1; row <= 30; ++row) {
+      EXPECT_EQ(typing[row - 1].substr(0, 2) + typing[row - 1].substr(78, 2), "####")
+          << "row " << row;
+    }
+    EXPECT_TRUE(tried.px == direct.px) << "the tries left pixels behind";
+    EXPECT_EQ(tried.rows, direct.rows);
+  }
+}
+
 // [SECTION] Element entry and check
 
 TEST(EntryAndCheck, PlantOrderIsAskedAgainInPlaceThenTheCheckListing) {
@@ -939,6 +992,399 @@ TEST(NumericListing, OddFrequencyPointsOnTwoPagesWithPoint29OnBoth) {
   EXPECT_EQ(r.text(28, 13, 8), "        ");  // the caller's menu follows page 2
 }
 
+// [SECTION] Notes of a result
+
+// Three notes of the widths the screens use.
+display::Notes three_notes() {
+  display::Notes n;
+  n.add("   First note of the result, as a dialogue writes it for column 5.");
+  n.add("Second note.");
+  n.add("Third note: the last that fits.");
+  return n;
+}
+
+display::Notes first_notes(int count) {
+  display::Notes all = three_notes(), some;
+  for (int i = 0; i < count; ++i) some.add(all.line(i));
+  return some;
+}
+
+TEST(Notes, LinesWithoutLeadingBlanksAtMostThree) {
+  display::Notes n;
+  n.add("   Leading blanks go.").add("").add("   ").add("Second.").add("Third.").add("Fourth.");
+  ASSERT_EQ(n.count, 3);
+  EXPECT_EQ(n.line(0), "Leading blanks go.");
+  EXPECT_EQ(n.line(1), "Second.");
+  EXPECT_EQ(n.line(2), "Third.");
+  EXPECT_TRUE(display::Notes{}.empty());
+  // A line holds what fits inside the frame from the note column on.
+  display::Notes wide;
+  wide.add(std::string(90, 'x'));
+  EXPECT_EQ(wide.line(0), std::string(display::note_width, 'x'));
+}
+
+TEST(Notes, WhatFollowsThemStandsTwoRowsBelowTheLast) {
+  struct Case {
+    int first, count, row, want;
+  };
+  const Case cases[] = {
+      {6, 0, 6, 6},    // no notes: where it stood
+      {6, 1, 6, 8},    // the note on 6, a free row, then the Continue
+      {6, 2, 6, 9},    //
+      {6, 1, 8, 8},    // a question two rows below already leaves the free row
+      {6, 2, 8, 9},    //
+      {6, 3, 20, 20},  // far enough below: stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.first << " " << c.count << " " << c.row);
+    EXPECT_EQ(display::row_after_notes(c.first, first_notes(c.count), c.row), c.want);
+  }
+}
+
+// The cells a note line takes at note_column on row r: all background in the picture without
+// notes (the row is free there), the note's text in the picture with them, and every other
+// pixel of the two pictures the same.
+void expect_notes_on_free_rows(const ScreenRun& without, const ScreenRun& with,
+                               const display::Notes& notes, const std::vector<int>& rows) {
+  ASSERT_EQ(static_cast<int>(rows.size()), notes.count);
+  std::vector<bool> note_pixel(640 * 480, false);
+  for (int i = 0; i < notes.count; ++i) {
+    const int r = rows[i];
+    const int width = static_cast<int>(notes.line(i).size());
+    EXPECT_EQ(with.text(r, display::note_column, width), notes.line(i)) << "row " << r;
+    for (int y = 16 * (r - 1); y < 16 * r; ++y) {
+      for (int x = 8 * (display::note_column - 1); x < 8 * (display::note_column - 1 + width);
+           ++x) {
+        note_pixel[static_cast<size_t>(y) * 640 + x] = true;
+        EXPECT_EQ(without.pixel(x, y), 0)
+            << "row " << r << " is not free at (" << x << ", " << y << ")";
+        if (without.pixel(x, y) != 0) return;
+      }
+    }
+  }
+  int differing = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x)
+      if (!note_pixel[static_cast<size_t>(y) * 640 + x] && without.pixel(x, y) != with.pixel(x, y))
+        ++differing;
+  EXPECT_EQ(differing, 0) << "pixels outside the notes that the notes changed";
+}
+
+struct PlotNotesCase {
+  const char* name;
+  std::function<void(const display::Notes&)> plot;
+  std::vector<int> rows;  // of three notes
+};
+
+void PrintTo(const PlotNotesCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<PlotNotesCase> plot_notes_cases() {
+  auto step = [] {
+    Seq s;
+    for (int k = 0; k <= N30; ++k) s.v[k] = 1.0f - std::pow(0.5f, static_cast<float>(k));
+    return s;
+  };
+  // Case C with a small negative value: zero level 368.5, the time labels on row 26.
+  auto labels_on_26 = [] {
+    Seq s;
+    s.v[5] = 1.0f;
+    s.v[10] = -0.005f;
+    return s;
+  };
+  auto negative = [] {
+    Seq s;
+    for (int k = 0; k <= N30; ++k) s.v[k] = -1.0f - static_cast<float>(k);
+    return s;
+  };
+  auto time_plot_of = [](const Seq& s) {
+    return [s](const display::Notes& n) {
+      display::plot_time_response(s.v, 0, "y(kT)", T01, 0, 2, N30, n);
+    };
+  };
+  return {
+      {"time_case_A", time_plot_of(step()), {1, 26, 30}},
+      {"time_case_B", time_plot_of(negative()), {1, 26, 30}},
+      {"time_labels_on_row_26", time_plot_of(labels_on_26()), {1, 25, 30}},
+      {"state_and_estimate",
+       [=](const display::Notes& n) {
+         Seq y = step(), e = labels_on_26();
+         display::plot_state_estimate(y.v, e.v, 2, T01, N30, n);
+       },
+       {1, 25, 30}},
+      {"bode",
+       [](const display::Notes& n) {
+         Bode b = bode_grid(1, 1);
+         for (int k = 1; k <= 57; ++k) {
+           b.dB[k] = 20.0f - static_cast<float>(k);
+           b.ph[k] = -5.0f * static_cast<float>(k);
+         }
+         display::plot_bode(b.dB, b.ph, b.w, b.grid, 1, "Filter Response", n);
+       },
+       {1, 2, 30}},
+  };
+}
+
+class PlotNotes : public testing::TestWithParam<PlotNotesCase> {};
+
+TEST_P(PlotNotes, OnRowsThatNoAxisLabelOrKeyBoxUses) {
+  const PlotNotesCase& c = GetParam();
+  const ScreenRun without = run_screen(continue_script, [&] { c.plot(display::Notes{}); });
+  ASSERT_EQ(without.status, 0);
+  for (int count = 1; count <= display::max_notes; ++count) {
+    SCOPED_TRACE(count);
+    const display::Notes notes = first_notes(count);
+    const ScreenRun with = run_screen(continue_script, [&] { c.plot(notes); });
+    ASSERT_EQ(with.status, 0);
+    expect_notes_on_free_rows(without, with, notes,
+                              std::vector<int>(c.rows.begin(), c.rows.begin() + count));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Plots, PlotNotes, testing::ValuesIn(plot_notes_cases()),
+                         [](const testing::TestParamInfo<PlotNotesCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The cells of a plot's Continue item (rows 27..29, columns 8..20).
+bool in_continue_item(int x, int y) { return x >= 56 && x <= 159 && y >= 416 && y <= 463; }
+
+// Runs body in a child on no back end at all: VLM_DISPLAY names none, so opening one would end
+// the child with status 2. It leaves the frame buffer as run_screen does.
+ScreenRun run_without_back_end(const std::function<void()>& body) {
+  ScreenRun run;
+  run.dir = fresh_folder();
+  fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    setenv("VLM_DISPLAY", "no-such-display", 1);
+    display::set_startup_palette();
+    body();
+    int r = 0, g = 0, b = 0;
+    platform::get_palette(7, r, g, b);
+    std::string px(640 * 480, '\0');
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) px[y * 640 + x] = static_cast<char>(platform::get_pixel(x, y));
+    }
+    write_file(run.dir + "/pixels", px);
+    write_file(run.dir + "/note",
+               std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b));
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::string px = read_file(run.dir + "/pixels");
+  run.px.assign(px.begin(), px.end());
+  run.note = read_file(run.dir + "/note");
+  return run;
+}
+
+// Each plot's draw-only entry draws what its screen entry draws but the Continue item, reads
+// no input and opens no back end (what vlmcalc --plot writes).
+TEST(Plots, DrawOnlyIsThePlotWithoutItsContinue) {
+  Seq y, e;
+  for (int k = 0; k <= N30; ++k) {
+    y.v[k] = 1.0f - std::pow(0.5f, static_cast<float>(k));
+    e.v[k] = 1.0f - std::pow(0.8f, static_cast<float>(k));
+  }
+  Bode b = bode_grid(1, 1);
+  for (int k = 1; k <= 57; ++k) {
+    b.dB[k] = 20.0f - static_cast<float>(k);
+    b.ph[k] = -5.0f * static_cast<float>(k);
+  }
+  const display::Notes notes = first_notes(2);
+  struct Case {
+    const char* name;
+    std::function<void()> draw, plot;
+  };
+  const Case cases[] = {
+      {"time", [&] { display::draw_time_response(y.v, 0, "y(kT)", T01, 0, 2, N30, notes); },
+       [&] { display::plot_time_response(y.v, 0, "y(kT)", T01, 0, 2, N30, notes); }},
+      {"state", [&] { display::draw_state_estimate(y.v, e.v, 0, T01, N30, notes); },
+       [&] { display::plot_state_estimate(y.v, e.v, 0, T01, N30, notes); }},
+      {"bode", [&] { display::draw_bode(b.dB, b.ph, b.w, b.grid, 1, "Title", notes); },
+       [&] { display::plot_bode(b.dB, b.ph, b.w, b.grid, 1, "Title", notes); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScreenRun screen = run_screen(continue_script, c.plot);
+    const ScreenRun drawn = run_screen("", c.draw);  // an empty script: any input ends it
+    const ScreenRun alone = run_without_back_end(c.draw);
+    ASSERT_EQ(screen.status, 0);
+    ASSERT_EQ(drawn.status, 0);
+    ASSERT_EQ(alone.status, 0) << "the draw-only entry opened a back end";
+    EXPECT_EQ(alone.note, "42,0,0");  // the palette of start-up
+    EXPECT_TRUE(alone.px == drawn.px) << "the frame differs without a back end";
+    int differing = 0, item_on_screen = 0, item_drawn = 0;
+    for (int py = 0; py < 480; ++py) {
+      for (int px = 0; px < 640; ++px) {
+        if (in_continue_item(px, py)) {
+          item_on_screen += screen.pixel(px, py) != 0;
+          item_drawn += drawn.pixel(px, py) != 0;
+        } else {
+          differing += screen.pixel(px, py) != drawn.pixel(px, py);
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(item_on_screen, 500);
+    EXPECT_EQ(item_drawn, 0);
+  }
+}
+
+TEST(ResultsMenu, NotesUnderTheMenuOrAboveItsQuestionAtTheFoot) {
+  struct Case {
+    const char* name;
+    display::ResultsMenu menu;
+    int count;
+    int first_row;  // of the notes
+  };
+  const Case cases[] = {
+      {"under the items", {20, 5, "   Question?", {{22, 10, "One"}, {22, 30, "Two"}}, 2}, 3, 24},
+      {"under the lowest item",
+       {5, 5, "   Question?", {{9, 10, "One"}, {12, 10, "Two"}, {21, 10, "Three"}}, 3},
+       3,
+       23},
+      {"at the foot: above the question",
+       {26, 5, "   Question?", {{28, 10, "One"}, {28, 30, "Two"}}, 2},
+       2,
+       24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const display::Notes notes = first_notes(c.count);
+    EXPECT_EQ(display::results_menu_notes_row(c.menu, notes), c.first_row);
+    ScreenRun r = run_screen("snap menu\nkey 2\n", [&] {
+      display::MenuTables t;
+      note(std::to_string(display::results_menu(t, c.menu, notes)));
+    });
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.note, "2");
+    auto menu = r.snap("menu");
+    for (int i = 0; i < c.count; ++i) {
+      EXPECT_EQ(menu[c.first_row + i - 1].substr(display::note_column - 1, notes.line(i).size()),
+                notes.line(i));
+    }
+    EXPECT_EQ(menu[c.menu.question_row - 1].substr(4, 12), "   Question?");
+    // Nothing else on the row after the notes under a menu, or before the notes above one.
+    const int free_row =
+        c.first_row > c.menu.question_row ? c.first_row + c.count : c.first_row - 1;
+    EXPECT_EQ(menu[free_row - 1].substr(4, 70), std::string(70, ' '));
+  }
+}
+
+// A listing of a result with notes: on every page they stand right above its Continue (or,
+// on a last page under the caller's menu, above its question), and the pages hold fewer lines
+// where theirs would reach them, the same number on each.
+TEST(NumericListing, NotesAboveEveryContinueAndShorterPagesWhereNeeded) {
+  struct Case {
+    const char* name;
+    display::Listing listing;
+    int count;
+    int page_lines;
+    std::vector<int> page_firsts;  // the first index of each page
+    int notes_row;                 // first row of the notes on a page with a Continue
+    int last_notes_row;            // and on the last page
+  };
+  const Case cases[] = {
+      {"time response, one note: the pages as without",
+       {0, 30, 1, 21, 5, 28, true},
+       1,
+       21,
+       {0, 20},
+       26,
+       26},
+      {"time response, two notes: 20 lines", {0, 30, 1, 21, 5, 28, true}, 2, 20, {0, 19}, 25, 25},
+      {"simulation, lines from row 6, one note",
+       {0, 60, 1, 21, 6, 28, true},
+       1,
+       20,
+       {0, 19, 38, 57},
+       26,
+       26},
+      {"frequency response, three notes over the menu of page 2",
+       {1, 57, 2, 15, 9, 28, false, 26},
+       3,
+       14,
+       {1, 27, 53},
+       24,
+       23},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const display::Notes notes = first_notes(c.count);
+    const int pages = static_cast<int>(c.page_firsts.size());
+    EXPECT_EQ(display::listing_page_lines(c.listing, c.count), c.page_lines);
+    EXPECT_EQ(display::listing_pages(c.listing, c.count), pages);
+    std::string script;
+    for (int p = 1; p <= pages; ++p) script += "snap page" + std::to_string(p) + "\nkey 1\n";
+    ScreenRun r = run_screen(script, [&] {
+      display::numeric_listing(
+          c.listing, [](int) {},
+          [](int i, int row) {
+            display::print_at(row, 10, display::picture("##  ", static_cast<float>(i)));
+          },
+          notes);
+    });
+    ASSERT_EQ(r.status, 0);
+    for (int p = 1; p <= pages; ++p) {
+      SCOPED_TRACE(p);
+      const bool last = p == pages;
+      auto rows =
+          p < pages || c.listing.continue_after_last ? r.snap("page" + std::to_string(p)) : r.rows;
+      const int first_row = last ? c.last_notes_row : c.notes_row;
+      char first[8];
+      std::snprintf(first, sizeof first, "%2d  ", c.page_firsts[p - 1]);
+      EXPECT_EQ(rows[c.listing.first_row - 1].substr(9, 4), first);
+      // Nothing between the lines and the notes runs into them.
+      EXPECT_EQ(rows[first_row - 2].substr(12, 60), std::string(60, ' '));
+      for (int i = 0; i < c.count; ++i) {
+        EXPECT_EQ(rows[first_row + i - 1].substr(display::note_column - 1, notes.line(i).size()),
+                  notes.line(i));
+      }
+      if (!last || c.listing.continue_after_last) {
+        EXPECT_EQ(rows[27].substr(12, 8), "Continue");
+      }
+    }
+  }
+}
+
+// The pages of a check listing of a result with notes (the inverse): the notes above the
+// Continue of every page; the caller puts them under the last page's lines.
+TEST(CheckListing, NotesAboveTheContinueOfEveryPage) {
+  struct Case {
+    int count;
+    int page_last_row;  // the row of the last line of a full page
+  };
+  for (const Case& c : {Case{1, 24}, Case{2, 23}}) {
+    SCOPED_TRACE(c.count);
+    const display::Notes notes = first_notes(c.count);
+    ScreenRun r = run_screen("snap page1\nkey 1\n", [&] {
+      float values[40];
+      for (int i = 0; i < 40; ++i) values[i] = static_cast<float>(i);
+      int last = display::check_elements({"          v(", ") = ", values, 1, 30, 0, 0},
+                                         {5, 5, 24, 5, 27, "   Heading", 3}, notes);
+      note(std::to_string(last));
+    });
+    ASSERT_EQ(r.status, 0);
+    auto page1 = r.snap("page1");
+    const int lines = c.page_last_row - 4;
+    const std::string last_line = "          v( " + std::to_string(lines) + " ) = ";
+    EXPECT_EQ(page1[c.page_last_row - 1].substr(4, last_line.size()), last_line);
+    const int first_row = 26 - c.count;
+    EXPECT_EQ(first_row, c.page_last_row + 1);
+    for (int i = 0; i < c.count; ++i) {
+      EXPECT_EQ(page1[first_row + i - 1].substr(display::note_column - 1, notes.line(i).size()),
+                notes.line(i));
+    }
+    EXPECT_EQ(page1[26].substr(12, 8), "Continue");
+    // Page 2 holds the rest under its heading, its last line returned; no notes there yet.
+    EXPECT_EQ(r.note, std::to_string(5 + 30 - lines - 1));
+    EXPECT_EQ(r.rows[2].substr(4, 10), "   Heading");
+    EXPECT_EQ(r.rows[first_row - 1].substr(display::note_column - 1, 10), std::string(10, ' '));
+  }
+}
+
 // [SECTION] Data file
 
 struct Records {
@@ -1041,127 +1487,6 @@ TEST(DataFile, AnEndingSignalDuringTheWriteLeavesNoTemporaryFile) {
     EXPECT_EQ(folder_entries(dir), (std::set<std::string>{"kept.txt"}));
     EXPECT_EQ(read_file(dir + "/kept.txt"), "old\r\n");
   }
-}
-
-// The writer of every file a user names, on each kind of target: what it returns, what the
-// name then is and holds, and that no temporary file is left beside it.
-TEST(ReplaceFile, EachKindOfTarget) {
-  const mode_t mask = umask(0);
-  umask(mask);
-  struct Case {
-    const char* kind;
-    void (*setup)(const std::string& dir);
-    const char* name;  // relative to the scratch folder, or absolute
-    int err;
-    // After the write: the file that holds the text ("" none), its mode (0: not checked) and
-    // a name that must still be a symbolic link ("" none).
-    const char* holder;
-    mode_t mode;
-    const char* link;
-    bool as_other_user;  // root may write anything: the refusal shows for an ordinary user
-  };
-  const Case cases[] = {
-      {"new file", [](const std::string&) {}, "new.txt", 0, "new.txt", 0666 & ~mask, "", false},
-      {"existing file keeps its mode",
-       [](const std::string& d) {
-         write_file(d + "/old.txt", "an older and much longer content");
-         chmod((d + "/old.txt").c_str(), 0604);
-       },
-       "old.txt", 0, "old.txt", 0604, "", false},
-      {"read-only file refused and unchanged",
-       [](const std::string& d) {
-         write_file(d + "/ro.txt", "old");
-         chmod((d + "/ro.txt").c_str(), 0444);
-       },
-       "ro.txt", EACCES, "", 0, "", true},
-      {"folder refused", [](const std::string& d) { mkdir((d + "/f.txt").c_str(), 0755); }, "f.txt",
-       EISDIR, "", 0, "", false},
-      {"name ending in a separator", [](const std::string&) {}, "x/", EISDIR, "", 0, "", false},
-      {"symbolic link followed, the link stays",
-       [](const std::string& d) {
-         write_file(d + "/target.txt", "old");
-         chmod((d + "/target.txt").c_str(), 0600);
-         symlink("target.txt", (d + "/link.txt").c_str());
-       },
-       "link.txt", 0, "target.txt", 0600, "link.txt", false},
-      {"relative link from its own folder, through a second link",
-       [](const std::string& d) {
-         write_file(d + "/target.txt", "old");
-         mkdir((d + "/sub").c_str(), 0755);
-         symlink("../target.txt", (d + "/sub/first").c_str());
-         symlink("sub/first", (d + "/second").c_str());
-       },
-       "second", 0, "target.txt", 0, "sub/first", false},
-      {"dangling link creates the file it names",
-       [](const std::string& d) { symlink("made.txt", (d + "/dangling").c_str()); }, "dangling", 0,
-       "made.txt", 0666 & ~mask, "dangling", false},
-      {"link loop", [](const std::string& d) { symlink("loop", (d + "/loop").c_str()); }, "loop",
-       ELOOP, "", 0, "loop", false},
-      {"missing folder", [](const std::string&) {}, "none/x.txt", ENOENT, "", 0, "", false},
-      {"/dev/null written in place", [](const std::string&) {}, "/dev/null", 0, "", 0, "", false},
-      {"FIFO without a reader: an error, no wait",
-       [](const std::string& d) { mkfifo((d + "/fifo").c_str(), 0644); }, "fifo", ENXIO, "", 0, "",
-       false},
-  };
-  const std::string text = "1,2\r\n3,4\r\n";
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.kind);
-    const std::string dir = fresh_folder();
-    c.setup(dir);
-    std::set<std::string> before = folder_entries(dir);
-    const std::string path = c.name[0] == '/' ? c.name : dir + "/" + c.name;
-    struct stat was;
-    const std::string old =
-        lstat(path.c_str(), &was) == 0 && S_ISREG(was.st_mode) ? read_file(path) : "";
-    const bool dropped = c.as_other_user && geteuid() == 0 && seteuid(65534) == 0;
-    const int err = display::replace_file(path, text);
-    if (dropped) {
-      ASSERT_EQ(seteuid(0), 0);
-    }
-    EXPECT_EQ(err, c.err) << std::strerror(err);
-    std::set<std::string> after = folder_entries(dir);
-    if (*c.holder != '\0') {
-      const std::string holder = dir + "/" + c.holder;
-      EXPECT_EQ(read_file(holder), text);
-      struct stat st;
-      ASSERT_EQ(lstat(holder.c_str(), &st), 0);
-      EXPECT_TRUE(S_ISREG(st.st_mode));
-      if (c.mode != 0) {
-        EXPECT_EQ(st.st_mode & 07777, c.mode);
-      }
-      after.erase(c.holder);
-    } else if (!old.empty()) {
-      EXPECT_EQ(read_file(path), old);  // refused: what was there stays
-    }
-    if (*c.link != '\0') {
-      struct stat st;
-      ASSERT_EQ(lstat((dir + "/" + c.link).c_str(), &st), 0);
-      EXPECT_TRUE(S_ISLNK(st.st_mode));
-    }
-    before.erase(c.holder);
-    EXPECT_EQ(after, before);  // nothing else made, no temporary file left
-  }
-  struct stat st;
-  ASSERT_EQ(stat("/dev/null", &st), 0);
-  EXPECT_TRUE(S_ISCHR(st.st_mode));
-}
-
-// A FIFO with a reader gets the text itself, and stays a FIFO.
-TEST(ReplaceFile, FifoWithAReaderIsWrittenInPlace) {
-  const std::string dir = fresh_folder();
-  const std::string fifo = dir + "/fifo";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  EXPECT_EQ(display::replace_file(fifo, std::string_view("through the pipe\r\n")), 0);
-  char got[64] = {};
-  EXPECT_EQ(read(reader, got, sizeof got), 18);
-  EXPECT_STREQ(got, "through the pipe\r\n");
-  close(reader);
-  struct stat st;
-  ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
-  EXPECT_TRUE(S_ISFIFO(st.st_mode));
-  EXPECT_EQ(folder_entries(dir), (std::set<std::string>{"fifo"}));
 }
 
 // The data file goes through the same writer: a link to an older file is followed and stays.

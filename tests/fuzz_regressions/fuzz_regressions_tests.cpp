@@ -15,7 +15,7 @@
 
 #include "display/display.h"
 #include "number_reference.h"
-#include "session.h"
+#include "support/session.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 // [SECTION] Eigenvalues
 // [SECTION] Linear systems and inverses
 // [SECTION] Power series and partial fractions
+// [SECTION] Products and frequency responses
 // [SECTION] Bad input and allocation
 #include <gtest/gtest.h>
 
@@ -17,10 +18,12 @@
 #include <cmath>
 #include <complex>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <new>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "accuracy_reference.h"
@@ -589,9 +592,26 @@ TEST_P(SystemsThatStand, SolutionAndInverseKeepEveryDigit) {
 
 INSTANTIATE_TEST_SUITE_P(Table, SystemsThatStand, testing::ValuesIn(standing_systems()));
 
+// The one fixture case whose 32-bit route is right: [[1, 1], [1, 1 + 2^-23]] with y = (2, 2)
+// eliminates exactly to x = (2, 0), and its inverse (integers below 2^24) is exact too.
+bool right_in_32_bit(const accuracy_reference::LinearCase& c) {
+  return std::string(c.name) == "2 x 2, rows equal to 1E-07";
+}
+
+// Every element within the tolerance of the largest accurate one.
+template <class Shown>
+void expect_agree(const Shown& shown, const double* accurate, int count) {
+  double scale = 0;
+  for (int i = 0; i < count; ++i) scale = std::fmax(scale, std::fabs(accurate[i]));
+  for (int i = 0; i < count; ++i) {
+    EXPECT_TRUE(numeric::result_agrees(shown(i), accurate[i], scale))
+        << "element " << i << ": " << shown(i) << " against " << accurate[i];
+  }
+}
+
 class SystemFixture : public testing::TestWithParam<accuracy_reference::LinearCase> {};
 
-TEST_P(SystemFixture, DoubleSolutionAndConditionAreShown) {
+TEST_P(SystemFixture, AccurateSolutionWhereThe32BitOneFails) {
   const auto& c = GetParam();
   const Matrix A0 = mat_from(c.A, c.n);
   Vector y0{};
@@ -600,12 +620,21 @@ TEST_P(SystemFixture, DoubleSolutionAndConditionAreShown) {
   Vector y = y0, x{};
   float flag = -1.0f;
   numeric::solve_linear_system(A, y, x, c.n, flag);
+  const Vector x32 = x;
   const CheckResult r = numeric::check_linear_system(A0, y0, c.n, flag, x);
-  // Above 1E6 the matrix is nearly singular, whatever the 32-bit solver made of it; below,
-  // the only fixture case is one whose 32-bit elimination overflows.
+  EXPECT_NEAR(r.condition, c.cond, 1E-6 * c.cond);
+  expect_agree([&](int i) { return x[i + 1]; }, c.x, c.n);
+  if (right_in_32_bit(c)) {
+    // Nearly singular, but its 32-bit solution is right: it stands without a note.
+    EXPECT_EQ(r.verdict, numeric::check_fine);
+    EXPECT_EQ(x, x32);
+    return;
+  }
+  // Above 1E6 the note names the condition; below, the only fixture case is one whose 32-bit
+  // elimination overflows.
   EXPECT_EQ(r.verdict, c.cond > numeric::nearly_singular_condition ? numeric::check_nearly_singular
                                                                    : numeric::check_recomputed);
-  EXPECT_NEAR(r.condition, c.cond, 1E-6 * c.cond);
+  EXPECT_GT(r.score, 1.0);
   for (int i = 0; i < c.n; ++i) {
     EXPECT_NEAR(x[i + 1], c.x[i], eps * std::fabs(c.x[i])) << "x(" << i + 1 << ")";
   }
@@ -633,7 +662,7 @@ TEST(CheckLinearSystem, WhatTheFixtureCasesLookLikeIn32Bit) {
 INSTANTIATE_TEST_SUITE_P(Fixture, SystemFixture,
                          testing::ValuesIn(accuracy_reference::linear_systems));
 
-TEST(CheckInverse, NearlySingularInversesAreTheDoubleOnes) {
+TEST(CheckInverse, NearlySingularInversesAreTheAccurateOnes) {
   // The fixture cases whose inverse fits 32-bit reals in full (the last one's is
   // subnormal).
   for (int c = 0; c < 3; ++c) {
@@ -643,14 +672,100 @@ TEST(CheckInverse, NearlySingularInversesAreTheDoubleOnes) {
     Matrix A = A0, B{};
     float flag = -1.0f;
     numeric::invert_matrix(A, B, f.n, flag);
+    const Matrix B32 = B;
     const CheckResult r = numeric::check_inverse(A0, f.n, flag, B);
-    EXPECT_EQ(r.verdict, numeric::check_nearly_singular);
     EXPECT_NEAR(r.condition, f.cond, 1E-6 * f.cond);
+    double scale = 0;
+    for (int i = 0; i < f.n; ++i)
+      for (int j = 0; j < f.n; ++j) scale = std::fmax(scale, std::fabs(f.inverse[i][j]));
+    for (int i = 0; i < f.n; ++i) {
+      for (int j = 0; j < f.n; ++j) {
+        EXPECT_TRUE(numeric::result_agrees(B[i + 1][j + 1], f.inverse[i][j], scale));
+      }
+    }
+    if (right_in_32_bit(f)) {
+      EXPECT_EQ(r.verdict, numeric::check_fine);
+      EXPECT_EQ(B, B32);
+      continue;
+    }
+    EXPECT_EQ(r.verdict, numeric::check_nearly_singular);
     for (int i = 0; i < f.n; ++i) {
       for (int j = 0; j < f.n; ++j) {
         EXPECT_NEAR(B[i + 1][j + 1], f.inverse[i][j], eps * std::fabs(f.inverse[i][j]));
       }
     }
+  }
+}
+
+// Well-posed systems that the condition-times-threshold score called nearly singular or
+// singular, with solutions exact by construction. A regular matrix of integers is solved
+// whatever its condition; a 32-bit solution that is right stands without a note.
+TEST(CheckLinearSystem, IllConditionedButDeterminedSystems) {
+  // Consecutive Fibonacci numbers F(34..36) = 5702887, 9227465, 14930352 (below 2^24, so
+  // exact): determinant -1, condition 4.5E+14, beyond what double refinement fixes. The
+  // inverse is the integer matrix [[-F34, F35], [F35, -F36]].
+  const Matrix fib = mat({{14930352, 9227465}, {9227465, 5702887}});
+  Matrix A = fib, B{};
+  float flag = -1.0f;
+  numeric::invert_matrix(A, B, 2, flag);
+  CheckResult r = numeric::check_inverse(fib, 2, flag, B);
+  EXPECT_EQ(r.verdict, numeric::check_nearly_singular);
+  EXPECT_GT(r.condition, 1E14);
+  EXPECT_EQ(B, mat({{-5702887, 9227465}, {9227465, -14930352}}));
+  Vector x{};
+  A = fib;
+  Vector y = vec({1, 0});
+  numeric::solve_linear_system(A, y, x, 2, flag);
+  r = numeric::check_linear_system(fib, vec({1, 0}), 2, flag, x);
+  EXPECT_NE(r.verdict, numeric::check_singular);
+  EXPECT_EQ(x, vec({-5702887, 9227465}));
+
+  // Upper triangular with 1E7 above the diagonal: condition 2E+07, and elimination is exact:
+  // x = (1 - 1E7, 1) = (-9999999, 1) stands without a note.
+  const Matrix tri = mat({{1, 1E7f}, {0, 1}});
+  A = tri;
+  y = vec({1, 1});
+  numeric::solve_linear_system(A, y, x, 2, flag);
+  r = numeric::check_linear_system(tri, vec({1, 1}), 2, flag, x);
+  EXPECT_EQ(r.verdict, numeric::check_fine);
+  EXPECT_GT(r.condition, numeric::nearly_singular_condition);
+  EXPECT_EQ(x, vec({-9999999, 1}));
+  EXPECT_LE(r.score, 1.0);
+
+  // Integer rows that depend on one another: singular, whatever the precision.
+  Vector none = vec({7, 7, 7});
+  r = numeric::check_linear_system(mat({{1, 2, 3}, {4, 5, 6}, {5, 7, 9}}), vec({1, 1, 1}), 3, 1.0f,
+                                   none);
+  EXPECT_EQ(r.verdict, numeric::check_singular);
+  EXPECT_EQ(none, vec({7, 7, 7}));
+}
+
+// Systems of order 8 whose columns have sizes 1E-10 to 1E+10 (a unit in each unknown of its
+// own): Skeel's condition is far above 1E6 though the 32-bit solution is right to the
+// tolerance, and the check keeps it, with every digit and no note.
+TEST(CheckLinearSystem, GradedColumnsKeepTheir32BitDigits) {
+  unsigned seed = 7;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<float>((seed >> 8) % 2001) / 1000.0f - 1.0f;
+  };
+  for (int trial = 0; trial < 20; ++trial) {
+    Matrix G{};
+    Vector y{};
+    for (int j = 1; j <= 8; ++j) {
+      const float size = std::pow(10.0f, static_cast<float>((j * 7 + trial) % 21 - 10));
+      for (int i = 1; i <= 8; ++i) G[i][j] = (next() + (i == j ? 20.0f : 0.0f)) * size;
+    }
+    for (int i = 1; i <= 8; ++i) y[i] = next();
+    Matrix A = G;
+    Vector w = y, x{};
+    float flag = -1.0f;
+    numeric::solve_linear_system(A, w, x, 8, flag);
+    const Vector x32 = x;
+    const CheckResult r = numeric::check_linear_system(G, y, 8, flag, x);
+    EXPECT_EQ(r.verdict, numeric::check_fine) << "trial " << trial << " score " << r.score;
+    EXPECT_EQ(x, x32);
+    EXPECT_GT(r.condition, numeric::nearly_singular_condition);
   }
 }
 
@@ -757,7 +872,7 @@ TEST_P(ExactExpansions, WrongCoefficientsAreReplacedExactly) {
   Vector x = c.wrong;
   const CheckResult r = check(c.e, 0.0f, x);
   EXPECT_EQ(r.verdict, numeric::check_recomputed);
-  EXPECT_GT(r.score, numeric::partial_fraction_threshold);
+  EXPECT_GT(r.score, 1.0);
   EXPECT_EQ(x, c.exact);
   EXPECT_NE(r.changed, 0);
 
@@ -765,7 +880,6 @@ TEST_P(ExactExpansions, WrongCoefficientsAreReplacedExactly) {
   EXPECT_EQ(again.verdict, numeric::check_fine);
   EXPECT_EQ(again.score, 0.0);
   EXPECT_EQ(x, c.exact);
-  EXPECT_GE(again.condition, 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -835,8 +949,251 @@ TEST(CheckPartialFractions, AnExpansionCalledSingularIn32BitIsRecomputed) {
   EXPECT_EQ(r.changed, (1 << 1) | (1 << 2));
   EXPECT_EQ(x[1], -16777216.0f);
   EXPECT_EQ(x[2], 16777216.0f);
-  EXPECT_GT(r.condition, 1E5) << "the residues move by 1E+07 times a relative change of a root";
-  EXPECT_LT(r.condition, numeric::singular_condition);
+}
+
+// Coefficients that the sampled system's condition-times-threshold score let stand or called
+// singular, against residues exact by construction: F(z) = z/((z - b1)(z - b2)) has
+// x = (1, -1)/(b1 - b2), and with a root at 1, z/((z - 1)(z - b)) has x = (1, -1)/(1 - b); a
+// pair whose roots are 1E-03 apart (c^2 just below 4 d) has the sine coefficient
+// 1/(r sin(theta)). Each set is judged against its own largest coefficient.
+TEST(CheckPartialFractions, CloseRootsGetTheirAccurateCoefficients) {
+  struct Case {
+    const char* name;
+    Expansion e;
+    std::vector<double> x;
+  };
+  const float b1 = 0.9f, b2 = 0.9001f, near_one = 0.9999f;
+  const double gap = static_cast<double>(b1) - b2, from_one = 1.0 - near_one;
+  const float c = 1.0f, d = 0.25000025f;  // roots .5 +- j 5E-04
+  const double im = std::sqrt(static_cast<double>(d) - 0.25);
+  const Case cases[] = {
+      {"real roots 1E-04 apart", expansion(0, {b1, b2}, {}, {0, 1, 0}), {1 / gap, -1 / gap}},
+      {"a root 1E-04 from z = 1",
+       expansion(1, {near_one}, {}, {0, 1, 0}),
+       {1 / from_one, -1 / from_one}},
+      {"a pair 1E-03 apart", expansion(0, {}, {{c, d}}, {0, 1, 0}), {0, 1 / im}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Vector x = vec({7, 7});
+    const CheckResult r = check(k.e, 0.0f, x);
+    ASSERT_TRUE(r.verdict == numeric::check_fine || r.verdict == numeric::check_recomputed);
+    const double scale = std::fmax(std::fabs(k.x[0]), std::fabs(k.x[1]));
+    EXPECT_EQ(r.verdict, numeric::check_recomputed) << "7, 7 is no answer";
+    for (int j = 1; j <= 2; ++j) {
+      EXPECT_NEAR(x[j], k.x[j - 1], eps * scale) << "x(" << j << ")";
+    }
+    // The accurate values rounded to 32-bit stand.
+    EXPECT_EQ(check(k.e, 0.0f, x).verdict, numeric::check_fine);
+  }
+}
+
+// The sequence f(k) against sums exact by construction. Two real roots 1E-04 apart:
+// f(k) = (b1^k - b2^k)/(b1 - b2) = sum over j < k of b1^j b2^(k-1-j), terms of one sign, so
+// the sum in double is accurate; its coefficients are +-1E+04, and the sum of the two terms
+// in 32-bit loses four digits (the sequence was up to 8.6 percent off, its coefficients
+// within their check). A root at 1 beside one at .9999: f(k) = sum over j < k of b^j.
+TEST(CheckInverseSequence, EachSampleAgainstTheLongDivision) {
+  struct Case {
+    const char* name;
+    Expansion e;
+    double (*f)(float, float, int);
+    float p, q;
+  };
+  auto pair_sum = [](float p, float q, int k) {
+    double s = 0;
+    for (int j = 0; j < k; ++j) s += std::pow(double{p}, j) * std::pow(double{q}, k - 1 - j);
+    return s;
+  };
+  const Case cases[] = {
+      {"real roots 1E-04 apart", expansion(0, {0.9f, 0.9001f}, {}, {0, 1, 0}), pair_sum, 0.9f,
+       0.9001f},
+      {"a root 1E-04 from z = 1", expansion(1, {0.9999f}, {}, {0, 1, 0}), pair_sum, 1.0f, 0.9999f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const float wrong : {0.0f, 1.0f}) {
+      numeric::Sequence f{};
+      for (int k = 0; k <= 90; ++k) f[k] = wrong + static_cast<float>(c.f(c.p, c.q, k));
+      int overflow_at = 7;
+      const CheckResult r = numeric::check_inverse_sequence(c.e.h, c.e.n0, c.e.b, c.e.n1, c.e.c,
+                                                            c.e.d, c.e.n2, 90, f, overflow_at);
+      EXPECT_EQ(r.verdict, wrong == 0.0f ? numeric::check_fine : numeric::check_recomputed);
+      EXPECT_EQ(overflow_at, -1);
+      double scale = 0;
+      for (int k = 0; k <= 90; ++k) scale = std::fmax(scale, c.f(c.p, c.q, k));
+      for (int k = 0; k <= 90; ++k) {
+        EXPECT_NEAR(f[k], c.f(c.p, c.q, k), eps * scale) << "f(" << k << ")";
+      }
+    }
+  }
+}
+
+TEST(CheckInverseSequence, ZeroNumeratorAndSamplesBeyondTheLargestReal) {
+  // 3^k: 3^80 = 1.5E+38 fits, 3^81 = 4.4E+38 does not.
+  const Expansion growing = expansion(0, {3}, {}, {0, 1});
+  numeric::Sequence f{};
+  for (int k = 0; k <= 90; ++k) f[k] = std::pow(3.0f, static_cast<float>(k));
+  int overflow_at = -1;
+  CheckResult r = numeric::check_inverse_sequence(growing.h, 0, growing.b, 1, growing.c, growing.d,
+                                                  0, 90, f, overflow_at);
+  EXPECT_EQ(r.verdict, numeric::check_fine);
+  EXPECT_EQ(overflow_at, 81);
+  EXPECT_FLOAT_EQ(f[80], 1.4780883E38f);
+  for (int k = 81; k <= 90; ++k) EXPECT_EQ(f[k], std::numeric_limits<float>::infinity());
+  // A zero numerator: every sample 0, not 0 times an overflowing power.
+  const Expansion zero = expansion(0, {3, -4}, {}, {0, 0, 0});
+  for (int k = 0; k <= 90; ++k) f[k] = nan_f;
+  r = numeric::check_inverse_sequence(zero.h, 0, zero.b, 2, zero.c, zero.d, 0, 90, f, overflow_at);
+  EXPECT_EQ(r.verdict, numeric::check_recomputed);
+  EXPECT_EQ(overflow_at, -1);
+  for (int k = 0; k <= 90; ++k) EXPECT_EQ(f[k], 0.0f) << "f(" << k << ")";
+  // Out of range.
+  EXPECT_EQ(
+      numeric::check_inverse_sequence(zero.h, 0, zero.b, 2, zero.c, zero.d, 0, 91, f, overflow_at)
+          .verdict,
+      numeric::check_bad_input);
+}
+
+// [SECTION] Products and frequency responses
+
+TEST(CheckPolyProduct, ExactProductsStandOthersAreRoundedOnce) {
+  // (z + 1)(z - 1) and (2z^2 + 3)(4z): exact in 32-bit, they stand.
+  Poly c{};
+  numeric::poly_product(poly({1, 1}), 1, poly({-1, 1}), 1, c);
+  EXPECT_EQ(numeric::check_poly_product(poly({1, 1}), 1, poly({-1, 1}), 1, c).verdict,
+            numeric::check_fine);
+  EXPECT_EQ(c, poly({-1, 0, 1}));
+  numeric::poly_product(poly({3, 0, 2}), 2, poly({0, 4}), 1, c);
+  EXPECT_EQ(numeric::check_poly_product(poly({3, 0, 2}), 2, poly({0, 4}), 1, c).verdict,
+            numeric::check_fine);
+  EXPECT_EQ(c, poly({0, 12, 0, 8}));
+  // Coefficients near 1E-40, below the smallest normal real: each product rounds to a
+  // subnormal on its own, so the 32-bit sum may be off by units of 1.4E-45; the accurate sum
+  // rounded once replaces it where it is.
+  const Poly small = poly({3E-20f, 7E-21f}), other = poly({-1.1E-20f, 3.3E-21f});
+  numeric::poly_product(small, 1, other, 1, c);
+  const Poly c32 = c;
+  CheckResult r = numeric::check_poly_product(small, 1, other, 1, c);
+  const double middle =
+      static_cast<double>(small[0]) * other[1] + static_cast<double>(small[1]) * other[0];
+  EXPECT_EQ(c[1], static_cast<float>(middle));
+  EXPECT_EQ(r.verdict, c32 == c ? numeric::check_fine : numeric::check_recomputed);
+  // 1E+20 times 1E+20: no answer in 32-bit reals; the shown values are not touched.
+  const Poly big = poly({1E20f, 1});
+  numeric::poly_product(big, 1, big, 1, c);
+  const Poly inf32 = c;
+  r = numeric::check_poly_product(big, 1, big, 1, c);
+  EXPECT_EQ(r.verdict, numeric::check_overflow);
+  EXPECT_TRUE(std::isinf(c[0]));
+  EXPECT_EQ(std::memcmp(&c, &inf32, sizeof c), 0);
+  // Degrees out of range, a coefficient not finite.
+  EXPECT_EQ(numeric::check_poly_product(big, 6, big, 5, c).verdict, numeric::check_bad_input);
+  EXPECT_EQ(numeric::check_poly_product(poly({nan_f, 1}), 1, big, 1, c).verdict,
+            numeric::check_bad_input);
+}
+
+// The tables of a response as frequency_response fills them, then the check.
+CheckResult checked_response(const Poly& b, const Poly& a, int n, float T, float w0,
+                             numeric::FreqCurves& c) {
+  numeric::frequency_response("ol", 1.0f, w0, T, n, b, a, c.w, c.grid, c.ph, c.dB, c.mag);
+  return numeric::check_filter_response(w0, T, n, b, a, c);
+}
+
+TEST(CheckFilterResponse, ExactAndOrdinaryResponsesStand) {
+  numeric::FreqCurves c{}, kept{};
+  // H(z) = 1: mag 1, dB 0, phase 0 at every point.
+  EXPECT_EQ(checked_response(poly({0, 1}), poly({0, 1}), 1, 1.0f, 0.1f, c).verdict,
+            numeric::check_fine);
+  for (int i = 1; i <= 57; ++i) {
+    EXPECT_EQ(c.mag[i], 1.0f);
+    EXPECT_EQ(c.dB[i], 0.0f);
+    EXPECT_EQ(c.ph[i], 0.0f);
+  }
+  // z/(z - .5) at T = 1, w0 = .1: 1/|e^(j .1) - .5|, about 1.98, and its neighbours stand.
+  numeric::frequency_response("ol", 1.0f, 0.1f, 1.0f, 1, poly({0, 1}), poly({-0.5f, 1}), kept.w,
+                              kept.grid, kept.ph, kept.dB, kept.mag);
+  EXPECT_EQ(checked_response(poly({0, 1}), poly({-0.5f, 1}), 1, 1.0f, 0.1f, c).verdict,
+            numeric::check_fine);
+  EXPECT_EQ(c.mag, kept.mag);
+  EXPECT_EQ(c.dB, kept.dB);
+  EXPECT_EQ(c.ph, kept.ph);
+  EXPECT_NEAR(c.mag[1], 1.0 / std::abs(std::polar(1.0, 0.1) - 0.5), 2.0 / 16384);
+  // A zero numerator: the stand-ins of a zero magnitude are the whole answer.
+  EXPECT_EQ(checked_response(Poly{}, poly({-0.5f, 1}), 1, 1.0f, 0.1f, c).verdict,
+            numeric::check_fine);
+  EXPECT_EQ(c.dB[1], -600.0f);
+}
+
+// Responses known in closed form where the sums of the 32-bit evaluation cancel, each against
+// its closed form at w T = g(i) w0 T:
+//   (z + 1)^8 / z^8 on the grid up to w T = .9999 pi: |H| = (2 cos(w T / 2))^8 reaches 1E-28
+//   (-560 dB) and its phase is -4 w T; the 32-bit sums of the binomial coefficients leave
+//   values near 1E-05 there, hundreds of dB too high;
+//   a resonance z^2 / ((z - p)(z - conj p)), p = .9999 at .1 rad as stored:
+//   |H| = 1/(|z - p| |z - conj p|).
+struct ClosedForm {
+  const char* name;
+  Poly b, a;
+  int n;
+  float T, w0;
+  std::complex<double> p;  // the pole of the resonance (0: none)
+};
+
+// The angle of e^(j t) by phase_angle's rule: arctan(y/x), moved by 3.14159 into the left
+// half-plane.
+double angle_rule(double t) {
+  const double x = std::cos(t), y = std::sin(t);
+  const double a = std::atan(y / x);
+  return x >= 0 ? a : (y > 0 ? a + 3.14159 : a - 3.14159);
+}
+
+double closed_magnitude(const ClosedForm& k, double phi) {
+  if (k.p == 0.0) return std::pow(2 * std::cos(phi / 2), 8);
+  const std::complex<double> z = std::polar(1.0, phi);
+  return 1 / (std::abs(z - k.p) * std::abs(z - std::conj(k.p)));
+}
+
+TEST(CheckFilterResponse, DeepStopbandAndResonanceAreRecomputed) {
+  const float c1 = static_cast<float>(-2 * 0.9999 * std::cos(0.1));
+  const float c0 = static_cast<float>(0.9999 * 0.9999);
+  const double r = std::sqrt(static_cast<double>(c0));
+  const ClosedForm cases[] = {
+      {"(z + 1)^8 / z^8", poly({1, 8, 28, 56, 70, 56, 28, 8, 1}), poly({0, 0, 0, 0, 0, 0, 0, 0, 1}),
+       8, 1.0f, static_cast<float>(0.9999 * M_PI / 100), 0.0},
+      {"a pole .9999 at .1 rad", poly({0, 0, 1}), poly({c0, c1, 1}), 2, 1.0f, 0.01f,
+       std::polar(r, std::acos(-static_cast<double>(c1) / (2 * r)))},
+  };
+  numeric::FreqTable g{};
+  numeric::frequency_grid(g);
+  for (const ClosedForm& k : cases) {
+    SCOPED_TRACE(k.name);
+    numeric::FreqCurves c{};
+    const CheckResult res = checked_response(k.b, k.a, k.n, k.T, k.w0, c);
+    EXPECT_EQ(res.verdict, numeric::check_recomputed);
+    EXPECT_GT(res.score, 1.0);
+    double dB_scale = 0, mag_scale = 0;
+    for (int i = 1; i <= 57; ++i) {
+      const double m = closed_magnitude(k, static_cast<double>(g[i]) * k.w0 * k.T);
+      dB_scale = std::fmax(dB_scale, std::fabs(8.6859 * std::log(m)));
+      mag_scale = std::fmax(mag_scale, m);
+    }
+    for (int i = 1; i <= 57; ++i) {
+      const double phi = static_cast<double>(g[i]) * k.w0 * k.T;
+      const double m = closed_magnitude(k, phi);
+      EXPECT_NEAR(c.dB[i], 8.6859 * std::log(m), 1E-5 * dB_scale + 2.0 / 16384) << "point " << i;
+      EXPECT_NEAR(c.mag[i], m, 1E-5 * mag_scale + 2.0 / 16384) << "point " << i;
+      if (k.p == 0.0) {
+        // N = (2 cos(w T / 2))^8 e^(j 4 w T), D = e^(j 8 w T), by the tables' rule: the angles
+        // of phase_angle (its constants), 57.296 degrees a radian.
+        const double degrees = (angle_rule(4 * phi) - angle_rule(8 * phi)) * 57.296;
+        EXPECT_NEAR(std::remainder(c.ph[i] - degrees, 360.0), 0.0, 2E-3) << "point " << i;
+      }
+    }
+    // The accurate tables stand.
+    EXPECT_EQ(numeric::check_filter_response(k.w0, k.T, k.n, k.b, k.a, c).verdict,
+              numeric::check_fine);
+  }
 }
 
 // [SECTION] Bad input and allocation
@@ -876,6 +1233,20 @@ TEST(Checks, AllocateNothing) {
   numeric::check_partial_fractions(pf.h, pf.n0, pf.b, pf.n1, pf.c, pf.d, pf.n2, 0.0f, x);
   double den[] = {-1, 1}, f[91];
   numeric::power_series(den, 1, den, 1, f, 91);
+  // The extended precision: a matrix beyond double, the sequence's long division, a deep
+  // stopband.
+  const Matrix fib = mat({{14930352, 9227465}, {9227465, 5702887}});
+  numeric::check_inverse(fib, 2, 0.0f, B);
+  numeric::Sequence sequence{};
+  int overflow_at = 0;
+  numeric::check_inverse_sequence(pf.h, pf.n0, pf.b, pf.n1, pf.c, pf.d, pf.n2, 90, sequence,
+                                  overflow_at);
+  numeric::FreqCurves curves{};
+  numeric::check_filter_response(static_cast<float>(0.9999 * M_PI / 100), 1.0f, 8,
+                                 poly({1, 8, 28, 56, 70, 56, 28, 8, 1}),
+                                 poly({0, 0, 0, 0, 0, 0, 0, 0, 1}), curves);
+  Poly product{};
+  numeric::check_poly_product(a, 2, a, 2, product);
   counting = false;
   EXPECT_EQ(allocations.load(), 0);
 }

@@ -506,8 +506,8 @@ const ModuleCase module_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Packaging, BrokenWindowModule, ::testing::ValuesIn(module_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Headless needs no module until a snapshot; without the PNG module a snapshot fails, says why,
-// and stops the program with status 2.
+// Headless needs no module until a snapshot; without the PNG module a snapshot fails, says why
+// in one line, and stops the program with status 2.
 TEST(Modules, HeadlessRunsWithoutAnyModuleUntilASnapshotNeedsThePngWriter) {
   const std::string exe = program_without_modules("");
   std::string dir;
@@ -518,10 +518,10 @@ TEST(Modules, HeadlessRunsWithoutAnyModuleUntilASnapshotNeedsThePngWriter) {
   EXPECT_EQ(snap.status, 2);
   EXPECT_TRUE(std::regex_search(
       snap.err,
-      std::regex("vlm30: cannot write PNG files \\(the PNG module: [^\n]*png\\.so: cannot "
-                 "open shared object file[^\n]*\\)\n")))
+      std::regex("^vlm30: input script line 1: cannot write the snapshot \\./title\\.png: cannot "
+                 "write PNG files \\(the PNG module: [^\n]*png\\.so: cannot open shared object "
+                 "file[^\n]*\\): snap title\n$")))
       << snap.err;
-  EXPECT_NE(snap.err.find("cannot write the snapshot files in ."), std::string::npos) << snap.err;
   EXPECT_FALSE(fs::exists(dir + "/title.png"));
 }
 

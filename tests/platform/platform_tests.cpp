@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -591,7 +592,8 @@ TEST(Png, WritesThePaletteColoursAt8Bits) {
   set_pixel(639, 479, 7);
   set_pixel(5, 6, 3);
   set_pixel(7, 8, 9);
-  ASSERT_TRUE(write_png(dir + "/s.png"));
+  std::string reason;
+  ASSERT_TRUE(write_png(dir + "/s.png", reason)) << reason;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir + "/s.png").c_str()));
@@ -611,31 +613,15 @@ TEST(Png, WritesThePaletteColoursAt8Bits) {
   reset_palette();
 }
 
-// In a folder that other users can write to, a link planted where a snapshot's temporary file
-// used to go (NAME.part and the process id), or at the snapshot's own name, is never written
-// through: the snapshot lands in a file of its own, the link's target stays as it was, and no
-// temporary file is left. A screenshot never takes a name that a file or a link has.
-TEST(Snapshots, PlantedLinksAreNeverWrittenThrough) {
+// A screenshot never takes a name that a file or a link has: with links planted at the names of
+// this second and the next few, it takes a fresh one, and the link's target stays as it was.
+// (The snapshots' targets are in files_tests, the one writer's table.)
+TEST(Screenshots, NeverTakeANameThatAFileOrALinkHas) {
   const std::string dir = temp_dir();
   const std::string victim = dir + "/victim";
   std::ofstream(victim) << "another user's file\n";
-  const std::string pid = std::to_string(getpid());
-  std::set<std::string> planted = {"s.txt.part" + pid, "s.png.part" + pid, "t.txt"};
-  for (const std::string& name : planted) {
-    ASSERT_EQ(symlink(victim.c_str(), (dir + "/" + name).c_str()), 0) << name;
-  }
   clear_screen();
   draw_cell_text(1, 1, "snapshot", 0x0007);
-  EXPECT_TRUE(write_text_dump(dir + "/s.txt"));
-  EXPECT_TRUE(write_png(dir + "/s.png"));
-  EXPECT_TRUE(write_text_dump(dir + "/t.txt"));
-  planted.erase("t.txt");
-  EXPECT_EQ(read_file(victim), "another user's file\n");
-  EXPECT_EQ(read_file(dir + "/s.txt").substr(0, 8), "snapshot");
-  struct stat st;
-  ASSERT_EQ(lstat((dir + "/t.txt").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISREG(st.st_mode));
-
   // Screenshots: links at the names of this second and the next few.
   fflush(nullptr);
   const pid_t child = fork();
@@ -855,6 +841,18 @@ TEST(Delivery, EndOfScriptWithoutSnapshotFolderWritesNoEndFiles) {
   EXPECT_EQ(r.err, "platform_tests: input script ended\n");
   EXPECT_FALSE(exists(r.dir + "/end.txt"));
   EXPECT_FALSE(exists(r.dir + "/end.png"));
+}
+
+// A snapshot that cannot be written stops the session with status 2 and one line that names
+// the file and why (here a folder has its name).
+TEST(Delivery, ASnapshotThatCannotBeWrittenSaysWhy) {
+  const ChildRun r = run_script("snap s\ntype 1\n", [] {
+    if (mkdir("s.png", 0755) != 0) _exit(96);
+    key_read();
+  });
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "platform_tests: input script line 1: cannot write the snapshot " + r.dir +
+                       "/s.png: " + std::strerror(EISDIR) + ": snap s\n");
 }
 
 TEST(Delivery, TicksAreVirtualOnePerRead) {

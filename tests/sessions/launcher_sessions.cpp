@@ -4,10 +4,13 @@
 
 #include <string>
 
-#include "session.h"
+#include "support/session.h"
 
 namespace {
 
+using session::expect_blank;
+using session::expect_rows;
+using session::rest;
 using session::Result;
 
 using session::text_at;
@@ -15,22 +18,22 @@ using session::text_at;
 const char* general_menu_heading = " This menu controls the general operation of the program";
 
 void expect_general_menu(const std::string& screen) {
-  EXPECT_EQ(text_at(screen, 4, 5), general_menu_heading);
-  EXPECT_EQ(text_at(screen, 8, 15), "Transfer Function Analysis and Design");
-  EXPECT_EQ(text_at(screen, 11, 15), "State Variable Analysis and Design");
-  EXPECT_EQ(text_at(screen, 14, 15), "General Utility Routines");
-  EXPECT_EQ(text_at(screen, 17, 15), "Quit");
+  expect_rows(screen, {{4, 5, general_menu_heading},
+                       rest(8, 15, "Transfer Function Analysis and Design"),
+                       rest(11, 15, "State Variable Analysis and Design"),
+                       rest(14, 15, "General Utility Routines"),
+                       rest(17, 15, "Quit")});
 }
 
 TEST(Launcher, TitleScreenAndItsTwoItems) {
   Result r = session::run("vlm30", "snap title\n");
   ASSERT_EQ(r.status, 3) << r.err;
   std::string title = r.snap("title");
-  EXPECT_EQ(text_at(title, 3, 5), "                    VELMORAN");
-  EXPECT_EQ(text_at(title, 4, 5), "                          VERSION 3.0");
-  EXPECT_EQ(text_at(title, 19, 5), "           inversion of matrices etc.");
+  expect_rows(title, {{3, 5, "                    VELMORAN"},
+                      {4, 5, "                          VERSION 3.0"},
+                      {19, 5, "           inversion of matrices etc."}});
   EXPECT_EQ(session::cells(title, 25, 23, 30), "Continue");
-  EXPECT_EQ(text_at(title, 25, 43), "Quit");
+  expect_rows(title, {rest(25, 43, "Quit")});
   EXPECT_NE(r.err.find("input script ended"), std::string::npos);
 }
 
@@ -60,7 +63,7 @@ TEST_P(LauncherStarts, EntryStartsItsProgram) {
   const StartCase& c = GetParam();
   Result r = session::run("vlm30", std::string("type 1\ntype ") + c.key + "\n");
   ASSERT_EQ(r.status, 3) << r.err;
-  EXPECT_EQ(text_at(r.end_screen, c.row, c.col), c.text);
+  expect_rows(r.end_screen, {{c.row, c.col, c.text}});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -90,7 +93,7 @@ TEST_P(HandOver, GeneralMenuEntry) {
       session::run(c.program, std::string(c.to_general_menu) + "snap menu\ntype " + c.key + "\n");
   ASSERT_EQ(r.status, 3) << r.err;
   expect_general_menu(r.snap("menu"));
-  EXPECT_EQ(text_at(r.end_screen, c.row, c.col), c.text);
+  expect_rows(r.end_screen, {{c.row, c.col, c.text}});
 }
 
 const char* tf_to_menu = "type 1\ntype 8\n";
@@ -130,7 +133,7 @@ TEST(HandOver, WholeTourFromTheLauncherThroughEveryProgram) {
   script += std::string(tf_to_menu) + "type 4\n";
   Result r = session::run("vlm30", script);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(text_at(r.snap("tf"), 3, 5), tf_title);
+  expect_rows(r.snap("tf"), {{3, 5, tf_title}});
 }
 
 // The guards of the analyses before any model exists.
@@ -151,11 +154,10 @@ TEST_P(Guards, ShowsItsTextAndReturnsToTheMenu) {
   Result r = session::run(c.program, std::string(c.keys) + "snap guard\ntype 1\nsnap back\n");
   ASSERT_EQ(r.status, 3) << r.err;
   std::string guard = r.snap("guard");
-  EXPECT_EQ(text_at(guard, c.row, 5), c.text);
-  EXPECT_EQ(text_at(guard, c.continue_row, 13), c.item);
+  expect_rows(guard, {{c.row, 5, c.text}, rest(c.continue_row, 13, c.item)});
   std::string back = r.snap("back");
   bool tf = std::string(c.program) == "vlm37";
-  EXPECT_EQ(text_at(back, 4, 5), tf ? "            TRANSFER FUNCTION DESIGN MENU" : sv_title);
+  expect_rows(back, {{4, 5, tf ? "            TRANSFER FUNCTION DESIGN MENU" : sv_title}});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -179,15 +181,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Guards, SecondLineOfTheTimeGuardAndTheOtherTexts) {
   Result r = session::run("vlm37", "type 1\ntype 4\nsnap g\n");
-  EXPECT_EQ(text_at(r.snap("g"), 5, 5), "   You must specify the plant before continuing.");
+  expect_rows(r.snap("g"), {{5, 5, "   You must specify the plant before continuing."}});
   r = session::run("vlm37", "type 1\ntype 5\nsnap g\n");
-  EXPECT_EQ(text_at(r.snap("g"), 6, 6), "   you will need to specify it before continuing.");
+  expect_rows(r.snap("g"), {{6, 6, "   you will need to specify it before continuing."}});
 }
 
 TEST(Guards, LqGuardStandsOverTheMenuWhileTheSimulationGuardHasAClearedScreen) {
   Result r = session::run("vlm36", "type 4\nsnap lq\ntype 1\ntype 5\nsnap sim\n");
-  EXPECT_EQ(text_at(r.snap("lq"), 12, 15), "Input the discrete-time state description");
-  EXPECT_EQ(text_at(r.snap("sim"), 12, 15), "");
+  expect_rows(r.snap("lq"), {rest(12, 15, "Input the discrete-time state description")});
+  expect_rows(r.snap("sim"), {{12, 15, ""}});
 }
 
 // Mouse choices on the title screen: Continue's key box is at (145, 381), Quit's at (305, 381).
@@ -205,9 +207,9 @@ TEST_P(MouseChoice, OnTheTitleScreen) {
   ASSERT_EQ(r.status, 3) << r.err;
   std::string after = r.snap("after");
   if (c.general_menu) {
-    EXPECT_EQ(text_at(after, 4, 5), general_menu_heading);
+    expect_rows(after, {{4, 5, general_menu_heading}});
   } else {
-    EXPECT_EQ(text_at(after, 3, 5), "                    VELMORAN");
+    expect_rows(after, {{3, 5, "                    VELMORAN"}});
   }
 }
 
@@ -245,9 +247,9 @@ TEST(NoMouse, EveryProgramWorksFromTheKeysAlone) {
       "8\ntype 4\n";
   Result r = session::run("vlm30", script, keys_only);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(text_at(r.snap("util"), 3, 5), util_title);
-  EXPECT_EQ(text_at(r.snap("sv"), 4, 5), sv_title);
-  EXPECT_EQ(text_at(r.snap("tf"), 3, 5), tf_title);
+  expect_rows(r.snap("util"), {{3, 5, util_title}});
+  expect_rows(r.snap("sv"), {{4, 5, sv_title}});
+  expect_rows(r.snap("tf"), {{3, 5, tf_title}});
 }
 
 TEST(NoMouse, ClicksAreIgnoredWithoutAMouse) {
@@ -255,7 +257,7 @@ TEST(NoMouse, ClicksAreIgnoredWithoutAMouse) {
   keys_only.mouse = false;
   Result r = session::run("vlm30", "click 155 394\nsnap after\ntype 2\n", keys_only);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(text_at(r.snap("after"), 3, 5), "                    VELMORAN");
+  expect_rows(r.snap("after"), {{3, 5, "                    VELMORAN"}});
 }
 
 TEST(Script, FromStandardInputAcrossTheHandOver) {
@@ -263,7 +265,7 @@ TEST(Script, FromStandardInputAcrossTheHandOver) {
   on_stdin.script_on_stdin = true;
   Result r = session::run("vlm30", "type 1\ntype 3\nsnap util\ntype 8\ntype 4\n", on_stdin);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(text_at(r.snap("util"), 3, 5), util_title);
+  expect_rows(r.snap("util"), {{3, 5, util_title}});
 }
 
 TEST(Script, BadLineStopsWithStatusTwoNamingTheLine) {

@@ -3,7 +3,8 @@
 // with their rows, refusals and paging, the data files, and agreement with the
 // double-precision reference of tests/sessions/svdesign/reference.txt.
 //
-// Rows are compared from their column to column 78 with trailing blanks dropped.
+// Rows are compared as session::Row says: over the inside of the frame, blanks up to their
+// column; a part of a row (a menu item) by its own cells.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +14,7 @@
 #include <vector>
 
 #include "../numeric/non_normal_reference.h"
-#include "session.h"
+#include "support/session.h"
 #include "support/test_support.h"
 
 namespace {
@@ -22,8 +23,11 @@ using session::answers;
 using session::key;
 using session::keys;
 using session::number_after;
+using session::part;
 using session::records;
+using session::rest;
 using session::Result;
+using session::ScreenCase;
 using session::snap;
 using Values = std::vector<std::string>;
 
@@ -121,38 +125,9 @@ std::string frame_row() {
   return s;
 }
 
-struct Row {
-  int row;
-  int col;
-  std::string text;
-  bool item = false;  // a menu item's text: only its own cells are compared
-};
-Row item(int row, int col, const std::string& text) { return {row, col, text, true}; }
-
-struct ScreenCase {
-  std::string name;
-  std::string script;
-  std::string shot;  // snapshot name; "end" for the screen at the end of the script
-  std::vector<Row> rows;
-};
-
-std::ostream& operator<<(std::ostream& os, const ScreenCase& c) { return os << c.name; }
-
 class Screens : public testing::TestWithParam<ScreenCase> {};
 
-TEST_P(Screens, RowsAsShown) {
-  const ScreenCase& c = GetParam();
-  Result r = session::run("vlm36", c.script);
-  ASSERT_EQ(r.status, 3) << r.err;
-  std::string screen = c.shot == "end" ? r.end_screen : r.snap(c.shot);
-  ASSERT_FALSE(screen.empty()) << "no snapshot " << c.shot;
-  for (const Row& row : c.rows) {
-    std::string shown = row.item ? session::cells(screen, row.row, row.col,
-                                                  row.col + static_cast<int>(row.text.size()) - 1)
-                                 : session::text_at(screen, row.row, row.col);
-    EXPECT_EQ(shown, row.text) << "row " << row.row << ", column " << row.col;
-  }
-}
+TEST_P(Screens, RowsAsShown) { session::check_screen(GetParam(), "vlm36"); }
 
 const std::string one_pole = model(1, "1", {".5"}, {"1"});
 
@@ -170,22 +145,22 @@ std::vector<ScreenCase> discretisation_cases() {
         {5, 5, "   transition matrix A is"},
         {6, 5, ""},
         {7, 5, "          A( 1 , 1 ) =  .5"},
-        item(27, 13, "Continue")}},
+        part(27, 13, "Continue")}},
       {"b_of_F_minus_one_and_the_terms_question",
        minus_one + key("1") + snap("b"),
        "b",
        {{5, 5, "   The input distribution vector b is"},
         {7, 5, "          b( 1 ) =  .5"},
         {10, 5, "   Want a different number of terms?"},
-        item(12, 13, "No"),
-        item(12, 33, "Yes"),
-        item(12, 53, "Quit")}},
+        part(12, 13, "No"),
+        part(12, 33, "Yes"),
+        part(12, 53, "Quit")}},
       {"pole_at_one_has_no_zeta",
        integrator + key("1") + key("1") + key("1") + snap("poles"),
        "poles",
        {{4, 5, "   The open-loop poles are at:"},
         {7, 5, "    z( 1 ) =  1  + j  0"},
-        item(9, 13, "Continue")}},
+        part(9, 13, "Continue")}},
       {"pole_at_a_half_has_zeta_one",
        minus_one + key("1") + key("1") + key("1") + snap("poles"),
        "poles",
@@ -230,7 +205,7 @@ std::vector<ScreenCase> discretisation_cases() {
        {{4, 5, "   Check the elements of the F matrix"},
         {6, 5, "          F( 1 , 1 ) =  1.1"},
         {24, 5, "          F( 4 , 4 ) =  4.4"},
-        item(27, 13, "Continue")}},
+        part(27, 13, "Continue")}},
       {"F_check_last_page_has_no_continue",
        f5_check + key("1") + snap("c2"),
        "c2",
@@ -238,7 +213,7 @@ std::vector<ScreenCase> discretisation_cases() {
         {6, 5, "          F( 4 , 5 ) =  4.5"},
         {11, 5, "          F( 5 , 5 ) =  5.5"},
         {13, 5, "   Want to correct them?"},
-        item(15, 13, "No"),
+        part(15, 13, "No"),
         {27, 5, ""}}},
       {"g_entry_and_check",
        key("1") + answers({"2"}) + answers({"1", "2", "3", "4"}) + key("1") + answers({"7", "-8"}) +
@@ -250,8 +225,8 @@ std::vector<ScreenCase> discretisation_cases() {
         {11, 5, "          g( 1 ) =  7"},
         {12, 5, "          g( 2 ) = -8"},
         {14, 5, "   Want to correct them?"},
-        item(16, 13, "No"),
-        item(16, 33, "Yes")}},
+        part(16, 13, "No"),
+        part(16, 33, "Yes")}},
       {"A_pages_of_eighteen_with_both_headings",
        discretise_to_A(5, repeat(25, "0"), repeat(5, "1"), ".5", "3") + snap("a1") + key("1") +
            snap("a2"),
@@ -262,13 +237,13 @@ std::vector<ScreenCase> discretisation_cases() {
         {7, 5, "          A( 4 , 4 ) =  1"},
         {13, 5, "          A( 5 , 5 ) =  1"},
         {14, 5, ""},
-        item(27, 13, "Continue")}},
+        part(27, 13, "Continue")}},
       {"A_first_page_ends_at_24",
        discretise_to_A(5, repeat(25, "0"), repeat(5, "1"), ".5", "3") + snap("a1"),
        "a1",
        {{7, 5, "          A( 1 , 1 ) =  1"},
         {24, 5, "          A( 4 , 3 ) =  0"},
-        item(27, 13, "Continue")}},
+        part(27, 13, "Continue")}},
   };
 }
 
@@ -281,16 +256,16 @@ std::vector<ScreenCase> direct_entry_cases() {
        "q",
        {{6, 5, "          A( 1 , 1 ) =  1.1"},
         {8, 5, "   Want to correct them?"},
-        item(10, 13, "No"),
-        item(10, 33, "Yes"),
-        item(27, 13, "Continue")}},
+        part(10, 13, "No"),
+        part(10, 33, "Yes"),
+        part(27, 13, "Continue")}},
       {"n4_sixteen_lines_then_question",
        key("2") + answers({"4", ".1"}) + answers(indexed(4)) + key("1") + snap("q"),
        "q",
        {{6, 5, "          A( 1 , 1 ) =  1.1"},
         {21, 5, "          A( 4 , 4 ) =  4.4"},
         {23, 5, "   Want to correct them?"},
-        item(25, 13, "No")}},
+        part(25, 13, "No")}},
       {"n5_entry_page_cleared_after_19",
        to_A5 + answers(Values(A5.begin(), A5.begin() + 19)) + snap("e"),
        "e",
@@ -300,7 +275,7 @@ std::vector<ScreenCase> direct_entry_cases() {
       {"n5_check_continue_after_19",
        to_A5 + answers(A5) + snap("c"),
        "c",
-       {{24, 5, "          A( 4 , 4 ) =  4.4"}, item(27, 13, "Continue")}},
+       {{24, 5, "          A( 4 , 4 ) =  4.4"}, part(27, 13, "Continue")}},
       {"n5_second_check_page_continue",
        to_A5 + answers(A5) + key("1") + snap("c"),
        "c",
@@ -308,11 +283,11 @@ std::vector<ScreenCase> direct_entry_cases() {
         {6, 5, "          A( 4 , 5 ) =  4.5"},
         {11, 5, "          A( 5 , 5 ) =  5.5"},
         {13, 5, ""},
-        item(27, 13, "Continue")}},
+        part(27, 13, "Continue")}},
       {"n5_question_at_13",
        to_A5 + answers(A5) + key("1") + key("1") + snap("q"),
        "q",
-       {{13, 5, "   Want to correct them?"}, item(15, 13, "No"), item(15, 33, "Yes")}},
+       {{13, 5, "   Want to correct them?"}, part(15, 13, "No"), part(15, 33, "Yes")}},
       {"order_refused_at_row_10",
        key("2") + answers({"0", "12"}) + snap("n"),
        "n",
@@ -329,7 +304,7 @@ std::vector<ScreenCase> direct_entry_cases() {
        "p",
        {{7, 5, "    z( 1 ) =  .5  + j -.5    zeta( 1 )= .4037127"},
         {8, 5, "    z( 2 ) =  .5  + j  .5    zeta( 2 )= .4037127"},
-        item(10, 13, "Continue")}},
+        part(10, 13, "Continue")}},
       {"pole_at_zero_and_at_minus_one",
        model_to_poles(2, ".1", {"0", "0", "0", "-1"}, {"1", "1"}) + key("1") + snap("p"),
        "p",
@@ -338,10 +313,11 @@ std::vector<ScreenCase> direct_entry_cases() {
        model_to_poles(2, ".1", repeat(4, "1E30"), {"1", "1"}) + key("1") + snap("p"),
        "p",
        {{4, 5, "   The open-loop poles are at:"},
-        {5, 8, "Recomputed by a more accurate method: the standard one lost accuracy."},
+        {5, 5, ""},
         {7, 5, "    z( 1 ) =  0  + j  0"},
         {8, 5, "    z( 2 ) =  2E+30  + j  0    zeta( 2 )=-1"},
-        item(10, 13, "Continue")}},
+        {10, 8, "Recomputed by a more accurate method: the standard one lost accuracy."},
+        part(12, 13, "Continue")}},
   };
 }
 
@@ -360,8 +336,8 @@ std::vector<ScreenCase> placement_cases() {
         {4, 5, ""},
         {5, 5, "          f( 1 ) =  .3"},
         {7, 5, "   Want a different design?"},
-        item(9, 13, "No"),
-        item(9, 33, "Yes")}},
+        part(9, 13, "No"),
+        part(9, 33, "Yes")}},
       {"deadbeat",
        model(2, ".1", {"1", "1", "0", "1"}, {"0", "1"}) + design_to_gains(1, {}, {"0", "0"}) +
            snap("f"),
@@ -372,7 +348,7 @@ std::vector<ScreenCase> placement_cases() {
       {"b_zero_uncontrollable",
        model(1, "1", {".5"}, {"0"}) + design_to_gains(1, {}, {"-.2"}) + snap("u"),
        "u",
-       {{3, 5, "   The system is UNCONTROLLABLE"}, item(5, 13, "Continue")}},
+       {{3, 5, "   The system is UNCONTROLLABLE"}, part(5, 13, "Continue")}},
       {"c_zero_prediction_unobservable",
        plant2 + design_to_gains(2, {"0", "0"}, {".16", "-.8"}) + snap("u"),
        "u",
@@ -385,10 +361,10 @@ std::vector<ScreenCase> placement_cases() {
        one_pole + key("3") + snap("m"),
        "m",
        {{3, 5, "   Which of the following do you want to design?"},
-        item(5, 15, "State feedback or estimated state feedback gains"),
-        item(8, 15, "Prediction observer gains"),
-        item(11, 15, "Current observer gains"),
-        item(14, 15, "Quit")}},
+        part(5, 15, "State feedback or estimated state feedback gains"),
+        part(8, 15, "Prediction observer gains"),
+        part(11, 15, "Current observer gains"),
+        part(14, 15, "Quit")}},
       {"n3_equation_line",
        model(3, ".1", indexed(3), {"0", "0", "1"}) + key("3") + key("1") +
            answers({"1", "2", "3"}) + snap("eq"),
@@ -402,7 +378,7 @@ std::vector<ScreenCase> placement_cases() {
         {16, 5, "          d( 0 ) =  1"},
         {18, 5, "          d( 2 ) =  3"},
         {21, 5, "   Want to correct them?"},
-        item(23, 13, "No")}},
+        part(23, 13, "No")}},
       {"current_observer_output_row",
        plant2 + key("3") + key("3") + answers({"1", "0"}) + snap("c"),
        "c",
@@ -413,7 +389,7 @@ std::vector<ScreenCase> placement_cases() {
         {10, 5, "          c( 1 ) =  1"},
         {11, 5, "          c( 2 ) =  0"},
         {13, 5, "  Want to correct these elements?"},
-        item(15, 13, "No")}},
+        part(15, 13, "No")}},
       {"correcting_c_keeps_the_current_observer",
        plant2 + key("3") + key("3") + answers({"0", "1"}) + key("2") + answers({"1", "0"}) +
            key("1") + snap("eq"),
@@ -439,7 +415,7 @@ std::vector<ScreenCase> placement_cases() {
         {19, 5, "          d( 0 ) =  0"},
         {24, 5, "          d( 5 ) =  0"},
         {27, 5, "   Want to correct them?"},
-        item(29, 13, "No")}},
+        part(29, 13, "No")}},
       {"n7_check_on_a_cleared_screen",
        model(7, ".1", shift7, e7) + key("3") + key("1") + answers(repeat(7, ".1")) + snap("q"),
        "q",
@@ -447,8 +423,8 @@ std::vector<ScreenCase> placement_cases() {
         {5, 5, "          d( 0 ) =  .1"},
         {11, 5, "          d( 6 ) =  .1"},
         {14, 5, "   Want to correct them?"},
-        item(16, 13, "No"),
-        item(16, 33, "Yes")}},
+        part(16, 13, "No"),
+        part(16, 33, "Yes")}},
       {"n7_gains",
        model(7, ".1", shift7, e7) + design_to_gains(1, {}, repeat(7, ".1")) + snap("f"),
        "f",
@@ -473,14 +449,14 @@ std::vector<ScreenCase> lq_cases() {
         {7, 5, "          f( 1 )= 0"},
         {9, 5, "               k= 0"},
         {11, 5, "          f( 1 )= .5"},
-        item(13, 13, "Continue")}},
+        part(13, 13, "Continue")}},
       {"n1_N2_closed_loop_pole",
        unit + lq_to_gains(1, "2", {"1"}, "1") + key("1") + snap("p"),
        "p",
        {{3, 5, "   The closed-loop poles are at:"},
         {5, 5, "    Re( 1 ) =  .5 Im( 1 ) =  0    zeta( 1 ) =  1"},
         {7, 5, "   Want to change the performance index?"},
-        item(9, 13, "No")}},
+        part(9, 13, "No")}},
       {"N1_one_block_and_open_loop_pole",
        unit + lq_to_gains(1, "1", {"1"}, "1") + snap("g") + key("1") + snap("p"),
        "p",
@@ -521,14 +497,14 @@ std::vector<ScreenCase> lq_cases() {
        {{7, 5, "   Check the control penalty"},
         {9, 5, "          R =  2"},
         {11, 5, "   Want to correct the penalty R?"},
-        item(13, 13, "No")}},
+        part(13, 13, "No")}},
       {"H_question",
        unit + key("4") + answers({"1", "1"}) + key("1") + key("1") + answers({"1"}) + key("1") +
            snap("h"),
        "h",
        {{3, 5, "   Is the terminal state penalty H matrix zero?"},
-        item(5, 13, "Yes"),
-        item(5, 33, "No")}},
+        part(5, 13, "Yes"),
+        part(5, 33, "No")}},
       {"H_entered_is_the_terminal_penalty",
        unit + key("4") + answers({"1", "1"}) + key("1") + key("1") + answers({"1"}) + key("1") +
            key("2") + answers({"1"}) + snap("hc") + key("1") + snap("g"),
@@ -541,7 +517,7 @@ std::vector<ScreenCase> lq_cases() {
        {{3, 5, "   Check the elements of the H matrix"},
         {5, 5, "          H( 1 , 1 ) =  3"},
         {7, 5, "   Want to correct them?"},
-        item(9, 13, "No")}},
+        part(9, 13, "No")}},
       {"Q_correction_asks_N_again",
        unit + key("4") + answers({"1", "1"}) + key("1") + key("2") + snap("n"),
        "n",
@@ -557,28 +533,28 @@ std::vector<ScreenCase> lq_cases() {
        "q",
        {{8, 5, "   Input the elements of the state penalty matrix Q"},
         {10, 5, "          Q( 1 , 1 ) =  1.1"},
-        {26, 15, "Q( 4 , 2 ) =  4.2"},
-        item(27, 13, "Continue")}},
+        rest(26, 15, "Q( 4 , 2 ) =  4.2"),  // the key box of row 27 reaches into row 26
+        part(27, 13, "Continue")}},
       {"n5_Q_entry_last_continue_at_19",
        plant5 + q5 + answers(Values(Q5.begin(), Q5.begin() + 17)) + key("1") +
            answers(Values(Q5.begin() + 17, Q5.end())) + snap("q"),
        "q",
-       {{17, 5, "          Q( 5 , 5 ) =  5.5"}, item(19, 13, "Continue")}},
+       {{17, 5, "          Q( 5 , 5 ) =  5.5"}, part(19, 13, "Continue")}},
       {"n5_Q_check_full_page",
        plant5 + q5 + Q_entry(Q5) + snap("c"),
        "c",
        {{3, 5, "   Check the elements of the Q matrix"},
         {5, 5, "          Q( 1 , 1 ) =  1.1"},
         {27, 5, "          Q( 5 , 3 ) =  5.3"},
-        {28, 15, "Q( 5 , 4 ) =  5.4"},
-        item(29, 13, "Continue")}},
+        rest(28, 15, "Q( 5 , 4 ) =  5.4"),
+        part(29, 13, "Continue")}},
       {"n5_Q_check_question",
        plant5 + q5 + Q_entry(Q5) + key("1") + snap("q"),
        "q",
        {{3, 5, "   Check the elements of the Q matrix"},
         {5, 5, "          Q( 5 , 5 ) =  5.5"},
         {7, 5, "   Want to correct them?"},
-        item(10, 13, "No")}},
+        part(10, 13, "No")}},
       {"n5_H_entry_second_page_without_heading",
        plant5 + key("4") + answers({"3"}) + Q_entry(diagonal(5, "1")) + key("1") + key("1") +
            answers({"1"}) + key("1") + key("2") + answers(Values(Q5.begin(), Q5.begin() + 21)) +
@@ -592,7 +568,7 @@ std::vector<ScreenCase> lq_cases() {
        {{3, 5, "   Check the elements of the H matrix"},
         {5, 5, "          H( 5 , 5 ) =  5.5"},
         {7, 5, "   Want to correct them?"},
-        item(9, 13, "No")}},
+        part(9, 13, "No")}},
       {"pole_at_zero_designed_without_an_inverse_of_A",
        model(2, "1", {"", "1", "", ".5"}, {"", "1"}) + lq_to_gains(2, "2", diagonal(2, "1"), "1") +
            snap("g"),
@@ -603,7 +579,7 @@ std::vector<ScreenCase> lq_cases() {
         {10, 5, "               k= 0"},
         {12, 5, "          f( 1 )= 0"},
         {13, 5, "          f( 2 )= .25"},
-        item(15, 13, "Continue")}},
+        part(15, 13, "Continue")}},
   };
 }
 
@@ -615,7 +591,7 @@ std::vector<ScreenCase> simulation_cases() {
       {"no_feedback_gains",
        one_pole + sim_start(2) + snap("m"),
        "m",
-       {{3, 5, "   No state feedback gains have been calculated"}, item(5, 13, "Continue")}},
+       {{3, 5, "   No state feedback gains have been calculated"}, part(5, 13, "Continue")}},
       {"no_feedback_gains_for_the_estimator",
        one_pole + sim_start(3) + snap("m"),
        "m",
@@ -623,19 +599,19 @@ std::vector<ScreenCase> simulation_cases() {
       {"no_estimator_gains",
        one_pole + design(1, {}, {"-.2"}) + sim_start(3) + snap("m"),
        "m",
-       {{3, 5, "   No estimator gains have been calculated"}, item(6, 13, "Continue")}},
+       {{3, 5, "   No estimator gains have been calculated"}, part(6, 13, "Continue")}},
       {"simulation_menu",
        one_pole + key("5") + snap("m"),
        "m",
        {{3, 5, "   Do open-loop or closed-loop simulation?"},
-        item(5, 13, "Open-loop"),
-        item(5, 33, "Closed-loop")}},
+        part(5, 13, "Open-loop"),
+        part(5, 33, "Closed-loop")}},
       {"feedback_type_menu",
        one_pole + key("5") + key("2") + snap("m"),
        "m",
        {{3, 5, "   Indicate the type of feedback present"},
-        item(5, 13, "State feedback"),
-        item(5, 33, "Estimated state feedback")}},
+        part(5, 13, "State feedback"),
+        part(5, 33, "Estimated state feedback")}},
       {"zero_reference_refused_in_a_plant_run",
        one_pole + sim_start(1) + key("1") + answers({"0"}) + snap("r"),
        "r",
@@ -655,8 +631,8 @@ std::vector<ScreenCase> simulation_cases() {
         {10, 5, ""},
         {11, 5, "          x 1 (0) =  2"},
         {13, 5, "   Do you want to display a state or linear combination of states?"},
-        item(15, 13, "Particular State"),
-        item(15, 36, "Combination of States"),
+        part(15, 13, "Particular State"),
+        part(15, 36, "Combination of States"),
         {17, 5, "   Input state number"}}},
       {"combination_row",
        one_pole + sim_start(1) + key("2") + answers({"2"}) + key("2") + snap("c"),
@@ -687,16 +663,16 @@ std::vector<ScreenCase> simulation_cases() {
        one_pole + sim_start(1) + key("2") + answers({"0"}) + key("1") + answers({"1"}) + snap("p"),
        "p",
        {{3, 5, "   How many points in time do you want?"},
-        item(6, 13, "30 points"),
-        item(6, 33, "60 points"),
-        item(6, 53, "90 points")}},
+        part(6, 13, "30 points"),
+        part(6, 33, "60 points"),
+        part(6, 53, "90 points")}},
       {"estimator_output_question",
        designed + sim_start(3) + key("2") + answers({"1", "0"}) + snap("o"),
        "o",
        {{14, 5, "   Do you want to see state and state estimate or output and output"},
         {15, 5, "   and output estimate?"},
-        item(17, 13, "State and Estimate"),
-        item(17, 36, "Output and Estimate")}},
+        part(17, 13, "State and Estimate"),
+        part(17, 36, "Output and Estimate")}},
       {"estimator_state_refused_back_to_the_question",
        designed + sim_start(3) + key("2") + answers({"1", "0"}) + key("1") + answers({"5"}) +
            snap("o"),
@@ -714,16 +690,31 @@ std::vector<ScreenCase> simulation_cases() {
        one_pole + sim_state(1, "1", {"0"}, "1", 30) + snap("m"),
        "m",
        {{3, 5, "   What would you like to see?"},
-        item(5, 12, "See Plot"),
-        item(5, 26, "Numerical Data"),
-        item(5, 46, "Write Data File"),
-        item(5, 67, "New State"),
-        item(7, 67, "Quit"),
+        part(5, 12, "See Plot"),
+        part(5, 26, "Numerical Data"),
+        part(5, 46, "Write Data File"),
+        part(5, 67, "New State"),
+        part(7, 67, "Quit"),
         {9, 5, ""}}},
       {"overflow_reported_on_the_results_menu",
        model(1, "1", {"10"}, {"1"}) + sim_state(1, "1", {"0"}, "1", 90) + snap("m"),
        "m",
        {{9, 5, "   The response overflowed the range of reals from sample k = 40 on."}}},
+      // The note goes with the run to every page of its listing (above the Continue, the pages
+      // of 20 lines to leave it room) and to its plot (the top row).
+      {"overflow_noted_on_every_listing_page",
+       model(1, "1", {"10"}, {"1"}) + sim_state(1, "1", {"0"}, "1", 90) + key("2") + key("1") +
+           snap("p2"),
+       "p2",
+       {{6, 10, "19        19.000          %1.111111E+18"},
+        {25, 10, "38        38.000          %1.111112E+37"},
+        {26, 8, "The response overflowed the range of reals from sample k = 40 on."},
+        part(28, 13, "Continue")}},
+      {"overflow_noted_on_the_plot",
+       model(1, "1", {"10"}, {"1"}) + sim_state(1, "1", {"0"}, "1", 90) + key("1") + snap("plot"),
+       "plot",
+       {{1, 8, "The response overflowed the range of reals from sample k = 40 on."},
+        {2, 10, "Max Value= 1.111112E+38     Tmx= 39 *T      Sampling Interval= 1"}}},
       {"new_state_of_a_plant_run_starts_again",
        one_pole + sim_state(1, "1", {"0"}, "1", 30) + key("4") + snap("n"),
        "n",
@@ -761,14 +752,14 @@ std::vector<ScreenCase> listing_cases() {
         {7, 10, " 1         1.000             1.0000"},
         {8, 10, " 2         2.000             1.5000"},
         {26, 10, "20        20.000             2.0000"},
-        item(28, 13, "Continue")}},
+        part(28, 13, "Continue")}},
       {"kind1_page2_of_30",
        run30 + key("1") + snap("p2"),
        "p2",
        {{6, 10, "20        20.000             2.0000"},
         {16, 10, "30        30.000             2.0000"},
         {17, 10, ""},
-        item(28, 13, "Continue")}},
+        part(28, 13, "Continue")}},
       {"kind1_page5_of_90",
        run90 + keys(4, "1") + snap("p5"),
        "p5",
@@ -964,7 +955,7 @@ std::vector<ScreenCase> checked_cases() {
        "u",
        {{3, 5, "   The system is UNCONTROLLABLE"},
         {4, 5, "   (nearly: its controllability matrix is singular to 32-bit accuracy)"},
-        item(6, 13, "Continue")}},
+        part(6, 13, "Continue")}},
       {"nearly_unobservable_refused_by_its_condition",
        nearly_uncontrollable + design_to_gains(2, {"1", "1", "1"}, {"0", "0", "0"}) + snap("u"),
        "u",
@@ -975,39 +966,42 @@ std::vector<ScreenCase> checked_cases() {
            snap("f"),
        "f",
        {{3, 5, "   The feedback gain vector is"},
-        {4, 8, "The requested poles are missed: the gains' 32-bit rounding moves them."},
-        {8, 5, "   Want a different design?"}}},
+        {4, 5, ""},
+        {8, 8, "The requested poles are missed: the gains' 32-bit rounding moves them."},
+        {10, 5, "   Want a different design?"}}},
       {"eight_identical_lags_poles_recomputed",
        eight_lags_to_poles() + snap("p"),
        "p",
        {{4, 5, "   The open-loop poles are at:"},
-        {5, 8, "Recomputed by a more accurate method: the standard one lost accuracy."},
         {7, 5, "    z( 1 ) =  .9512295  + j  0    zeta( 1 )= 1"},
         {14, 5, "    z( 8 ) =  .9512295  + j  0    zeta( 8 )= 1"},
-        item(16, 13, "Continue")}},
+        {16, 8, "Recomputed by a more accurate method: the standard one lost accuracy."},
+        part(18, 13, "Continue")}},
       // Far from normal: the exact eigenvalues, or, where nothing determines them, the
       // 32-bit values with the note that they are not to be trusted.
       {"deadbeat_loop_poles_exact",
        non_normal_to_poles(non_normal::deadbeat_3) + key("1") + snap("p"),
        "p",
        {{4, 5, "   The open-loop poles are at:"},
-        {5, 8, "Recomputed by a more accurate method: the standard one lost accuracy."},
         {9, 5, "    z( 3 ) =  0  + j  0"},
-        item(11, 13, "Continue")}},
+        {11, 8, "Recomputed by a more accurate method: the standard one lost accuracy."},
+        part(13, 13, "Continue")}},
       {"far_from_normal_poles_recomputed",
        non_normal_to_poles(non_normal::undetermined_5) + key("1") + snap("p"),
        "p",
        {{4, 5, "   The open-loop poles are at:"},
-        {5, 8, "Recomputed by a more accurate method: the standard one lost accuracy."},
+        {5, 5, ""},
         {7, 5, "    z( 1 ) =  .75  + j  0    zeta( 1 )= 1"},
-        item(13, 13, "Continue")}},
+        {13, 8, "Recomputed by a more accurate method: the standard one lost accuracy."},
+        part(15, 13, "Continue")}},
       {"eight_identical_lags_gains_recomputed",
        eight_lags_to_poles() + key("1") + design_to_gains(1, {}, half_eight) + snap("f"),
        "f",
        {{3, 5, "   The feedback gain vector is"},
-        {4, 8, "Recomputed by a more accurate method: the standard one lost accuracy."},
+        {4, 5, ""},
         {5, 5, "          f( 1 ) =  38.69151"},
-        {14, 5, "   Want a different design?"}}},
+        {14, 8, "Recomputed by a more accurate method: the standard one lost accuracy."},
+        {16, 5, "   Want a different design?"}}},
       {"current_observer_with_a_pole_at_zero_designed",
        pole_at_zero + design_to_gains(3, {"1", "0"}, {"0", "-.2"}) + snap("k"),
        "k",
@@ -1020,14 +1014,14 @@ std::vector<ScreenCase> checked_cases() {
        "z",
        {{3, 5, "   A current observer keeps the pole of A at z = 0 (A is singular to"},
         {4, 5, "   32-bit accuracy): give d(0) = 0, or design a prediction observer."},
-        item(6, 13, "Continue")}},
+        part(6, 13, "Continue")}},
       {"Q_not_symmetric_noted_under_the_poles",
        model(2, "1", {".5", "", "", ".8"}, {"1", "1"}) +
            lq_to_gains(2, "2", {"1", "1", "", "1"}, "1") + key("1") + snap("p"),
        "p",
        {{3, 5, "   The closed-loop poles are at:"},
-        {7, 8, "Q is not symmetric: the index uses only (Q + Q')/2."},
-        {8, 5, "   Want to change the performance index?"}}},
+        {8, 8, "Q is not symmetric: the index uses only (Q + Q')/2."},
+        {10, 5, "   Want to change the performance index?"}}},
       {"series_of_three_terms_not_converged_for_a_large_F_T",
        discretise_to_A(1, {"-10"}, {"1"}, "1", "3") + key("1") + snap("b"),
        "b",

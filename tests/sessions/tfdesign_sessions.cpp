@@ -19,14 +19,17 @@
 #include <string>
 #include <vector>
 
-#include "session.h"
+#include "support/session.h"
 #include "support/test_support.h"
 
 namespace {
 
+using session::expect_blank;
+using session::expect_rows;
 using session::item_text;
 using session::key;
 using session::records;
+using session::rest;
 using session::Result;
 using session::snap;
 using session::text_at;
@@ -108,10 +111,10 @@ TEST_P(PulseTransfer, CoefficientsOnTheGzScreen) {
   Result r = session::run("vlm37", script);
   ASSERT_EQ(r.status, 3) << r.err;
   std::string gz = r.snap("gz");
-  EXPECT_EQ(text_at(gz, 4, 5), "    The pulse transfer function G(z) is");
-  EXPECT_EQ(text_at(gz, 11, 5), "   where");
-  EXPECT_EQ(text_at(gz, 12 + n, 5), "   and");
-  EXPECT_EQ(text_at(gz, 2 * n + 14, 5), "   The plant is now specified until you change it");
+  expect_rows(gz, {{4, 5, "    The pulse transfer function G(z) is"},
+                   {11, 5, "   where"},
+                   {12 + n, 5, "   and"},
+                   {2 * n + 14, 5, "   The plant is now specified until you change it"}});
   EXPECT_EQ(item_text(gz, 2 * n + 16, 10), "Continue");
   std::vector<double> d, c;
   for (int i = 0; i < n; ++i) {
@@ -142,10 +145,10 @@ TEST(PulseTransferScreens, DoubleIntegratorIsExact) {
   Result r = session::run("vlm37", start + key("1") + session::answers({"2", "0", "0", "1", "0"}) +
                                        key("1") + session::answers({"1"}) + key("1") + snap("gz"));
   std::string gz = r.snap("gz");
-  EXPECT_EQ(text_at(gz, 12, 5), "          d( 0 ) =  1");
-  EXPECT_EQ(text_at(gz, 13, 5), "          d( 1 ) = -2");
-  EXPECT_EQ(text_at(gz, 15, 5), "          c( 0 ) =  .5");
-  EXPECT_EQ(text_at(gz, 16, 5), "          c( 1 ) =  .5");
+  expect_rows(gz, {{12, 5, "          d( 0 ) =  1"},
+                   {13, 5, "          d( 1 ) = -2"},
+                   {15, 5, "          c( 0 ) =  .5"},
+                   {16, 5, "          c( 1 ) =  .5"}});
 }
 
 // The T question after "No": rows 2n + 15..2n + 18 cleared, T at 2n + 16, asked again while
@@ -155,10 +158,10 @@ TEST(PulseTransferScreens, SamplingIntervalAskedAgainInPlace) {
       session::run("vlm37", start + key("1") + session::answers({"1", "1", "1"}) + key("1") +
                                 session::answers({"0", "-2", "abc", "-.5", ".25"}) + snap("t"));
   std::string t = r.snap("t");
-  EXPECT_EQ(text_at(t, 16, 5), "   Want to correct them?");
-  EXPECT_EQ(text_at(t, 18, 5), "   Input the sampling interval T in sec. .25");
-  EXPECT_EQ(text_at(t, 19, 3), "");
-  EXPECT_EQ(text_at(t, 20, 5), "   The plant is now specified until you change it.");
+  expect_rows(t, {{16, 5, "   Want to correct them?"},
+                  {18, 5, "   Input the sampling interval T in sec. .25"},
+                  {19, 3, ""},
+                  {20, 5, "   The plant is now specified until you change it."}});
   EXPECT_EQ(item_text(t, 28, 10), "Continue");
 }
 
@@ -169,13 +172,14 @@ TEST(PulseTransferScreens, ReplacesPlantAndController) {
                           start + plant_z({"-.5"}, {"1"}, "1") + controller({"-1"}, {"-.5", "1"}) +
                               plant_s({"1"}, {"1"}, ".1") + key("4") + session::answers({"1"}));
   ASSERT_EQ(r.status, 3) << r.err;
-  EXPECT_EQ(text_at(r.end_screen, 9, 5), "   The roots for a gain K =  1  are");
+  expect_rows(r.end_screen, {{9, 5, "   The roots for a gain K =  1  are"}});
   std::vector<double> root = values_after_equals(text_at(r.end_screen, 11, 6));
   ASSERT_EQ(root.size(), 3u);
   EXPECT_NEAR(root[0], 0.9048374 - 0.0951626, 1e-6);
-  EXPECT_EQ(text_at(r.end_screen, 12, 6), "");
-  EXPECT_EQ(text_at(r.end_screen, 13, 5),
-            "   If you attempted to cancel a pole and did not explicitly cancel it in");
+  expect_rows(
+      r.end_screen,
+      {{12, 6, ""},
+       {13, 5, "   If you attempted to cancel a pole and did not explicitly cancel it in"}});
 }
 
 // Orders 7 and 8: the G(s) entry takes one group per page and the G(z) screen shows c on a
@@ -190,31 +194,33 @@ TEST(PulseTransferScreens, OrderEightIsPaged) {
   Result r = session::run("vlm37", script);
   ASSERT_EQ(r.status, 3) << r.err;
   std::string page_b = r.snap("b");
-  EXPECT_EQ(text_at(page_b, 10, 5), "   Input the plant order n 8");
-  EXPECT_EQ(text_at(page_b, 12, 5), "   Input the denominator coefficients");
-  EXPECT_EQ(text_at(page_b, 20, 12), "          b( 7 ) =  0");
+  expect_rows(page_b, {{10, 5, "   Input the plant order n 8"},
+                       {12, 5, "   Input the denominator coefficients"},
+                       {20, 12, "          b( 7 ) =  0"}});
   EXPECT_EQ(item_text(page_b, 28, 10), "Continue");
   std::string page_a = r.snap("a");
-  EXPECT_EQ(text_at(page_a, 3, 5), "   The plant s-domain transfer function is of the form");
-  EXPECT_EQ(text_at(page_a, 12, 5), "   Check the denominator coefficients");
+  expect_rows(page_a, {{3, 5, "   The plant s-domain transfer function is of the form"},
+                       {12, 5, "   Check the denominator coefficients"}});
   std::string check2 = r.snap("check2");
-  EXPECT_EQ(text_at(check2, 12, 5), "   Check the numerator coefficients");
-  EXPECT_EQ(text_at(check2, 13, 12), "          a( 0 ) =  1");
-  EXPECT_EQ(text_at(check2, 20, 12), "          a( 7 ) =  0");
-  EXPECT_EQ(text_at(check2, 21, 5), "   Want to correct them?");
+  expect_rows(check2, {{12, 5, "   Check the numerator coefficients"},
+                       {13, 12, "          a( 0 ) =  1"},
+                       {20, 12, "          a( 7 ) =  0"},
+                       {21, 5, "   Want to correct them?"}});
   EXPECT_EQ(item_text(check2, 23, 10), "No");
   std::string t = r.snap("t");
-  EXPECT_EQ(text_at(t, 23, 5), "   Input the sampling interval T in sec. .1");
-  EXPECT_EQ(text_at(t, 25, 5), "   The plant is now specified until you change it.");
+  expect_rows(t, {{23, 5, "   Input the sampling interval T in sec. .1"},
+                  {25, 5, "   The plant is now specified until you change it."}});
+  // The note of G(z) on both pages, under d and under c; the closing line under the note.
+  const std::string note = "Not trustworthy: even double precision does not fix these digits.";
   std::string gz1 = r.snap("gz1");
   EXPECT_EQ(text_at(gz1, 19, 5).substr(0, 18), "          d( 7 ) =");
+  expect_rows(gz1, {{21, 8, note}});
   EXPECT_EQ(item_text(gz1, 28, 10), "Continue");
   std::string gz2 = r.snap("gz2");
-  EXPECT_EQ(text_at(gz2, 4, 5), "    The pulse transfer function G(z) is");
-  EXPECT_EQ(text_at(gz2, 12, 5), "   and");
+  expect_rows(gz2, {{4, 5, "    The pulse transfer function G(z) is"}, {12, 5, "   and"}});
   EXPECT_EQ(text_at(gz2, 20, 5).substr(0, 18), "          c( 7 ) =");
-  EXPECT_EQ(text_at(gz2, 22, 5), "   The plant is now specified until you change it");
-  EXPECT_EQ(item_text(gz2, 24, 10), "Continue");
+  expect_rows(gz2, {{21, 8, note}, {23, 5, "   The plant is now specified until you change it"}});
+  EXPECT_EQ(item_text(gz2, 25, 10), "Continue");
 }
 
 // [SECTION] Plant and controller entry
@@ -235,10 +241,10 @@ TEST_P(PlantOrder, AskedAgainAtRowTen) {
   const OrderCase& c = GetParam();
   Result r = session::run("vlm37", start + key("2") + session::answers({c.typed}) + snap("again"));
   std::string again = r.snap("again");
-  EXPECT_EQ(text_at(again, 3, 5), "   The plant pulse transfer function is of the form");
-  EXPECT_EQ(text_at(again, 10, 5), "   Input the plant order n");
-  EXPECT_EQ(text_at(again, 11, 3), c.row11);
-  for (int row = 12; row <= 29; ++row) EXPECT_EQ(text_at(again, row, 3), "") << row;
+  expect_rows(again, {{3, 5, "   The plant pulse transfer function is of the form"},
+                      {10, 5, "   Input the plant order n"},
+                      {11, 3, c.row11}});
+  expect_blank(again, 12, 29);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -254,14 +260,14 @@ TEST(PlantEntry, CheckListingAndRows) {
                                                          "1.5", "3", "1E-08"}) +
                                        snap("check"));
   std::string check = r.snap("check");
-  EXPECT_EQ(text_at(check, 10, 5), "   Input the plant order n 2");
-  EXPECT_EQ(text_at(check, 12, 5), "   Check the denominator coefficients");
-  EXPECT_EQ(text_at(check, 13, 12), "          d( 0 ) = -.25");
-  EXPECT_EQ(text_at(check, 14, 12), "          d( 1 ) =  1.5");
-  EXPECT_EQ(text_at(check, 15, 5), "   Check the numerator coefficients");
-  EXPECT_EQ(text_at(check, 16, 12), "          c( 0 ) =  3");
-  EXPECT_EQ(text_at(check, 17, 12), "          c( 1 ) =  1E-08");
-  EXPECT_EQ(text_at(check, 18, 5), "   Want to correct them?");
+  expect_rows(check, {{10, 5, "   Input the plant order n 2"},
+                      {12, 5, "   Check the denominator coefficients"},
+                      {13, 12, "          d( 0 ) = -.25"},
+                      {14, 12, "          d( 1 ) =  1.5"},
+                      {15, 5, "   Check the numerator coefficients"},
+                      {16, 12, "          c( 0 ) =  3"},
+                      {17, 12, "          c( 1 ) =  1E-08"},
+                      {18, 5, "   Want to correct them?"}});
   EXPECT_EQ(item_text(check, 20, 10), "No");
   EXPECT_EQ(item_text(check, 20, 30), "Yes");
 }
@@ -271,9 +277,9 @@ TEST(PlantEntry, CorrectionStartsAgainUnderTheHeader) {
   Result r = session::run(
       "vlm37", start + key("2") + session::answers({"1", "2", "3"}) + key("2") + snap("again"));
   std::string again = r.snap("again");
-  EXPECT_EQ(text_at(again, 8, 5), "              z^(n) + d(n-1)*z^(n-1) +...+ d(1)*z + d(0)");
-  EXPECT_EQ(text_at(again, 10, 5), "   Input the plant order n");
-  for (int row = 11; row <= 29; ++row) EXPECT_EQ(text_at(again, row, 3), "") << row;
+  expect_rows(again, {{8, 5, "              z^(n) + d(n-1)*z^(n-1) +...+ d(1)*z + d(0)"},
+                      {10, 5, "   Input the plant order n"}});
+  expect_blank(again, 11, 29);
 }
 
 // The T question and the closing line stand two and four rows under the correction question
@@ -299,16 +305,16 @@ TEST_P(SamplingIntervalRows, NothingMeetsTheContinue) {
   Result r = session::run("vlm37", start + key(c.item) + session::answers(zeros) + key("1") +
                                        session::answers({".1"}) + snap("t"));
   std::string t = r.snap("t");
-  EXPECT_EQ(text_at(t, 3, 5), c.header_row3);
-  EXPECT_EQ(text_at(t, c.T_row, 5), "   Input the sampling interval T in sec. .1");
-  EXPECT_EQ(text_at(t, c.T_row + 2, 5), "   The plant is now specified until you change it.");
+  expect_rows(t, {{3, 5, c.header_row3},
+                  {c.T_row, 5, "   Input the sampling interval T in sec. .1"},
+                  {c.T_row + 2, 5, "   The plant is now specified until you change it."}});
   EXPECT_EQ(item_text(t, 28, 10), "Continue");
   // Row 30 lies on the frame's lower edge and band: no text there.
   std::string band;
   for (int i = 3; i <= 78; ++i) band += "\u2591";
   EXPECT_EQ(session::cells(t, 30, 3, 78), band);
   if (c.T_row != 10) {
-    EXPECT_EQ(text_at(t, c.T_row - 2, 5), "   Want to correct them?");
+    expect_rows(t, {{c.T_row - 2, 5, "   Want to correct them?"}});
   }
 }
 
@@ -330,8 +336,8 @@ TEST(ControllerEntry, CascadeOpenLoop) {
                                        controller({"-1"}, {"-.5", "1"}) + key("4") +
                                        session::answers({"2"}));
   ASSERT_EQ(r.status, 3) << r.err;
-  EXPECT_EQ(text_at(r.end_screen, 11, 6), "  Re( 1 ) = -1   Im( 1 ) =  0   zeta( 1 )= 1");
-  EXPECT_EQ(text_at(r.end_screen, 12, 6), "  Re( 2 ) =  .5   Im( 2 ) =  0   zeta( 2 )= 1");
+  expect_rows(r.end_screen, {{11, 6, "  Re( 1 ) = -1   Im( 1 ) =  0   zeta( 1 )= 1"},
+                             {12, 6, "  Re( 2 ) =  .5   Im( 2 ) =  0   zeta( 2 )= 1"}});
 }
 
 // A simple gain, or a new plant, leaves D(z) = 1: one pole at .5 - K.
@@ -341,8 +347,8 @@ TEST(ControllerEntry, SimpleGainAndNewPlantDropTheController) {
                                          controller({"-1"}, {"-.5", "1"}) + reset + key("4") +
                                          session::answers({"1"}));
     ASSERT_EQ(r.status, 3) << r.err;
-    EXPECT_EQ(text_at(r.end_screen, 11, 6), "  Re( 1 ) = -.5   Im( 1 ) =  0   zeta( 1 )= 1");
-    EXPECT_EQ(text_at(r.end_screen, 12, 6), "");
+    expect_rows(r.end_screen,
+                {{11, 6, "  Re( 1 ) = -.5   Im( 1 ) =  0   zeta( 1 )= 1"}, {12, 6, ""}});
   }
 }
 
@@ -351,22 +357,22 @@ TEST(ControllerEntry, CheckListingAndCorrection) {
                                        key("2") + session::answers({"1", "-1", "-.5", "1"}) +
                                        snap("check") + key("2") + snap("again"));
   std::string gain = r.snap("gain");
-  EXPECT_EQ(text_at(gain, 4, 5), "   Is the controller a simple gain?");
+  expect_rows(gain, {{4, 5, "   Is the controller a simple gain?"}});
   EXPECT_EQ(item_text(gain, 6, 10), "Yes");
   EXPECT_EQ(item_text(gain, 6, 30), "No");
   std::string check = r.snap("check");
-  EXPECT_EQ(text_at(check, 5, 5), "             K*[p(m)*z^(m) +...+ p(1)*z + p(0)]");
-  EXPECT_EQ(text_at(check, 13, 12), "          q( 0 ) = -1");
-  EXPECT_EQ(text_at(check, 14, 5), "   Check the numerator coefficients");
-  EXPECT_EQ(text_at(check, 15, 12), "          p( 0 ) = -.5");
-  EXPECT_EQ(text_at(check, 16, 12), "          p( 1 ) =  1");
-  EXPECT_EQ(text_at(check, 17, 5), "   Want to correct them?");
+  expect_rows(check, {{5, 5, "             K*[p(m)*z^(m) +...+ p(1)*z + p(0)]"},
+                      {13, 12, "          q( 0 ) = -1"},
+                      {14, 5, "   Check the numerator coefficients"},
+                      {15, 12, "          p( 0 ) = -.5"},
+                      {16, 12, "          p( 1 ) =  1"},
+                      {17, 5, "   Want to correct them?"}});
   EXPECT_EQ(item_text(check, 19, 10), "No");
   EXPECT_EQ(item_text(check, 19, 30), "Yes");
   std::string again = r.snap("again");
-  EXPECT_EQ(text_at(again, 6, 5), "      D(z) = __________________________________________");
-  EXPECT_EQ(text_at(again, 10, 5), "   Input the controller order m");
-  for (int row = 11; row <= 29; ++row) EXPECT_EQ(text_at(again, row, 3), "") << row;
+  expect_rows(again, {{6, 5, "      D(z) = __________________________________________"},
+                      {10, 5, "   Input the controller order m"}});
+  expect_blank(again, 11, 29);
 }
 
 // Plant and controller together fill at most the store of order 8.
@@ -376,13 +382,13 @@ TEST(ControllerEntry, OrderLimitsOfTheStore) {
                                 key("2") + session::answers({"6"}) + snap("refused") +
                                 session::answers({"5"}) + snap("accepted"));
   std::string refused = r.snap("refused");
-  EXPECT_EQ(text_at(refused, 10, 5), "   Input the controller order m");
-  EXPECT_EQ(text_at(refused, 11, 5),
-            "   With a plant of order 3 the controller order can be at most 5.");
+  expect_rows(refused,
+              {{10, 5, "   Input the controller order m"},
+               {11, 5, "   With a plant of order 3 the controller order can be at most 5."}});
   std::string accepted = r.snap("accepted");
-  EXPECT_EQ(text_at(accepted, 10, 5), "   Input the controller order m 5");
-  EXPECT_EQ(text_at(accepted, 11, 3), "");
-  EXPECT_EQ(text_at(accepted, 13, 12), "          q( 0 ) =");
+  expect_rows(
+      accepted,
+      {{10, 5, "   Input the controller order m 5"}, {11, 3, ""}, {13, 12, "          q( 0 ) ="}});
 
   // Order 8 is paged: a Continue after the d entries and after the d check.
   std::string zeros = session::answers(Strings(8, "0"));
@@ -391,9 +397,8 @@ TEST(ControllerEntry, OrderLimitsOfTheStore) {
                                 key("1") + key("1") + session::answers({"1"}) + key("1") +
                                 key("3") + key("2") + snap("full"));
   std::string screen = full.snap("full");
-  EXPECT_EQ(text_at(screen, 10, 5),
-            "   The plant has order 8, the largest the program holds, so no");
-  EXPECT_EQ(text_at(screen, 11, 5), "   controller can be added: the loop stays K*G(z).");
+  expect_rows(screen, {{10, 5, "   The plant has order 8, the largest the program holds, so no"},
+                       {11, 5, "   controller can be added: the loop stays K*G(z)."}});
   EXPECT_EQ(item_text(screen, 14, 10), "Continue");
 }
 
@@ -407,16 +412,17 @@ TEST(ControllerEntry, OrderSevenIsPaged) {
                                        key("1") + session::answers(p) + key("1") + snap("check") +
                                        key("1") + key("4") + session::answers({"1"}));
   ASSERT_EQ(r.status, 3) << r.err;
-  EXPECT_EQ(text_at(r.snap("q"), 19, 12), "          q( 6 ) =  0");
+  expect_rows(r.snap("q"), {{19, 12, "          q( 6 ) =  0"}});
   std::string check = r.snap("check");
-  EXPECT_EQ(text_at(check, 12, 5), "   Check the numerator coefficients");
-  EXPECT_EQ(text_at(check, 20, 12), "          p( 7 ) =  0");
-  EXPECT_EQ(text_at(check, 21, 5), "   Want to correct them?");
+  expect_rows(check, {{12, 5, "   Check the numerator coefficients"},
+                      {20, 12, "          p( 7 ) =  0"},
+                      {21, 5, "   Want to correct them?"}});
   // Open loop 1/(z^7 (z - .5)) with K = 1: ce = z^8 - .5 z^7 + 1, eight roots listed.
-  EXPECT_EQ(text_at(r.end_screen, 9, 5), "   The roots for a gain K =  1  are");
+  expect_rows(r.end_screen, {{9, 5, "   The roots for a gain K =  1  are"}});
   EXPECT_NE(text_at(r.end_screen, 18, 6), "");
-  EXPECT_EQ(text_at(r.end_screen, 20, 5),
-            "   If you attempted to cancel a pole and did not explicitly cancel it in");
+  expect_rows(
+      r.end_screen,
+      {{20, 5, "   If you attempted to cancel a pole and did not explicitly cancel it in"}});
 }
 
 // [SECTION] Root locus
@@ -439,8 +445,8 @@ TEST_P(RootLocus, RootsAndDampingRatios) {
       session::run("vlm37", start + plant_z(c.d, c.c, "1") + key("4") + session::answers({c.K}));
   ASSERT_EQ(r.status, 3) << r.err;
   const std::string& s = r.end_screen;
-  EXPECT_EQ(text_at(s, 3, 5), "   This segment evaluates points on the root locus for gain K");
-  EXPECT_EQ(text_at(s, 7, 5), "   Please wait, I'm calculating the roots.");
+  expect_rows(s, {{3, 5, "   This segment evaluates points on the root locus for gain K"},
+                  {7, 5, "   Please wait, I'm calculating the roots."}});
   for (int i = 1; i <= N; ++i) {
     std::string row = text_at(s, 10 + i, 6);
     std::string index = std::to_string(i);
@@ -451,11 +457,11 @@ TEST_P(RootLocus, RootsAndDampingRatios) {
     EXPECT_NEAR(v[1], c.im[i - 1], 2e-6) << row;
     EXPECT_NEAR(v[2], c.zeta[i - 1], 1e-4) << row;
   }
-  EXPECT_EQ(text_at(s, 11 + N, 3), "");
-  EXPECT_EQ(text_at(s, 12 + N, 5),
-            "   If you attempted to cancel a pole and did not explicitly cancel it in");
-  EXPECT_EQ(text_at(s, 13 + N, 5), "   your input data it will appear in this list of roots.");
-  EXPECT_EQ(text_at(s, 15 + N, 5), "   Change the gain and do again?");
+  expect_rows(
+      s, {{11 + N, 3, ""},
+          {12 + N, 5, "   If you attempted to cancel a pole and did not explicitly cancel it in"},
+          {13 + N, 5, "   your input data it will appear in this list of roots."},
+          {15 + N, 5, "   Change the gain and do again?"}});
   EXPECT_EQ(item_text(s, 17 + N, 10), "Yes");
   EXPECT_EQ(item_text(s, 17 + N, 30), "No");
 }
@@ -493,13 +499,12 @@ TEST(RootLocusScreens, ZeroGainAskedAgainAndGainAfterGain) {
                                        session::answers({"1"}) + key("1") + snap("again") +
                                        session::answers({"3"}) + key("2") + snap("menu"));
   std::string zero = r.snap("zero");
-  EXPECT_EQ(text_at(zero, 5, 9), "   Input the  controller gain parameter K");
-  EXPECT_EQ(text_at(zero, 6, 3), "");
+  expect_rows(zero, {{5, 9, "   Input the  controller gain parameter K"}, {6, 3, ""}});
   std::string again = r.snap("again");
-  EXPECT_EQ(text_at(again, 3, 5), "   This segment evaluates points on the root locus for gain K");
-  EXPECT_EQ(text_at(again, 5, 9), "   Input the  controller gain parameter K");
-  EXPECT_EQ(text_at(again, 11, 3), "");
-  EXPECT_EQ(text_at(r.snap("menu"), 4, 5), "            TRANSFER FUNCTION DESIGN MENU");
+  expect_rows(again, {{3, 5, "   This segment evaluates points on the root locus for gain K"},
+                      {5, 9, "   Input the  controller gain parameter K"},
+                      {11, 3, ""}});
+  expect_rows(r.snap("menu"), {{4, 5, "            TRANSFER FUNCTION DESIGN MENU"}});
 }
 
 // z^3 + 1E28 defeats the Newton iteration in 32-bit reals: the list says so.
@@ -509,10 +514,13 @@ TEST(RootLocusScreens, BestEstimatesOfTheRootFinderAreMended) {
   Result r = session::run("vlm37", start + plant_z({"1E28", "0", "0"}, {"1", "0", "0"}, "1") +
                                        key("4") + session::answers({"1"}));
   ASSERT_EQ(r.status, 3) << r.err;
-  EXPECT_EQ(text_at(r.end_screen, 17, 8),
-            "Recomputed by a more accurate method: the standard one lost accuracy.");
-  EXPECT_EQ(text_at(r.end_screen, 15, 5),
-            "   If you attempted to cancel a pole and did not explicitly cancel it in");
+  expect_rows(
+      r.end_screen,
+      {{15, 5, "   If you attempted to cancel a pole and did not explicitly cancel it in"}});
+  // Under the list's closing lines, above the question.
+  expect_rows(r.end_screen,
+              {{18, 8, "Recomputed by a more accurate method: the standard one lost accuracy."},
+               {20, 5, "   Change the gain and do again?"}});
 }
 
 // [SECTION] Frequency response
@@ -534,10 +542,10 @@ TEST(FrequencyResponse, ListingPagesAndTheirMenu) {
                      std::atof(page2_w[j]));
   }
   for (const std::string& page : {p1, p2}) {
-    EXPECT_EQ(text_at(page, 4, 20), "Open-Loop Frequency Response");
-    EXPECT_EQ(text_at(page, 6, 5), "   THE GAIN IS 1");
-    EXPECT_EQ(text_at(page, 8, 10), "          rad/sec      Mag           dB          Phase");
-    EXPECT_EQ(text_at(page, 24, 3), "");
+    expect_rows(page, {{4, 20, "Open-Loop Frequency Response"},
+                       {6, 5, "   THE GAIN IS 1"},
+                       {8, 10, "          rad/sec      Mag           dB          Phase"},
+                       {24, 3, ""}});
   }
   // |1/(e^j - .5)| = 1/.8424 = 1.1870 at w = 1 (T = 1), in the picture "  ####.####  ".
   EXPECT_EQ(session::cells(p1, 9, 15, 40), "     1.0000       1.1870  ");
@@ -549,7 +557,7 @@ TEST(FrequencyResponse, ListingPagesAndTheirMenu) {
   EXPECT_EQ(session::cells(p1, 23, 15, 27), "    10.0000  ");
   EXPECT_EQ(session::cells(p2, 9, 15, 66), session::cells(p1, 23, 15, 66));
   EXPECT_EQ(item_text(p1, 28, 10), "Continue");
-  EXPECT_EQ(text_at(p2, 26, 5), "   Do you want to see a plot, quit or new gain or decades?");
+  expect_rows(p2, {{26, 5, "   Do you want to see a plot, quit or new gain or decades?"}});
   EXPECT_EQ(item_text(p2, 28, 8), "See Plot");
   EXPECT_EQ(item_text(p2, 28, 22), "Write Data File");
   EXPECT_EQ(item_text(p2, 28, 43), "New Gain or Decades");
@@ -564,21 +572,20 @@ TEST(FrequencyResponse, ClosedLoopFileAndReturnPoint) {
                                        snap("back"));
   ASSERT_EQ(r.status, 3) << r.err;
   std::string first = r.snap("first");
-  EXPECT_EQ(text_at(first, 5, 5), "   This segment evaluates closed-loop frequency response.");
-  EXPECT_EQ(text_at(first, 6, 5),
-            "   The frequency response is calculated over two decades in frequency.");
-  EXPECT_EQ(text_at(first, 8, 10), "   Input the controller gain K  1");
-  EXPECT_EQ(text_at(first, 10, 5), "   Input the lower end of the first decade in rad/sec");
-  EXPECT_EQ(text_at(first, 12, 10), "   For example 1,10,100,etc.   1");
-  EXPECT_EQ(text_at(first, 14, 5), "   Please wait, the frequency response is being calculated");
-  EXPECT_EQ(text_at(first, 16, 5), "   Do you want to see a plot, numerical data or quit?");
+  expect_rows(first,
+              {{5, 5, "   This segment evaluates closed-loop frequency response."},
+               {6, 5, "   The frequency response is calculated over two decades in frequency."},
+               {8, 10, "   Input the controller gain K  1"},
+               {10, 5, "   Input the lower end of the first decade in rad/sec"},
+               {12, 10, "   For example 1,10,100,etc.   1"},
+               {14, 5, "   Please wait, the frequency response is being calculated"},
+               {16, 5, "   Do you want to see a plot, numerical data or quit?"}});
   EXPECT_EQ(item_text(first, 18, 10), "See Plot");
   EXPECT_EQ(item_text(first, 18, 24), "Numerical Data");
   EXPECT_EQ(item_text(first, 18, 44), "Write Data File");
   EXPECT_EQ(item_text(first, 18, 65), "Quit");
   std::string back = r.snap("back");
-  EXPECT_EQ(text_at(back, 16, 5), "   Do you want to see a plot, numerical data or quit?");
-  EXPECT_EQ(text_at(back, 5, 3), "");
+  expect_rows(back, {{16, 5, "   Do you want to see a plot, numerical data or quit?"}, {5, 3, ""}});
   std::string file = r.file("cl.txt");
   EXPECT_EQ(line_count(file), 57u);
   auto rec = records(file);
@@ -599,47 +606,68 @@ TEST(FrequencyResponse, ReasksPlotMenuAndNewGain) {
                    session::answers({"0"}) + session::answers({".1"}) + key("1") + snap("bode") +
                    key("1") + snap("after") + key("3") + snap("new"));
   ASSERT_EQ(r.status, 3) << r.err;
-  EXPECT_EQ(text_at(r.snap("k"), 8, 10), "   Input the controller gain K");
-  EXPECT_EQ(text_at(r.snap("k"), 9, 3), "");
-  EXPECT_EQ(text_at(r.snap("w"), 12, 10), "   For example 1,10,100,etc.");
+  expect_rows(r.snap("k"), {{8, 10, "   Input the controller gain K"}, {9, 3, ""}});
+  expect_rows(r.snap("w"), {{12, 10, "   For example 1,10,100,etc."}});
   std::string bode = r.snap("bode");
   EXPECT_EQ(session::cells(bode, 5, 10, 25), "The gain is  2  ");
-  EXPECT_EQ(text_at(bode, 5, 40), "Open-Loop Frequency Response");
+  expect_rows(bode, {rest(5, 40, "Open-Loop Frequency Response")});
   std::string after = r.snap("after");
-  EXPECT_EQ(text_at(after, 5, 5),
-            "   Do you want to see the numerical data, quit or new gain or decades?");
+  expect_rows(after,
+              {{5, 5, "   Do you want to see the numerical data, quit or new gain or decades?"}});
   EXPECT_EQ(item_text(after, 8, 10), "Numerical Data");
   EXPECT_EQ(item_text(after, 8, 30), "Write Data File");
   EXPECT_EQ(item_text(after, 8, 51), "New Gain or Decades");
   EXPECT_EQ(item_text(after, 10, 51), "Quit");
   std::string again = r.snap("new");
-  EXPECT_EQ(text_at(again, 5, 5), "   This segment evaluates open-loop frequency response.");
-  EXPECT_EQ(text_at(again, 8, 10), "   Input the controller gain K");
-  EXPECT_EQ(text_at(again, 12, 3), "");
+  expect_rows(again, {{5, 5, "   This segment evaluates open-loop frequency response."},
+                      {8, 10, "   Input the controller gain K"},
+                      {12, 3, ""}});
 }
 
 // Where the true value is infinite or undefined (a zero numerator; a pole at z = 1 reached
 // where T w rounds to 0) the screens keep their stand-ins with the note, and the data file has
 // -inf, inf or nan; next to that pole (T w = 1E-38) the true values, 1E+38 and 760 dB.
+// A zero numerator: the listing and the file tell the same (magnitude 0, the phase undefined:
+// 0 on the screens as the note says, nan in the file), and the note stands with the response
+// on every screen of it: under the first menu, above the Continue of listing page 1, above
+// the menu under page 2, on the plot's top row and under the menu after the plot.
 TEST(FrequencyResponse, ZeroMagnitudeAndPoleOnTheCircle) {
-  Result zero =
-      session::run("vlm37", start + plant_z({"-.5"}, {"0"}, "1") + frequency(5, "1", "1") +
-                                snap("note") + key("2") + snap("listing") + key("1") + key("2") +
-                                session::answers({"zero"}) + key("1"));
-  EXPECT_EQ(text_at(zero.snap("note"), 15, 5),
-            "   -600 dB stands for a zero magnitude, +600 dB for a pole on the circle.");
-  EXPECT_EQ(session::cells(zero.snap("listing"), 9, 28, 53), "     0.0000    -600.0000  ");
+  const std::string note =
+      "-600 dB stands for a zero magnitude, +600 dB for a pole; phase 0 there.";
+  Result zero = session::run("vlm37", start + plant_z({"-.5"}, {"0"}, "1") +
+                                          frequency(5, "1", "1") + snap("note") + key("2") +
+                                          snap("listing") + key("1") + snap("listing2") + key("1") +
+                                          snap("plot") + key("1") + snap("after_plot") + key("2") +
+                                          session::answers({"zero"}) + key("1") + snap("again"));
+  ASSERT_EQ(zero.status, 3) << zero.err;
+  expect_rows(zero.snap("note"), {{20, 8, note}, {15, 3, ""}});
+  const std::string listing = zero.snap("listing"), listing2 = zero.snap("listing2");
+  for (int row = 9; row <= 23; ++row) {
+    EXPECT_EQ(session::cells(listing, row, 28, 66), "     0.0000    -600.0000       0.0000  ")
+        << "row " << row;
+  }
+  expect_rows(listing, {{26, 8, note}});
+  EXPECT_EQ(item_text(listing, 28, 10), "Continue");
+  EXPECT_EQ(text_at(listing2, 23, 15).substr(0, 12), "   100.0000 ");
+  expect_rows(listing2, {{25, 8, note},
+                         {26, 5, "   Do you want to see a plot, quit or new gain or decades?"}});
+  const std::string plot = zero.snap("plot");
+  expect_rows(plot, {{1, 8, note}});
+  EXPECT_EQ(text_at(plot, 4, 10).substr(0, 18), "Max.Phase= 0 deg  ");
+  expect_rows(zero.snap("after_plot"), {{12, 8, note}});
+  expect_rows(zero.snap("again"), {{20, 8, note}});
   auto rec = records(zero.file("zero.txt"));
   ASSERT_EQ(rec.size(), 57u);
-  EXPECT_EQ(rec[0][1], 0);
-  EXPECT_EQ(rec[0][2], -INFINITY);
-  EXPECT_TRUE(std::isnan(rec[0][3]));
+  for (const auto& r : rec) {
+    EXPECT_EQ(r[1], 0);
+    EXPECT_EQ(r[2], -INFINITY);
+    EXPECT_TRUE(std::isnan(r[3]));
+  }
 
   Result pole =
       session::run("vlm37", start + plant_z({"-1"}, {"1"}, "1E-30") + frequency(5, "1", "1E-30") +
                                 snap("note") + data_file("3", "pole"));
-  EXPECT_EQ(text_at(pole.snap("note"), 15, 5),
-            "   -600 dB stands for a zero magnitude, +600 dB for a pole on the circle.");
+  expect_rows(pole.snap("note"), {{20, 8, note}});
   rec = records(pole.file("pole.txt"));
   ASSERT_EQ(rec.size(), 57u);
   for (const auto& r : rec) {
@@ -651,7 +679,10 @@ TEST(FrequencyResponse, ZeroMagnitudeAndPoleOnTheCircle) {
   Result near =
       session::run("vlm37", start + plant_z({"-1"}, {"1"}, "1") + frequency(5, "1", "1E-38") +
                                 snap("note") + data_file("3", "near"));
-  EXPECT_EQ(text_at(near.snap("note"), 15, 3), "");
+  // No stand-ins there: the one note is the check's, next to the pole.
+  expect_rows(near.snap("note"),
+              {{20, 8, "Not trustworthy: 32-bit rounding changes values near a pole or zero."},
+               {21, 3, ""}});
   rec = records(near.file("near.txt"));
   ASSERT_EQ(rec.size(), 57u);
   EXPECT_NEAR(rec[0][1], 1E38, 1E32);
@@ -674,22 +705,22 @@ TEST(TimeResponse, StepThroughFirstOrderLoop) {
   EXPECT_DOUBLE_EQ(rec[4][1], 0.625);
   EXPECT_NEAR(rec[30][1], 2.0 / 3.0, 1e-6);
   std::string results = r.snap("results");
-  EXPECT_EQ(text_at(results, 3, 5), "   This segment finds the time response of the closed-loop");
-  EXPECT_EQ(text_at(results, 6, 5), "   Input the controller gain  K 1");
+  expect_rows(results, {{3, 5, "   This segment finds the time response of the closed-loop"},
+                        {6, 5, "   Input the controller gain  K 1"}});
   EXPECT_EQ(item_text(results, 10, 10), "Step input");
   EXPECT_EQ(item_text(results, 10, 30), "Ramp input");
-  EXPECT_EQ(text_at(results, 12, 5), "   Input height of step 1");
-  EXPECT_EQ(text_at(results, 14, 5), "   Select the number of points in the time response");
+  expect_rows(results, {{12, 5, "   Input height of step 1"},
+                        {14, 5, "   Select the number of points in the time response"}});
   EXPECT_EQ(item_text(results, 16, 10), "30 points");
   EXPECT_EQ(item_text(results, 16, 30), "60 points");
   EXPECT_EQ(item_text(results, 16, 50), "90 points");
-  EXPECT_EQ(text_at(results, 18, 5), "   Please wait while the response is being calculated");
-  EXPECT_EQ(text_at(results, 20, 5), "   Do you want to see a plot, numerical data or quit?");
+  expect_rows(results, {{18, 5, "   Please wait while the response is being calculated"},
+                        {20, 5, "   Do you want to see a plot, numerical data or quit?"}});
   EXPECT_EQ(item_text(results, 22, 10), "See Plot");
   EXPECT_EQ(item_text(results, 22, 25), "Numerical Data");
   EXPECT_EQ(item_text(results, 22, 46), "Write Data File");
   EXPECT_EQ(item_text(results, 22, 68), "Quit");
-  EXPECT_EQ(text_at(results, 25, 3), "");
+  expect_rows(results, {{25, 3, ""}});
 }
 
 TEST(TimeResponse, RampAndReasks) {
@@ -698,10 +729,8 @@ TEST(TimeResponse, RampAndReasks) {
                    snap("k") + session::answers({"1"}) + key("2") + session::answers({"0"}) +
                    snap("h") + session::answers({"1"}) + key("1") + data_file("3", "ramp"));
   ASSERT_EQ(r.status, 3) << r.err;
-  EXPECT_EQ(text_at(r.snap("k"), 6, 5), "   Input the controller gain  K");
-  EXPECT_EQ(text_at(r.snap("k"), 7, 3), "");
-  EXPECT_EQ(text_at(r.snap("h"), 12, 5), "   Input slope of ramp");
-  EXPECT_EQ(text_at(r.snap("h"), 13, 3), "");
+  expect_rows(r.snap("k"), {{6, 5, "   Input the controller gain  K"}, {7, 3, ""}});
+  expect_rows(r.snap("h"), {{12, 5, "   Input slope of ramp"}, {13, 3, ""}});
   auto rec = records(r.file("ramp.txt"));
   ASSERT_EQ(rec.size(), 31u);
   EXPECT_EQ(rec[0][1], 0);
@@ -730,20 +759,19 @@ TEST_P(TimeListing, PagesOfTwentyOneLines) {
   ASSERT_EQ(r.status, 3) << r.err;
   for (size_t p = 0; p < c.pages.size(); ++p) {
     std::string page = r.snap("page" + std::to_string(p + 1));
-    EXPECT_EQ(text_at(page, 4, 10), " k          k*T             y(k)");
+    expect_rows(page, {{4, 10, " k          k*T             y(k)"}});
     int lines = c.pages[p].second - c.pages[p].first + 1;
     for (int j = 1; j <= lines; ++j) {
       EXPECT_EQ(std::atoi(session::cells(page, 4 + j, 10, 13).c_str()), c.pages[p].first + j - 1)
           << p << " " << j;
     }
-    EXPECT_EQ(text_at(page, 5 + lines, 3), "");
+    expect_rows(page, {{5 + lines, 3, ""}});
     EXPECT_EQ(item_text(page, 28, 10), "Continue");
   }
   std::string first = r.snap("page1");
   EXPECT_EQ(session::cells(first, 6, 10, 44), " 1         0.100             1.0000");
-  EXPECT_EQ(text_at(r.snap("menu"), 20, 5),
-            "   Do you want to see a plot, numerical data or quit?");
-  EXPECT_EQ(text_at(r.snap("menu"), 18, 3), "");
+  expect_rows(r.snap("menu"),
+              {{20, 5, "   Do you want to see a plot, numerical data or quit?"}, {18, 3, ""}});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -776,11 +804,11 @@ TEST(TimeResponse, FileErrorAndMenuAfterPlot) {
                    session::answers({"result"}) + key("1") + key("1") + key("1") + snap("after"));
   ASSERT_EQ(r.status, 3) << r.err;
   std::string error = r.snap("error");
-  EXPECT_EQ(text_at(error, 11, 5), "Incorrect drive specified or no disk in the drive.");
+  expect_rows(error, {{11, 5, "Incorrect drive specified or no disk in the drive."}});
   EXPECT_EQ(line_count(r.file("result.txt")), 31u);
   std::string after = r.snap("after");
-  EXPECT_EQ(text_at(after, 20, 5), "   Do you want to see a plot, numerical data or quit?");
-  EXPECT_EQ(text_at(after, 3, 3), "");
+  expect_rows(after,
+              {{20, 5, "   Do you want to see a plot, numerical data or quit?"}, {3, 3, ""}});
   EXPECT_EQ(session::cells(after, 15, 1, 2), "\u2591\u2591");
   EXPECT_EQ(session::cells(after, 15, 79, 80), "\u2591\u2591");
 }
@@ -799,8 +827,9 @@ TEST(TimeResponse, OverflowIsReportedFromItsSample) {
   std::string line =
       "   The response overflowed the range of reals from sample k = " + std::to_string(first_bad) +
       " on.";
-  EXPECT_EQ(text_at(r.snap("results"), 25, 5), line);
-  EXPECT_EQ(text_at(r.snap("again"), 25, 5), line);
+  // Under the results menu, also when it comes back after the file.
+  expect_rows(r.snap("results"), {{24, 5, line}});
+  expect_rows(r.snap("again"), {{24, 5, line}});
   auto rec = records(r.file("over.txt"));
   ASSERT_EQ(rec.size(), 61u);
   for (int k = 0; k < first_bad; ++k) EXPECT_TRUE(std::isfinite(rec[k][1])) << k;
@@ -811,7 +840,11 @@ TEST(TimeResponse, OverflowIsReportedFromItsSample) {
   std::string page3 = r.snap("page3");
   std::string bad_row = session::cells(page3, 5 + first_bad - 40, 28, 44);
   EXPECT_EQ(bad_row.find('%'), 8u) << bad_row;
+  // The line on every page of the listing above its Continue, and on the plot's top row.
+  expect_rows(page3, {{26, 5, line}});
+  EXPECT_EQ(item_text(page3, 28, 10), "Continue");
   std::string plot = r.snap("plot");
+  expect_rows(plot, {{1, 5, line}});
   EXPECT_EQ(text_at(plot, 3, 54).substr(0, 12), "Final Value=");
   std::string final_value = text_at(plot, 3, 67);
   EXPECT_TRUE(final_value == "inf" || final_value == "nan" || final_value == "-inf") << final_value;

@@ -5,8 +5,9 @@
 // accuracy check on the screens (accurate values and their note where the 32-bit route is
 // wrong, its digits without a note where it is right).
 //
-// Rows are compared over the inside of the frame, columns 3 to 78, without trailing blanks:
-// an expected row {r, c, text} means blanks from column 3 up to column c - 1, then text.
+// Rows are compared as session::Row says: over the inside of the frame, columns 3 to 78,
+// without trailing blanks: an expected row {r, c, text} means blanks from column 3 up to
+// column c - 1, then text.
 //
 // [SECTION] Helpers
 // [SECTION] Screens of the dialogues
@@ -27,15 +28,21 @@
 #include "../numeric/non_normal_reference.h"
 #include "../numeric/partial_fraction_reference.h"
 #include "../numeric/reference_data.h"
-#include "session.h"
+#include "support/session.h"
 #include "support/test_support.h"
 #include "utility/inverse_z_reference.h"
 
 namespace {
 
+using session::expect_blank;
+using session::expect_rows;
+using session::expected;
+using session::inside;
 using session::number_after;
 using session::numbers_in;
 using session::Result;
+using session::Row;
+using session::ScreenCase;
 using session::steps;
 using test_support::eps32;
 using test_support::typed;
@@ -46,32 +53,6 @@ std::string join(const std::vector<std::string>& parts) {
   std::string s;
   for (const std::string& p : parts) s += p;
   return s;
-}
-
-// Columns 3..78 of row r without trailing blanks.
-std::string inside(const std::string& screen, int r) { return session::text_at(screen, r, 3); }
-
-struct Row {
-  int row;
-  int col;
-  std::string text;
-};
-
-// Text placed left of column 3 (as "Redo from start" at column 1) loses the columns the
-// frame's edge takes.
-std::string expected_inside(const Row& e) {
-  std::string s = e.col >= 3 ? std::string(e.col - 3, ' ') + e.text : e.text.substr(3 - e.col);
-  return s.substr(0, s.find_last_not_of(' ') + 1);
-}
-
-void expect_rows(const std::string& screen, const std::vector<Row>& rows, const std::string& what) {
-  ASSERT_FALSE(screen.empty()) << what << ": no snapshot";
-  for (const Row& e : rows)
-    EXPECT_EQ(inside(screen, e.row), expected_inside(e)) << what << ", row " << e.row;
-}
-
-void expect_blank(const std::string& screen, int first, int last, const std::string& what) {
-  for (int r = first; r <= last; ++r) EXPECT_EQ(inside(screen, r), "") << what << ", row " << r;
 }
 
 const char* const utility_title = "                UTILITY PROGRAM MENU";
@@ -107,27 +88,9 @@ std::string place(std::initializer_list<std::pair<int, std::string>> parts) {
   return s;
 }
 
-struct ScreenCase {
-  const char* name;
-  std::string script;  // from the Utility menu on
-  const char* snap;    // the snapshot compared
-  std::vector<Row> rows;
-  int blank_first = 0;  // rows that must be empty, when blank_last >= blank_first > 0
-  int blank_last = -1;
-};
-
-void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
-
 class Screens : public testing::TestWithParam<ScreenCase> {};
 
-TEST_P(Screens, RowsAsTheDialogueWritesThem) {
-  const ScreenCase& c = GetParam();
-  Result r = session::run("vlm33", c.script);
-  ASSERT_EQ(r.status, 3) << r.err;
-  std::string screen = r.snap(c.snap);
-  expect_rows(screen, c.rows, c.snap);
-  if (c.blank_first > 0) expect_blank(screen, c.blank_first, c.blank_last, c.snap);
-}
+TEST_P(Screens, RowsAsTheDialogueWritesThem) { session::check_screen(GetParam(), "vlm33"); }
 
 // The three pictures of one product listing row: k, then a(k), c(k), d(k).
 std::string product_row(const char* k, const char* a, const char* c, const char* d) {
@@ -579,8 +542,8 @@ const std::vector<ScreenCase> screen_cases = {
       {5, 5, "   (z -  1 )"},
       {14, 5, "   (z -  1 )"},
       {16, 5, "   with a constant factor of  1"},
-      continue_row(18),
-      {20, 8, "Recomputed by a more accurate method: the standard one lost accuracy."}}},
+      {18, 8, "Recomputed by a more accurate method: the standard one lost accuracy."},
+      continue_row(20)}},
     // [SECTION] ... where the answer lies beyond the largest real: one line, then Continue
     {"roots_beyond_the_largest_real",
      steps({"#2", "1", "3E38", "1E-38", "@result"}),
@@ -610,13 +573,34 @@ const std::vector<ScreenCase> screen_cases = {
       continue_row(5)},
      7,
      29},
-    // Residues of 3E+38 over roots one unit of the last place apart.
+    // Residues of 3E+38 over roots one unit of the last place apart: no equation, but the
+    // sequence 3E+38 (.5^k - .50000006^k)/(.5 - .50000006) fits, and its plot is offered.
     {"expansion_beyond_the_largest_real",
      steps({"#3", "0", "2", "0", ".5", ".50000006", "0", "3E38", "0", "@result"}),
      "result",
      {{3, 8, "No answer in 32-bit reals: the values are beyond the largest real."},
+      {5, 5, "   Do you want a plot of the inverse sequence?"},
+      yes_no_row(7, "Yes", "No")},
+     9,
+     29},
+    // A product beyond the largest real: 1E+20 times 1E+20.
+    {"product_beyond_the_largest_real",
+     steps({"#1", "1", "1E20", "1", "1", "1E20", "1", "@result"}),
+     "result",
+     {{3, 8, "No answer in 32-bit reals: the values are beyond the largest real."},
       continue_row(5)},
      7,
+     29},
+    // Coefficients near 1E-45: each 32-bit product rounds to a subnormal by itself, the accurate
+    // sums are rounded once (the listing shows 0.0000 either way); the note above Continue.
+    {"product_recomputed",
+     steps({"#1", "1", "3E-23", "3E-23", "1", "3E-23", "-7E-23", "@result"}),
+     "result",
+     {{13, 5, product_row(" 2 ", " 0.0000", " 0.0000", " 0.0000")},
+      {14, 5, ""},
+      {15, 8, "Recomputed by a more accurate method: the standard one lost accuracy."},
+      continue_row(17)},
+     19,
      29},
     // 1E-10 z^2 + 1E30: the roots +-1E+20 j fit, the factor's r^2 = 1E+40 does not.
     {"factor_beyond_the_largest_real",
@@ -640,15 +624,15 @@ const std::vector<ScreenCase> screen_cases = {
      12,
      29},
     // z^3 - .75 z + .25 = (z - .5)^2 (z + 1), exact in 32-bit reals, whose double root the
-    // root finder splits: the three accurate linear factors, with the note.
+    // root finder splits: the three accurate linear factors, with the note above the Continue.
     {"factors_of_recomputed_roots",
      steps({"#2", "3", ".25", "-.75", "0", "1", "#2", "@factors"}),
      "factors",
      {{3, 5, "   The polynomial factors are"},
       {9, 5, "   with a constant factor of  1"},
-      continue_row(11),
-      {13, 8, "Recomputed by a more accurate method: the standard one lost accuracy."}},
-     14,
+      {11, 8, "Recomputed by a more accurate method: the standard one lost accuracy."},
+      continue_row(13)},
+     15,
      29},
 
     // [SECTION] ... the larger orders, paged
@@ -700,14 +684,24 @@ const std::vector<ScreenCase> screen_cases = {
       continue_row(11)}},
     // The Hilbert matrix of order 6, nearly singular: the double inverse on two pages, the note
     // under the last Continue.
+    // The note on every page of the inverse, above its Continue.
+    {"invert_nearly_singular_order_6_note_on_the_first_page",
+     join({steps({"#5", "6"}), hilbert_6(), steps({"#1", "#1", "@result1"})}),
+     "result1",
+     {{3, 5, "   The elements of the inverted matrix are"},
+      {5, 5, "          Ainv( 1 , 1 ) =  35.49564"},
+      {24, 5, "          Ainv( 4 , 2 ) =  204812"},
+      {25, 8, "Nearly singular matrix, condition 1.1E+07: recomputed more accurately."},
+      continue_row(27)}},
     {"invert_nearly_singular_order_6_note_on_the_last_page",
      join({steps({"#5", "6"}), hilbert_6(), steps({"#1", "#1", "#1", "@result2"})}),
      "result2",
      {{3, 5, "   The elements of the inverted matrix are"},
       {5, 5, "          Ainv( 4 , 3 ) = -1365288"},
-      continue_row(22),
-      {24, 8, "Nearly singular matrix, condition 1.1E+07: recomputed more accurately."}},
-     25,
+      {20, 5, "          Ainv( 6 , 6 ) =  676689.8"},
+      {22, 8, "Nearly singular matrix, condition 1.1E+07: recomputed more accurately."},
+      continue_row(24)},
+     26,
      29},
     {"filter_order_10_numerator_checked_on_a_second_page",
      join({steps({"#6", "10"}), steps({"1", "1", "1", "1", "1", "1", "1", "1", "1", "1", "1"}),
@@ -734,107 +728,124 @@ namespace {
 // Each script ends where the refused value is asked for again: the end screen shows the
 // question without an answer and the reason (or, for a silent refusal, no reason).
 
-struct RefusalCase {
-  const char* name;
-  std::string script;
-  std::vector<Row> rows;
-  int blank_first = 0;
-  int blank_last = -1;
-};
+class Refusals : public testing::TestWithParam<ScreenCase> {};
 
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
-
-class Refusals : public testing::TestWithParam<RefusalCase> {};
-
-TEST_P(Refusals, AskedAgainAtTheSamePlace) {
-  const RefusalCase& c = GetParam();
-  Result r = session::run("vlm33", c.script);
-  ASSERT_EQ(r.status, 3) << r.err;
-  expect_rows(r.end_screen, c.rows, "end");
-  if (c.blank_first > 0) expect_blank(r.end_screen, c.blank_first, c.blank_last, "end");
-}
+TEST_P(Refusals, AskedAgainAtTheSamePlace) { session::check_screen(GetParam(), "vlm33"); }
 
 const char* const whole_reason = "   The number must be a whole number.";
 // Eight distinct real roots fill the store: M = 8.
 const std::string eight_real_roots =
     steps({"#3", "0", "8", "0", "-.1", "-.2", "-.3", "-.4", "-.5", "-.6", "-.7", "-.8"});
 
-const std::vector<RefusalCase> refusal_cases = {
+const std::vector<ScreenCase> refusal_cases = {
     {"product_first_degree_above_9",
      steps({"#1", "10"}),
+     "end",
      {{7, 5, "   Input the first polynomial degree n"},
       {9, 5, "   The degree n can be at most 9, so that n + m is at most 10."}}},
     {"product_degree_not_whole",
      steps({"#1", "2.5"}),
+     "end",
      {{7, 5, "   Input the first polynomial degree n"}, {9, 5, whole_reason}}},
     {"product_degree_zero_without_a_word",
      steps({"#1", "0"}),
+     "end",
      {{7, 5, "   Input the first polynomial degree n"}},
      8,
      29},
     {"product_second_degree_beyond_the_product_store",
      steps({"#1", "2", "1", "1", "1", "9"}),
+     "end",
      {{7, 5, "   Input the second polynomial degree m"},
       {9, 5, "   The degree m can be at most 8 here, so that n + m is at most 10."}}},
     {"product_reason_wiped_by_a_valid_degree",
      steps({"#1", "10", "1"}),
+     "end",
      {{7, 5, "   Input the first polynomial degree n 1"},
       {9, 5, "   Input the first polynomial coefficients"},
       {11, 5, "     c( 0 )="}}},
     {"product_text_that_is_no_number",
      steps({"#1", "two"}),
-     {{7, 5, "   Input the first polynomial degree n two"}, {8, 1, "Redo from start"}}},
+     "end",
+     {{7, 5, "   Input the first polynomial degree n two"}, {8, 3, "Redo from start"}}},
 
     {"roots_degree_above_10",
      steps({"#2", "11"}),
+     "end",
      {{6, 5, "   Input the polynomial degree n"}, {8, 5, "   The degree can be at most 10."}}},
-    {"roots_degree_not_whole", steps({"#2", "1.5"}), {{8, 5, whole_reason}}},
+    {"roots_degree_not_whole", steps({"#2", "1.5"}), "end", {{8, 5, whole_reason}}},
+    // A fraction below the least degree is not whole either; a negative one is not positive.
+    {"roots_degree_half_not_whole", steps({"#2", ".5"}), "end", {{8, 5, whole_reason}}},
+    {"roots_negative_fraction_without_a_word",
+     steps({"#2", "-.5"}),
+     "end",
+     {{6, 5, "   Input the polynomial degree n"}},
+     7,
+     29},
     {"roots_negative_degree_without_a_word",
      steps({"#2", "-1"}),
+     "end",
      {{6, 5, "   Input the polynomial degree n"}},
      7,
      29},
     {"roots_zero_leading_coefficient",
      steps({"#2", "2", "1", "0", "0"}),
+     "end",
      {{16, 5, "     a( 2 )="}, {18, 5, "   The highest degree coefficient cannot be zero."}}},
     {"roots_zero_leading_message_stays",
      steps({"#2", "2", "1", "0", "0", "1", "@roots"}),
+     "end",
      {{3, 5, "   The roots are"}}},
     {"roots_degree_10_fits",
      steps({"#2", "10", "1", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}),
+     "end",
      {{24, 5, "     a( 10 )="}, {26, 5, "   The highest degree coefficient cannot be zero."}}},
 
     {"inverse_five_roots_at_one",
      steps({"#3", "5"}),
+     "end",
      {{20, 5, "   No. of roots at z=1, n0 ="},
       {26, 5, "   At most 4 roots at z = 1 can be expanded (terms 1, k, k^2, k^3)."}}},
     {"inverse_negative_count_without_a_word",
      steps({"#3", "-1"}),
+     "end",
      {{20, 5, "   No. of roots at z=1, n0 ="}},
      21,
      29},
     {"inverse_count_not_whole",
      steps({"#3", "1.5"}),
+     "end",
      {{20, 5, "   No. of roots at z=1, n0 ="}, {26, 5, whole_reason}}},
+    {"inverse_negative_fraction_without_a_word",
+     steps({"#3", "-.5"}),
+     "end",
+     {{20, 5, "   No. of roots at z=1, n0 ="}},
+     21,
+     29},
     {"inverse_real_roots_beyond_the_store",
      steps({"#3", "2", "7"}),
+     "end",
      {{20, 5, "   No. of roots at z=1, n0 = 2"},
       {22, 5, "   No. of other real roots n1 ="},
       {26, 5, "   At most 8 coefficients: n1 can be at most 6 here."}}},
     {"inverse_quadratics_beyond_the_store",
      steps({"#3", "2", "2", "3"}),
+     "end",
      {{24, 5, "   No. of quadratic factors n2 ="},
       {26, 5, "   At most 8 coefficients: n2 can be at most 2 here."}}},
     {"inverse_root_at_a_sample_point",
      steps({"#3", "0", "1", "0", "1.1"}),
+     "end",
      {{5, 5, "          b( 1 )="},
       {6, 5, "   b( 1 ) cannot be a sample point of F(z): z = 1.1 or 1.2"}}},
     {"inverse_root_at_the_last_sample_point",
      steps({"#3", "2", "2", "0", "0", "1.5"}),
+     "end",
      {{6, 5, "          b( 2 )="},
       {7, 5, "   b( 2 ) cannot be a sample point of F(z): z = 1.1, 1.2, ..., 1.5"}}},
     {"inverse_no_complex_pair",
      steps({"#3", "0", "0", "1", "2", "1"}),
+     "end",
      {{8, 5, "          c( 1 )="},
       {11, 5, "   c( 1 )^2 must be below 4*d( 1 ) for a complex pair: enter both again."}},
      9,
@@ -842,52 +853,65 @@ const std::vector<RefusalCase> refusal_cases = {
     // 3.00000048^2 < 4 * 2.25000095 in 32-bit reals, yet z^2 - c z + d is exactly 0 at 1.5.
     {"inverse_quadratic_zero_at_a_sample_point",
      steps({"#3", "2", "1", "1", ".3", "3.00000048", "2.25000095"}),
+     "end",
      {{9, 5, "          c( 1 )="},
       {12, 5, "   The factor is zero at the sample point z = 1.5: enter both again."}},
      10,
      11},
     {"inverse_non_positive_d_without_a_word",
      steps({"#3", "0", "0", "1", "0", "-1"}),
+     "end",
      {{8, 5, "          c( 1 )= 0"}, {9, 5, "          d( 1 )="}},
      10,
      29},
     {"inverse_zero_function",
      steps({"#3", "0", "0", "0", "0"}),
+     "end",
      {{9, 5, "          h( 0 )="}, {11, 5, "   F(z) = h(0) with no roots: h(0) cannot be zero."}}},
     {"inverse_delta_term_beyond_the_store",
      eight_real_roots + steps({"1"}),
+     "end",
      {{9, 5, "          h( 0 )="},
       {19, 5, "   With M = 8, h(0) must be 0: a delta term would be a ninth term."}}},
     {"inverse_eight_coefficients_fit",
      eight_real_roots + steps({"0", "0", "0", "0", "0", "0", "0", "0", "1", "#1", "@equation"}),
+     "end",
      {{3, 5, "   The inverse transform sequence is"}}},
 
     {"linear_nine_equations",
      steps({"#4", "9"}),
+     "end",
      {{8, 5, "   Input the number of equations"},
       {10, 5, "   At most 8 equations can be solved here."}}},
     {"linear_zero_equations_without_a_word",
      steps({"#4", "0"}),
+     "end",
      {{8, 5, "   Input the number of equations"}},
      9,
      29},
     {"invert_order_9",
      steps({"#5", "9"}),
+     "end",
      {{5, 5, "   Input the order of the matrix n"}, {7, 5, "   The order can be at most 8."}}},
-    {"invert_order_not_whole", steps({"#5", "2.5"}), {{7, 5, whole_reason}}},
+    {"invert_order_not_whole", steps({"#5", "2.5"}), "end", {{7, 5, whole_reason}}},
+    {"invert_order_half_not_whole", steps({"#5", ".5"}), "end", {{7, 5, whole_reason}}},
     {"eigen_order_9",
      steps({"#7", "9"}),
+     "end",
      {{5, 5, "   Input the order of the matrix n"}, {7, 5, "   The order can be at most 8."}}},
     {"filter_order_11",
      steps({"#6", "11"}),
+     "end",
      {{12, 5, "   Input the system order n"}, {14, 5, "   The order can be at most 10."}}},
     {"filter_sampling_interval_not_positive",
      steps({"#6", "1", "0", "1", "0", "1", "#1", "0"}),
+     "end",
      {{3, 5, "   Input the sampling interval T in sec."}},
      4,
      29},
     {"filter_start_frequency_not_positive",
      steps({"#6", "1", "0", "1", "0", "1", "#1", ".1", "-1"}),
+     "end",
      {{3, 5, "   Input the sampling interval T in sec. .1"},
       {5, 5, "   Input the start of the first decade in rad/sec"}},
      6,
@@ -895,7 +919,7 @@ const std::vector<RefusalCase> refusal_cases = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Utility, Refusals, testing::ValuesIn(refusal_cases),
-                         [](const testing::TestParamInfo<RefusalCase>& info) {
+                         [](const testing::TestParamInfo<ScreenCase>& info) {
                            return std::string(info.param.name);
                          });
 
@@ -912,8 +936,8 @@ class WaysOut : public testing::TestWithParam<WayOut> {};
 TEST_P(WaysOut, BackToTheUtilityMenu) {
   Result r = session::run("vlm33", GetParam().script);
   ASSERT_EQ(r.status, 3) << r.err;
-  EXPECT_EQ(inside(r.end_screen, 3), expected_inside({3, 5, utility_title}));
-  EXPECT_EQ(inside(r.end_screen, 26), expected_inside({26, 10, item("8", "Quit")}));
+  EXPECT_EQ(inside(r.end_screen, 3), expected({3, 5, utility_title}));
+  EXPECT_EQ(inside(r.end_screen, 26), expected({26, 10, item("8", "Quit")}));
 }
 
 const std::vector<WayOut> ways_out = {
@@ -979,7 +1003,8 @@ TEST(UtilityDataFile, UnitFilterWritesFiftySevenRecordsOfFourFields) {
 }
 
 // Responses without a finite logarithm or magnitude: the listing, the file and a line on the
-// first results screen show the numerical library's markers.
+// first results screen show the numerical library's markers; the phase, undefined there, is 0
+// in the listing and the file alike (not a phase of the denominator alone).
 struct MarkerCase {
   const char* name;
   const char* a0;
@@ -1002,13 +1027,14 @@ TEST_P(Markers, ListingFileAndNoteShowTheLimits) {
   std::string filter = steps({"#6", "1", c.a0, c.a1, c.b0, c.b1, "#1", "1", "1", "@menu"});
   Result r = session::run("vlm33", filter + steps({"#2", "@page1", "#1", "#2", "marks", "#1"}));
   ASSERT_EQ(r.status, 3) << r.err;
-  EXPECT_EQ(inside(r.snap("menu"), 13), expected_inside({13, 5, c.note}));
+  EXPECT_EQ(inside(r.snap("menu"), 13), expected({13, 5, c.note}));
   std::string page1 = r.snap("page1");
   for (int row = 9; row <= 23; ++row) {
     std::string line = inside(page1, row);
     ASSERT_GE(line.size(), 50u) << "row " << row;
-    EXPECT_EQ(line.substr(12 + 13, std::string(c.mag_and_dB).size()), c.mag_and_dB)
-        << "row " << row;
+    const size_t mag_at = 12 + 13, ph_at = mag_at + std::string(c.mag_and_dB).size();
+    EXPECT_EQ(line.substr(mag_at, ph_at - mag_at), c.mag_and_dB) << "row " << row;
+    EXPECT_EQ(line.substr(ph_at), "     0.0000") << "row " << row;
   }
   std::vector<std::string> lines = session::lines(r.file("marks.txt"));
   ASSERT_EQ(lines.size(), 57u);
@@ -1016,10 +1042,7 @@ TEST_P(Markers, ListingFileAndNoteShowTheLimits) {
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string prefix = grid[i] + "," + c.mag_field + "," + c.dB_field + ",";
     EXPECT_EQ(lines[i].substr(0, prefix.size()), prefix) << "record " << i + 1;
-    std::string phase = lines[i].substr(prefix.size());
-    char* end = nullptr;
-    double ph = std::strtod(phase.c_str(), &end);
-    EXPECT_TRUE(*end == '\0' && std::isfinite(ph) && ph > -360 && ph <= 90) << lines[i];
+    EXPECT_EQ(lines[i].substr(prefix.size()), "0") << lines[i];
   }
 }
 
@@ -1027,11 +1050,66 @@ INSTANTIATE_TEST_SUITE_P(
     Utility, Markers,
     testing::Values(
         MarkerCase{"zero_numerator", "0", "1", "0", "0", "0", "-600", "     0.0000    -600.0000  ",
-                   "   Where the magnitude is zero the results show 0 and -600 dB."},
+                   "   Where the magnitude is zero the results show 0, -600 dB and phase 0."},
         MarkerCase{"zero_denominator", "0", "0", "0", "1", "1E+30", "600",
                    "  %1E+30     600.0000  ",
-                   "   Where a pole lies on the unit circle they show 1E+30 and +600 dB."}),
+                   "   Where a pole lies on the unit circle they show 1E+30, +600 dB, phase 0."}),
     [](const testing::TestParamInfo<MarkerCase>& info) { return std::string(info.param.name); });
+
+// The sequence of an inverse z-transform has notes of its own, on its plot's top row: its
+// samples recomputed where the 32-bit sum of the terms fails (residues of 3E+38 over roots one
+// unit of the last place apart, whose coefficients do not fit but whose sequence does), and the
+// samples beyond the largest real of a growing term (3^k from k = 81 on).
+TEST(SequenceNotes, OnThePlotOfTheSequence) {
+  struct Case {
+    const char* name;
+    std::string script;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"recomputed",
+       steps({"#3", "0", "2", "0", ".5", ".50000006", "0", "3E38", "0", "#1", "#1", "1", "@plot"}),
+       "Recomputed by a more accurate method: the standard one lost accuracy."},
+      {"beyond_the_largest_real",
+       steps({"#3", "0", "1", "0", "3", "0", "1", "#1", "#1", "#3", "1", "@plot"}),
+       "The sequence overflowed the range of reals from sample k = 81 on."},
+      // Coefficients and samples right: no note on the plot.
+      {"none", steps({"#3", "0", "1", "0", "0.5", "0", "1", "#1", "#1", "#1", "1", "@plot"}), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result r = session::run("vlm33", c.script);
+    ASSERT_EQ(r.status, 3) << r.err;
+    const std::string plot = r.snap("plot");
+    ASSERT_FALSE(plot.empty());
+    std::string top = session::text_at(plot, 1, 8);
+    top = top.substr(0, top.find_last_not_of(' ') + 1);
+    EXPECT_EQ(top, c.note);
+  }
+}
+
+// The note goes with the response to each of its screens: above the Continue of listing page 1,
+// above the menu's question under page 2, on the plot's top row and under the menu after the
+// plot (its lowest item on row 21).
+TEST(FilterNotes, OnEveryScreenOfTheResponse) {
+  const std::string note = "Where the magnitude is zero the results show 0, -600 dB and phase 0.";
+  Result r =
+      session::run("vlm33", steps({"#6", "1", "0", "1", "0", "0", "#1", "1", "1", "#2", "@page1",
+                                   "#1", "@page2", "#1", "@plot", "#1", "@after", "#5"}));
+  ASSERT_EQ(r.status, 3) << r.err;
+  const std::string page1 = r.snap("page1"), page2 = r.snap("page2");
+  EXPECT_EQ(inside(page1, 26), expected({26, 8, note}));
+  EXPECT_EQ(inside(page1, 28), expected(continue_row(28)));
+  EXPECT_EQ(inside(page2, 24), "");
+  EXPECT_EQ(inside(page2, 25), expected({25, 8, note}));
+  EXPECT_EQ(
+      inside(page2, 26),
+      expected({26, 5, "   Do you want to see a plot, change decades, write data file or quit?"}));
+  EXPECT_EQ(session::text_at(r.snap("plot"), 1, 8), note);
+  const std::string after = r.snap("after");
+  EXPECT_EQ(inside(after, 21), expected({21, 8, item("5", "Quit")}));
+  EXPECT_EQ(inside(after, 23), expected({23, 8, note}));
+}
 
 // [SECTION] Agreement with double-precision references
 //
@@ -1348,8 +1426,9 @@ namespace {
 // [SECTION] The accuracy check: accurate values with their note, and the digits that stand
 //
 // Where the 32-bit route is wrong, a result screen shows the accurate values (to the seven
-// digits of the free format) and a note on a free row, and nothing else moves; where it is
-// right, the screen keeps its digits and shows no note. The fixtures are those of the numeric
+// digits of the free format) and a note under them, above the Continue or the question (which
+// moves down where the note takes its row); where it is right, the screen keeps its digits and
+// shows no note. The fixtures are those of the numeric
 // tests (accuracy_reference.h and partial_fraction_reference.h, made with GNU Octave) or
 // values exact by construction.
 
@@ -1369,7 +1448,7 @@ struct CheckedCase {
   std::vector<Complex> want;  // in the order listed (any order for roots and eigenvalues)
   int note_row;
   std::string note;
-  Row fixed;  // the row that follows the values, where it always stands
+  Row fixed;  // what follows the note: the question or the Continue
 };
 
 void PrintTo(const CheckedCase& c, std::ostream* os) { *os << c.name; }
@@ -1454,7 +1533,7 @@ std::vector<CheckedCase> checked_cases() {
     // The check listing of order 7 takes three pages.
     cases.push_back({std::string("eigenvalues: ") + c.name,
                      script + steps({"#1", "#1", "#1", "@result"}), Listing::eigenvalues, want,
-                     8 + c.n, recomputed_note, continue_row(6 + c.n)});
+                     6 + c.n, recomputed_note, continue_row(8 + c.n)});
   }
   // Far from normal (non_normal_reference.h): the deadbeat loop of order 3 and the placement of
   // order 5 (a double pole) shown with their exact eigenvalues and the note.
@@ -1466,25 +1545,30 @@ std::vector<CheckedCase> checked_cases() {
     for (int k = 0; k < c->n; ++k) want.push_back({c->re[k], c->im[k]});
     const std::string pages = c->n > 4 ? steps({"#1", "#1"}) : steps({"#1"});
     cases.push_back({std::string("eigenvalues: ") + c->name, script + pages + steps({"@result"}),
-                     Listing::eigenvalues, want, 8 + c->n, recomputed_note,
-                     continue_row(6 + c->n)});
+                     Listing::eigenvalues, want, 6 + c->n, recomputed_note,
+                     continue_row(8 + c->n)});
   }
   // (z - 1E4)^8: the root finder does not converge and shows a ring of radius 5E+04.
   cases.push_back({"eigenvalues: 1E4 times the identity of order 8",
                    eigen_scaled_identity("1E4") + steps({"#1", "#1", "#1", "#1", "@result"}),
-                   Listing::eigenvalues, std::vector<Complex>(8, {1E4, 0}), 16, recomputed_note,
-                   continue_row(14)});
+                   Listing::eigenvalues, std::vector<Complex>(8, {1E4, 0}), 14, recomputed_note,
+                   continue_row(16)});
   // The characteristic polynomial overflows: the 32-bit route gives no values at all.
   cases.push_back({"eigenvalues: diag(1E30, 1E30)",
                    steps({"#7", "2", "1E30", "0", "0", "1E30", "#1", "@result"}),
                    Listing::eigenvalues,
                    {{1E30, 0}, {1E30, 0}},
-                   10,
+                   8,
                    recomputed_note,
-                   continue_row(8)});
+                   continue_row(10)});
 
-  const char* conditions[] = {"1.1E+07", "3.4E+07", "2.7E+08", nullptr};
+  // The inverse of rows equal to 1E-07 is exact in 32-bit (integers below 2^24): nearly
+  // singular, and shown without a note.
+  // (Case 1, rows equal to 1E-07, is nearly singular but exact in 32-bit: among the digits
+  // that stand below.)
+  const char* conditions[] = {"1.1E+07", nullptr, "2.7E+08", nullptr};
   for (int s = 0; s < 4; ++s) {
+    if (s == 1) continue;
     const auto& c = accuracy_reference::linear_systems[s];
     std::string matrix;
     for (int i = 0; i < c.n; ++i)
@@ -1502,14 +1586,14 @@ std::vector<CheckedCase> checked_cases() {
       cases.push_back(
           {std::string("solution: ") + c.name,
            steps({"#4", std::to_string(c.n)}) + matrix + pages + rhs + steps({"#1", "@result"}),
-           Listing::solution, want, 8 + c.n, note, continue_row(6 + c.n)});
+           Listing::solution, want, 6 + c.n, note, continue_row(8 + c.n)});
     } else {
       std::vector<Complex> want;
       for (int i = 0; i < c.n; ++i)
         for (int j = 0; j < c.n; ++j) want.push_back({c.inverse[i][j], 0});
       cases.push_back({std::string("inverse: ") + c.name,
                        steps({"#5", std::to_string(c.n)}) + matrix + steps({"#1", "@result"}),
-                       Listing::inverse, want, c.n * c.n + 8, note, continue_row(c.n * c.n + 6)});
+                       Listing::inverse, want, c.n * c.n + 6, note, continue_row(c.n * c.n + 8)});
     }
   }
 
@@ -1519,9 +1603,9 @@ std::vector<CheckedCase> checked_cases() {
                      script + steps({"#1", "@result"}),
                      Listing::expansion,
                      want,
-                     2 * N + 9,
+                     2 * N + 5,
                      recomputed_note,
-                     {2 * N + 5, 5, "   Do you want a plot of the inverse sequence?"}});
+                     {2 * N + 7, 5, "   Do you want a plot of the inverse sequence?"}});
   };
   for (const auto& c : partial_fraction_reference::recomputed) {
     std::string script =
@@ -1537,10 +1621,6 @@ std::vector<CheckedCase> checked_cases() {
     for (int j = 0; j < M; ++j) want.push_back({c.x[j], 0});
     expansion_case(c.name, script, N, want);
   }
-  // z/((z - 1)(z - .5)(z - .25)) = 8/3 - 8 (.5^k) + 16/3 (.25^k), shown with 5.3334 for 16/3.
-  expansion_case("z/((z - 1)(z - .5)(z - .25))",
-                 steps({"#3", "1", "2", "0", ".5", ".25", "0", "1", "0", "0"}), 3,
-                 {{8.0 / 3, 0}, {-8, 0}, {16.0 / 3, 0}});
   return cases;
 }
 
@@ -1554,8 +1634,8 @@ TEST_P(CheckedScreens, AccurateValuesAndTheNoteOnAFreeRow) {
   ASSERT_FALSE(screen.empty());
   const bool any_order = c.listing == Listing::roots || c.listing == Listing::eigenvalues;
   expect_shown(shown_values(screen, c.listing, static_cast<int>(c.want.size())), c.want, any_order);
-  EXPECT_EQ(inside(screen, c.note_row), expected_inside({c.note_row, 8, c.note}));
-  EXPECT_EQ(inside(screen, c.fixed.row), expected_inside(c.fixed));
+  EXPECT_EQ(inside(screen, c.note_row), expected({c.note_row, 8, c.note}));
+  EXPECT_EQ(inside(screen, c.fixed.row), expected(c.fixed));
   // Nothing else stands below the note (or, where the note stands above a question, below the
   // question's Yes/No).
   expect_blank(screen, c.fixed.row > c.note_row ? c.fixed.row + 4 : c.note_row + 1, 29, c.name);
@@ -1567,116 +1647,155 @@ INSTANTIATE_TEST_SUITE_P(Utility, CheckedScreens, testing::ValuesIn(checked_case
                            return name + "_" + std::to_string(info.index);
                          });
 
-// The documented examples and well-conditioned cases: the 32-bit digits stand and the
-// row of the note stays empty.
-struct KeptCase {
-  const char* name;
-  std::string script;  // to the result screen, snapped as "result"
-  std::vector<Row> rows;
-  int note_row;
-};
+// The documented examples and well-conditioned cases: the 32-bit digits stand, and the row
+// below the Continue or the question's Yes/No stays empty (a note would have moved them there).
+class KeptDigits : public testing::TestWithParam<ScreenCase> {};
 
-void PrintTo(const KeptCase& c, std::ostream* os) { *os << c.name; }
-
-class KeptDigits : public testing::TestWithParam<KeptCase> {};
-
-TEST_P(KeptDigits, The32BitDigitsStandWithoutANote) {
-  const KeptCase& c = GetParam();
-  Result r = session::run("vlm33", c.script);
-  ASSERT_EQ(r.status, 3) << r.err;
-  const std::string screen = r.snap("result");
-  expect_rows(screen, c.rows, c.name);
-  EXPECT_EQ(inside(screen, c.note_row), "") << "a note on row " << c.note_row;
-}
+TEST_P(KeptDigits, The32BitDigitsStandWithoutANote) { session::check_screen(GetParam(), "vlm33"); }
 
 INSTANTIATE_TEST_SUITE_P(
     Utility, KeptDigits,
     testing::Values(
-        KeptCase{"roots_z3_minus_z",
-                 steps({"#2", "3", "0", "-1", "0", "1", "@result"}),
-                 {{5, 5, "     Re( 1 )=-1    Im( 1 )= 0"},
-                  {6, 5, "     Re( 2 )= 1    Im( 2 )= 0"},
-                  {7, 5, "     Re( 3 )= 0    Im( 3 )= 0"}},
-                 9},
-        KeptCase{"factors_of_2z3_plus_2z",
-                 steps({"#2", "3", "0", "2", "0", "2", "#2", "@result"}),
-                 {{5, 5, "   (z^2 -  0 *z +  1 )"},
-                  {6, 5, "   (z -  0 )"},
-                  {8, 5, "   with a constant factor of  2"}},
-                 12},
-        KeptCase{"roots_of_a_quartic_with_a_pair",
-                 steps({"#2", "4", "-.1015625", "-.015625", "1.0625", "-1.75", "1", "@result"}),
-                 {{5, 5, "     Re( 1 )= .75    Im( 1 )=-.5000001"},
-                  {6, 5, "     Re( 2 )= .75    Im( 2 )= .5000001"},
-                  {7, 5, "     Re( 3 )= .5    Im( 3 )= 0"},
-                  {8, 5, "     Re( 4 )=-.25    Im( 4 )= 0"}},
-                 10},
-        KeptCase{"eigenvalues_of_the_companion_matrix",
-                 steps({"#7", "2", "0", "1", "-2", "-3", "#1", "@result"}),
-                 {{5, 3, "          lambda( 1 ) = -2"}, {6, 3, "          lambda( 2 ) = -1"}},
-                 10},
-        KeptCase{"eigenvalues_plus_minus_j",
-                 steps({"#7", "2", "0", "-1", "1", "0", "#1", "@result"}),
-                 {{5, 3, "          lambda( 1 ) =  0  + j -1"},
-                  {6, 3, "          lambda( 2 ) =  0  + j  1"}},
-                 10},
-        KeptCase{"eigenvalues_of_a_3x3",
-                 steps({"#7", "3", ".5", ".1", "0", ".2", "-.3", ".1", "0", ".4", ".2", "#1",
-                        "@result"}),
-                 {{5, 3, "          lambda( 1 ) =  .261926"},
-                  {6, 3, "          lambda( 2 ) =  .5283096"},
-                  {7, 3, "          lambda( 3 ) = -.3902356"}},
-                 11},
-        KeptCase{"solution_of_the_2x2",
-                 steps({"#4", "2", "2", "1", "1", "3", "#1", "3", "5", "#1", "@result"}),
-                 {{5, 5, "          x( 1 )= .8"}, {6, 5, "          x( 2 )= 1.4"}},
-                 10},
-        KeptCase{"solution_of_a_3x3",
-                 steps({"#4", "3", "4", "1", "0", "1", "3", "1", "0", "1", "2", "#1", "1", "2", "3",
-                        "#1", "@result"}),
-                 {{5, 5, "          x( 1 )= .2222222"},
-                  {6, 5, "          x( 2 )= .1111111"},
-                  {7, 5, "          x( 3 )= 1.444445"}},
-                 11},
-        KeptCase{"inverse_of_the_exchange",
-                 steps({"#5", "2", "0", "1", "1", "0", "#1", "@result"}),
-                 {{5, 5, "          Ainv( 1 , 1 ) =  0"},
-                  {6, 5, "          Ainv( 1 , 2 ) =  1"},
-                  {7, 5, "          Ainv( 2 , 1 ) =  1"},
-                  {8, 5, "          Ainv( 2 , 2 ) =  0"}},
-                 12},
-        KeptCase{"inverse_of_order_1",
-                 steps({"#5", "1", "4", "#1", "@result"}),
-                 {{5, 5, "          Ainv( 1 , 1 ) =  .25"}},
-                 9},
-        KeptCase{"inverse_of_a_3x3",
-                 steps({"#5", "3", "4", "1", "0", "1", "3", "1", "0", "1", "2", "#1", "@result"}),
-                 {{5, 5, "          Ainv( 1 , 1 ) =  .2777778"},
-                  {7, 5, "          Ainv( 1 , 3 ) =  5.555556E-02"},
-                  {13, 5, "          Ainv( 3 , 3 ) =  .6111111"}},
-                 17},
-        KeptCase{"expansion_of_z_over_z_minus_half",
-                 steps({"#3", "0", "1", "0", "0.5", "0", "1", "#1", "@result"}),
-                 {{5, 5, "      f(k*T) =  1 ( .5 ^k) +"}},
-                 11},
-        KeptCase{"expansion_of_the_step",
-                 steps({"#3", "1", "0", "0", "0", "1", "#1", "@result"}),
-                 {{5, 5, "      f(k*T) =  1 *(k^ 0 ) +"}},
-                 11},
-        KeptCase{"expansion_of_F_equal_to_1",
-                 steps({"#3", "0", "0", "0", "1", "#1", "@result"}),
-                 {{5, 5, "      f(k*T) =  1 *delta(k) +"}},
-                 11},
-        KeptCase{"expansion_of_z_over_z2_plus_1",
-                 steps({"#3", "0", "0", "1", "0", "1", "0", "1", "0", "#1", "@result"}),
-                 {{5, 5, "      f(k*T) =  0 *( 1 ^k)*cos( 1.570796 *k) +"},
-                  {7, 20, " 1 *( 1 ^k)*sin( 1.570796 *k) +"}},
-                 13},
+        ScreenCase{"roots_z3_minus_z",
+                   steps({"#2", "3", "0", "-1", "0", "1", "@result"}),
+                   "result",
+                   {{5, 5, "     Re( 1 )=-1    Im( 1 )= 0"},
+                    {6, 5, "     Re( 2 )= 1    Im( 2 )= 0"},
+                    {7, 5, "     Re( 3 )= 0    Im( 3 )= 0"}},
+                   9,
+                   9},
+        ScreenCase{"factors_of_2z3_plus_2z",
+                   steps({"#2", "3", "0", "2", "0", "2", "#2", "@result"}),
+                   "result",
+                   {{5, 5, "   (z^2 -  0 *z +  1 )"},
+                    {6, 5, "   (z -  0 )"},
+                    {8, 5, "   with a constant factor of  2"}},
+                   12,
+                   12},
+        ScreenCase{"roots_of_a_quartic_with_a_pair",
+                   steps({"#2", "4", "-.1015625", "-.015625", "1.0625", "-1.75", "1", "@result"}),
+                   "result",
+                   {{5, 5, "     Re( 1 )= .75    Im( 1 )=-.5000001"},
+                    {6, 5, "     Re( 2 )= .75    Im( 2 )= .5000001"},
+                    {7, 5, "     Re( 3 )= .5    Im( 3 )= 0"},
+                    {8, 5, "     Re( 4 )=-.25    Im( 4 )= 0"}},
+                   10,
+                   10},
+        ScreenCase{"eigenvalues_of_the_companion_matrix",
+                   steps({"#7", "2", "0", "1", "-2", "-3", "#1", "@result"}),
+                   "result",
+                   {{5, 3, "          lambda( 1 ) = -2"}, {6, 3, "          lambda( 2 ) = -1"}},
+                   10,
+                   10},
+        ScreenCase{"eigenvalues_plus_minus_j",
+                   steps({"#7", "2", "0", "-1", "1", "0", "#1", "@result"}),
+                   "result",
+                   {{5, 3, "          lambda( 1 ) =  0  + j -1"},
+                    {6, 3, "          lambda( 2 ) =  0  + j  1"}},
+                   10,
+                   10},
+        ScreenCase{"eigenvalues_of_a_3x3",
+                   steps({"#7", "3", ".5", ".1", "0", ".2", "-.3", ".1", "0", ".4", ".2", "#1",
+                          "@result"}),
+                   "result",
+                   {{5, 3, "          lambda( 1 ) =  .261926"},
+                    {6, 3, "          lambda( 2 ) =  .5283096"},
+                    {7, 3, "          lambda( 3 ) = -.3902356"}},
+                   11,
+                   11},
+        ScreenCase{"solution_of_the_2x2",
+                   steps({"#4", "2", "2", "1", "1", "3", "#1", "3", "5", "#1", "@result"}),
+                   "result",
+                   {{5, 5, "          x( 1 )= .8"}, {6, 5, "          x( 2 )= 1.4"}},
+                   10,
+                   10},
+        ScreenCase{"solution_of_a_3x3",
+                   steps({"#4", "3", "4", "1", "0", "1", "3", "1", "0", "1", "2", "#1", "1", "2",
+                          "3", "#1", "@result"}),
+                   "result",
+                   {{5, 5, "          x( 1 )= .2222222"},
+                    {6, 5, "          x( 2 )= .1111111"},
+                    {7, 5, "          x( 3 )= 1.444445"}},
+                   11,
+                   11},
+        ScreenCase{"inverse_of_the_exchange",
+                   steps({"#5", "2", "0", "1", "1", "0", "#1", "@result"}),
+                   "result",
+                   {{5, 5, "          Ainv( 1 , 1 ) =  0"},
+                    {6, 5, "          Ainv( 1 , 2 ) =  1"},
+                    {7, 5, "          Ainv( 2 , 1 ) =  1"},
+                    {8, 5, "          Ainv( 2 , 2 ) =  0"}},
+                   12,
+                   12},
+        // Rows equal to 1E-07: nearly singular (condition 3.4E+07), but Gauss-Jordan in 32-bit
+        // gives the integers of its inverse exactly.
+        ScreenCase{"inverse_nearly_singular_but_exact",
+                   steps({"#5", "2", "1", "1", "1", "1.00000012", "#1", "@result"}),
+                   "result",
+                   {{5, 5, "          Ainv( 1 , 1 ) =  8388609"},
+                    {6, 5, "          Ainv( 1 , 2 ) = -8388608"},
+                    {7, 5, "          Ainv( 2 , 1 ) = -8388608"},
+                    {8, 5, "          Ainv( 2 , 2 ) =  8388608"},
+                    continue_row(10)},
+                   12,
+                   12},
+        ScreenCase{"inverse_of_order_1",
+                   steps({"#5", "1", "4", "#1", "@result"}),
+                   "result",
+                   {{5, 5, "          Ainv( 1 , 1 ) =  .25"}},
+                   9,
+                   9},
+        ScreenCase{"inverse_of_a_3x3",
+                   steps({"#5", "3", "4", "1", "0", "1", "3", "1", "0", "1", "2", "#1", "@result"}),
+                   "result",
+                   {{5, 5, "          Ainv( 1 , 1 ) =  .2777778"},
+                    {7, 5, "          Ainv( 1 , 3 ) =  5.555556E-02"},
+                    {13, 5, "          Ainv( 3 , 3 ) =  .6111111"}},
+                   17,
+                   17},
+        ScreenCase{"expansion_of_z_over_z_minus_half",
+                   steps({"#3", "0", "1", "0", "0.5", "0", "1", "#1", "@result"}),
+                   "result",
+                   {{5, 5, "      f(k*T) =  1 ( .5 ^k) +"}},
+                   11,
+                   11},
+        ScreenCase{"expansion_of_the_step",
+                   steps({"#3", "1", "0", "0", "0", "1", "#1", "@result"}),
+                   "result",
+                   {{5, 5, "      f(k*T) =  1 *(k^ 0 ) +"}},
+                   11,
+                   11},
+        ScreenCase{"expansion_of_F_equal_to_1",
+                   steps({"#3", "0", "0", "0", "1", "#1", "@result"}),
+                   "result",
+                   {{5, 5, "      f(k*T) =  1 *delta(k) +"}},
+                   11,
+                   11},
+        ScreenCase{"expansion_of_z_over_z2_plus_1",
+                   steps({"#3", "0", "0", "1", "0", "1", "0", "1", "0", "#1", "@result"}),
+                   "result",
+                   {{5, 5, "      f(k*T) =  0 *( 1 ^k)*cos( 1.570796 *k) +"},
+                    {7, 20, " 1 *( 1 ^k)*sin( 1.570796 *k) +"}},
+                   13,
+                   13},
+        // z/((z - 1)(z - .5)(z - .25)) = 8/3 - 8 (.5^k) + 16/3 (.25^k): 5.3334 for 16/3 is
+        // within 1E-05 of the largest coefficient, 8, and stands.
+        ScreenCase{"expansion_within_the_tolerance",
+                   steps({"#3", "1", "2", "0", ".5", ".25", "0", "1", "0", "0", "#1", "@result"}),
+                   "result",
+                   {{5, 5, "      f(k*T) =  2.666668 *(k^ 0 ) +"},
+                    {7, 20, "-8.000054 ( .5 ^k) +"},
+                    {9, 20, " 5.3334 ( .25 ^k) +"}},
+                   15,
+                   15},
         // (z + .5)/(z - .5) = -1 + 2 z/(z - .5), to the rounding of the sampled system.
-        KeptCase{"expansion_with_a_delta_term",
-                 steps({"#3", "0", "1", "0", ".5", ".5", "1", "#1", "@result"}),
-                 {{5, 5, "      f(k*T) = -.9999982 *delta(k) +"}, {7, 20, " 1.999999 ( .5 ^k) +"}},
-                 13}),
-    [](const testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
+        ScreenCase{
+            "expansion_with_a_delta_term",
+            steps({"#3", "0", "1", "0", ".5", ".5", "1", "#1", "@result"}),
+            "result",
+            {{5, 5, "      f(k*T) = -.9999982 *delta(k) +"}, {7, 20, " 1.999999 ( .5 ^k) +"}},
+            13,
+            13}),
+    [](const testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

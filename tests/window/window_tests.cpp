@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -359,6 +360,19 @@ const std::regex shot_name(R"(vlm33-\d{8}-\d{6}(-\d+)?\.png)");
 // Through the title screen by key, into the utility program by a click on the General main
 // menu, a filter response with a typing slip corrected, a data file, two screenshots (F12 and
 // Print Screen), then Quit all the way out.
+// A recording that cannot be written (a full device) says why at once; the session goes on to
+// its Quit, and the program ends with status 2, as documented.
+TEST_F(WindowTest, ARecordingThatFailsEndsTheSessionWithStatus2) {
+  Program p = start("full", "/dev/full");
+  const std::string id = window_of("vlm30");
+  ASSERT_FALSE(id.empty()) << x_.state() << "\n" << read_file(p.dir + "/stderr.txt");
+  xdo("type 2");  // Quit on the title screen
+  EXPECT_EQ(wait_exit(p), 2);
+  EXPECT_EQ(read_file(p.dir + "/stderr.txt"),
+            std::string("vlm30: cannot write the recording /dev/full: ") + std::strerror(ENOSPC) +
+                "; recording stops (status 2 at the end)\n");
+}
+
 TEST_F(WindowTest, ARecordedSessionReplaysHeadlessToTheSameScreensAndDataFile) {
   const std::string script = root_ + "/session.script";
   Program p = start("window", script);

@@ -1,15 +1,19 @@
 // session.h - runs one of the programs headless on an event script, in a fresh folder,
 // and gives back what a user would have seen: exit status, screens, files written. The
-// session tests of every program share its script vocabulary and its screen reader.
+// session tests of every program share its script vocabulary, its screen reader and the one
+// shape of their tables: a screen case (a script, the snapshot it compares, its expected rows).
 //
 // [SECTION] Running a program
 // [SECTION] Script vocabulary
 // [SECTION] Screen reader
+// [SECTION] Expected rows and screen cases
+// [SECTION] Pictures
 // [SECTION] Data files
 #pragma once
 
 #include <initializer_list>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,7 +27,8 @@ struct Result {
   std::string dir;         // the folder the program ran in (snapshots and data files)
   std::string end_screen;  // end.txt: 30 lines of 80 characters, or "" when not written
   // The folder is removed when the last copy of the result goes, unless VLM_KEEP_SESSIONS is
-  // set (tools/refresh_fuzz_corpus.sh keeps them to harvest the scripts).
+  // set (tools/refresh_fuzz_corpus.sh keeps them to harvest the scripts, and
+  // tools/capture_sessions.sh to hash what they hold).
   std::shared_ptr<const std::string> folder;
 
   // Row r (1..30) of a text dump, without its line feed; "" when out of range.
@@ -32,6 +37,8 @@ struct Result {
   // A snapshot's text dump (NAME.txt) or a file the program wrote, "" when missing.
   std::string snap(const std::string& name) const;
   std::string file(const std::string& name) const;
+  // A snapshot's picture (NAME.png) as png_pixels gives it.
+  std::vector<unsigned char> pixels(const std::string& name) const;
 };
 
 struct Options {
@@ -42,7 +49,8 @@ struct Options {
 
 // Runs build/bin/PROGRAM (or PROGRAM in options.bin_dir) with VLM_DISPLAY=headless, the script
 // in a file (or on standard input), VLM_SNAP_DIR and the working folder set to a new temporary
-// folder.
+// folder (in VLM_SESSION_DIR when it is set, else in /tmp); status -1 and no folder when that
+// folder cannot be made.
 Result run(const std::string& program, const std::string& script, const Options& options = {});
 
 // [SECTION] Script vocabulary
@@ -75,6 +83,67 @@ double number_after(const std::string& screen, int r, const std::string& label);
 std::vector<double> numbers_in(const std::string& text);
 // The numbers after each "=" of a row, e.g. the root rows "Re( 1 ) = -.5   Im( 1 ) = ...".
 std::vector<double> values_after_equals(const std::string& row);
+
+// [SECTION] Expected rows and screen cases
+
+// What of a text row an expected row compares.
+enum class Span {
+  row,   // the inside of the frame, columns 3 to 78: blanks up to col, then text, then blanks
+  rest,  // from col to column 78: text, then blanks (what stands left of col is not compared)
+  part,  // the cells of text alone, from col on (a menu item's text, or a part of a row)
+};
+
+// An expected row: {5, 5, "   Input the order"} means blanks from column 3 up to column 4,
+// then the text, then blanks to column 78. Text placed left of column 3 loses the columns the
+// frame's edge takes.
+struct Row {
+  int row;
+  int col;
+  std::string text;
+  Span span = Span::row;
+};
+Row rest(int row, int col, const std::string& text);  // Span::rest
+Row part(int row, int col, const std::string& text);  // Span::part
+
+// Columns 3..78 of row r without trailing blanks.
+std::string inside(const std::string& screen, int r);
+// What row e expects, and what the screen shows, over e's span.
+std::string expected(const Row& e);
+std::string shown(const std::string& screen, const Row& e);
+// Each row as expected (what names the screen in the failures); a failure for an empty screen.
+void expect_rows(const std::string& screen, const std::vector<Row>& rows,
+                 const std::string& what = "");
+// Rows first..last empty inside the frame.
+void expect_blank(const std::string& screen, int first, int last, const std::string& what = "");
+
+// A case of a session test's table: a program run on a script, the snapshot it compares, its
+// rows and the rows that must stay empty (blank_first..blank_last, when blank_first > 0).
+struct ScreenCase {
+  std::string name;
+  std::string script;
+  std::string shot;  // the snapshot compared; "end" for the screen when the script ran out
+  std::vector<Row> rows;
+  int blank_first = 0;
+  int blank_last = -1;
+  std::string program = "";  // "" for the program of the table
+};
+void PrintTo(const ScreenCase& c, std::ostream* os);
+// Runs c (its program, or program when it names none) to the end of its script (exit status
+// 3) and checks its rows; gives the run for the checks a table adds. A failure, and no screen,
+// when the program ends otherwise or the snapshot is missing.
+Result check_screen(const ScreenCase& c, const std::string& program, const Options& options = {});
+
+// [SECTION] Pictures
+
+// A PNG as 640 x 480 RGB pixels, three bytes each, row by row (libpng's simplified reader);
+// empty when it is not a PNG of that size.
+std::vector<unsigned char> png_pixels(const std::string& png);
+// Where the frame of a picture of png_pixels is not whole: every pixel outside the rectangle
+// that clear_inside clears (12..627 x 12..467) as a frame drawn and cleared has it (the outer
+// box along the border, the inner box's sides at x 10 and 629 and its corners, the blue band
+// between them, white beside the inner sides). "" when it is whole, else the text rows (and a
+// word for a picture that is missing).
+std::string frame_faults(const std::vector<unsigned char>& rgb);
 
 // [SECTION] Data files
 

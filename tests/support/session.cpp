@@ -1,14 +1,17 @@
-// session.cpp - the child-process runner behind the session tests, its script vocabulary and
-// its screen reader.
-#include "session.h"
+// session.cpp - the child-process runner behind the session tests, its script vocabulary,
+// its screen reader and the checks of the one shape of their tables.
+#include "support/session.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -63,6 +66,73 @@ std::string text_at(const std::string& screen, int r, int col) {
   return end == std::string::npos ? "" : text.substr(0, end + 1);
 }
 
+// [SECTION] Expected rows and screen cases
+
+Row rest(int row, int col, const std::string& text) { return {row, col, text, Span::rest}; }
+
+Row part(int row, int col, const std::string& text) { return {row, col, text, Span::part}; }
+
+std::string inside(const std::string& screen, int r) { return text_at(screen, r, 3); }
+
+namespace {
+
+// Where the character after the first count characters of a UTF-8 text begins.
+size_t after_characters(const std::string& text, int count) {
+  size_t i = 0;
+  for (int seen = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (seen == count) break;
+    ++seen;
+  }
+  return i;
+}
+
+}  // namespace
+
+std::string expected(const Row& e) {
+  if (e.span != Span::row) return e.text;
+  std::string s = e.col >= 3 ? std::string(e.col - 3, ' ') + e.text
+                             : e.text.substr(after_characters(e.text, 3 - e.col));
+  return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+std::string shown(const std::string& screen, const Row& e) {
+  switch (e.span) {
+    case Span::row: return inside(screen, e.row);
+    case Span::rest: return text_at(screen, e.row, e.col);
+    case Span::part: break;
+  }
+  // The text's characters, each one cell (UTF-8 sequences counted once).
+  int count = 0;
+  for (unsigned char ch : e.text) count += (ch & 0xC0) != 0x80;
+  return cells(screen, e.row, e.col, e.col + count - 1);
+}
+
+void expect_rows(const std::string& screen, const std::vector<Row>& rows, const std::string& what) {
+  ASSERT_FALSE(screen.empty()) << what << ": no screen";
+  for (const Row& e : rows) {
+    EXPECT_EQ(shown(screen, e), expected(e)) << what << " row " << e.row << ", column " << e.col;
+  }
+}
+
+void expect_blank(const std::string& screen, int first, int last, const std::string& what) {
+  for (int r = first; r <= last; ++r) EXPECT_EQ(inside(screen, r), "") << what << " row " << r;
+}
+
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
+
+Result check_screen(const ScreenCase& c, const std::string& program, const Options& options) {
+  Result r = run(c.program.empty() ? program : c.program, c.script, options);
+  if (r.status != 3) {
+    ADD_FAILURE() << "exit status " << r.status << ": " << r.err;
+    return r;
+  }
+  const std::string screen = r.snap(c.shot);
+  expect_rows(screen, c.rows, c.shot);
+  if (c.blank_first > 0) expect_blank(screen, c.blank_first, c.blank_last, c.shot);
+  return r;
+}
+
 std::vector<std::string> data_lines(const std::string& file, std::string& rest) {
   std::vector<std::string> lines;
   size_t start = 0;
@@ -88,10 +158,62 @@ std::string Result::snap(const std::string& name) const {
 
 std::string Result::file(const std::string& name) const { return read_file(dir + "/" + name); }
 
+std::vector<unsigned char> Result::pixels(const std::string& name) const {
+  return png_pixels(file(name + ".png"));
+}
+
+std::vector<unsigned char> png_pixels(const std::string& png) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+  if (image.width != 640 || image.height != 480 ||
+      !png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return {};
+  }
+  return rgb;
+}
+
+std::string frame_faults(const std::vector<unsigned char>& rgb) {
+  if (rgb.size() != 640u * 480u * 3u) return "no 640 x 480 picture";
+  const unsigned char edge[3] = {170, 0, 0}, band[3] = {85, 85, 255}, white[3] = {255, 255, 255};
+  auto expected = [&](int x, int y) -> const unsigned char* {
+    if (x == 0 || x == 639 || y == 0 || y == 479) return edge;
+    if (y < 12 || y > 467) return band;
+    const bool side = x == 10 || x == 629, beside = x == 11 || x == 628;
+    if (side || (beside && (y == 12 || y == 467))) return edge;
+    return beside ? white : band;
+  };
+  std::string faults;
+  int last_row = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      if (x >= 12 && x <= 627 && y >= 12 && y <= 467) continue;
+      const unsigned char* want = expected(x, y);
+      const unsigned char* got = &rgb[(static_cast<size_t>(y) * 640 + x) * 3];
+      if (std::memcmp(got, want, 3) != 0 && y / 16 + 1 != last_row) {
+        last_row = y / 16 + 1;
+        faults += (faults.empty() ? "rows" : "") + std::string(" ") + std::to_string(last_row);
+      }
+    }
+  }
+  return faults;
+}
+
 Result run(const std::string& program, const std::string& script, const Options& options) {
   Result result;
-  char tmpl[] = "/tmp/vlm-session-XXXXXX";
-  result.dir = mkdtemp(tmpl);
+  // VLM_SESSION_DIR names the folder that holds the session folders (tools/capture_sessions.sh
+  // gives each test its own); /tmp when it is not set.
+  const char* parent = std::getenv("VLM_SESSION_DIR");
+  std::string tmpl =
+      std::string(parent != nullptr && *parent != 0 ? parent : "/tmp") + "/vlm-session-XXXXXX";
+  if (mkdtemp(tmpl.data()) == nullptr) {
+    ADD_FAILURE() << "no session folder " << tmpl << ": " << std::strerror(errno);
+    return result;
+  }
+  result.dir = tmpl;
   if (std::getenv("VLM_KEEP_SESSIONS") == nullptr) {
     result.folder =
         std::shared_ptr<const std::string>(new std::string(result.dir), [](const std::string* dir) {
