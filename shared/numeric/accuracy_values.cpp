@@ -376,44 +376,6 @@ void enclose(const PolyD& p, Values& out, int k) {
   }
 }
 
-// Whether the values v[k..n-1] with their radii account for every root of p but the k at 0:
-// each group of values whose discs overlap holds as many roots as values (Pellet's test on
-// the disc around the group), so none is missed.
-bool accounted(const PolyD& p, const Values& out, int k) {
-  int group[slots];
-  for (int j = 0; j < out.n; ++j) group[j] = j;
-  auto root = [&](int j) {
-    while (group[j] != j) j = group[j];
-    return j;
-  };
-  for (int i = k; i < out.n; ++i) {
-    for (int j = k; j < i; ++j) {
-      if (std::abs(out.v[i] - out.v[j]) <= out.r[i] + out.r[j]) group[root(i)] = root(j);
-    }
-  }
-  for (int g = k; g < out.n; ++g) {
-    if (root(g) != g) continue;
-    cplx centre = 0.0;
-    int size = 0;
-    for (int j = k; j < out.n; ++j) {
-      if (root(j) == g) {
-        centre += out.v[j];
-        ++size;
-      }
-    }
-    centre /= static_cast<double>(size);
-    double rho = 0.0;
-    for (int j = k; j < out.n; ++j) {
-      if (root(j) == g) rho = std::max(rho, std::abs(out.v[j] - centre) + out.r[j]);
-    }
-    // Roots at 0 lie in a disc around 0 that holds the group's too.
-    int zeros = 0;
-    for (int j = 0; j < k; ++j) zeros += std::abs(centre) <= rho;
-    if (!(rho > 0.0) || roots_in_disc(p, centre, rho) != size + zeros) return false;
-  }
-  return true;
-}
-
 // The roots of p in double with their radii: exact zeros for trailing coefficients that are
 // exactly 0, the others as eigenvalues of the balanced companion matrix (where its QR
 // iteration does not converge, the Newton polygon's starting values), polished.
@@ -470,26 +432,10 @@ void double_roots(const PolyD& p, Values& out) {
   bool kept = holds();
   if (!kept) {
     // Coefficients that span a wide range can leave the QR values of the small roots in the
-    // rounding of the large ones: Aberth's iteration from the Newton polygon's circles. Where
-    // a cluster keeps it from the roots as a whole, its values stand when Pellet's test
-    // accounts for every root in their discs (the cluster is refined later).
+    // rounding of the large ones: Aberth's iteration from the Newton polygon's circles.
     polygon_starts(p, k, out.v);
     aberth(p, out.v, k, n);
     kept = holds();
-    if (!kept) {
-      Values trial = out;
-      if (p.real) {
-        pair_up(trial);
-      } else {
-        for (int j = 0; j < n; ++j) trial.partner[j] = -1;
-      }
-      for (int j = 0; j < n; ++j) trial.r[j] = j < k ? zero_radius : certainty(p, trial.v[j]);
-      enclose(p, trial, k);
-      if (accounted(p, trial, k)) {
-        out = trial;
-        return;
-      }
-    }
   }
   if (!kept) {
     for (int j = 0; j < n; ++j) out.v[j] = start[j];
