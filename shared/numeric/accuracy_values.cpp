@@ -376,6 +376,107 @@ void enclose(const PolyD& p, Values& out, int k) {
   }
 }
 
+// Whether the values v[k..n-1] with their radii account for every root of p but the k at 0:
+// each group of values whose discs overlap holds as many roots as values (Pellet's test on
+// the disc around the group), so none is missed.
+bool accounted(const PolyD& p, const Values& out, int k) {
+  int group[slots];
+  for (int j = 0; j < out.n; ++j) group[j] = j;
+  auto root = [&](int j) {
+    while (group[j] != j) j = group[j];
+    return j;
+  };
+  for (int i = k; i < out.n; ++i) {
+    for (int j = k; j < i; ++j) {
+      if (std::abs(out.v[i] - out.v[j]) <= out.r[i] + out.r[j]) group[root(i)] = root(j);
+    }
+  }
+  for (int g = k; g < out.n; ++g) {
+    if (root(g) != g) continue;
+    cplx centre = 0.0;
+    int size = 0;
+    for (int j = k; j < out.n; ++j) {
+      if (root(j) == g) {
+        centre += out.v[j];
+        ++size;
+      }
+    }
+    centre /= static_cast<double>(size);
+    double rho = 0.0;
+    for (int j = k; j < out.n; ++j) {
+      if (root(j) == g) rho = std::max(rho, std::abs(out.v[j] - centre) + out.r[j]);
+    }
+    // Roots at 0 lie in a disc around 0 that holds the group's too.
+    int zeros = 0;
+    for (int j = 0; j < k; ++j) zeros += std::abs(centre) <= rho;
+    if (!(rho > 0.0) || roots_in_disc(p, centre, rho) != size + zeros) return false;
+  }
+  return true;
+}
+
+// Values of Aberth's iteration that are the roots as a whole but for clusters, which it
+// leaves as a cloud in the rounding: each group of m values whose discs overlap moved to the
+// cluster's centroid, the root of p^(m-1) near its mean (Newton's iteration on the Taylor
+// coefficient t_(m-1), whose derivative is m t_m), with the radius of an m-fold root there.
+// True when Pellet's test then accounts for every root (accounted); the clusters are refined
+// later at their centroids, where an exactly repeated root has coefficients that vanish.
+bool settle_clusters(const PolyD& p, Values& out, int k) {
+  const int n = out.n;
+  if (p.real) {
+    pair_up(out);
+  } else {
+    for (int j = 0; j < n; ++j) out.partner[j] = -1;
+  }
+  for (int j = k; j < n; ++j) out.r[j] = certainty(p, out.v[j]);
+  enclose(p, out, k);
+  int group[slots];
+  for (int j = 0; j < n; ++j) group[j] = j;
+  auto root = [&](int j) {
+    while (group[j] != j) j = group[j];
+    return j;
+  };
+  for (int i = k; i < n; ++i) {
+    for (int j = k; j < i; ++j) {
+      if (std::abs(out.v[i] - out.v[j]) <= out.r[i] + out.r[j]) group[root(i)] = root(j);
+    }
+  }
+  for (int g = k; g < n; ++g) {
+    if (root(g) != g) continue;
+    int m = 0;
+    cplx z = 0.0;
+    bool real = true;
+    for (int j = k; j < n; ++j) {
+      if (root(j) != g) continue;
+      z += out.v[j];
+      ++m;
+      real = real && (out.partner[j] < 0 || root(out.partner[j]) == g);
+    }
+    if (m < 2) continue;
+    z /= static_cast<double>(m);
+    if (p.real && real) z = z.real();
+    cplx t[slots];
+    for (int it = 0; it < 20; ++it) {
+      taylor(p, z, t);
+      const cplx step = t[m - 1] / (static_cast<double>(m) * t[m]);
+      if (!std::isfinite(std::abs(step))) return false;
+      z -= step;
+      if (std::abs(step) <= 4.0 * eps64 * std::abs(z)) break;
+    }
+    const double radius = certainty(p, z, m);
+    for (int j = k; j < n; ++j) {
+      if (root(j) != g) continue;
+      out.v[j] = z;
+      out.r[j] = radius;
+    }
+  }
+  if (p.real) {
+    // The groups below the real axis took the conjugates of their mirrors above it.
+    for (int j = k; j < n; ++j) out.partner[j] = -1;
+    pair_up(out);
+  }
+  return accounted(p, out, k);
+}
+
 // The roots of p in double with their radii: exact zeros for trailing coefficients that are
 // exactly 0, the others as eigenvalues of the balanced companion matrix (where its QR
 // iteration does not converge, the Newton polygon's starting values), polished.
@@ -436,6 +537,14 @@ void double_roots(const PolyD& p, Values& out) {
     polygon_starts(p, k, out.v);
     aberth(p, out.v, k, n);
     kept = holds();
+    if (!kept) {
+      Values settled = out;
+      for (int j = 0; j < n; ++j) settled.r[j] = j < k ? zero_radius : 0.0;
+      if (settle_clusters(p, settled, k)) {
+        out = settled;
+        return;
+      }
+    }
   }
   if (!kept) {
     for (int j = 0; j < n; ++j) out.v[j] = start[j];

@@ -238,7 +238,7 @@ Matrix normal_with_close_pair() {
   return store(Q * D * Q.transpose());
 }
 
-// Elements that span 1E+42 (a cluster of these three the check once showed as its mean): a
+// Elements that span 1E+42 (a cluster of these four the check once showed as its mean): a
 // Jordan block of order 4 at -.3312876, triangular but for elements of 1E-40 to 1E-16,
 // beside eigenvalues from 1E-36 to 1E-16.
 Matrix wide_range_block() {
@@ -279,6 +279,16 @@ Matrix wide_range_jordan_pair() {
               {0, 0, 0, 0, 0, -5.51306055e-19f, 0, 1.82208051e-11f}});
 }
 
+// A nearly defective triple eigenvalue at -.2094443 beside three values of some 1E-31.
+Matrix wide_range_triple() {
+  return mat({{-0.20944427f, 0, 0, 0, 0, 0},
+              {1.38010853e-06f, -0.20944427f, 0, 0, 0, 0},
+              {0, 0, 6.21014371e-31f, 0, -8.34099838e-14f, 0},
+              {0, 15.7419214f, 0, -0.20944427f, 0, 0},
+              {0, 0, 0, 0, -1.33735851e-31f, 0},
+              {0, 0, 0, 0, 0, 1.7472253e-31f}});
+}
+
 Matrix graded(float d) {
   // D A D^-1 with D = diag(1/d, 1, d): the balancing finds A again.
   const Matrix A = mat({{0.4f, -0.3f, 0.2f}, {0.5f, 0.1f, -0.6f}, {0.3f, 0.7f, -0.2f}});
@@ -305,6 +315,7 @@ const std::vector<MatrixCase> matrix_cases = {
     {"wide_range_defective_block", 8, wide_range_block(), Note::recomputed},
     {"wide_range_double_pole", 8, wide_range_pair(), Note::recomputed},
     {"wide_range_jordan_pair", 8, wide_range_jordan_pair(), Note::recomputed},
+    {"wide_range_triple", 6, wide_range_triple(), Note::recomputed},
     {"graded_1E8", 3, graded(1E8f), Note::none},
     // The characteristic polynomial overflows: no 32-bit values at all.
     {"size_1E30", 2, mat({{1E30f, 2E30f}, {-3E30f, 1E30f}}), Note::recomputed},
