@@ -101,7 +101,8 @@ numeric::Matrix adversarial_matrix(std::mt19937_64& g, int cls, int& n) {
       for (int i = 1; i < n; ++i) M(i, i - 1) = 1.0;
       break;
     }
-    case 9: {  // wide-range elements: a nearly defective cluster beside tiny values
+    case 9: {  // wide-range elements (down to the least subnormal): a nearly defective cluster
+               // beside tiny values
       n = whole(g, 3, 8);
       const int m = whole(g, 2, std::min(n, 5));
       const double lambda = uniform(g, -0.999, 0.999);
@@ -110,12 +111,12 @@ numeric::Matrix adversarial_matrix(std::mt19937_64& g, int cls, int& n) {
         M(i, i) = lambda;
         if (i + 1 < m) M(i, i + 1) = log_uniform(g, -1, 0.5);
       }
-      M(m - 1, 0) = uniform(g, 0, 1) < 0.5 ? 0.0 : log_uniform(g, -38, -10);
+      M(m - 1, 0) = uniform(g, 0, 1) < 0.5 ? 0.0 : log_uniform(g, -45, -10);
       for (int i = m; i < n; ++i) {
-        M(i, i) = (N01(g) < 0 ? -1 : 1) * log_uniform(g, -38, 0);
+        M(i, i) = (N01(g) < 0 ? -1 : 1) * log_uniform(g, -45, 0);
         for (int j = 0; j < n; ++j) {
           if (j != i && uniform(g, 0, 1) < 0.4) {
-            M(i, j) = (N01(g) < 0 ? -1 : 1) * log_uniform(g, -38, j < i ? -20 : 0);
+            M(i, j) = (N01(g) < 0 ? -1 : 1) * log_uniform(g, -45, j < i ? -20 : 0);
           }
         }
       }
