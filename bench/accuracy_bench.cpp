@@ -57,6 +57,28 @@ void time_check(benchmark::State& state, const Vector& re, const Vector& im, Che
   }
 }
 
+// The eigenvalue check of the 32-bit eigenvalues of A (order 8).
+void time_eigenvalues(benchmark::State& state, const Matrix& A) {
+  Vector re{}, im{};
+  numeric::eigenvalues(A, 8, re, im);
+  time_check(state, re, im,
+             [&](Vector& r, Vector& i) { return numeric::check_eigenvalues(A, 8, r, i); });
+}
+
+// The pole check of the closed loop A - b f (order 8) on the 32-bit eigenvalues of the
+// 32-bit difference.
+void time_closed_loop(benchmark::State& state, const Matrix& A, const Vector& b, const Vector& f) {
+  Matrix Acl{};
+  for (int i = 1; i <= 8; ++i) {
+    for (int j = 1; j <= 8; ++j) Acl[i][j] = A[i][j] - b[i] * f[j];
+  }
+  Vector re{}, im{};
+  numeric::eigenvalues(Acl, 8, re, im);
+  time_check(state, re, im, [&](Vector& r, Vector& i) {
+    return numeric::check_closed_loop_poles(A, b, f, 8, r, i);
+  });
+}
+
 void BM_check_roots_degree_10(benchmark::State& state, bool accepted) {
   const Poly a = closed_loop_degree_10();
   Poly work = a;
@@ -87,10 +109,7 @@ void BM_check_eigenvalues_jordan_8(benchmark::State& state) {
     A[i][i] = 0.9f;
     if (i < 8) A[i][i + 1] = 1.0f;
   }
-  Vector re{}, im{};
-  numeric::eigenvalues(A, 8, re, im);
-  time_check(state, re, im,
-             [&](Vector& r, Vector& i) { return numeric::check_eigenvalues(A, 8, r, i); });
+  time_eigenvalues(state, A);
 }
 BENCHMARK(BM_check_eigenvalues_jordan_8);
 
@@ -98,10 +117,7 @@ void BM_check_eigenvalues_close_diagonal_8(benchmark::State& state) {
   Matrix A{};
   const float d[8] = {0.5f, 0.50001f, 0.50002f, -0.3f, 0.7f, 0.1f, -0.9f, 0.25f};
   for (int i = 1; i <= 8; ++i) A[i][i] = d[i - 1];
-  Vector re{}, im{};
-  numeric::eigenvalues(A, 8, re, im);
-  time_check(state, re, im,
-             [&](Vector& r, Vector& i) { return numeric::check_eigenvalues(A, 8, r, i); });
+  time_eigenvalues(state, A);
 }
 BENCHMARK(BM_check_eigenvalues_close_diagonal_8);
 
@@ -123,15 +139,7 @@ void BM_check_closed_loop_deadbeat_8(benchmark::State& state) {
     f[j] = A[8][j];
   }
   b[8] = 1.0f;
-  Matrix Acl{};
-  for (int i = 1; i <= 8; ++i) {
-    for (int j = 1; j <= 8; ++j) Acl[i][j] = A[i][j] - b[i] * f[j];
-  }
-  Vector re{}, im{};
-  numeric::eigenvalues(Acl, 8, re, im);
-  time_check(state, re, im, [&](Vector& r, Vector& i) {
-    return numeric::check_closed_loop_poles(A, b, f, 8, r, i);
-  });
+  time_closed_loop(state, A, b, f);
 }
 BENCHMARK(BM_check_closed_loop_deadbeat_8);
 
@@ -152,10 +160,7 @@ void BM_check_eigenvalues_wide_range_8(benchmark::State& state) {
   for (int i = 1; i <= 8; ++i) {
     for (int j = 1; j <= 8; ++j) A[i][j] = rows[i - 1][j - 1];
   }
-  Vector re{}, im{};
-  numeric::eigenvalues(A, 8, re, im);
-  time_check(state, re, im,
-             [&](Vector& r, Vector& i) { return numeric::check_eigenvalues(A, 8, r, i); });
+  time_eigenvalues(state, A);
 }
 BENCHMARK(BM_check_eigenvalues_wide_range_8);
 
@@ -173,21 +178,12 @@ void BM_check_roots_wide_range_10(benchmark::State& state) {
 BENCHMARK(BM_check_roots_wide_range_10);
 
 void BM_check_closed_loop_poles_8(benchmark::State& state) {
-  const Matrix A = plant_order_8();
   Vector b{}, f{};
   for (int i = 1; i <= 8; ++i) {
     b[i] = 0.1f * static_cast<float>(i);
     f[i] = 0.05f * static_cast<float>(9 - i);
   }
-  Matrix Acl{};
-  for (int i = 1; i <= 8; ++i) {
-    for (int j = 1; j <= 8; ++j) Acl[i][j] = A[i][j] - b[i] * f[j];
-  }
-  Vector re{}, im{};
-  numeric::eigenvalues(Acl, 8, re, im);
-  time_check(state, re, im, [&](Vector& r, Vector& i) {
-    return numeric::check_closed_loop_poles(A, b, f, 8, r, i);
-  });
+  time_closed_loop(state, plant_order_8(), b, f);
 }
 BENCHMARK(BM_check_closed_loop_poles_8);
 

@@ -247,8 +247,11 @@ bool consistent(const PolyD& p, const cplx* v) {
   return true;
 }
 
-// Diagonal similarity by powers of 2 of a complex matrix (as detail::balance).
-void balance_complex(MatC& M) {
+// Diagonal similarity by powers of 2 (Parlett and Reinsch) of a real or complex matrix that
+// makes the off-diagonal row and column norms alike (detail::balance, the complex companion
+// matrices of shifted polynomials).
+template <class Mat>
+void balance_matrix(Mat& M) {
   const int n = static_cast<int>(M.rows());
   for (int sweep = 0; sweep < 64; ++sweep) {
     bool done = true;
@@ -514,7 +517,7 @@ void double_roots(const PolyD& p, Values& out) {
       MatC C = MatC::Zero(m, m);
       for (int j = 0; j < m; ++j) C(0, j) = -p.a[n - 1 - j] / p.a[n];
       for (int i = 1; i < m; ++i) C(i, i - 1) = 1.0;
-      balance_complex(C);
+      balance_matrix(C);
       const Eigen::ComplexEigenSolver<MatC> es(C, false);
       for (int j = 0; j < m; ++j) out.v[k + j] = es.eigenvalues()(j);
       if (es.info() != Eigen::Success) polygon_starts(p, k, out.v);
@@ -1346,48 +1349,9 @@ CheckResult check_matrix(const MatD& A, const MatD& low, bool has_low, int n, Ve
 
 namespace detail {
 
-// Diagonal similarity by powers of 2 (Parlett and Reinsch) that makes the off-diagonal row
-// and column norms of M alike; it changes no eigenvalue and makes the QR iteration's
-// backward error small against the elements that matter.
-void balance(MatD& M) {
-  const int n = static_cast<int>(M.rows());
-  for (int sweep = 0; sweep < 64; ++sweep) {
-    bool done = true;
-    for (int i = 0; i < n; ++i) {
-      double c = 0.0;
-      double r = 0.0;
-      for (int j = 0; j < n; ++j) {
-        if (j != i) {
-          c += std::fabs(M(j, i));
-          r += std::fabs(M(i, j));
-        }
-      }
-      if (c == 0.0 || r == 0.0) {
-        continue;
-      }
-      const double s = c + r;
-      double f = 1.0;
-      double g = r / 2.0;
-      while (c < g) {
-        f *= 2.0;
-        c *= 4.0;
-      }
-      g = r * 2.0;
-      while (c >= g) {
-        f /= 2.0;
-        c /= 4.0;
-      }
-      if ((c + r) / f < 0.95 * s) {
-        done = false;
-        M.row(i) /= f;
-        M.col(i) *= f;
-      }
-    }
-    if (done) {
-      break;
-    }
-  }
-}
+// It changes no eigenvalue and makes the QR iteration's backward error small against the
+// elements that matter.
+void balance(MatD& M) { balance_matrix(M); }
 
 }  // namespace detail
 

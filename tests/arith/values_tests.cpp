@@ -39,24 +39,6 @@ using values_mp::cplx;
 
 // [SECTION] Judging a list
 
-// The values of a list for a failure message.
-std::string listing(const Vector& re, const Vector& im, int n) {
-  std::string s;
-  for (int k = 1; k <= n; ++k) {
-    s += " " + display::free_format(re[k]) + "+ j" + display::free_format(im[k]);
-  }
-  return s;
-}
-std::string listing(const std::vector<cplx>& v) {
-  std::string s;
-  for (cplx z : v) {
-    char text[64];
-    std::snprintf(text, sizeof text, " %.9g%+.9gj", z.real(), z.imag());
-    s += text;
-  }
-  return s;
-}
-
 // What a screen put beside its values: a note or none.
 enum class Note { none, recomputed };
 
@@ -68,8 +50,9 @@ using Agree = std::function<bool(const Vector&, const Vector&)>;
 void expect_judged(const std::vector<cplx>& ref, bool raw, const Vector& raw_re,
                    const Vector& raw_im, Note note, const Vector& re, const Vector& im, int n,
                    Note expected, const Agree& agree) {
-  SCOPED_TRACE("reference" + listing(ref) + "\n  32-bit   " + listing(raw_re, raw_im, n) +
-               "\n  shown    " + listing(re, im, n));
+  SCOPED_TRACE("reference" + values_mp::values_text(ref) + "\n  32-bit   " +
+               values_mp::values_text(raw_re, raw_im, n) + "\n  shown    " +
+               values_mp::values_text(re, im, n));
   EXPECT_TRUE(agree(re, im)) << "a shown value is off or across the unit circle";
   const bool raw_ok = raw && agree(raw_re, raw_im);
   EXPECT_EQ(note, raw_ok ? Note::none : Note::recomputed) << "a false alarm or a missed note";
@@ -85,6 +68,23 @@ void expect_judged(const std::vector<cplx>& ref, bool raw, const Vector& raw_re,
   expect_judged(
       ref, raw, raw_re, raw_im, note, re, im, n, expected,
       [&](const Vector& x, const Vector& y) { return values_mp::agrees(ref, x, y, n, true); });
+}
+
+// A case's name in the test's name.
+template <class Case>
+std::string case_name(const testing::TestParamInfo<Case>& info) {
+  return info.param.name;
+}
+
+// The 32-bit eigenvalues of M (when the characteristic polynomial fits 32-bit reals) beside
+// the values re, im that shown() gives with its note, judged against the reference.
+template <class Shown>
+void expect_matrix_judged(const std::vector<cplx>& ref, const Matrix& M, int n, Note expected,
+                          Vector& re, Vector& im, Shown shown) {
+  Vector raw_re{}, raw_im{};
+  const bool raw = numeric::eigenvalues(M, n, raw_re, raw_im) != numeric::roots_bad_input;
+  const Note note = shown();
+  expect_judged(ref, raw, raw_re, raw_im, note, re, im, n, expected);
 }
 
 Note note_of(util::Shown s) {
@@ -213,10 +213,7 @@ TEST_P(ShownRoots, AgreeWithTheReference) {
       [&](const Vector& x, const Vector& y) { return roots_and_factors_agree(ref, x, y, c.n); });
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShownRoots, testing::ValuesIn(root_cases),
-                         [](const testing::TestParamInfo<RootCase>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, ShownRoots, testing::ValuesIn(root_cases), case_name<RootCase>);
 
 // [SECTION] Eigenvalues
 
@@ -328,18 +325,13 @@ class ShownEigenvalues : public testing::TestWithParam<MatrixCase> {};
 
 TEST_P(ShownEigenvalues, AgreeWithTheReference) {
   const MatrixCase& c = GetParam();
-  const std::vector<cplx> ref = values_mp::matrix_reference(c.A, c.n);
-  Vector raw_re{}, raw_im{};
-  const bool raw = numeric::eigenvalues(c.A, c.n, raw_re, raw_im) != numeric::roots_bad_input;
   Vector re{}, im{};
-  const Note note = note_of(util::checked_eigenvalues(c.A, c.n, re, im).shown);
-  expect_judged(ref, raw, raw_re, raw_im, note, re, im, c.n, c.expected);
+  expect_matrix_judged(values_mp::matrix_reference(c.A, c.n), c.A, c.n, c.expected, re, im,
+                       [&] { return note_of(util::checked_eigenvalues(c.A, c.n, re, im).shown); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ShownEigenvalues, testing::ValuesIn(matrix_cases),
-                         [](const testing::TestParamInfo<MatrixCase>& info) {
-                           return info.param.name;
-                         });
+                         case_name<MatrixCase>);
 
 // [SECTION] Open-loop poles
 
@@ -396,12 +388,9 @@ TEST_P(ShownOpenLoopPoles, AgreeWithTheReference) {
   Matrix A{};
   Vector b{};
   sv::discretise_model(c.F, g, c.T, c.n, c.P, A, b);
-  const std::vector<cplx> ref = values_mp::matrix_reference(A, c.n);
-  Vector raw_re{}, raw_im{};
-  const bool raw = numeric::eigenvalues(A, c.n, raw_re, raw_im) != numeric::roots_bad_input;
   Vector re{}, im{};
-  const Note note = note_of(sv::checked_poles(A, c.n, re, im).verdict);
-  expect_judged(ref, raw, raw_re, raw_im, note, re, im, c.n, c.expected);
+  expect_matrix_judged(values_mp::matrix_reference(A, c.n), A, c.n, c.expected, re, im,
+                       [&] { return note_of(sv::checked_poles(A, c.n, re, im).verdict); });
   // Every pole of a stable plant lies inside the circle (a pole at 1 of an integrator on it),
   // and is shown there.
   for (int k = 1; k <= c.n; ++k) {
@@ -412,9 +401,7 @@ TEST_P(ShownOpenLoopPoles, AgreeWithTheReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ShownOpenLoopPoles, testing::ValuesIn(plant_cases),
-                         [](const testing::TestParamInfo<PlantCase>& info) {
-                           return info.param.name;
-                         });
+                         case_name<PlantCase>);
 
 // [SECTION] Closed-loop poles
 
@@ -485,20 +472,16 @@ TEST_P(ShownClosedLoopPoles, AgreeWithTheReference) {
                 pl.status == sv::PlacementStatus::recomputed)
         << static_cast<int>(pl.status);
   }
-  const std::vector<cplx> ref = values_mp::closed_loop_reference(c.A, c.b, f, c.n);
   Matrix closed{};
   sv::closed_loop_matrix(c.A, c.b, f, c.n, closed);
-  Vector raw_re{}, raw_im{};
-  const bool raw = numeric::eigenvalues(closed, c.n, raw_re, raw_im) != numeric::roots_bad_input;
   Vector re{}, im{};
-  const Note note = note_of(sv::checked_closed_loop_poles(c.A, c.b, f, c.n, re, im).verdict);
-  expect_judged(ref, raw, raw_re, raw_im, note, re, im, c.n, c.expected);
+  expect_matrix_judged(
+      values_mp::closed_loop_reference(c.A, c.b, f, c.n), closed, c.n, c.expected, re, im,
+      [&] { return note_of(sv::checked_closed_loop_poles(c.A, c.b, f, c.n, re, im).verdict); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ShownClosedLoopPoles, testing::ValuesIn(loop_cases),
-                         [](const testing::TestParamInfo<LoopCase>& info) {
-                           return info.param.name;
-                         });
+                         case_name<LoopCase>);
 
 // [SECTION] Root-locus poles
 
@@ -553,8 +536,6 @@ TEST_P(ShownRootLocusPoles, AgreeWithTheReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ShownRootLocusPoles, testing::ValuesIn(locus_cases),
-                         [](const testing::TestParamInfo<LocusCase>& info) {
-                           return info.param.name;
-                         });
+                         case_name<LocusCase>);
 
 }  // namespace
