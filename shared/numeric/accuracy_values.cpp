@@ -662,7 +662,6 @@ bool refine_group(const ExactPoly& E, Values& acc, const int* group, int g) {
     reach = std::max(reach, std::abs(acc.v[members[i]] - centre) + acc.r[members[i]]);
   }
   if (!std::isfinite(reach)) return false;  // its disc would take in every value
-  const int own = m;
   // Every other value in the group's disc is a member too: the roots nearest the centre are
   // as many as the values there.
   if (!real) {
@@ -730,12 +729,6 @@ bool refine_group(const ExactPoly& E, Values& acc, const int* group, int g) {
     if (!(std::abs(h.v[taken[i]]) <= 2.0 * reach + std::abs(acc.v[members[i]] - centre))) {
       return false;
     }
-  }
-  // Values taken in by the disc that are better determined than the new ones stay as they are.
-  double worst = 0.0;
-  for (int i = 0; i < m; ++i) worst = std::max(worst, h.r[taken[i]]);
-  for (int i = own; i < m; ++i) {
-    if (acc.r[members[i]] < worst) return false;
   }
   // The new values into the members' places; a real group keeps the pairs adjacent in the
   // partner table, a complex one gives its mirror group the conjugates.

@@ -286,6 +286,25 @@ Matrix wide_range_triple() {
               {0, 0, 0, 0, 0, 1.7472253e-31f}});
 }
 
+// A Jordan block of order 7 at -.94 under a similarity, rounded to 32 bits: a ring of radius
+// .02 (a refinement once kept two of its values apart from the ring and showed their mean).
+Matrix jordan_7_under_similarity() {
+  return mat({{-0.962620914f, 1.12592924f, 0.26941663f, -0.154936343f, 0.0416161679f, -0.097689338f,
+               -0.239453509f},
+              {0.00840594247f, -0.93324393f, 0.185999751f, -0.048770681f, 0.0239525381f,
+               -0.0446174592f, 0.0293257758f},
+              {-0.0704840273f, 0.0380342901f, -0.986529052f, 0.293832749f, 0.0557279252f,
+               -0.137513533f, 0.105770469f},
+              {-0.0512691401f, 0.138252616f, -0.0483716056f, -0.848351657f, 0.320629954f,
+               -0.285115719f, 0.0581146963f},
+              {-0.0383867323f, 0.562606394f, 0.411958039f, -0.513928354f, -0.878582776f,
+               0.924322903f, -0.267509133f},
+              {0.00219074148f, 0.150135681f, -0.148891568f, 0.0630204976f, 0.0369823463f,
+               -1.05743933f, 0.271200031f},
+              {-0.010491617f, 0.104355164f, 0.0327316001f, -0.0603156239f, -0.0738602802f,
+               0.280310571f, -0.934861481f}});
+}
+
 Matrix graded(float d) {
   // D A D^-1 with D = diag(1/d, 1, d): the balancing finds A again.
   const Matrix A = mat({{0.4f, -0.3f, 0.2f}, {0.5f, 0.1f, -0.6f}, {0.3f, 0.7f, -0.2f}});
@@ -313,6 +332,7 @@ const std::vector<MatrixCase> matrix_cases = {
     {"wide_range_double_pole", 8, wide_range_pair(), Note::recomputed},
     {"wide_range_jordan_pair", 8, wide_range_jordan_pair(), Note::recomputed},
     {"wide_range_triple", 6, wide_range_triple(), Note::recomputed},
+    {"jordan_7_under_similarity", 7, jordan_7_under_similarity(), Note::recomputed},
     {"graded_1E8", 3, graded(1E8f), Note::none},
     // The characteristic polynomial overflows: no 32-bit values at all.
     {"size_1E30", 2, mat({{1E30f, 2E30f}, {-3E30f, 1E30f}}), Note::recomputed},
