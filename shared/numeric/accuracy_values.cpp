@@ -1,10 +1,12 @@
 // accuracy_values.cpp - the checks of shown roots, eigenvalues and poles: each shown value
 // judged by its distance to the accurate value for the stored numbers (within
-// result_tolerance of the list's scale, and never across the unit circle), and where the
-// 32-bit values fail, the accurate ones rounded to 32-bit and laid out in the shown places and
-// forms. The accurate values come with a radius within which they are certain: those of the
-// QR iteration in double where its condition numbers fix them, else the roots of the exact
-// polynomial (the typed one, den + K num, or the exactly formed det(zI - A)), a cluster of
+// result_tolerance of the list's scale, and never across the unit circle in its 32-bit value
+// or its printed digits), and where the 32-bit values fail, the accurate ones rounded to
+// 32-bit and laid out in the shown places and forms. The accurate values come with a radius
+// within which they are certain: those of the QR iteration in double where its condition
+// numbers fix them, else the roots of the exact polynomial (the typed one, den + K num, or
+// the exactly formed det(zI - A)) by the companion matrix or Aberth's iteration from the
+// Newton polygon, their radii checked by Pellet's test where values crowd, and a cluster of
 // them refined in the exact Taylor coefficients at its centre, in which its members are as
 // well determined as simple roots.
 //
@@ -379,11 +381,9 @@ void enclose(const PolyD& p, Values& out, int k) {
   }
 }
 
-// Whether the values v[k..n-1] with their radii account for every root of p but the k at 0:
-// each group of values whose discs overlap holds as many roots as values (Pellet's test on
-// the disc around the group), so none is missed.
-bool accounted(const PolyD& p, const Values& out, int k) {
-  int group[slots];
+// The groups of the values v[k..n-1] whose discs overlap: group[j] is the least index of j's
+// group (j itself for a value at 0 below k).
+void overlapping(const Values& out, int k, int* group) {
   for (int j = 0; j < out.n; ++j) group[j] = j;
   auto root = [&](int j) {
     while (group[j] != j) j = group[j];
@@ -391,9 +391,22 @@ bool accounted(const PolyD& p, const Values& out, int k) {
   };
   for (int i = k; i < out.n; ++i) {
     for (int j = k; j < i; ++j) {
-      if (std::abs(out.v[i] - out.v[j]) <= out.r[i] + out.r[j]) group[root(i)] = root(j);
+      if (std::abs(out.v[i] - out.v[j]) <= out.r[i] + out.r[j]) {
+        const int a = root(i), b = root(j);
+        group[std::max(a, b)] = std::min(a, b);
+      }
     }
   }
+  for (int j = 0; j < out.n; ++j) group[j] = root(j);
+}
+
+// Whether the values v[k..n-1] with their radii account for every root of p but the k at 0:
+// each group of values whose discs overlap holds as many roots as values (Pellet's test on
+// the disc around the group), so none is missed.
+bool accounted(const PolyD& p, const Values& out, int k) {
+  int group[slots];
+  overlapping(out, k, group);
+  auto root = [&](int j) { return group[j]; };
   for (int g = k; g < out.n; ++g) {
     if (root(g) != g) continue;
     cplx centre = 0.0;
@@ -433,16 +446,8 @@ bool settle_clusters(const PolyD& p, Values& out, int k) {
   for (int j = k; j < n; ++j) out.r[j] = certainty(p, out.v[j]);
   enclose(p, out, k);
   int group[slots];
-  for (int j = 0; j < n; ++j) group[j] = j;
-  auto root = [&](int j) {
-    while (group[j] != j) j = group[j];
-    return j;
-  };
-  for (int i = k; i < n; ++i) {
-    for (int j = k; j < i; ++j) {
-      if (std::abs(out.v[i] - out.v[j]) <= out.r[i] + out.r[j]) group[root(i)] = root(j);
-    }
-  }
+  overlapping(out, k, group);
+  auto root = [&](int j) { return group[j]; };
   for (int g = k; g < n; ++g) {
     if (root(g) != g) continue;
     int m = 0;
@@ -523,8 +528,9 @@ void double_roots(const PolyD& p, Values& out) {
       if (es.info() != Eigen::Success) polygon_starts(p, k, out.v);
     }
   }
-  // Aberth's iteration from the QR values; where it does not keep them the roots of p as a
-  // whole (two values on one root), the QR values polished one by one.
+  // Aberth's iteration from the QR values, else from the Newton polygon's starts; where
+  // neither keeps them the roots of p as a whole (two values on one root), the QR values
+  // polished one by one.
   cplx start[slots];
   for (int j = 0; j < n; ++j) start[j] = out.v[j];
   auto holds = [&]() {

@@ -1222,6 +1222,15 @@ TEST(Checks, AllocateNothing) {
   counting = true;
   numeric::check_roots(a, 2, re, im);
   numeric::check_eigenvalues(A, e.n, re, im);
+  // Roots whose printed digits are judged (near the unit circle) and moved inside; the
+  // characteristic polynomial of elements that span 1E+40, a cluster at its centroid.
+  Vector near_re = vec({0.6327649f, 0.6327649f}), near_im = vec({-0.774344f, 0.774344f});
+  numeric::check_roots(poly({0.99999994f, -1.26552975f, 1}), 2, near_re, near_im);
+  const Matrix wide = mat({{-0.20944427f, 0, 0, 0},
+                           {1.38010853e-06f, -0.20944427f, 0, 0},
+                           {0, 15.7419214f, -0.20944427f, 0},
+                           {0, 0, 0, 1.7472253e-31f}});
+  numeric::check_eigenvalues(wide, 4, re, im);
   numeric::check_linear_system(H, y, s.n, 0.0f, x);
   numeric::check_inverse(H, s.n, 0.0f, B);
   const Expansion pf = expansion(2, {0.5f, -0.25f}, {{0.5f, 0.5f}}, {1, 2, 3, 4, 5, 6, 7});
