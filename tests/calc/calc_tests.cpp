@@ -811,6 +811,13 @@ TEST(NoResult, SingularAndUncontrollable) {
       {{"solve", "-A", "1 2; 2 4", "-y", "1 1"}, "vlmcalc solve: The matrix is singular"},
       {{"eig", "-A", "3E38 3E38; 3E38 3E38"},
        "vlmcalc eig: No answer in 32-bit reals: the values are beyond the largest real."},
+      // Roots at -1E+76, and z - 6E+38 (den + K num formed exactly).
+      {{"roots", "--poly", "1E-38 1E38 1"},
+       "vlmcalc roots: No answer in 32-bit reals: the values are beyond the largest real."},
+      {{"roots", "--poly", "1E-38 1E38 1", "--factors"},
+       "vlmcalc roots: No answer in 32-bit reals: the values are beyond the largest real."},
+      {{"rlocus", "--num", "3E38", "--den", "1 -3E38", "-K", "-1"},
+       "vlmcalc rlocus: No answer in 32-bit reals: the values are beyond the largest real."},
       {{"polymul", "-c", "1 1E20", "-d", "1 1E20"},
        "vlmcalc polymul: No answer in 32-bit reals: the values are beyond the largest real."},
       {{"place", "-A", "1 1; 0 1", "-b", "0 0", "--poly", "1 0 0"},
