@@ -354,8 +354,9 @@ inline bool result_agrees(double shown, double reference, double scale) {
 // of its cluster, which is well determined where its members are not, with the cluster's
 // spread in a note (display::cluster_note); the mean of a cluster inside the unit circle lies
 // inside it, so a stable cluster is never shown as unstable. That needs a failure of the
-// refinement: no case of the trust sweep reaches it (bench/trust, 10^6 cases of every kind,
-// among them matrices whose elements span 1E+42 with nearly defective clusters).
+// refinement: no case of the trust sweep reaches it (bench/trust, 600,000 cases of every
+// kind, among them matrices whose elements span the whole range of 32-bit reals around nearly
+// defective clusters).
 //
 // The side of the unit circle, as the user reads it: a value that lies farther than
 // circle_margin from the circle is shown on its side both as a 32-bit value and in the seven
