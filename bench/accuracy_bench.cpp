@@ -60,6 +60,28 @@ void time_check(benchmark::State& state, const Vector& re, const Vector& im, Che
   }
 }
 
+// The eigenvalue check of the 32-bit eigenvalues of A (order 8).
+void time_eigenvalues(benchmark::State& state, const Matrix& A) {
+  Vector re{}, im{};
+  numeric::eigenvalues(A, 8, re, im);
+  time_check(state, re, im,
+             [&](Vector& r, Vector& i) { return numeric::check_eigenvalues(A, 8, r, i); });
+}
+
+// The pole check of the closed loop A - b f (order 8) on the 32-bit eigenvalues of the
+// 32-bit difference.
+void time_closed_loop(benchmark::State& state, const Matrix& A, const Vector& b, const Vector& f) {
+  Matrix Acl{};
+  for (int i = 1; i <= 8; ++i) {
+    for (int j = 1; j <= 8; ++j) Acl[i][j] = A[i][j] - b[i] * f[j];
+  }
+  Vector re{}, im{};
+  numeric::eigenvalues(Acl, 8, re, im);
+  time_check(state, re, im, [&](Vector& r, Vector& i) {
+    return numeric::check_closed_loop_poles(A, b, f, 8, r, i);
+  });
+}
+
 void BM_check_roots_degree_10(benchmark::State& state, bool accepted) {
   const Poly a = closed_loop_degree_10();
   Poly work = a;
@@ -90,10 +112,7 @@ void BM_check_eigenvalues_jordan_8(benchmark::State& state) {
     A[i][i] = 0.9f;
     if (i < 8) A[i][i + 1] = 1.0f;
   }
-  Vector re{}, im{};
-  numeric::eigenvalues(A, 8, re, im);
-  time_check(state, re, im,
-             [&](Vector& r, Vector& i) { return numeric::check_eigenvalues(A, 8, r, i); });
+  time_eigenvalues(state, A);
 }
 BENCHMARK(BM_check_eigenvalues_jordan_8);
 
@@ -101,29 +120,73 @@ void BM_check_eigenvalues_close_diagonal_8(benchmark::State& state) {
   Matrix A{};
   const float d[8] = {0.5f, 0.50001f, 0.50002f, -0.3f, 0.7f, 0.1f, -0.9f, 0.25f};
   for (int i = 1; i <= 8; ++i) A[i][i] = d[i - 1];
-  Vector re{}, im{};
-  numeric::eigenvalues(A, 8, re, im);
-  time_check(state, re, im,
-             [&](Vector& r, Vector& i) { return numeric::check_eigenvalues(A, 8, r, i); });
+  time_eigenvalues(state, A);
 }
 BENCHMARK(BM_check_eigenvalues_close_diagonal_8);
 
+// A deadbeat loop of order 8: the companion form of the plant of plant_order_8's poles with
+// b = e8 and the gain that cancels its last row, so A - b f is nilpotent (every pole at 0,
+// which the 32-bit route shows as a ring).
+void BM_check_closed_loop_deadbeat_8(benchmark::State& state) {
+  const double poles[8] = {0.85, 0.75, 0.65, 0.55, 0.45, 0.35, 0.25, 0.15};
+  double c[9] = {1};
+  for (int m = 0; m < 8; ++m) {
+    for (int i = m + 1; i >= 1; --i) c[i] = c[i - 1] - poles[m] * c[i];
+    c[0] = -poles[m] * c[0];
+  }
+  Matrix A{};
+  Vector b{}, f{};
+  for (int i = 1; i < 8; ++i) A[i][i + 1] = 1.0f;
+  for (int j = 1; j <= 8; ++j) {
+    A[8][j] = static_cast<float>(-c[j - 1]);
+    f[j] = A[8][j];
+  }
+  b[8] = 1.0f;
+  time_closed_loop(state, A, b, f);
+}
+BENCHMARK(BM_check_closed_loop_deadbeat_8);
+
+// Elements that span 1E+42: a Jordan pair at .83 beside values of 1E-24 to 1E-7 (the exact
+// polynomial with bounded terms, Aberth's iteration from the Newton polygon, a refinement).
+void BM_check_eigenvalues_wide_range_8(benchmark::State& state) {
+  const float rows[8][8] = {
+      {1.91006635e-07f, 1.65190282e-31f, 44.2711334f, 0, 0, 0, 0, 2.23192555e-22f},
+      {0, -3.39626825e-32f, 1.34786796e-15f, -3.18333554e-11f, 0, 0, 0, 0},
+      {1.78116664e-32f, 1.42347831e-19f, -1.0291405e-36f, -1.07955769e-29f, 0, 0, -6.02302142e-22f,
+       -7.14580253e-32f},
+      {0, 1.17365493e-25f, 4.25591999e-28f, 7.76400749e-11f, 0, 0, 0, 0},
+      {0, 0, 0, 0, 0.829848945f, 14969.125f, 0, 0},
+      {0, 0, 0, 0, 0, 0.829848945f, 0, 0},
+      {-3.66956202e-25f, 0, 0, -6.65854991e-41f, 0, 0, -5.51711647e-24f, 0},
+      {0, 0, 0, 0, 0, -5.51306055e-19f, 0, 1.82208051e-11f}};
+  Matrix A{};
+  for (int i = 1; i <= 8; ++i) {
+    for (int j = 1; j <= 8; ++j) A[i][j] = rows[i - 1][j - 1];
+  }
+  time_eigenvalues(state, A);
+}
+BENCHMARK(BM_check_eigenvalues_wide_range_8);
+
+// Coefficients from 1E-13 to 1E+11, one root at 4.8E+21 and nine near the unit circle.
+void BM_check_roots_wide_range_10(benchmark::State& state) {
+  const Poly a = {-1.31567432e+10f, -6.0669899e-13f,  -9.15283395e+10f, 1286.45386f,
+                  -10552.6367f,     1.59890981e-13f,  -238419904.f,     0.037680082f,
+                  1.97653786e-12f,  -8.86290514e+10f, 1.85733963e-11f};
+  Poly work = a;
+  Vector re{}, im{};
+  numeric::find_roots(work, re, im, 10);
+  time_check(state, re, im,
+             [&](Vector& r, Vector& i) { return numeric::check_roots(a, 10, r, i); });
+}
+BENCHMARK(BM_check_roots_wide_range_10);
+
 void BM_check_closed_loop_poles_8(benchmark::State& state) {
-  const Matrix A = plant_order_8();
   Vector b{}, f{};
   for (int i = 1; i <= 8; ++i) {
     b[i] = 0.1f * static_cast<float>(i);
     f[i] = 0.05f * static_cast<float>(9 - i);
   }
-  Matrix Acl{};
-  for (int i = 1; i <= 8; ++i) {
-    for (int j = 1; j <= 8; ++j) Acl[i][j] = A[i][j] - b[i] * f[j];
-  }
-  Vector re{}, im{};
-  numeric::eigenvalues(Acl, 8, re, im);
-  time_check(state, re, im, [&](Vector& r, Vector& i) {
-    return numeric::check_closed_loop_poles(A, b, f, 8, r, i);
-  });
+  time_closed_loop(state, plant_order_8(), b, f);
 }
 BENCHMARK(BM_check_closed_loop_poles_8);
 

@@ -7,16 +7,6 @@
 
 namespace trust::values {
 
-// What a screen's verdict on values says, in the sweep's terms.
-trust::Shown shown_of(util::Shown s) {
-  switch (s) {
-    case util::Shown::computed: return trust::Shown::plain;
-    case util::Shown::recomputed: return trust::Shown::recomputed;
-    case util::Shown::overflow: return trust::Shown::refused;
-    default: return trust::Shown::other_note;  // a cluster shown as its mean
-  }
-}
-
 // A matrix of one of the adversarial classes of eigenvalue problems, order n (drawn here).
 numeric::Matrix adversarial_matrix(std::mt19937_64& g, int cls, int& n) {
   std::normal_distribution<double> N01;
@@ -111,7 +101,60 @@ numeric::Matrix adversarial_matrix(std::mt19937_64& g, int cls, int& n) {
       for (int i = 1; i < n; ++i) M(i, i - 1) = 1.0;
       break;
     }
-    default: {  // extreme scales: D A D^-1 and a wide overall size
+    case 9: {  // wide-range elements (down to the least subnormal): a nearly defective cluster
+               // beside tiny values
+      n = whole(g, 3, 8);
+      const int m = whole(g, 2, std::min(n, 5));
+      const double lambda = uniform(g, -0.999, 0.999);
+      M = MatD::Zero(n, n);
+      for (int i = 0; i < m; ++i) {
+        M(i, i) = lambda;
+        if (i + 1 < m) M(i, i + 1) = log_uniform(g, -1, 0.5);
+      }
+      M(m - 1, 0) = uniform(g, 0, 1) < 0.5 ? 0.0 : log_uniform(g, -45, -10);
+      for (int i = m; i < n; ++i) {
+        M(i, i) = (N01(g) < 0 ? -1 : 1) * log_uniform(g, -45, 0);
+        for (int j = 0; j < n; ++j) {
+          if (j != i && uniform(g, 0, 1) < 0.4) {
+            M(i, j) = (N01(g) < 0 ? -1 : 1) * log_uniform(g, -45, j < i ? -20 : 0);
+          }
+        }
+      }
+      // A random order of the rows and columns, and powers of ten spread over them.
+      std::vector<int> order(n);
+      for (int i = 0; i < n; ++i) order[i] = i;
+      std::shuffle(order.begin(), order.end(), g);
+      MatD P = MatD::Zero(n, n);
+      for (int i = 0; i < n; ++i) P(i, order[i]) = 1.0;
+      M = P * M * P.transpose();
+      for (int i = 0; i < n; ++i) {
+        const double d = log_uniform(g, -6, 6);
+        M.row(i) *= d;
+        M.col(i) /= d;
+      }
+      break;
+    }
+    case 10: {  // values within 1E-13 to 1E-6 of the unit circle
+      n = whole(g, 1, 8);
+      std::vector<cplx> v;
+      while (static_cast<int>(v.size()) < n) {
+        const double r = 1.0 + (N01(g) < 0 ? -1 : 1) * log_uniform(g, -13, -6);
+        if (static_cast<int>(v.size()) + 2 <= n && uniform(g, 0, 1) < 0.6) {
+          const double t = uniform(g, 0.0, 3.14159);
+          v.emplace_back(r * std::cos(t), r * std::sin(t));
+          v.emplace_back(r * std::cos(t), -r * std::sin(t));
+        } else {
+          v.emplace_back(N01(g) < 0 ? -r : r, 0.0);
+        }
+      }
+      M = real_form(v);
+      if (uniform(g, 0, 1) < 0.5) {
+        const MatD Q = orthogonal(g, n);
+        M = Q * M * Q.transpose();
+      }
+      break;
+    }
+    default: {  // 8, extreme scales: D A D^-1 and a wide overall size
       n = whole(g, 1, 8);
       M = MatD(n, n);
       for (int i = 0; i < n; ++i) {
@@ -131,9 +174,9 @@ numeric::Matrix adversarial_matrix(std::mt19937_64& g, int cls, int& n) {
 }
 
 const char* const matrix_classes[] = {
-    "random",           "normal, close values", "diagonal, close values",
-    "Jordan blocks",    "perturbed Jordan",     "Jordan under similarity",
-    "clustered values", "companion matrices",   "extreme scales"};
+    "random",           "normal, close values",    "diagonal, close values", "Jordan blocks",
+    "perturbed Jordan", "Jordan under similarity", "clustered values",       "companion matrices",
+    "extreme scales",   "wide-range elements",     "near the unit circle"};
 const int matrix_class_count = static_cast<int>(std::size(matrix_classes));
 
 }  // namespace trust::values
@@ -155,18 +198,11 @@ void run(trust::Sweep& sweep) {
     const std::vector<cplx> ref = matrix_reference(A, n);
     numeric::Vector re{}, im{};
     numeric::eigenvalues(A, n, re, im);
-    trust::Verdict verdict;
-    verdict.raw_ok = agrees(ref, re, im, n, true);
-    verdict.answer_exists = fits_32bit(ref);
     numeric::Vector sre{}, sim{};
-    verdict.shown = shown_of(util::checked_eigenvalues(A, n, sre, sim).shown);
-    verdict.shown_ok = verdict.shown == trust::Shown::refused || agrees(ref, sre, sim, n, true);
-    std::string detail;
-    if (sweep.verbose()) {
-      detail = "n=" + std::to_string(n) + "\n      ref" + values_text(ref) + "\n      raw" +
-               values_text(re, im, n) + "\n      shown" + values_text(sre, sim, n);
-    }
-    sweep.report(matrix_classes[cls], verdict, detail);
+    const util::Checked checked = util::checked_eigenvalues(A, n, sre, sim);
+    sweep.report(matrix_classes[cls],
+                 judge(ref, true, re, im, shown_of(checked.shown), sre, sim, n, checked.spread),
+                 sweep.verbose() ? case_text(matrix_text(A, n), ref, re, im, sre, sim, n) : "");
   }
 }
 

@@ -15,16 +15,6 @@ using numeric::Matrix;
 using numeric::Poly;
 using numeric::Vector;
 
-trust::Shown shown_of(numeric::CheckVerdict v) {
-  switch (v) {
-    case numeric::check_fine: return trust::Shown::plain;
-    case numeric::check_recomputed: return trust::Shown::recomputed;
-    case numeric::check_overflow:
-    case numeric::check_bad_input: return trust::Shown::refused;
-    default: return trust::Shown::other_note;  // a cluster shown as its mean
-  }
-}
-
 // Stable continuous poles: real in [-5, -0.05] or pairs with real parts in [-3, -0.05].
 std::vector<cplx> stable_continuous(std::mt19937_64& g, int n, double spread) {
   std::vector<cplx> v;
@@ -121,18 +111,11 @@ void run_open(trust::Sweep& sweep) {
     const std::vector<cplx> ref = matrix_reference(A, n);
     Vector re{}, im{};
     numeric::eigenvalues(A, n, re, im);
-    trust::Verdict verdict;
-    verdict.raw_ok = agrees(ref, re, im, n, true);
-    verdict.answer_exists = fits_32bit(ref);
     Vector sre{}, sim{};
-    verdict.shown = shown_of(sv::checked_poles(A, n, sre, sim).verdict);
-    verdict.shown_ok = verdict.shown == trust::Shown::refused || agrees(ref, sre, sim, n, true);
-    std::string detail;
-    if (sweep.verbose()) {
-      detail = "n=" + std::to_string(n) + "\n      ref" + values_text(ref) + "\n      raw" +
-               values_text(re, im, n) + "\n      shown" + values_text(sre, sim, n);
-    }
-    sweep.report(open_classes[cls], verdict, detail);
+    const numeric::CheckResult r = sv::checked_poles(A, n, sre, sim);
+    sweep.report(open_classes[cls],
+                 judge(ref, true, re, im, shown_of(r.verdict), sre, sim, n, r.spread),
+                 sweep.verbose() ? case_text(matrix_text(A, n), ref, re, im, sre, sim, n) : "");
   }
 }
 
@@ -182,18 +165,15 @@ void run_closed(trust::Sweep& sweep) {
     const std::vector<cplx> ref = closed_loop_reference(A, b, f, n);
     Vector re{}, im{};
     numeric::eigenvalues(Acl, n, re, im);
-    trust::Verdict verdict;
-    verdict.raw_ok = agrees(ref, re, im, n, true);
-    verdict.answer_exists = fits_32bit(ref);
     Vector sre{}, sim{};
-    verdict.shown = shown_of(sv::checked_closed_loop_poles(A, b, f, n, sre, sim).verdict);
-    verdict.shown_ok = verdict.shown == trust::Shown::refused || agrees(ref, sre, sim, n, true);
-    std::string detail;
-    if (sweep.verbose()) {
-      detail = "n=" + std::to_string(n) + "\n      ref" + values_text(ref) + "\n      raw" +
-               values_text(re, im, n) + "\n      shown" + values_text(sre, sim, n);
-    }
-    sweep.report(closed_classes[cls], verdict, detail);
+    const numeric::CheckResult r = sv::checked_closed_loop_poles(A, b, f, n, sre, sim);
+    const std::string data = sweep.verbose()
+                                 ? matrix_text(A, n) + " b" + numbers_text(b.data(), 1, n) + " f" +
+                                       numbers_text(f.data(), 1, n)
+                                 : "";
+    sweep.report(closed_classes[cls],
+                 judge(ref, true, re, im, shown_of(r.verdict), sre, sim, n, r.spread),
+                 sweep.verbose() ? case_text(data, ref, re, im, sre, sim, n) : "");
   }
 }
 
@@ -254,36 +234,20 @@ void run_locus(trust::Sweep& sweep) {
       ce[i] = den[i] + num[i] * K;
       finite = finite && std::isfinite(ce[i]);
     }
-    trust::Verdict verdict;
-    if (finite) {
-      tf::closed_loop_poles(num, den, N, K, re, im, zeta);
-      verdict.raw_ok = agrees(ref, re, im, N, true);
-    } else {
-      verdict.raw_ok = false;  // the 32-bit polynomial overflows: no 32-bit values at all
-    }
-    verdict.answer_exists = fits_32bit(ref);
+    // Where the 32-bit polynomial overflows there are no 32-bit values at all.
+    if (finite) tf::closed_loop_poles(num, den, N, K, re, im, zeta);
     Vector sre{}, sim{};
     const tf::PoleReport r = tf::closed_loop_poles_checked(num, den, N, K, sre, sim, zeta);
-    verdict.shown = shown_of(r.verdict);
-    verdict.shown_ok = verdict.shown == trust::Shown::refused || agrees(ref, sre, sim, N, true);
-    std::string detail;
+    std::string data;
     if (sweep.verbose()) {
       char buf[64];
-      std::snprintf(buf, sizeof buf, "N=%d K=%.9g num", N, K);
-      detail = buf;
-      for (int i = 0; i <= N; ++i) {
-        std::snprintf(buf, sizeof buf, " %.9g", num[i]);
-        detail += buf;
-      }
-      detail += " den";
-      for (int i = 0; i <= N; ++i) {
-        std::snprintf(buf, sizeof buf, " %.9g", den[i]);
-        detail += buf;
-      }
-      detail += "\n      ref" + values_text(ref) + "\n      raw" + values_text(re, im, N) +
-                "\n      shown" + values_text(sre, sim, N);
+      std::snprintf(buf, sizeof buf, "N=%d K=%.9g", N, K);
+      data = buf + std::string(" num") + numbers_text(num.data(), 0, N) + " den" +
+             numbers_text(den.data(), 0, N);
     }
-    sweep.report(locus_classes[cls], verdict, detail);
+    sweep.report(locus_classes[cls],
+                 judge(ref, finite, re, im, shown_of(r.verdict), sre, sim, N, r.spread),
+                 sweep.verbose() ? case_text(data, ref, re, im, sre, sim, N) : "");
   }
 }
 

@@ -111,31 +111,17 @@ void run(trust::Sweep& sweep) {
     Poly work = a;
     Vector re{}, im{};
     numeric::find_roots(work, re, im, n);
-    trust::Verdict verdict;
-    verdict.raw_ok = roots_and_factors_agree(ref, re, im, n);
-    verdict.answer_exists = fits_32bit(ref);
     Vector sre{}, sim{};
     const util::Checked checked = util::checked_roots(a, n, sre, sim);
-    switch (checked.shown) {
-      case util::Shown::computed: verdict.shown = trust::Shown::plain; break;
-      case util::Shown::recomputed: verdict.shown = trust::Shown::recomputed; break;
-      case util::Shown::overflow: verdict.shown = trust::Shown::refused; break;
-      default: verdict.shown = trust::Shown::other_note; break;  // a cluster shown as its mean
-    }
-    verdict.shown_ok =
-        verdict.shown == trust::Shown::refused || roots_and_factors_agree(ref, sre, sim, n);
-    std::string detail;
-    if (sweep.verbose()) {
-      detail = "n=" + std::to_string(n) + " a=";
-      for (int i = 0; i <= n; ++i) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, " %.9g", a[i]);
-        detail += buf;
-      }
-      detail += "\n      ref" + values_text(ref) + "\n      raw" + values_text(re, im, n) +
-                "\n      shown" + values_text(sre, sim, n);
-    }
-    sweep.report(classes[cls], verdict, detail);
+    const auto agree = [&](const Vector& x, const Vector& y) {
+      return roots_and_factors_agree(ref, x, y, n);
+    };
+    sweep.report(
+        classes[cls],
+        judge(ref, true, re, im, shown_of(checked.shown), sre, sim, n, checked.spread, agree),
+        sweep.verbose() ? case_text("n=" + std::to_string(n) + " a" + numbers_text(a.data(), 0, n),
+                                    ref, re, im, sre, sim, n)
+                        : "");
   }
 }
 

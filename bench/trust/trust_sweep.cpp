@@ -43,6 +43,7 @@ void Tally::add(const Verdict& v) {
     ++wrong_silent;
     if (v.shown == Shown::plain) --right;
   }
+  if (v.shown == Shown::other_note && !v.note_holds) ++wrong_silent;
   if (v.shown != Shown::plain && v.shown != Shown::refused && v.raw_ok) ++false_alarm;
   if (v.shown == Shown::refused && v.answer_exists) ++refused_answer;
 }
@@ -54,6 +55,7 @@ void Sweep::report(const char* cls, const Verdict& v, const std::string& detail)
   at->second.add(v);
   const bool claims_accurate = v.shown == Shown::plain || v.shown == Shown::recomputed;
   const bool bad = (claims_accurate && !v.shown_ok) ||
+                   (v.shown == Shown::other_note && !v.note_holds) ||
                    (v.shown != Shown::plain && v.shown != Shown::refused && v.raw_ok) ||
                    (v.shown == Shown::refused && v.answer_exists);
   if (verbose_ && bad && !detail.empty()) std::printf("    [%s] %s\n", cls, detail.c_str());
@@ -111,9 +113,9 @@ int sweep_main(int argc, char** argv) {
     bad += all.wrong_silent > 0 || all.refused_answer > 0;
   }
   std::printf(
-      "WRONG: shown without a note (or as recomputed) beyond the tolerance; false: a note\n"
-      "where the 32-bit values were within it (rate in brackets); REFUSE: refused although\n"
-      "an answer exists. WRONG and REFUSE must be 0.\n");
+      "WRONG: shown without a note (or as recomputed) beyond the tolerance, or under a note\n"
+      "whose claim does not hold; false: a note where the 32-bit values were within it (rate\n"
+      "in brackets); REFUSE: refused although an answer exists. WRONG and REFUSE must be 0.\n");
   return bad == 0 ? 0 : 1;
 }
 

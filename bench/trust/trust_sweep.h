@@ -4,8 +4,8 @@
 // classes, computes a reference in extended precision by its own means, calls the very routine
 // whose result a screen shows, and reports each case here. trust_sweep.cpp prints, per kind and
 // class: cases, right, recomputed with a note, not trustworthy with a note, wrong without a note,
-// wrong under a note that says the values are accurate, false alarms and refusals where an
-// answer exists. The last three and "wrong" must be 0.
+// wrong under a note that says the values are accurate (or under one whose claim does not
+// hold), false alarms and refusals where an answer exists. The last three and "wrong" must be 0.
 #pragma once
 
 #include <cstdint>
@@ -31,12 +31,15 @@ struct Verdict {
   bool raw_ok = true;         // the 32-bit method's own values were within the tolerance
   bool shown_ok = true;       // every shown value was within the tolerance of the reference
                               // (and on the same side of the unit circle, where that applies)
+  bool note_holds = true;     // a note that qualifies the values (other_note) says what is
+                              // true of them (a cluster's mean: its values within the spread)
 };
 
 // The counts of one kind or class.
 struct Tally {
   long cases = 0, right = 0, recomputed = 0, not_trustworthy = 0, other_note = 0, refused = 0;
-  long wrong_silent = 0;    // shown plainly (or as recomputed) but beyond the tolerance
+  long wrong_silent = 0;    // shown plainly (or as recomputed) but beyond the tolerance, or
+                            // under a note that qualifies them but does not hold
   long false_alarm = 0;     // a note although the 32-bit values were within the tolerance
   long refused_answer = 0;  // refused although an answer exists
   void add(const Verdict& v);

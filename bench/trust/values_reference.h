@@ -1,225 +1,100 @@
 // values_reference.h - what the kinds of roots, eigenvalues and poles share in the trust sweep:
-// the reference values of the user's own (32-bit) numbers by the QR iteration in 100-digit
-// arithmetic (Boost.Multiprecision under Eigen), the judge of a list of shown values against
-// them (one to one within the tolerance of the result's scale, and never across the unit
-// circle), and the random matrices and polynomials of the adversarial classes.
+// the reference and the judge of a list of values (values_mp.h, shared with the tests), the
+// verdict on a case in the sweep's terms, the text of a case for -v, and the random matrices
+// and polynomials of the adversarial classes.
 #pragma once
 
 #include <Eigen/Dense>
-#include <Eigen/Eigenvalues>
-#include <algorithm>
-#include <boost/multiprecision/cpp_bin_float.hpp>
-#include <boost/multiprecision/eigen.hpp>
 #include <cmath>
 #include <complex>
 #include <cstdio>
-#include <functional>
 #include <random>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "numeric/numeric.h"
+#include "support/values_mp.h"
+#include "trust_sweep.h"
+#include "util_arith.h"
 
 namespace trust::values {
 
-// 100 decimal digits: an exactly 10-fold root of a polynomial with coefficients exact in this
-// arithmetic is still found to 1E-10 of its size, far inside the tolerance.
-using MP = boost::multiprecision::number<boost::multiprecision::cpp_bin_float<100>,
-                                         boost::multiprecision::et_off>;
-using MatMP = Eigen::Matrix<MP, Eigen::Dynamic, Eigen::Dynamic>;
-using cplx = std::complex<double>;
-using MatD = Eigen::MatrixXd;
+using namespace values_mp;
 
-// The eigenvalues of M (exact elements in MP), rounded to double.
-inline std::vector<cplx> eigenvalues_mp(const MatMP& M) {
-  const int n = static_cast<int>(M.rows());
-  std::vector<cplx> out;
-  if (n == 1) {
-    out.emplace_back(static_cast<double>(M(0, 0)), 0.0);
-    return out;
+// The numbers v[first..last] for -v, each as " %.9g" (all their digits).
+inline std::string numbers_text(const float* v, int first, int last) {
+  std::string s;
+  for (int i = first; i <= last; ++i) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, " %.9g", v[i]);
+    s += buf;
   }
-  Eigen::EigenSolver<MatMP> es(M, false);
-  for (int i = 0; i < n; ++i) {
-    const auto v = es.eigenvalues()(i);
-    out.emplace_back(static_cast<double>(v.real()), static_cast<double>(v.imag()));
-  }
-  return out;
-}
-
-// The eigenvalues of the stored 32-bit matrix A[1..n][1..n].
-inline std::vector<cplx> matrix_reference(const numeric::Matrix& A, int n) {
-  MatMP M(n, n);
-  for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < n; ++j) M(i, j) = MP(A[i + 1][j + 1]);
-  }
-  return eigenvalues_mp(M);
-}
-
-// The eigenvalues of A - b g formed exactly from the stored 32-bit A, b and g.
-inline std::vector<cplx> closed_loop_reference(const numeric::Matrix& A, const numeric::Vector& b,
-                                               const numeric::Vector& g, int n) {
-  MatMP M(n, n);
-  for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < n; ++j) M(i, j) = MP(A[i + 1][j + 1]) - MP(b[i + 1]) * MP(g[j + 1]);
-  }
-  return eigenvalues_mp(M);
-}
-
-// The roots of c[n] z^n + ... + c[0] given exactly in MP (c[n] != 0): the eigenvalues of the
-// companion matrix, with the roots at zero of trailing zero coefficients exactly 0.
-inline std::vector<cplx> roots_mp(std::vector<MP> c) {
-  std::vector<cplx> out;
-  size_t k = 0;
-  while (k + 1 < c.size() && c[k] == 0) {
-    out.emplace_back(0.0, 0.0);
-    ++k;
-  }
-  c.erase(c.begin(), c.begin() + static_cast<long>(k));
-  const int m = static_cast<int>(c.size()) - 1;
-  if (m == 0) return out;
-  if (m == 1) {
-    out.emplace_back(static_cast<double>(-c[0] / c[1]), 0.0);
-    return out;
-  }
-  MatMP C = MatMP::Zero(m, m);
-  for (int j = 0; j < m; ++j) C(0, j) = -c[m - 1 - j] / c[m];
-  for (int i = 1; i < m; ++i) C(i, i - 1) = 1;
-  const std::vector<cplx> v = eigenvalues_mp(C);
-  out.insert(out.end(), v.begin(), v.end());
-  return out;
-}
-
-// The roots of the stored 32-bit a[0..n].
-inline std::vector<cplx> roots_reference(const numeric::Poly& a, int n) {
-  std::vector<MP> c(n + 1);
-  for (int i = 0; i <= n; ++i) c[i] = MP(a[i]);
-  return roots_mp(c);
-}
-
-// The roots of den + K num, formed exactly from the stored 32-bit coefficients.
-inline std::vector<cplx> locus_reference(const numeric::Poly& num, const numeric::Poly& den, int N,
-                                         float K) {
-  std::vector<MP> c(N + 1);
-  for (int i = 0; i <= N; ++i) c[i] = MP(den[i]) + MP(num[i]) * MP(K);
-  return roots_mp(c);
-}
-
-// The largest magnitude, at least 1: the scale of a list of roots or poles.
-inline double scale_of(const std::vector<cplx>& v) {
-  double s = 1.0;
-  for (cplx z : v) s = std::max(s, std::abs(z));
   return s;
 }
 
-// -1 inside the unit circle, +1 outside, 0 on it (a reference within 1E-12 of it).
-inline int side_of_reference(cplx z) {
-  const double r = std::abs(z);
-  return r < 1.0 - 1E-12 ? -1 : r > 1.0 + 1E-12 ? 1 : 0;
-}
-inline int side_of_shown(float re, float im) {
-  const double r = std::hypot(static_cast<double>(re), static_cast<double>(im));
-  return r < 1.0 ? -1 : r > 1.0 ? 1 : 0;
-}
-
-// Whether the shown values re[1..n], im[1..n] are the reference values one to one, each
-// within tolerance * scale and none on the other side of the unit circle (when circle):
-// a perfect matching of the bipartite graph of the admissible pairs (Kuhn's algorithm).
-// match[k] (1-based shown index) receives the reference index.
-inline bool agrees(const std::vector<cplx>& ref, const numeric::Vector& re,
-                   const numeric::Vector& im, int n, bool circle, std::vector<int>* match = nullptr,
-                   double tolerance = numeric::result_tolerance) {
-  if (static_cast<int>(ref.size()) != n) return false;
-  const double limit = tolerance * scale_of(ref);
-  std::vector<std::vector<int>> edges(n + 1);
-  for (int k = 1; k <= n; ++k) {
-    if (!std::isfinite(re[k]) || !std::isfinite(im[k])) return false;
-    const int side = side_of_shown(re[k], im[k]);
-    for (int j = 0; j < n; ++j) {
-      const double d = std::abs(cplx(re[k], im[k]) - ref[j]);
-      const int rs = side_of_reference(ref[j]);
-      if (d <= limit && (!circle || rs == 0 || side == rs)) edges[k].push_back(j);
-    }
-  }
-  std::vector<int> owner(n, -1);
-  for (int k = 1; k <= n; ++k) {
-    std::vector<char> seen(n, 0);
-    std::function<bool(int)> augment = [&](int u) {
-      for (int j : edges[u]) {
-        if (seen[j]) continue;
-        seen[j] = 1;
-        if (owner[j] < 0 || augment(owner[j])) {
-          owner[j] = u;
-          return true;
-        }
-      }
-      return false;
-    };
-    if (!augment(k)) return false;
-  }
-  if (match != nullptr) {
-    match->assign(n + 1, -1);
-    for (int j = 0; j < n; ++j) (*match)[owner[j]] = j;
-  }
-  return true;
-}
-
-// Every element of the stored matrix is finite.
-inline bool finite_store(const numeric::Matrix& A, int n) {
+// A stored matrix as vlmcalc's -A takes it ("a b; c d"), all digits.
+inline std::string matrix_text(const numeric::Matrix& A, int n) {
+  std::string s = "-A \"";
   for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) {
-      if (!std::isfinite(A[i][j])) return false;
-    }
-  }
-  return true;
-}
-
-// The reference value nearest each shown one, one to one, nearest pairs first (the pairing by
-// which factors are compared: within the tolerance of a large scale many pairings agree).
-inline std::vector<int> nearest_match(const std::vector<cplx>& ref, const numeric::Vector& re,
-                                      const numeric::Vector& im, int n) {
-  std::vector<std::tuple<double, int, int>> pairs;
-  for (int k = 1; k <= n; ++k) {
-    for (int j = 0; j < n; ++j) pairs.emplace_back(std::abs(cplx(re[k], im[k]) - ref[j]), k, j);
-  }
-  std::sort(pairs.begin(), pairs.end());
-  std::vector<int> match(n + 1, -1);
-  std::vector<char> used(n, 0);
-  for (const auto& [d, k, j] : pairs) {
-    if (match[k] < 0 && !used[j]) {
-      match[k] = j;
-      used[j] = 1;
-    }
-  }
-  return match;
-}
-
-// Every reference value fits in a 32-bit real (the screens can show it).
-inline bool fits_32bit(const std::vector<cplx>& ref) {
-  for (cplx z : ref) {
-    if (!(std::fabs(z.real()) < 3.4E38) || !(std::fabs(z.imag()) < 3.4E38)) return false;
-  }
-  return true;
-}
-
-// A short text of values for -v.
-inline std::string values_text(const numeric::Vector& re, const numeric::Vector& im, int n) {
-  std::string s;
-  for (int k = 1; k <= n; ++k) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, " %.7g%+.7gj", re[k], im[k]);
-    s += buf;
+    s += numbers_text(&A[i][0], 1, n).substr(1);
+    s += i < n ? "; " : "\"";
   }
   return s;
 }
-inline std::string values_text(const std::vector<cplx>& v) {
-  std::string s;
-  for (cplx z : v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, " %.7g%+.7gj", z.real(), z.imag());
-    s += buf;
+
+// One case for -v: the data it was drawn from, the reference, the 32-bit method's values (raw)
+// and the shown ones.
+inline std::string case_text(const std::string& data, const std::vector<cplx>& ref,
+                             const numeric::Vector& re, const numeric::Vector& im,
+                             const numeric::Vector& sre, const numeric::Vector& sim, int n) {
+  return data + "\n      ref" + values_text(ref) + "\n      raw" + values_text(re, im, n) +
+         "\n      shown" + values_text(sre, sim, n);
+}
+
+// The verdict on a list of values: the 32-bit method's (re, im; not judged when raw is false)
+// and the shown ones (sre, sim) against the reference, with what the screen put beside them.
+// agree(re, im) judges a list (by default agrees(), with the unit circle).
+// spread: of a cluster note (other_note), how far its values lie from the mean shown.
+template <class Agree>
+trust::Verdict judge(const std::vector<cplx>& ref, bool raw, const numeric::Vector& re,
+                     const numeric::Vector& im, trust::Shown shown, const numeric::Vector& sre,
+                     const numeric::Vector& sim, int n, double spread, Agree agree) {
+  trust::Verdict v;
+  v.raw_ok = raw && agree(re, im);
+  v.answer_exists = fits_32bit(ref);
+  v.shown = shown;
+  v.shown_ok = shown == trust::Shown::refused || agree(sre, sim);
+  v.note_holds = shown != trust::Shown::other_note || cluster_note_holds(ref, sre, sim, n, spread);
+  return v;
+}
+inline trust::Verdict judge(const std::vector<cplx>& ref, bool raw, const numeric::Vector& re,
+                            const numeric::Vector& im, trust::Shown shown,
+                            const numeric::Vector& sre, const numeric::Vector& sim, int n,
+                            double spread) {
+  return judge(ref, raw, re, im, shown, sre, sim, n, spread,
+               [&](const numeric::Vector& x, const numeric::Vector& y) {
+                 return agrees(ref, x, y, n, true);
+               });
+}
+
+// What a screen's verdict on values says, in the sweep's terms: the utility's and the
+// checks' own.
+inline trust::Shown shown_of(util::Shown s) {
+  switch (s) {
+    case util::Shown::computed: return trust::Shown::plain;
+    case util::Shown::recomputed: return trust::Shown::recomputed;
+    case util::Shown::overflow: return trust::Shown::refused;
+    default: return trust::Shown::other_note;  // a cluster shown as its mean
   }
-  return s;
+}
+inline trust::Shown shown_of(numeric::CheckVerdict v) {
+  switch (v) {
+    case numeric::check_fine: return trust::Shown::plain;
+    case numeric::check_recomputed: return trust::Shown::recomputed;
+    case numeric::check_overflow:
+    case numeric::check_bad_input: return trust::Shown::refused;
+    default: return trust::Shown::other_note;  // a cluster shown as its mean
+  }
 }
 
 // ---- Random draws.
@@ -255,24 +130,6 @@ inline MatD well_conditioned(std::mt19937_64& g, int n) {
   return V;
 }
 
-// A real block-diagonal matrix of the values (pairs as 2x2 rotation blocks): the values
-// lambda[0..n-1], complex ones in adjacent conjugate pairs (+ first).
-inline MatD real_form(const std::vector<cplx>& lambda) {
-  const int n = static_cast<int>(lambda.size());
-  MatD D = MatD::Zero(n, n);
-  for (int i = 0; i < n; ++i) {
-    if (lambda[i].imag() != 0.0 && i + 1 < n) {
-      D(i, i) = D(i + 1, i + 1) = lambda[i].real();
-      D(i, i + 1) = lambda[i].imag();
-      D(i + 1, i) = -lambda[i].imag();
-      ++i;
-    } else {
-      D(i, i) = lambda[i].real();
-    }
-  }
-  return D;
-}
-
 // Values inside the disc of radius r: real or conjugate pairs, n in all.
 inline std::vector<cplx> random_values(std::mt19937_64& g, int n, double r) {
   std::vector<cplx> v;
@@ -298,22 +155,6 @@ inline numeric::Matrix to_store(const MatD& M) {
   return A;
 }
 
-// Ascending coefficients of prod (z - v) in double (real parts; v conjugate-closed).
-inline std::vector<double> expand(const std::vector<cplx>& v) {
-  std::vector<cplx> c{1.0};
-  for (cplx z : v) {
-    std::vector<cplx> d(c.size() + 1, 0.0);
-    for (size_t i = 0; i < c.size(); ++i) {
-      d[i + 1] += c[i];
-      d[i] -= z * c[i];
-    }
-    c = d;
-  }
-  std::vector<double> r(c.size());
-  for (size_t i = 0; i < c.size(); ++i) r[i] = c[i].real();
-  return r;
-}
-
 // e^(F T) in double: scaling and squaring with 30 Taylor terms.
 inline MatD expm(const MatD& F, double T) {
   const int n = static_cast<int>(F.rows());
@@ -333,40 +174,6 @@ inline MatD expm(const MatD& F, double T) {
   }
   for (int i = 0; i < s; ++i) E = E * E;
   return E;
-}
-
-}  // namespace trust::values
-
-namespace trust::values {
-
-// The factors the roots screen lists from shown roots (complex pairs adjacent: z - re for a
-// real root, z^2 - b z + c from the root at the lower index of a pair), judged against the
-// same factors of the reference values matched to them: each coefficient within tolerance of
-// the largest coefficient of the list (at least 1). match from agrees().
-struct ShownFactor {
-  int first, second;  // shown indices; second = 0 for a linear factor
-  double b, c;        // z^2 - b z + c, or z - b
-};
-inline bool factors_agree(const std::vector<cplx>& ref, const std::vector<int>& match,
-                          const std::vector<ShownFactor>& shown) {
-  double scale = 1.0;
-  std::vector<std::pair<double, double>> want;
-  for (const ShownFactor& f : shown) {
-    if (!std::isfinite(f.b) || !std::isfinite(f.c)) return false;
-    if (f.second == 0) {
-      want.emplace_back(ref[match[f.first]].real(), 0.0);
-    } else {
-      const cplx u = ref[match[f.first]], v = ref[match[f.second]];
-      want.emplace_back((u + v).real(), (u * v).real());
-    }
-    scale = std::max({scale, std::fabs(f.b), std::fabs(f.c), std::fabs(want.back().first),
-                      std::fabs(want.back().second)});
-  }
-  for (size_t i = 0; i < shown.size(); ++i) {
-    if (std::fabs(shown[i].b - want[i].first) > numeric::result_tolerance * scale) return false;
-    if (std::fabs(shown[i].c - want[i].second) > numeric::result_tolerance * scale) return false;
-  }
-  return true;
 }
 
 }  // namespace trust::values

@@ -5,6 +5,7 @@
 // members of the cluster are as well determined as simple roots.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "numeric/accuracy_detail.h"
 
@@ -27,6 +28,10 @@ void fast_two_sum(double a, double b, double& x, double& y) {
 
 void push(Exact& r, double v) {
   if (v == 0.0) return;
+  if (std::fabs(v) < exact_tiny) {
+    r.slack += std::fabs(v);
+    return;
+  }
   if (r.len == cap) {
     r.lost = true;
     return;
@@ -53,6 +58,7 @@ void compress(Exact& x) {
   g[bottom] = Q;
   Exact out;
   out.lost = x.lost;
+  out.slack = x.slack;
   for (int i = bottom + 1; i < x.len; ++i) {
     double s = 0.0;
     double q = 0.0;
@@ -68,6 +74,7 @@ void compress(Exact& x) {
 void grow(Exact& x, double b) {
   Exact out;
   out.lost = x.lost;
+  out.slack = x.slack;
   double Q = b;
   for (int i = 0; i < x.len; ++i) {
     double s = 0.0;
@@ -85,19 +92,31 @@ void add(Exact& x, const Exact& y) {
     grow(x, y.e[i]);
   }
   x.lost = x.lost || y.lost;
+  x.slack += y.slack;
   compress(x);
 }
 
 // x b (Shewchuk's scale-expansion).
+// A product below exact_tiny (whose rounding error could underflow) goes to the slack whole,
+// with a unit of the least subnormal for its own rounding.
 Exact scale(const Exact& x, double b) {
   Exact out;
   out.lost = x.lost;
+  out.slack = x.slack * std::fabs(b);
   if (x.len == 0 || b == 0.0) return out;
-  double Q = x.e[0] * b;
-  push(out, std::fma(x.e[0], b, -Q));
-  for (int i = 1; i < x.len; ++i) {
+  double Q = 0.0;
+  for (int i = 0; i < x.len; ++i) {
     const double T = x.e[i] * b;
+    if (std::fabs(T) < exact_tiny) {
+      out.slack += std::fabs(T) + std::numeric_limits<double>::denorm_min();
+      continue;
+    }
     const double t = std::fma(x.e[i], b, -T);
+    if (Q == 0.0) {
+      Q = T;
+      push(out, t);
+      continue;
+    }
     double s = 0.0;
     double h = 0.0;
     two_sum(Q, t, s, h);
@@ -110,12 +129,21 @@ Exact scale(const Exact& x, double b) {
   return out;
 }
 
+// The sum of the sizes of the components (at least |x| less its slack).
+double size(const Exact& x) {
+  double s = 0.0;
+  for (int i = 0; i < x.len; ++i) s += std::fabs(x.e[i]);
+  return s;
+}
+
 Exact mul(const Exact& x, const Exact& y) {
   Exact out;
   out.lost = x.lost || y.lost;
-  for (int i = 0; i < y.len; ++i) {
-    add(out, scale(x, y.e[i]));
-  }
+  Exact bare = x;
+  bare.slack = 0.0;  // counted once below
+  for (int i = 0; i < y.len; ++i) add(out, scale(bare, y.e[i]));
+  // (x + dx)(y + dy) - x y with |dx| <= x.slack, |dy| <= y.slack.
+  out.slack += (x.slack * (size(y) + y.slack) + y.slack * size(x)) * (1.0 + 1E-15);
   return out;
 }
 
@@ -129,6 +157,9 @@ Exact of(double v) {
   push(x, v);
   return x;
 }
+
+// The slack of sums of bounds, each rounded to nearest: a relative margin of 1E-15 covers it.
+double safe(double slack) { return slack * (1.0 + 1E-15); }
 
 // Near the nearest double: the components summed from the largest down.
 double value(const Exact& x) {
@@ -149,24 +180,16 @@ void exact_round(const Exact& x, double& v, double& bound) {
   Exact rest = x;
   grow(rest, -v);
   compress(rest);
-  bound = 2.0 * std::fabs(value(rest));
+  bound = 2.0 * (std::fabs(value(rest)) + safe(x.slack));
 }
 
 bool exact_characteristic(const MatD& A, const MatD* low, int n, Exact* p) {
-  // No term may underflow: the smallest element to the power n, with its 24 bits, stays
-  // above the smallest normal double.
-  int smallest = 0;
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
       const double v = std::fabs(A(i, j));
       if (!std::isfinite(v) || v >= 2.0) return false;
-      if (v != 0.0) smallest = std::min(smallest, std::ilogb(v));
-      if (low != nullptr && (*low)(i, j) != 0.0) {
-        smallest = std::min(smallest, std::ilogb((*low)(i, j)));
-      }
     }
   }
-  if ((-smallest + 30) * n > 1000) return false;
   // Element (i, j) as an exact sum: A + low.
   auto element = [&](int i, int j) {
     Exact x = of(A(i, j));

@@ -210,14 +210,17 @@ bool hold_exponential(const MatD& F, const VecD& g, double T, int extra, MatAug<
 
 // An exact sum of doubles (Shewchuk's expansions, accuracy_charpoly.cpp): components in order
 // of increasing magnitude, no two overlapping, zeros left out. Sums and products by a double
-// are formed without rounding (two-sum, and fma for a product's rounding error) as long as no
-// product underflows; the components are compressed after each step, so that they stay few
-// (about the bits of the value over 53).
+// are formed without rounding (two-sum, and fma for a product's rounding error); the
+// components are compressed after each step, so that they stay few (about the bits of the
+// value over 53). Components and products below exact_tiny, where a product's rounding error
+// could underflow, are left out and counted in slack, a bound on |value - sum of components|.
 constexpr int exact_parts = 48;
+constexpr double exact_tiny = 0x1p-960;
 struct Exact {
   double e[exact_parts];
   int len = 0;
-  bool lost = false;  // more components than exact_parts: the value is not held exactly
+  bool lost = false;   // more components than exact_parts: the value is not held exactly
+  double slack = 0.0;  // the size of what was left out below exact_tiny
 };
 Exact exact_of(double v);
 void exact_add(Exact& x, const Exact& y);     // x = x + y
@@ -228,9 +231,9 @@ void exact_round(const Exact& x, double& v, double& bound);
 
 // det(zI - A - low) = p[n] z^n + ... + p[0] of the matrix A + low (A[0..n-1][0..n-1], n 1..10;
 // low the rounding of elements that are not doubles, or nullptr), formed without division in
-// exact arithmetic. The elements of A must be below 2 in magnitude (scaled by a power of 2).
-// False when a product could underflow (elements that span more than about 1000/n - 30
-// binary orders), the exact sums need more than exact_parts parts, or a value is not finite.
+// exact arithmetic, up to the slack of terms below exact_tiny (elements that span a wide
+// range). The elements of A must be below 2 in magnitude (scaled by a power of 2). False when
+// the exact sums need more than exact_parts parts or a value is not finite.
 bool exact_characteristic(const MatD& A, const MatD* low, int n, Exact* p);
 
 // The Taylor coefficients t[0..n] of the polynomial a[0..n] at c = cr + j ci, exactly:

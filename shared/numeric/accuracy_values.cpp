@@ -1,10 +1,12 @@
 // accuracy_values.cpp - the checks of shown roots, eigenvalues and poles: each shown value
 // judged by its distance to the accurate value for the stored numbers (within
-// result_tolerance of the list's scale, and never across the unit circle), and where the
-// 32-bit values fail, the accurate ones rounded to 32-bit and laid out in the shown places and
-// forms. The accurate values come with a radius within which they are certain: those of the
-// QR iteration in double where its condition numbers fix them, else the roots of the exact
-// polynomial (the typed one, den + K num, or the exactly formed det(zI - A)), a cluster of
+// result_tolerance of the list's scale, and never across the unit circle in its 32-bit value
+// or its printed digits), and where the 32-bit values fail, the accurate ones rounded to
+// 32-bit and laid out in the shown places and forms. The accurate values come with a radius
+// within which they are certain: those of the QR iteration in double where its condition
+// numbers fix them, else the roots of the exact polynomial (the typed one, den + K num, or
+// the exactly formed det(zI - A)) by the companion matrix or Aberth's iteration from the
+// Newton polygon, their radii checked by Pellet's test where values crowd, and a cluster of
 // them refined in the exact Taylor coefficients at its centre, in which its members are as
 // well determined as simple roots.
 //
@@ -16,6 +18,8 @@
 #include <Eigen/LU>
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 
 #include "numeric/accuracy_detail.h"
 
@@ -88,14 +92,17 @@ cplx newton_ratio(const PolyD& p, cplx z, double& relative) {
 // starts still reach distinct roots; it stops when no correction changes a value beyond
 // rounding, after 60 sweeps at most.
 void aberth(const PolyD& p, cplx* v, int k, int n) {
-  // Off the real axis a little, so that a real polynomial's iteration from real starts can
-  // reach complex roots.
+  // Off the real axis a little relative to each value (a start at 0 relative to the roots'
+  // geometric mean), so that a real polynomial's iteration from real starts can reach complex
+  // roots, and tiny roots of a wide-range polynomial keep their good starts.
+  const double mean = std::pow(std::abs(p.a[k]) / std::abs(p.a[n]), 1.0 / (n - k));
+  auto size = [&](cplx z) { return std::abs(z) > 0.0 ? std::abs(z) : mean; };
   for (int i = k; i < n; ++i) {
-    v[i] += cplx(0.0, ((i - k) % 2 == 0 ? 1E-7 : -1.3E-7) * (1.0 + std::abs(v[i])));
+    v[i] += cplx(0.0, ((i - k) % 2 == 0 ? 1E-7 : -1.3E-7) * size(v[i]));
   }
   for (int i = k; i < n; ++i) {
     for (int j = k; j < i; ++j) {
-      if (v[i] == v[j]) v[i] += cplx(0.0, 1E-9 * (1.0 + std::abs(v[i])) * (i - j));
+      if (v[i] == v[j]) v[i] += cplx(0.0, 1E-9 * size(v[i]) * (i - j));
     }
   }
   for (int sweep = 0; sweep < 60; ++sweep) {
@@ -105,7 +112,7 @@ void aberth(const PolyD& p, cplx* v, int k, int n) {
       const cplx N = newton_ratio(p, v[i], relative);
       if (N == 0.0 || !std::isfinite(std::abs(N))) continue;
       cplx sum = 0.0;
-      for (int j = k; j < n; ++j) {
+      for (int j = 0; j < n; ++j) {
         if (j != i && v[j] != v[i]) sum += 1.0 / (v[i] - v[j]);
       }
       const cplx step = N / (1.0 - N * sum);
@@ -114,6 +121,42 @@ void aberth(const PolyD& p, cplx* v, int k, int n) {
       v[i] -= step;
     }
     if (!moved) break;
+  }
+}
+
+// Starting values on the circles of the Newton polygon of p[k..n] (the upper convex hull of
+// the points (i, log |a_i|)): an edge from i to j puts j - i values on the circle of radius
+// (|a_i| / |a_j|)^(1 / (j - i)), where that many roots lie when the coefficients span a wide
+// range, spread in angle and turned a little from edge to edge.
+void polygon_starts(const PolyD& p, int k, cplx* v) {
+  const int n = p.n;
+  double lg[slots];
+  for (int i = k; i <= n; ++i) {
+    lg[i] = std::abs(p.a[i]) > 0.0 ? std::log(std::abs(p.a[i])) : -inf;
+  }
+  int hull[slots];
+  int h = 0;
+  for (int i = k; i <= n; ++i) {
+    if (!(lg[i] > -inf)) continue;
+    // Drop the last corner while it lies on or below the chord to i.
+    while (h >= 2) {
+      const int a = hull[h - 2], b = hull[h - 1];
+      if ((lg[b] - lg[a]) * (i - a) <= (lg[i] - lg[a]) * (b - a)) {
+        --h;
+      } else {
+        break;
+      }
+    }
+    hull[h++] = i;
+  }
+  int at = k;
+  for (int e = 0; e + 1 < h; ++e) {
+    const int i = hull[e], j = hull[e + 1];
+    const double radius = std::exp((lg[i] - lg[j]) / (j - i));
+    for (int m = 0; m < j - i; ++m) {
+      const double angle = 6.283185307179586 * m / (j - i) + 6.283185307179586 * i / n + 0.4;
+      v[at++] = std::polar(radius, angle);
+    }
   }
 }
 
@@ -128,13 +171,14 @@ void taylor(const PolyD& p, cplx z, cplx* t) {
 // How far the roots near z move when p(z) changes by at most weight: the smallest
 // (weight / |t_m|)^(1/m) over the Taylor coefficients at z (first order for a simple root, the
 // m-th root form for an m-fold cluster).
-double radius_at(const PolyD& p, cplx z, double weight) {
+// first: the least m, the number of roots the disc must hold.
+double radius_at(const PolyD& p, cplx z, double weight, int first = 1) {
   if (!std::isfinite(weight)) return inf;
   if (weight == 0.0) return 0.0;
   cplx t[slots];
   taylor(p, z, t);
   double radius = inf;
-  for (int m = 1; m <= p.n; ++m) {
+  for (int m = first; m <= p.n; ++m) {
     const double tm = std::abs(t[m]);
     if (tm > 0.0 && std::isfinite(tm)) radius = std::min(radius, std::pow(weight / tm, 1.0 / m));
   }
@@ -150,10 +194,10 @@ double weight_at(const PolyD& p, cplx z, double level) {
 }
 
 // The radius of certainty of a root z found in double: twice the move that the coefficients'
-// own uncertainty and the rounding of an evaluation (4 (n + 1) eps64 of the terms) allow.
-// Beyond the unit circle it is found for the reversed polynomial at 1/z (no power overflows)
-// and mapped back.
-double certainty(const PolyD& p, cplx z) {
+// own uncertainty and the rounding of an evaluation (4 (n + 1) eps64 of the terms) allow, for
+// a disc that holds at least first roots. Beyond the unit circle it is found for the reversed
+// polynomial at 1/z (no power overflows) and mapped back.
+double certainty(const PolyD& p, cplx z, int first = 1) {
   if (std::abs(z) > 1.0) {
     PolyD q = p;
     for (int i = 0; i <= p.n; ++i) {
@@ -161,12 +205,12 @@ double certainty(const PolyD& p, cplx z) {
       q.delta[i] = p.delta[p.n - i];
     }
     const double m = std::abs(z);
-    const double rw = certainty(q, 1.0 / z);
+    const double rw = certainty(q, 1.0 / z, first);
     return rw * m < 0.5 ? rw * m * m / (1.0 - rw * m) : inf;
   }
   cplx d;
   const double residual = std::abs(evaluate(p, z, d));
-  return 2.0 * radius_at(p, z, residual + weight_at(p, z, 4.0 * (p.n + 1) * eps64));
+  return 2.0 * radius_at(p, z, residual + weight_at(p, z, 4.0 * (p.n + 1) * eps64), first);
 }
 
 // Newton steps in double, taken only while they lower |p| and stay within half the distance
@@ -205,8 +249,11 @@ bool consistent(const PolyD& p, const cplx* v) {
   return true;
 }
 
-// Diagonal similarity by powers of 2 of a complex matrix (as detail::balance).
-void balance_complex(MatC& M) {
+// Diagonal similarity by powers of 2 (Parlett and Reinsch) of a real or complex matrix that
+// makes the off-diagonal row and column norms alike (detail::balance, the complex companion
+// matrices of shifted polynomials).
+template <class Mat>
+void balance_matrix(Mat& M) {
   const int n = static_cast<int>(M.rows());
   for (int sweep = 0; sweep < 64; ++sweep) {
     bool done = true;
@@ -310,16 +357,154 @@ bool apart(const PolyD& p, const Values& acc) {
   return true;
 }
 
+// Radii that hold where values crowd (values that are not the roots as a whole): a disc that
+// holds c values must hold c roots by Pellet's test, else its radius is the one for c roots
+// (the c-th and higher Taylor terms), grown so three times at most, else the disc that holds
+// every root: |v| + Fujiwara's bound 2 max |a_i / a_n|^(1 / (n - i)).
+void enclose(const PolyD& p, Values& out, int k) {
+  double bound = 0.0;
+  for (int i = 0; i < p.n; ++i) {
+    bound = std::max(bound, std::pow(std::abs(p.a[i] / p.a[p.n]), 1.0 / (p.n - i)));
+  }
+  for (int j = k; j < out.n; ++j) {
+    for (int attempt = 0;; ++attempt) {
+      int inside = 0;
+      for (int i = 0; i < out.n; ++i) inside += std::abs(out.v[i] - out.v[j]) <= out.r[j];
+      if (inside <= 1) break;
+      if (roots_in_disc(p, out.v[j], out.r[j]) >= inside) break;
+      if (attempt == 3) {
+        out.r[j] = std::abs(out.v[j]) + 2.0 * bound;
+        break;
+      }
+      out.r[j] = std::max(2.0 * out.r[j], certainty(p, out.v[j], inside));
+    }
+  }
+}
+
+// The groups of the values v[k..n-1] whose discs overlap: group[j] is the least index of j's
+// group (j itself for a value at 0 below k).
+void overlapping(const Values& out, int k, int* group) {
+  for (int j = 0; j < out.n; ++j) group[j] = j;
+  auto root = [&](int j) {
+    while (group[j] != j) j = group[j];
+    return j;
+  };
+  for (int i = k; i < out.n; ++i) {
+    for (int j = k; j < i; ++j) {
+      if (std::abs(out.v[i] - out.v[j]) <= out.r[i] + out.r[j]) {
+        const int a = root(i), b = root(j);
+        group[std::max(a, b)] = std::min(a, b);
+      }
+    }
+  }
+  for (int j = 0; j < out.n; ++j) group[j] = root(j);
+}
+
+// Whether the values v[k..n-1] with their radii account for every root of p but the k at 0:
+// each group of values whose discs overlap holds as many roots as values (Pellet's test on
+// the disc around the group), so none is missed.
+bool accounted(const PolyD& p, const Values& out, int k) {
+  int group[slots];
+  overlapping(out, k, group);
+  auto root = [&](int j) { return group[j]; };
+  for (int g = k; g < out.n; ++g) {
+    if (root(g) != g) continue;
+    cplx centre = 0.0;
+    int size = 0;
+    for (int j = k; j < out.n; ++j) {
+      if (root(j) == g) {
+        centre += out.v[j];
+        ++size;
+      }
+    }
+    centre /= static_cast<double>(size);
+    double rho = 0.0;
+    for (int j = k; j < out.n; ++j) {
+      if (root(j) == g) rho = std::max(rho, std::abs(out.v[j] - centre) + out.r[j]);
+    }
+    // Roots at 0 lie in a disc around 0 that holds the group's too.
+    int zeros = 0;
+    for (int j = 0; j < k; ++j) zeros += std::abs(centre) <= rho;
+    if (!(rho > 0.0) || roots_in_disc(p, centre, rho) != size + zeros) return false;
+  }
+  return true;
+}
+
+// Values of Aberth's iteration that are the roots as a whole but for clusters, which it
+// leaves as a cloud in the rounding: each group of m values whose discs overlap moved to the
+// cluster's centroid, the root of p^(m-1) near its mean (Newton's iteration on the Taylor
+// coefficient t_(m-1), whose derivative is m t_m), with the radius of an m-fold root there.
+// True when Pellet's test then accounts for every root (accounted); the clusters are refined
+// later at their centroids, where an exactly repeated root has coefficients that vanish.
+bool settle_clusters(const PolyD& p, Values& out, int k) {
+  const int n = out.n;
+  if (p.real) {
+    pair_up(out);
+  } else {
+    for (int j = 0; j < n; ++j) out.partner[j] = -1;
+  }
+  for (int j = k; j < n; ++j) out.r[j] = certainty(p, out.v[j]);
+  enclose(p, out, k);
+  int group[slots];
+  overlapping(out, k, group);
+  auto root = [&](int j) { return group[j]; };
+  for (int g = k; g < n; ++g) {
+    if (root(g) != g) continue;
+    int m = 0;
+    cplx z = 0.0;
+    bool real = true;
+    for (int j = k; j < n; ++j) {
+      if (root(j) != g) continue;
+      z += out.v[j];
+      ++m;
+      real = real && (out.partner[j] < 0 || root(out.partner[j]) == g);
+    }
+    if (m < 2) continue;
+    z /= static_cast<double>(m);
+    if (p.real && real) z = z.real();
+    cplx t[slots];
+    for (int it = 0; it < 20; ++it) {
+      taylor(p, z, t);
+      const cplx step = t[m - 1] / (static_cast<double>(m) * t[m]);
+      if (!std::isfinite(std::abs(step))) return false;
+      z -= step;
+      if (std::abs(step) <= 4.0 * eps64 * std::abs(z)) break;
+    }
+    const double radius = certainty(p, z, m);
+    for (int j = k; j < n; ++j) {
+      if (root(j) != g) continue;
+      out.v[j] = z;
+      out.r[j] = radius;
+    }
+  }
+  if (p.real) {
+    // The groups below the real axis took the conjugates of their mirrors above it.
+    for (int j = k; j < n; ++j) out.partner[j] = -1;
+    pair_up(out);
+  }
+  return accounted(p, out, k);
+}
+
 // The roots of p in double with their radii: exact zeros for trailing coefficients that are
-// exactly 0, the others as eigenvalues of the balanced companion matrix, polished.
-// False when the QR iteration did not converge.
-bool double_roots(const PolyD& p, Values& out) {
+// exactly 0, the others as eigenvalues of the balanced companion matrix (where its QR
+// iteration does not converge, the Newton polygon's starting values), polished.
+void double_roots(const PolyD& p, Values& out) {
   const int n = p.n;
   out.n = n;
+  // Trailing coefficients that may be 0 (exactly 0, or within their bound of it: a bound far
+  // below the smallest normal double, of terms left out of an exact sum) give roots at 0,
+  // within twice the largest ((|a_i| + delta_i) / |a_k|)^(1 / (k - i)).
   int k = 0;
-  while (k < n && p.a[k] == 0.0 && p.delta[k] == 0.0) {
+  while (k < n && std::abs(p.a[k]) <= p.delta[k]) {
     out.v[k] = 0.0;
     ++k;
+  }
+  double zero_radius = 0.0;
+  for (int i = 0; i < k; ++i) {
+    const double size = std::abs(p.a[i]) + p.delta[i];
+    if (size > 0.0) {
+      zero_radius = std::max(zero_radius, 2.0 * std::pow(size / std::abs(p.a[k]), 1.0 / (k - i)));
+    }
   }
   const int m = n - k;
   if (m == 1) {
@@ -331,27 +516,44 @@ bool double_roots(const PolyD& p, Values& out) {
       for (int i = 1; i < m; ++i) C(i, i - 1) = 1.0;
       detail::balance(C);
       const Eigen::EigenSolver<MatD> es(C, false);
-      if (es.info() != Eigen::Success) return false;
       for (int j = 0; j < m; ++j) out.v[k + j] = es.eigenvalues()(j);
+      if (es.info() != Eigen::Success) polygon_starts(p, k, out.v);
     } else {
       MatC C = MatC::Zero(m, m);
       for (int j = 0; j < m; ++j) C(0, j) = -p.a[n - 1 - j] / p.a[n];
       for (int i = 1; i < m; ++i) C(i, i - 1) = 1.0;
-      balance_complex(C);
+      balance_matrix(C);
       const Eigen::ComplexEigenSolver<MatC> es(C, false);
-      if (es.info() != Eigen::Success) return false;
       for (int j = 0; j < m; ++j) out.v[k + j] = es.eigenvalues()(j);
+      if (es.info() != Eigen::Success) polygon_starts(p, k, out.v);
     }
   }
-  // Aberth's iteration from the QR values; where it does not keep them the roots of p as a
-  // whole (two values on one root), the QR values polished one by one.
+  // Aberth's iteration from the QR values, else from the Newton polygon's starts; where
+  // neither keeps them the roots of p as a whole (two values on one root), the QR values
+  // polished one by one.
   cplx start[slots];
   for (int j = 0; j < n; ++j) start[j] = out.v[j];
+  auto holds = [&]() {
+    if (!consistent(p, out.v)) return false;
+    for (int j = 0; j < n; ++j) out.r[j] = j < k ? zero_radius : certainty(p, out.v[j]);
+    return apart(p, out);
+  };
   aberth(p, out.v, k, n);
-  bool kept = consistent(p, out.v);
-  if (kept) {
-    for (int j = 0; j < n; ++j) out.r[j] = j < k ? 0.0 : certainty(p, out.v[j]);
-    kept = apart(p, out);
+  bool kept = holds();
+  if (!kept) {
+    // Coefficients that span a wide range can leave the QR values of the small roots in the
+    // rounding of the large ones: Aberth's iteration from the Newton polygon's circles.
+    polygon_starts(p, k, out.v);
+    aberth(p, out.v, k, n);
+    kept = holds();
+    if (!kept) {
+      Values settled = out;
+      for (int j = 0; j < n; ++j) settled.r[j] = j < k ? zero_radius : 0.0;
+      if (settle_clusters(p, settled, k)) {
+        out = settled;
+        return;
+      }
+    }
   }
   if (!kept) {
     for (int j = 0; j < n; ++j) out.v[j] = start[j];
@@ -373,8 +575,8 @@ bool double_roots(const PolyD& p, Values& out) {
       if (out.partner[j] >= 0) out.v[out.partner[j]] = std::conj(out.v[j]);
     }
   }
-  for (int j = 0; j < n; ++j) out.r[j] = j < k ? 0.0 : certainty(p, out.v[j]);
-  return true;
+  for (int j = 0; j < n; ++j) out.r[j] = j < k ? zero_radius : certainty(p, out.v[j]);
+  if (!kept) enclose(p, out, k);
 }
 
 // [SECTION] Accurate values with their radii
@@ -465,6 +667,7 @@ bool refine_group(const ExactPoly& E, Values& acc, const int* group, int g) {
   for (int i = 0; i < m; ++i) {
     reach = std::max(reach, std::abs(acc.v[members[i]] - centre) + acc.r[members[i]]);
   }
+  if (!std::isfinite(reach)) return false;  // its disc would take in every value
   // Every other value in the group's disc is a member too: the roots nearest the centre are
   // as many as the values there.
   if (!real) {
@@ -500,7 +703,7 @@ bool refine_group(const ExactPoly& E, Values& acc, const int* group, int g) {
     p.delta[i] = bx + by;
   }
   Values h;
-  if (!double_roots(p, h)) return false;
+  double_roots(p, h);
   // The m roots nearest the centre, as a real problem's come: a pair never split.
   int order[slots];
   for (int j = 0; j < h.n; ++j) {
@@ -588,11 +791,11 @@ double goal_of(double scale, bool strict) {
 }
 
 // The radius value v needs: the goal, and small enough to tell its side of the unit circle
-// (unit: the circle's radius in the problem's units) unless it lies within a quarter of a
-// unit of eps32 of the circle, where a 32-bit value cannot tell either.
+// (unit: the circle's radius in the problem's units) unless it lies within circle_margin of
+// it.
 double need(cplx v, double goal, double unit) {
   const double off = std::fabs(std::abs(v) - unit);
-  return std::min(goal, std::max(off / 2.0, eps32 / 4.0 * unit));
+  return std::min(goal, std::max(off, circle_margin * unit) / 2.0);
 }
 
 // Every group of values whose radii exceed what they need refined in the exact Taylor
@@ -624,10 +827,9 @@ void refine_values(const ExactPoly& E, double floor, bool strict, Values& acc) {
 // The roots of E with their radii: in double, then every group of roots whose radii exceed
 // the goal refined in the exact Taylor coefficients at its centre (twice more at most, for a
 // cluster within a cluster). floor: the least scale of the list.
-bool exact_poly_values(const ExactPoly& E, double floor, bool strict, Values& acc) {
-  if (!double_roots(rounded(E), acc)) return false;
+void exact_poly_values(const ExactPoly& E, double floor, bool strict, Values& acc) {
+  double_roots(rounded(E), acc);
   refine_values(E, floor, strict, acc);
-  return true;
 }
 
 // The problem of a list of shown values.
@@ -695,20 +897,23 @@ bool matrix_values(const Problem& P, bool strict, Values& acc) {
     }
     return true;
   }
-  if (!qr_values(P, acc)) return false;
-  const double goal = goal_of(scale_of(acc, 1.0), strict);
-  bool fixed = true;
-  for (int j = 0; j < n; ++j) fixed = fixed && acc.r[j] <= need(acc.v[j], goal, 1.0);
-  if (fixed) return true;
+  // Where the QR iteration does not converge, the exact polynomial alone.
+  const bool qr = qr_values(P, acc);
+  if (qr) {
+    const double goal = goal_of(scale_of(acc, 1.0), strict);
+    bool fixed = true;
+    for (int j = 0; j < n; ++j) fixed = fixed && acc.r[j] <= need(acc.v[j], goal, 1.0);
+    if (fixed) return true;
+  }
   const int e = std::ilogb(top);
   const double down = std::ldexp(1.0, -e);
   const MatD S = P.B * down;
   const MatD L = P.low * down;
   ExactPoly E;
   E.n = n;
-  if (!detail::exact_characteristic(S, P.has_low ? &L : nullptr, n, E.a)) return true;
+  if (!detail::exact_characteristic(S, P.has_low ? &L : nullptr, n, E.a)) return qr;
   Values roots;
-  if (!exact_poly_values(E, down, strict, roots)) return true;
+  exact_poly_values(E, down, strict, roots);
   const double up = std::ldexp(1.0, e);
   for (int j = 0; j < n; ++j) {
     roots.v[j] *= up;
@@ -720,17 +925,51 @@ bool matrix_values(const Problem& P, bool strict, Values& acc) {
 
 // [SECTION] Judging and layout
 
-// -1 inside the unit circle, +1 outside, 0 on it or too near it to tell (within r).
+// -1 inside the unit circle, +1 outside, 0 on it: too near it to tell (within r) or within
+// circle_margin of it.
 int side_of(cplx z, double r) {
   const double m = std::abs(z);
-  if (m + r < 1.0) return -1;
-  if (m - r > 1.0) return 1;
+  const double off = std::max(r, circle_margin);
+  if (m + off < 1.0) return -1;
+  if (m - off > 1.0) return 1;
   return 0;
 }
+
+// The side of the 32-bit value x + j y, exactly: the squares of 32-bit reals are doubles, and
+// their sum rounds to 1 only when the error of the rounding decides.
 int side_of_float(float x, float y) {
-  const double m = std::hypot(static_cast<double>(x), static_cast<double>(y));
-  return m < 1.0 ? -1 : m > 1.0 ? 1 : 0;
+  const double a = static_cast<double>(x) * x, b = static_cast<double>(y) * y;
+  const double s = a + b;
+  if (s != 1.0) return s < 1.0 ? -1 : 1;
+  const double t = s - a;
+  const double e = (a - (s - t)) + (b - t);
+  return e < 0.0 ? -1 : e > 0.0 ? 1 : 0;
 }
+
+// A 32-bit value as the screens and vlmcalc print it: rounded to seven significant digits.
+long double printed(float v) {
+  if (v == 0.0f) return 0.0L;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6e", static_cast<double>(v));
+  return std::strtold(text, nullptr);
+}
+
+// Whether x + j y reads as lying on side want (-1 inside, +1 outside, 0: either) of the unit
+// circle, in its 32-bit value and in its printed digits; on the circle counts too when the
+// value lies within circle_band of it (near: the digits cannot say more). Beyond 2E-6 of the
+// circle the digits (within 5E-7 of each part) lie on the value's side; nearer, digits on the
+// circle within the rounding of long double count as on it.
+bool reads_on_side(float x, float y, int want, bool near) {
+  if (want == 0) return true;
+  auto fits = [&](int side) { return side == want || (near && side == 0); };
+  if (!fits(side_of_float(x, y))) return false;
+  const double m = std::hypot(static_cast<double>(x), static_cast<double>(y));
+  if (std::fabs(m - 1.0) > 2E-6) return true;
+  const long double px = printed(x), py = printed(y);
+  const long double d = px * px + py * py - 1.0L;
+  return fits(d < -1E-17L ? -1 : d > 1E-17L ? 1 : 0);
+}
+bool near_circle(cplx z) { return std::fabs(std::abs(z) - 1.0) < circle_band; }
 
 cplx shown(const Vector& re, const Vector& im, int k) { return {re[k], im[k]}; }
 
@@ -739,9 +978,7 @@ cplx shown(const Vector& re, const Vector& im, int k) { return {re[k], im[k]}; }
 bool admissible(const Values& acc, int j, const Vector& re, const Vector& im, int k, double limit) {
   if (!std::isfinite(re[k]) || !std::isfinite(im[k])) return false;
   if (!(std::abs(shown(re, im, k) - acc.v[j]) + acc.r[j] <= limit)) return false;
-  const int want = side_of(acc.v[j], acc.r[j]);
-  const int got = side_of_float(re[k], im[k]);
-  return want == 0 || got == want;
+  return reads_on_side(re[k], im[k], side_of(acc.v[j], acc.r[j]), near_circle(acc.v[j]));
 }
 
 // A one-to-one matching of the shown values to the accurate ones by admissible pairs
@@ -875,10 +1112,13 @@ void nearest_matching(const Values& acc, const Vector& re, const Vector& im, int
 }
 
 // z rounded to 32-bit on the side of the unit circle it lies on (side -1 or +1; 0 leaves the
-// rounding as it is): a last unit moved towards 0 or away from it when the rounding crosses.
+// rounding as it is), in its 32-bit value and in its printed digits (reads_on_side): last
+// units moved towards 0 or away from it while either crosses (24 units at most, 3E-6 of a
+// value near the circle).
 bool round_on_side(cplx z, int side, float& x, float& y) {
   if (!detail::to_float(z.real(), x) || !detail::to_float(z.imag(), y)) return false;
-  for (int step = 0; step < 4 && side != 0 && side_of_float(x, y) != side; ++step) {
+  const bool near = near_circle(z);
+  for (int step = 0; step < 24 && !reads_on_side(x, y, side, near); ++step) {
     const float to_x = side < 0 ? 0.0f : std::copysign(INFINITY, x);
     const float to_y = side < 0 ? 0.0f : std::copysign(INFINITY, y);
     if (x != 0.0f || side > 0) x = std::nextafter(x, to_x);
@@ -1021,16 +1261,19 @@ double data_spread(const Problem& P, const Values& acc) {
 }
 
 // The accurate values of the problem to the goal (strict: to be shown).
+// False only when neither the QR iteration nor the exact polynomial gives values (a matrix
+// whose exact sums need more than exact_parts parts, not seen in practice).
 bool values_of(const Problem& P, bool strict, Values& acc) {
   if (P.matrix) return matrix_values(P, strict, acc);
-  return exact_poly_values(P.poly, 1.0, strict, acc);
+  exact_poly_values(P.poly, 1.0, strict, acc);
+  return true;
 }
 
 CheckResult check_values(const Problem& P, Vector& re, Vector& im, bool factors) {
   CheckResult result{};
   Values acc;
   if (!values_of(P, false, acc)) {
-    // The double method did not converge (not seen in practice): nothing can be judged.
+    // Nothing can be judged.
     result.verdict = check_fine;
     result.score = std::numeric_limits<double>::quiet_NaN();
     return result;
@@ -1105,48 +1348,9 @@ CheckResult check_matrix(const MatD& A, const MatD& low, bool has_low, int n, Ve
 
 namespace detail {
 
-// Diagonal similarity by powers of 2 (Parlett and Reinsch) that makes the off-diagonal row
-// and column norms of M alike; it changes no eigenvalue and makes the QR iteration's
-// backward error small against the elements that matter.
-void balance(MatD& M) {
-  const int n = static_cast<int>(M.rows());
-  for (int sweep = 0; sweep < 64; ++sweep) {
-    bool done = true;
-    for (int i = 0; i < n; ++i) {
-      double c = 0.0;
-      double r = 0.0;
-      for (int j = 0; j < n; ++j) {
-        if (j != i) {
-          c += std::fabs(M(j, i));
-          r += std::fabs(M(i, j));
-        }
-      }
-      if (c == 0.0 || r == 0.0) {
-        continue;
-      }
-      const double s = c + r;
-      double f = 1.0;
-      double g = r / 2.0;
-      while (c < g) {
-        f *= 2.0;
-        c *= 4.0;
-      }
-      g = r * 2.0;
-      while (c >= g) {
-        f /= 2.0;
-        c /= 4.0;
-      }
-      if ((c + r) / f < 0.95 * s) {
-        done = false;
-        M.row(i) /= f;
-        M.col(i) *= f;
-      }
-    }
-    if (done) {
-      break;
-    }
-  }
-}
+// It changes no eigenvalue and makes the QR iteration's backward error small against the
+// elements that matter.
+void balance(MatD& M) { balance_matrix(M); }
 
 }  // namespace detail
 

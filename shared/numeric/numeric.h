@@ -321,31 +321,55 @@ inline bool result_agrees(double shown, double reference, double scale) {
 // means accurate for those numbers. Like the routines above they allocate nothing (Eigen
 // objects of fixed largest size, on the stack), keep no state and throw nothing.
 //
-// Roots, eigenvalues and poles (accuracy_values.cpp) are judged by the rule above: each shown
-// value is matched one to one with an accurate value (a lost or doubled root fails) within
-// result_tolerance of the scale of the list (its largest magnitude, at least 1), allowing for
-// the accurate value's own radius of certainty, and never across the unit circle (a value
-// whose radius reaches the circle may be shown on either side). The accurate values:
+// Roots and factors, eigenvalues, open-loop, closed-loop and root-locus poles
+// (accuracy_values.cpp) are judged by the rule above, with result_tolerance itself (1E-5 of
+// the list's scale, its largest magnitude and at least 1): each shown value is matched one to
+// one with an accurate value (a lost or doubled root fails) within the tolerance, allowing for
+// the accurate value's own radius of certainty, and on its side of the unit circle (below).
+// The real factors of the roots screen are judged by the same tolerance, of the largest
+// factor coefficient of the list (at least 1). No tighter tolerance is set for them: 1E-5
+// (84 units of eps32) already asks more than the specified root finder's own stopping rule (a
+// Newton step below 1E-4 of its scale R), whose results stand only where they are better than
+// that rule promises; the accurate values rounded to 32-bit lie within a unit of eps32 of the
+// reference. The accurate values:
 //   - eigenvalues: the QR iteration in double on the balanced matrix, each value certain to
 //     32 n eps64 ||B|| times its condition number, where that is a sixteenth of the tolerance
 //     and the first-order bound holds (below a quarter of the distance to the next value);
 //   - otherwise, and for every polynomial, the roots of the exact polynomial: the typed
 //     coefficients, den + K num formed exactly, or det(zI - A) formed exactly from the
-//     elements (Berkowitz's division-free recursion in exact sums of doubles), found in
-//     double and polished there, each certain to twice the move that the rounding of the
+//     elements (Berkowitz's division-free recursion in exact sums of doubles; terms below
+//     2^-960 of the largest element are bounded, not kept, so any stored matrix has one),
+//     found in double (the companion matrix's QR values, else Aberth's iteration from the
+//     Newton polygon's circles, which keeps the small roots of coefficients that span a wide
+//     range) and polished there, each certain to twice the move that the rounding of the
 //     exact coefficients to double and of an evaluation allow (a Taylor estimate: first
-//     order for a simple root, the m-th root form in an m-fold cluster);
+//     order for a simple root, the m-th root form in an m-fold cluster, checked by Pellet's
+//     test where values crowd);
 //   - a group of roots whose radii still exceed a sixteenth of the tolerance (or, for values
 //     to be shown, a quarter of a unit of eps32 of the scale) is refined in the exact Taylor
 //     coefficients of the polynomial at the group's centre: there the members of a cluster,
 //     even of an exactly defective eigenvalue, are as well determined as simple roots (an
-//     exactly repeated root has exactly zero coefficients there).
-// A value that not even that determines to a sixteenth of the tolerance (the exact
-// polynomial cannot be formed: elements that span more than about 1E+28, with values the QR
-// iteration cannot separate) is shown as the mean of its cluster, which is well determined
-// where its members are not, with the cluster's spread in a note; the mean of a cluster
-// inside the unit circle lies inside it, so a stable cluster is never shown as unstable.
+//     exactly repeated root has coefficients that vanish there).
+// A value that not even that determines to a sixteenth of the tolerance is shown as the mean
+// of its cluster, which is well determined where its members are not, with the cluster's
+// spread in a note (display::cluster_note); the mean of a cluster inside the unit circle lies
+// inside it, so a stable cluster is never shown as unstable. That needs a failure of the
+// refinement: no case of the trust sweep reaches it (bench/trust, 600,000 cases of every
+// kind, among them matrices whose elements span the whole range of 32-bit reals around nearly
+// defective clusters).
 //
+// The side of the unit circle, as the user reads it: a value that lies farther than
+// circle_margin from the circle is shown on its side both as a 32-bit value and in the seven
+// significant digits that the screens and vlmcalc print (the accurate value rounded to 32-bit
+// and, where its digits would cross, moved by units in the last place towards or away from 0:
+// at most about 3E-6 near the circle, well inside the tolerance). A value within circle_band
+// of the circle may also be shown on it (|z| = 1 in its 32-bit value or its digits: seven
+// digits step by 1E-7 below 1 and by 1E-6 above it), never on the other side. A value nearer
+// the circle than circle_margin (a millionth of that step) counts as on it: it may be shown on
+// either side or on it (as the nearest 32-bit value where it is recomputed).
+constexpr double circle_margin = 1E-12;
+constexpr double circle_band = 1E-6;
+
 // The score of the designs (accuracy_design.cpp) is an error in units of eps32 times the
 // problem's condition, accepted when at most check_threshold, 8192 (2^13, a relative error of
 // about 1E-3 times the condition). (The utility's linear systems, inverses, products, partial

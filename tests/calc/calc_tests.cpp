@@ -811,6 +811,13 @@ TEST(NoResult, SingularAndUncontrollable) {
       {{"solve", "-A", "1 2; 2 4", "-y", "1 1"}, "vlmcalc solve: The matrix is singular"},
       {{"eig", "-A", "3E38 3E38; 3E38 3E38"},
        "vlmcalc eig: No answer in 32-bit reals: the values are beyond the largest real."},
+      // Roots at -1E+76, and z - 6E+38 (den + K num formed exactly).
+      {{"roots", "--poly", "1E-38 1E38 1"},
+       "vlmcalc roots: No answer in 32-bit reals: the values are beyond the largest real."},
+      {{"roots", "--poly", "1E-38 1E38 1", "--factors"},
+       "vlmcalc roots: No answer in 32-bit reals: the values are beyond the largest real."},
+      {{"rlocus", "--num", "3E38", "--den", "1 -3E38", "-K", "-1"},
+       "vlmcalc rlocus: No answer in 32-bit reals: the values are beyond the largest real."},
       {{"polymul", "-c", "1 1E20", "-d", "1 1E20"},
        "vlmcalc polymul: No answer in 32-bit reals: the values are beyond the largest real."},
       {{"place", "-A", "1 1; 0 1", "-b", "0 0", "--poly", "1 0 0"},
@@ -942,6 +949,79 @@ TEST(Json, DesignsOfAPlantWithAFixedMode) {
   got = calc({"place", "-A", ".5 0; 0 .8", "-b", "1 0", "--poly", "1 -1.1 .2"});
   EXPECT_EQ(got.status, 1);
   EXPECT_EQ(got.err, "vlmcalc place: The system is UNCONTROLLABLE\n");
+}
+
+// The notes of the lists of values (roots and factors, eigenvalues, root-locus poles, the
+// open-loop poles of a discretised model and the closed-loop poles of an LQ design), each
+// attached to the results it concerns, in the JSON and on standard error, with status 0; a
+// list whose 32-bit values stand has none.
+TEST(Json, NotesOfListsOfValuesAreTheirs) {
+  const std::string recomputed =
+      "Recomputed by a more accurate method: the standard one lost accuracy.";
+  // Four lags in a chain sampled fast: a fourfold pole at .99.
+  const Strings lags{"-A",
+                     "0.9900498 0 0 0; 9.900498E-03 0.9900498 0 0; 4.950249E-05 9.900498E-03 "
+                     "0.9900498 0; 1.650083E-07 4.950249E-05 9.900498E-03 0.9900498",
+                     "-b", "9.950167E-03 4.966791E-05 1.654216E-07 4.133472E-10"};
+  const struct {
+    Strings args;
+    const char* notes;  // the JSON object of the notes
+    const char* err;    // the note lines on standard error
+  } cases[] = {
+      {{"roots", "--poly", "1 -2 1.5 -.5 .0625"},
+       "{\"roots\": [\"R\"], \"factors\": [\"R\"]}",
+       "vlmcalc roots: note (roots, factors): R\n"},
+      {{"roots", "--poly", "2 0 2 0"}, "{}", ""},
+      {{"eig", "-A", "0 1 0; 0 0 1; -.5 1 -.2"},
+       "{\"eigenvalues\": [\"R\"]}",
+       "vlmcalc eig: note (eigenvalues): R\n"},
+      {{"eig", "-A", "0 1; -2 -3"}, "{}", ""},
+      {{"rlocus", "--num", "1", "--den", "1 -2 1.5 -.5 .0625", "-K", "1E-8"},
+       "{\"poles\": [\"R\"]}",
+       "vlmcalc rlocus: note (poles): R\n"},
+      {{"rlocus", "--num", "1", "--den", "1 -1 .5", "-K", ".25"}, "{}", ""},
+      {{"discretise", "-F", "-1 0 0 0; 1 -1 0 0; 0 1 -1 0; 0 0 1 -1", "-g", "1 0 0 0", "-T", ".01",
+        "-P", "11"},
+       "{\"poles\": [\"R\"]}",
+       "vlmcalc discretise: note (poles): R\n"},
+      {plus(plus({"lq"}, lags),
+            {"-N", "5", "-Q", "1 0 0 0; 0 1 0 0; 0 0 1 0; 0 0 0 1", "-R", "1", "--poles"}),
+       "{\"poles\": [\"R\"]}", "vlmcalc lq: note (poles): R\n"},
+  };
+  auto with_text = [&](std::string s) {
+    for (size_t at; (at = s.find("\"R\"")) != std::string::npos;) {
+      s.replace(at, 3, "\"" + recomputed + "\"");
+    }
+    for (size_t at; (at = s.find(": R\n")) != std::string::npos;) {
+      s.replace(at, 4, ": " + recomputed + "\n");
+    }
+    return s;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[2]);
+    const Calc records = calc(c.args);
+    EXPECT_EQ(records.status, 0) << records.err;
+    EXPECT_EQ(records.err, with_text(c.err));
+    const Calc json = calc(plus(c.args, {"--json"}));
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_NE(json.out.find("\"notes\": " + with_text(c.notes) + "\n"), std::string::npos)
+        << json.out;
+  }
+}
+
+// Roots 3E-8 inside the unit circle whose 32-bit values print outside it (.6327649, .774344):
+// the records, the JSON and the factors give them inside, with the note.
+TEST(Records, ValuesInsideTheUnitCircleArePrintedInside) {
+  const Calc roots = calc({"roots", "--poly", "1 -1.26552975 .99999994"});
+  ASSERT_EQ(roots.status, 0) << roots.err;
+  EXPECT_EQ(roots.out, ".6327648,-.7743439\r\n.6327648,.7743439\r\n");
+  EXPECT_NE(roots.err.find("note (roots, factors)"), std::string::npos) << roots.err;
+  for (const auto& record : session::records(roots.out)) {
+    ASSERT_EQ(record.size(), 2u);
+    EXPECT_LT(record[0] * record[0] + record[1] * record[1], 1.0) << roots.out;
+  }
+  const Calc factors = calc({"roots", "--poly", "1 -1.26552975 .99999994", "--factors"});
+  EXPECT_EQ(factors.out.substr(0, factors.out.find("\r\n")), "1,-1.26553,.9999998");
 }
 
 // The inverse z-transform where values meet the largest real: a zero numerator over a root at

@@ -72,10 +72,11 @@ void expect_root_list_form(const Vector& re, const Vector& im, int n) {
   }
 }
 
-// Every fixture value has its own shown value within two units of the last place of a
-// 32-bit real (the shown ones are the accurate values rounded to 32-bit).
-void expect_matches_fixture(const Vector& re, const Vector& im, int n, const double* ref_re,
-                            const double* ref_im) {
+// Every fixture value has its own shown value (the nearest one not taken yet) within
+// limit(z) of it.
+template <class Limit>
+void expect_each_near(const Vector& re, const Vector& im, int n, const double* ref_re,
+                      const double* ref_im, Limit limit) {
   std::vector<bool> used(n + 1, false);
   for (int j = 0; j < n; ++j) {
     const std::complex<double> z(ref_re[j], ref_im[j]);
@@ -88,33 +89,27 @@ void expect_matches_fixture(const Vector& re, const Vector& im, int n, const dou
     }
     ASSERT_NE(best, 0);
     used[best] = true;
-    EXPECT_LE(std::abs(std::complex<double>(re[best], im[best]) - z), 2.0 * eps * std::abs(z))
+    EXPECT_LE(std::abs(std::complex<double>(re[best], im[best]) - z), limit(z))
         << "value " << z << " shown as " << re[best] << " + j " << im[best];
   }
 }
 
-// Every fixture value has its own shown value within the tolerance of the list's scale (its
-// largest magnitude, at least 1), as the checks judge them.
+// Within two units of the last place of a 32-bit real (the shown ones are the accurate values
+// rounded to 32-bit).
+void expect_matches_fixture(const Vector& re, const Vector& im, int n, const double* ref_re,
+                            const double* ref_im) {
+  expect_each_near(re, im, n, ref_re, ref_im,
+                   [](std::complex<double> z) { return 2.0 * eps * std::abs(z); });
+}
+
+// Within the tolerance of the list's scale (its largest magnitude, at least 1), as the checks
+// judge them.
 void expect_within_tolerance(const Vector& re, const Vector& im, int n, const double* ref_re,
                              const double* ref_im) {
   double scale = 1.0;
   for (int j = 0; j < n; ++j) scale = std::max(scale, std::hypot(ref_re[j], ref_im[j]));
-  std::vector<bool> used(n + 1, false);
-  for (int j = 0; j < n; ++j) {
-    const std::complex<double> z(ref_re[j], ref_im[j]);
-    int best = 0;
-    for (int k = 1; k <= n; ++k) {
-      if (!used[k] && (best == 0 || std::abs(std::complex<double>(re[k], im[k]) - z) <
-                                        std::abs(std::complex<double>(re[best], im[best]) - z))) {
-        best = k;
-      }
-    }
-    ASSERT_NE(best, 0);
-    used[best] = true;
-    EXPECT_LE(std::abs(std::complex<double>(re[best], im[best]) - z),
-              numeric::result_tolerance * scale)
-        << "value " << z << " shown as " << re[best] << " + j " << im[best];
-  }
+  expect_each_near(re, im, n, ref_re, ref_im,
+                   [&](std::complex<double>) { return numeric::result_tolerance * scale; });
 }
 
 // [SECTION] Roots
@@ -1227,6 +1222,15 @@ TEST(Checks, AllocateNothing) {
   counting = true;
   numeric::check_roots(a, 2, re, im);
   numeric::check_eigenvalues(A, e.n, re, im);
+  // Roots whose printed digits are judged (near the unit circle) and moved inside; the
+  // characteristic polynomial of elements that span 1E+40, a cluster at its centroid.
+  Vector near_re = vec({0.6327649f, 0.6327649f}), near_im = vec({-0.774344f, 0.774344f});
+  numeric::check_roots(poly({0.99999994f, -1.26552975f, 1}), 2, near_re, near_im);
+  const Matrix wide = mat({{-0.20944427f, 0, 0, 0},
+                           {1.38010853e-06f, -0.20944427f, 0, 0},
+                           {0, 15.7419214f, -0.20944427f, 0},
+                           {0, 0, 0, 1.7472253e-31f}});
+  numeric::check_eigenvalues(wide, 4, re, im);
   numeric::check_linear_system(H, y, s.n, 0.0f, x);
   numeric::check_inverse(H, s.n, 0.0f, B);
   const Expansion pf = expansion(2, {0.5f, -0.25f}, {{0.5f, 0.5f}}, {1, 2, 3, 4, 5, 6, 7});
