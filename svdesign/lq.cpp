@@ -11,6 +11,8 @@
 
 namespace sv {
 
+using namespace display::layout;
+
 namespace {
 
 using display::Answer;
@@ -30,20 +32,24 @@ const char* refuse_horizon(float v) {
 display::MatrixForm penalty_form(const char* prefix, Matrix& M, int entry_heading_row,
                                  const char* entry_heading, const display::ListPaging& entry,
                                  bool continue_after_entry, const char* check, int yes_no_gap) {
-  return {prefix,
-          ") = ",
-          &M,
-          entry_heading_row,
-          entry_heading,
-          entry,
-          continue_after_entry,
-          3,
-          check,
-          {5, 5, 28, 5, display::last_row, check, 3},
-          0,
-          yes_no_gap,
-          "   Want to correct them?",
-          Answer::no};
+  return {.prefix = prefix,
+          .close = ") = ",
+          .values = &M,
+          .entry_heading_row = entry_heading_row,
+          .entry_heading = entry_heading,
+          .entry = entry,
+          .continue_after_entry = continue_after_entry,
+          .check_heading_row = top_row,
+          .check_heading = check,
+          .check = {.first_row = 5,
+                    .page_last_row = 28,
+                    .next_first_row = 5,
+                    .continue_row = last_row,
+                    .heading = check,
+                    .heading_row = top_row},
+          .yes_no_gap = yes_no_gap,
+          .question = "   Want to correct them?",
+          .default_answer = Answer::no};
 }
 
 // N and Q (asked again together on "Yes" to the correction of Q).
@@ -52,11 +58,13 @@ void enter_horizon_and_Q(Penalties& p, int n) {
   // under the last element.
   const display::MatrixForm form = penalty_form(
       "          Q(", p.Q, 8, "   Input the elements of the state penalty matrix Q",
-      {5, 10, 26, 10, 27, nullptr, 0}, true, "   Check the elements of the Q matrix", 3);
+      {.first_row = 10, .page_last_row = 26, .next_first_row = 10, .continue_row = page_key_row},
+      true, "   Check the elements of the Q matrix", 3);
   display::matrix_entry_and_check(form, [&] {
-    display::print_line_at(3, 5, "   This segment finds state feedback gains by quadratic");
-    display::print_line_at(4, 5, "   optimal control for single input systems");
-    p.N = display::ask_number(6, 5, "   Input the no. of steps in the planning horizon",
+    display::print_line_at(top_row, text_col,
+                           "   This segment finds state feedback gains by quadratic");
+    display::print_line_at(4, text_col, "   optimal control for single input systems");
+    p.N = display::ask_number(6, text_col, "   Input the no. of steps in the planning horizon",
                               refuse_horizon, 7);
     return n;
   });
@@ -65,26 +73,28 @@ void enter_horizon_and_Q(Penalties& p, int n) {
 void enter_R(Penalties& p) {
   for (;;) {
     display::clear_inside();
-    display::print_line_at(3, 5, "   Input the control effort penalty R");
-    display::print_at(5, 5, "          R =");
+    display::print_line_at(top_row, text_col, "   Input the control effort penalty R");
+    display::print_at(5, text_col, "          R =");
     p.R = display::input_number(" ");
     if (!(p.R > 0)) continue;
-    display::print_line_at(7, 5, "   Check the control penalty");
-    display::print_line_at(9, 5, "          R = " + display::free_format(p.R));
+    display::print_line_at(7, text_col, "   Check the control penalty");
+    display::print_line_at(9, text_col, "          R = " + display::free_format(p.R));
     if (!display::ask_yes_no(11, 13, "   Want to correct the penalty R?", Answer::no)) return;
   }
 }
 
 void enter_H(Penalties& p, int n) {
   display::clear_inside();
-  if (display::ask_yes_no(3, 5, "   Is the terminal state penalty H matrix zero?", Answer::yes)) {
+  if (display::ask_yes_no(top_row, top_row + answer_gap,
+                          "   Is the terminal state penalty H matrix zero?", Answer::yes)) {
     p.H = Matrix{};
     return;
   }
   // Pages of 21 lines at rows 5..25, no Continue and no heading between them.
   const display::MatrixForm form =
-      penalty_form("          H(", p.H, 3, "   Input the terminal state penalty matrix H",
-                   {5, 5, 25, 5, 0, nullptr, 0}, false, "   Check the elements of the H matrix", 2);
+      penalty_form("          H(", p.H, top_row, "   Input the terminal state penalty matrix H",
+                   {.first_row = 5, .page_last_row = 25, .next_first_row = 5}, false,
+                   "   Check the elements of the H matrix", 2);
   display::matrix_entry_and_check(form, [n] { return n; });
 }
 
@@ -94,12 +104,12 @@ LqDesign show_gains(SvState& st, int n) {
   GainBlocks blocks;
   const LqDesign r = lq_design(st.A, st.b, st.penalties, n, st.f, blocks);
   display::clear_inside();
-  display::print_line_at(3, 5, "   The feedback gain vector is");
+  display::print_line_at(top_row, text_col, "   The feedback gain vector is");
   if (r.status == LqStatus::overflow) display::print_note(4, display::note_overflow);
   for (int i = 0; i < blocks.count; ++i) {
     const float s = blocks.s[i];
     int base = display::round_index((1 - s) * static_cast<float>(n + 3));
-    display::print_line_at(base + 5, 5, "               k=" + display::free_format(s));
+    display::print_line_at(base + 5, text_col, "               k=" + display::free_format(s));
     print_gain(base + 7, "          f(", ")=", blocks.f[i], n);
   }
   if (blocks.count > 0) st.feedback_ready = true;
@@ -114,7 +124,7 @@ int closed_loop_poles(SvState& s, int n, const LqDesign& r) {
   if (r.status == LqStatus::recomputed) gain_notes.add(display::note_recomputed);
   display::continue_after_notes(2 * n + 11, gain_notes, 2 * n + 11);
   display::clear_inside();
-  display::print_line_at(3, 5, "   The closed-loop poles are at:");
+  display::print_line_at(top_row, text_col, "   The closed-loop poles are at:");
   display::Notes notes;
   show_closed_loop_poles(s.A, s.b, s.f, n, 4, 5, notes);
   notes.add(display::symmetry_note(r.Q_symmetric, r.H_symmetric));
@@ -133,7 +143,7 @@ void lq_gains(SvState& s) {
     enter_R(p);
     enter_H(p, n);
     question_row = closed_loop_poles(s, n, show_gains(s, n));
-  } while (display::ask_yes_no(question_row, question_row + 2,
+  } while (display::ask_yes_no(question_row, question_row + answer_gap,
                                "   Want to change the performance index?", Answer::no));
 }
 

@@ -8,11 +8,14 @@
 
 namespace sv {
 
+using namespace display::layout;
+
 namespace {
 
 void model_guard() {
-  display::print_line_at(3, 5, "   You have not entered the state variable plant model.");
-  display::menu_continue(5);
+  display::print_line_at(top_row, text_col,
+                         "   You have not entered the state variable plant model.");
+  display::menu_continue(message_key_row);
 }
 
 }  // namespace
@@ -20,16 +23,18 @@ void model_guard() {
 void design_menu(SvState& s) {
   for (;;) {
     display::clear_inside();
-    display::print_line_at(4, 5, "                   STATE VARIABLE ANALYSIS AND DESIGN MENU");
+    display::print_line_at(4, text_col,
+                           "                   STATE VARIABLE ANALYSIS AND DESIGN MENU");
     // The second lines of two items are plain text under their items.
     display::print_at(9, 15, "the continuous-time description");
     display::print_at(19, 15, "optimal control");
-    int k = display::choose(s.menu, {{8, 12, "Calculate the discrete-time state description from"},
-                                     {12, 12, "Input the discrete-time state description"},
-                                     {15, 12, "Calculate state feedback and/or observer gains"},
-                                     {18, 12, "Calculate feedback gains by linear-quadratic"},
-                                     {22, 12, "Simulate the open-loop or closed-loop system"},
-                                     {25, 12, "Quit"}});
+    int k = display::choose(s.menu,
+                            {{8, menu_col, "Calculate the discrete-time state description from"},
+                             {12, menu_col, "Input the discrete-time state description"},
+                             {15, menu_col, "Calculate state feedback and/or observer gains"},
+                             {18, menu_col, "Calculate feedback gains by linear-quadratic"},
+                             {22, menu_col, "Simulate the open-loop or closed-loop system"},
+                             {25, menu_col, "Quit"}});
     switch (k) {
       case 1: discretise(s); break;
       case 2: enter_model(s); break;

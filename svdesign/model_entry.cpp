@@ -7,15 +7,17 @@
 
 namespace sv {
 
+using namespace display::layout;
+
 void enter_model(SvState& s) {
   display::clear_inside();
-  display::print_line_at(4, 5, "   This segment allows input of the discrete state model");
-  display::print_line_at(6, 5, "   The discrete-time state model is");
-  display::print_line_at(8, 5, "          x(k+1) = A*x(k) + b*u(k)");
+  display::print_line_at(4, text_col, "   This segment allows input of the discrete state model");
+  display::print_line_at(6, text_col, "   The discrete-time state model is");
+  display::print_line_at(8, text_col, "          x(k+1) = A*x(k) + b*u(k)");
   read_new_order(s, 10, 11);
   const int n = s.n;
   // Any sampling interval is taken here, as typed.
-  display::print_at(12, 5, "   Input the sampling interval T");
+  display::print_at(12, text_col, "   Input the sampling interval T");
   s.T = display::input_number(" ");
 
   // A Continue under the check listing of A.

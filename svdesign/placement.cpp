@@ -15,13 +15,25 @@
 
 namespace sv {
 
+using namespace display::layout;
+
 namespace {
 
 // The output row c of an observer design, with its check screen.
 void enter_output_row(Vector& c, int n) {
-  display::vector_entry_and_check({"          c(", ") = ", nullptr, &c[0], 1, n, 3,
-                                   "   Input  the output row vector c", "   Check c vector data", 2,
-                                   2, 2, "  Want to correct these elements?", display::Answer::no});
+  display::vector_entry_and_check({.prefix = "          c(",
+                                   .close = ") = ",
+                                   .values = &c[0],
+                                   .first = 1,
+                                   .last = n,
+                                   .heading_row = top_row,
+                                   .heading = "   Input  the output row vector c",
+                                   .check_heading = "   Check c vector data",
+                                   .check_gap = 2,
+                                   .question_gap = 2,
+                                   .yes_no_gap = 2,
+                                   .question = "  Want to correct these elements?",
+                                   .default_answer = display::Answer::no});
 }
 
 // The form of the desired characteristic equation, above its coefficients.
@@ -35,10 +47,10 @@ void equation_header(const void* context) {
   const EquationForm& e = *static_cast<const EquationForm*>(context);
   const float nf = static_cast<float>(e.n);
   display::print_line_at(
-      3, 5,
+      top_row, text_col,
       std::string("   The closed-loop ") + e.name + " characteristic equation is of the form");
   // Code 224 of the display's character set is a small alpha.
-  display::print_line_at(5, 5,
+  display::print_line_at(5, text_col,
                          std::string("     \xE0") + e.letter + "(z) =  z^" +
                              display::free_format(nf) + " + d(" + display::free_format(nf - 1) +
                              ")*z^(" + display::free_format(nf - 1) + ") +...+ d(1)*z + d(0) = 0");
@@ -50,29 +62,40 @@ void enter_characteristic_equation(Poly& d, int n, Design design) {
   const bool feedback = design == Design::state_feedback;
   const EquationForm form{feedback ? "state feedback" : "observer error", feedback ? "c" : "e", n};
   d[n] = 1;
-  display::vector_entry_and_check({"          d(", ") = ", nullptr, &d[0], 0, n - 1, 7,
-                                   "   Input characteristic equation coefficients",
-                                   "   Check the characteristic equation coefficients", 3, 3, 2,
-                                   "   Want to correct them?", display::Answer::no, equation_header,
-                                   &form});
+  display::vector_entry_and_check(
+      {.prefix = "          d(",
+       .close = ") = ",
+       .values = &d[0],
+       .first = 0,
+       .last = n - 1,
+       .heading_row = 7,
+       .heading = "   Input characteristic equation coefficients",
+       .check_heading = "   Check the characteristic equation coefficients",
+       .check_gap = 3,
+       .question_gap = 3,
+       .yes_no_gap = 2,
+       .question = "   Want to correct them?",
+       .default_answer = display::Answer::no,
+       .header = equation_header,
+       .context = &form});
 }
 
 // A design that gives no gain: the reason, then a Continue.
 void refusal(const Placement& p, Design type) {
   const bool feedback = type == Design::state_feedback;
   if (p.status == PlacementStatus::pole_at_zero) {
-    display::print_line_at(3, 5, pole_at_zero_lines[0]);
-    display::print_line_at(4, 5, pole_at_zero_lines[1]);
+    display::print_line_at(top_row, text_col, pole_at_zero_lines[0]);
+    display::print_line_at(4, text_col, pole_at_zero_lines[1]);
     display::menu_continue(6);
     return;
   }
-  display::print_line_at(3, 5, not_placeable_line(feedback));
+  display::print_line_at(top_row, text_col, not_placeable_line(feedback));
   if (p.zero_pivot || !std::isfinite(p.condition)) {
-    display::menu_continue(5);
+    display::menu_continue(message_key_row);
     return;
   }
   // Judged by its condition: say why.
-  display::print_line_at(4, 5, nearly_not_placeable_line(feedback));
+  display::print_line_at(4, text_col, nearly_not_placeable_line(feedback));
   display::menu_continue(6);
 }
 
@@ -94,7 +117,8 @@ bool design(SvState& s, int n, Design type) {
     return false;
   }
   display::print_line_at(
-      3, 5, feedback ? "   The feedback gain vector is" : "   The observer gain vector is");
+      top_row, text_col,
+      feedback ? "   The feedback gain vector is" : "   The observer gain vector is");
   // The notes of the gains, under them and above the question.
   display::Notes notes;
   if (p.status == PlacementStatus::overflow) {
@@ -120,7 +144,7 @@ bool design(SvState& s, int n, Design type) {
   }
   display::print_notes(n + 6, notes);
   const int question_row = display::row_after_notes(n + 6, notes, n + 6);
-  return display::ask_yes_no(question_row, question_row + 2, "   Want a different design?",
+  return display::ask_yes_no(question_row, question_row + answer_gap, "   Want a different design?",
                              display::Answer::no);
 }
 
@@ -129,19 +153,20 @@ bool design(SvState& s, int n, Design type) {
 void pole_placement(SvState& s) {
   display::clear_inside();
   if (!s.model_ready) {
-    display::print_line_at(3, 5, "   The state model has not been calculated or input.");
-    display::menu_continue(5);
+    display::print_line_at(top_row, text_col,
+                           "   The state model has not been calculated or input.");
+    display::menu_continue(message_key_row);
     return;
   }
   const int n = s.n;
   for (;;) {
     display::clear_inside();
-    display::print_line_at(3, 5, "   Which of the following do you want to design?");
+    display::print_line_at(top_row, text_col, "   Which of the following do you want to design?");
     int choice =
-        display::choose(s.menu, {{5, 12, "State feedback or estimated state feedback gains"},
-                                 {8, 12, "Prediction observer gains"},
-                                 {11, 12, "Current observer gains"},
-                                 {14, 12, "Quit"}});
+        display::choose(s.menu, {{5, menu_col, "State feedback or estimated state feedback gains"},
+                                 {8, menu_col, "Prediction observer gains"},
+                                 {11, menu_col, "Current observer gains"},
+                                 {14, menu_col, "Quit"}});
     if (choice == 4) return;
     if (!design(s, n, static_cast<Design>(choice))) return;
   }

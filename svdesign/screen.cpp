@@ -8,9 +8,14 @@
 
 namespace sv {
 
+using namespace display::layout;
+
 int read_system_order(int row, int reason_row) {
-  return display::read_order({row, "   Input the system order n", 1, max_order, reason_row,
-                              "   At most 8 is possible here."});
+  return display::read_order({.row = row,
+                              .prompt = "   Input the system order n",
+                              .max_order = max_order,
+                              .reason_row = reason_row,
+                              .reason = "   At most 8 is possible here."});
 }
 
 void read_new_order(SvState& s, int row, int reason_row) {
@@ -29,7 +34,7 @@ void print_open_loop_pole(int row, int i, float re, float im) {
   if (pole_damping(re, im, zeta)) {
     line += element_label("   zeta(", i, ")=") + display::free_format(zeta);
   }
-  display::print_line_at(row, 5, line);
+  display::print_line_at(row, text_col, line);
 }
 
 void print_closed_loop_pole(int row, int i, float re, float im) {
@@ -39,7 +44,7 @@ void print_closed_loop_pole(int row, int i, float re, float im) {
   if (pole_damping(re, im, zeta)) {
     line += element_label("   zeta(", i, ") = ") + display::free_format(zeta);
   }
-  display::print_line_at(row, 5, line);
+  display::print_line_at(row, text_col, line);
 }
 
 namespace {
@@ -48,7 +53,7 @@ namespace {
 void show_checked_poles(const numeric::CheckResult& r, const Vector& re, const Vector& im, int n,
                         int note_row, int first_row, bool closed_loop, display::Notes& notes) {
   if (r.verdict == numeric::check_bad_input) {
-    display::print_line_at(note_row, 5, poles_not_finite_line);
+    display::print_line_at(note_row, text_col, poles_not_finite_line);
     return;
   }
   if (r.verdict == numeric::check_overflow) {
@@ -89,20 +94,29 @@ void enter_model_matrix(char letter, Matrix& M, int n, int continue_after_check)
   const std::string prefix = "          " + name + "(";
   const std::string entry = "   Input the elements of the " + name + " matrix";
   const std::string check = "   Check the elements of the " + name + " matrix";
-  const display::MatrixForm form{prefix.c_str(),
-                                 ") = ",
-                                 &M,
-                                 4,
-                                 entry.c_str(),
-                                 {5, 6, 24, 6, 0, entry.c_str(), 4},
-                                 false,
-                                 4,
-                                 check.c_str(),
-                                 {5, 6, 24, 6, 27, check.c_str(), 4},
-                                 continue_after_check,
-                                 2,
-                                 "   Want to correct them?",
-                                 display::Answer::no};
+  // Pages of the rows 6..24 under the heading at row 4.
+  const display::MatrixForm form{.prefix = prefix.c_str(),
+                                 .close = ") = ",
+                                 .values = &M,
+                                 .entry_heading_row = 4,
+                                 .entry_heading = entry.c_str(),
+                                 .entry = {.first_row = 6,
+                                           .page_last_row = 24,
+                                           .next_first_row = 6,
+                                           .heading = entry.c_str(),
+                                           .heading_row = 4},
+                                 .check_heading_row = 4,
+                                 .check_heading = check.c_str(),
+                                 .check = {.first_row = 6,
+                                           .page_last_row = 24,
+                                           .next_first_row = 6,
+                                           .continue_row = page_key_row,
+                                           .heading = check.c_str(),
+                                           .heading_row = 4},
+                                 .continue_after_check = continue_after_check,
+                                 .yes_no_gap = 2,
+                                 .question = "   Want to correct them?",
+                                 .default_answer = display::Answer::no};
   display::matrix_entry_and_check(form, [n] { return n; });
 }
 
@@ -111,14 +125,24 @@ void enter_model_vector(char letter, Vector& v, int n) {
   const std::string prefix = "          " + name + "(";
   const std::string entry = "   Input the elements of the " + name + " vector";
   const std::string check = "   Check the elements of the " + name + " vector";
-  display::vector_entry_and_check({prefix.c_str(), ") = ", nullptr, &v[0], 1, n, 4, entry.c_str(),
-                                   check.c_str(), 2, 2, 2, "   Want to correct them?",
-                                   display::Answer::no});
+  display::vector_entry_and_check({.prefix = prefix.c_str(),
+                                   .close = ") = ",
+                                   .values = &v[0],
+                                   .first = 1,
+                                   .last = n,
+                                   .heading_row = 4,
+                                   .heading = entry.c_str(),
+                                   .check_heading = check.c_str(),
+                                   .check_gap = 2,
+                                   .question_gap = 2,
+                                   .yes_no_gap = 2,
+                                   .question = "   Want to correct them?",
+                                   .default_answer = display::Answer::no});
 }
 
 void print_gain(int first_row, const char* prefix, const char* close, const Vector& gain, int n) {
   for (int i = 1; i <= n; ++i) {
-    display::print_line_at(first_row + i - 1, 5,
+    display::print_line_at(first_row + i - 1, text_col,
                            element_label(prefix, i, close) + display::free_format(gain[i]));
   }
 }

@@ -10,17 +10,18 @@
 
 namespace sv {
 
+using namespace display::layout;
+
 namespace {
 
-const display::ResultsMenu menu_form{3,
-                                     5,
-                                     "   What would you like to see?",
-                                     {{5, 9, "See Plot"},
-                                      {5, 23, "Numerical Data"},
-                                      {5, 43, "Write Data File"},
-                                      {5, 64, "New State"},
-                                      {7, 64, "Quit"}},
-                                     5};
+const display::ResultsMenu menu_form{.question_row = top_row,
+                                     .question = "   What would you like to see?",
+                                     .items = {{5, 9, "See Plot"},
+                                               {5, 23, "Numerical Data"},
+                                               {5, 43, "Write Data File"},
+                                               {5, 64, "New State"},
+                                               {7, 64, "Quit"}},
+                                     .item_count = 5};
 
 // The notes of the run, on its menu, its listing and its plot.
 display::Notes run_notes(const SimState& m) {
@@ -57,12 +58,18 @@ void listing(const SvState& s) {
   } else {
     heading = " k          k*T           y(k*T)      yhat(k*T)";
   }
-  display::Listing l{0, m.point_count, 1, 21, 6, 28, true};
+  const display::Listing l{.first = 0,
+                           .last = m.point_count,
+                           .page_lines = 21,
+                           .first_row = 6,
+                           .continue_row = foot_key_row,
+                           .continue_after_last = true};
   display::numeric_listing(
       l,
       [&](int) {
         display::print_line_at(
-            3, 5, kind1 ? "      RESPONSE DATA " : "          RESPONSE DATA AND ITS ESTIMATE");
+            top_row, text_col,
+            kind1 ? "      RESPONSE DATA " : "          RESPONSE DATA AND ITS ESTIMATE");
         display::print_line_at(5, 10, heading);
       },
       [&](int k, int row) {
@@ -82,7 +89,10 @@ void listing(const SvState& s) {
 void data_file(const SvState& s) {
   const SimState& m = s.sim;
   const Sequence* yhat = m.results_kind == ResultsKind::plant ? nullptr : &m.yhat;
-  display::data_file_dialogue({13, 0, m.point_count, sim_record_fields(yhat != nullptr)},
+  display::data_file_dialogue({.name_blanks = 13,
+                               .first_record = 0,
+                               .last_record = m.point_count,
+                               .field_count = sim_record_fields(yhat != nullptr)},
                               [&](int k, float* f) { sim_record(m.y, yhat, k, f); });
 }
 

@@ -9,18 +9,21 @@
 
 namespace sv {
 
+using namespace display::layout;
+
 namespace {
 
 const char* const state_number_reason = "   The state number must name a state from 1 to n.";
 
 // "   Is there a constant reference input?" and the value of the reference.
 void ask_reference(SimState& m, const char* prompt, bool zero_allowed) {
-  if (display::ask_yes_no(3, 5, "   Is there a constant reference input?", display::Answer::yes)) {
+  if (display::ask_yes_no(top_row, top_row + answer_gap, "   Is there a constant reference input?",
+                          display::Answer::yes)) {
     if (zero_allowed) {
-      display::print_at(7, 5, prompt);
+      display::print_at(7, text_col, prompt);
       m.reference.r = display::input_number(" ");
     } else {
-      m.reference.r = display::ask_number(7, 5, prompt, display::refuse_zero);
+      m.reference.r = display::ask_number(7, text_col, prompt, display::refuse_zero);
     }
     m.reference.on = true;
   } else {
@@ -30,39 +33,41 @@ void ask_reference(SimState& m, const char* prompt, bool zero_allowed) {
 }
 
 void enter_initial_state(SimState& m, int n) {
-  display::print_line_at(9, 5, "   Input the initial state vector");
-  display::ElementList x0{"          x", "(0) = ", &m.x0[0], 1, n, 0, 0};
-  display::enter_elements(x0, {5, 11, 0, 0, 0, nullptr, 0});
+  display::print_line_at(9, text_col, "   Input the initial state vector");
+  display::ElementList x0{
+      .prefix = "          x", .close = "(0) = ", .values = &m.x0[0], .first = 1, .last = n};
+  display::enter_elements(x0, {.first_row = 11});
 }
 
 // The points question on a cleared screen: 30, 60 or 90.
 void ask_point_count(SvState& s, int n) {
   display::clear_inside();
-  display::print_line_at(3, 5, "   How many points in time do you want?");
-  int k = display::choose(
-      s.menu, {{n + 5, 10, "30 points"}, {n + 5, 30, "60 points"}, {n + 5, 50, "90 points"}});
+  display::print_line_at(top_row, text_col, "   How many points in time do you want?");
+  int k = display::choose(s.menu, {{n + 5, key_col, "30 points"},
+                                   {n + 5, key_col_2, "60 points"},
+                                   {n + 5, key_col_3, "90 points"}});
   s.sim.point_count = 30 * k;
 }
 
 void feedback_message() {
   display::clear_inside();
-  display::print_line_at(3, 5, "   No state feedback gains have been calculated");
-  display::menu_continue(5);
+  display::print_line_at(top_row, text_col, "   No state feedback gains have been calculated");
+  display::menu_continue(message_key_row);
 }
 
 }  // namespace
 
 void simulate(SvState& s) {
-  display::print_line_at(3, 5, "   Do open-loop or closed-loop simulation?");
-  if (display::choose(s.menu, {{5, 10, "Open-loop"}, {5, 30, "Closed-loop"}}) == 1) {
+  display::print_line_at(top_row, text_col, "   Do open-loop or closed-loop simulation?");
+  if (display::choose(s.menu, {{5, key_col, "Open-loop"}, {5, key_col_2, "Closed-loop"}}) == 1) {
     s.sim.sim_gain = Vector{};
     simulate_plant(s);
     return;
   }
   display::clear_inside();
-  display::print_line_at(3, 5, "   Indicate the type of feedback present");
-  int type =
-      display::choose(s.menu, {{5, 10, "State feedback"}, {5, 30, "Estimated state feedback"}});
+  display::print_line_at(top_row, text_col, "   Indicate the type of feedback present");
+  int type = display::choose(
+      s.menu, {{5, key_col, "State feedback"}, {5, key_col_2, "Estimated state feedback"}});
   if (!s.feedback_ready) {
     feedback_message();
     return;
@@ -74,7 +79,7 @@ void simulate(SvState& s) {
   }
   if (!s.observer_ready) {
     display::clear_inside();
-    display::print_line_at(3, 5, "   No estimator gains have been calculated");
+    display::print_line_at(top_row, text_col, "   No estimator gains have been calculated");
     display::menu_continue(6);
     return;
   }
@@ -90,9 +95,9 @@ void simulate_plant(SvState& s) {
     ask_reference(m, "   Input the value of the reference input", false);
     enter_initial_state(m, n);
 
-    display::print_line_at(n + 12, 5,
+    display::print_line_at(n + 12, text_col,
                            "   Do you want to display a state or linear combination of states?");
-    if (display::choose(s.menu, {{n + 14, 10, "Particular State"},
+    if (display::choose(s.menu, {{n + 14, key_col, "Particular State"},
                                  {n + 14, 33, "Combination of States"}}) == 2) {
       m.output.mode = OutputMode::combination;
       m.output.state = 0;
@@ -102,18 +107,24 @@ void simulate_plant(SvState& s) {
       // last row, and the row vector goes on a cleared screen.
       if (!display::fits(2 * n + 17)) {
         display::clear_inside();
-        display::print_line_at(3, 5, "   Input the row vector c which dictates the output");
+        display::print_line_at(top_row, text_col,
+                               "   Input the row vector c which dictates the output");
         first_row = 5;
       } else {
-        display::print_line_at(n + 16, 5, "   Input the row vector c which dictates the output");
+        display::print_line_at(n + 16, text_col,
+                               "   Input the row vector c which dictates the output");
       }
-      display::ElementList c{"                c(", ") = ", &m.output.c[0], 1, n, 0, 0};
-      display::enter_elements(c, {5, first_row, 0, 0, 0, nullptr, 0});
+      display::ElementList c{.prefix = "                c(",
+                             .close = ") = ",
+                             .values = &m.output.c[0],
+                             .first = 1,
+                             .last = n};
+      display::enter_elements(c, {.first_row = first_row});
       m.output_label = combination_caption;
     } else {
       m.output.mode = OutputMode::one_state;
       m.shown_state = display::ask_number(
-          n + 16, 5, "   Input state number",
+          n + 16, text_col, "   Input state number",
           [n](float v) { return state_number_ok(v, n) ? nullptr : state_number_reason; }, n + 17);
       m.output.state = display::round_index(m.shown_state);
       m.output_label = state_caption(m.shown_state);
@@ -149,10 +160,10 @@ void simulate_estimator(SvState& s, bool from_run_setup) {
       from_run_setup = false;
     }
     for (;;) {
-      display::print_line_at(n + 12, 5,
+      display::print_line_at(n + 12, text_col,
                              "   Do you want to see state and state estimate or output and output");
-      display::print_line_at(n + 13, 5, "   and output estimate?");
-      if (display::choose(s.menu, {{n + 15, 10, "State and Estimate"},
+      display::print_line_at(n + 13, text_col, "   and output estimate?");
+      if (display::choose(s.menu, {{n + 15, key_col, "State and Estimate"},
                                    {n + 15, 33, "Output and Estimate"}}) == 2) {
         m.output.mode = OutputMode::combination;
         m.output.state = 0;
@@ -160,8 +171,9 @@ void simulate_estimator(SvState& s, bool from_run_setup) {
         m.shown_state = 0;
         break;
       }
-      display::print_line_at(n + 17, 5, "   What state and estimate do you want to compare?");
-      m.shown_state = display::read_number_at(n + 19, 5, "   Input state number");
+      display::print_line_at(n + 17, text_col,
+                             "   What state and estimate do you want to compare?");
+      m.shown_state = display::read_number_at(n + 19, text_col, "   Input state number");
       if (state_number_ok(m.shown_state, n)) {
         m.output.mode = OutputMode::one_state;
         m.output.state = display::round_index(m.shown_state);
@@ -170,7 +182,7 @@ void simulate_estimator(SvState& s, bool from_run_setup) {
       // Back to the output question on the same screen: the refused answer goes, and a
       // reason stays on the row below the entry.
       display::blank_rows(n + 17, n + 19);
-      display::print_at(n + 20, 5, state_number_reason);
+      display::print_at(n + 20, text_col, state_number_reason);
     }
     ask_point_count(s, n);
 

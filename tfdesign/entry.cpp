@@ -13,7 +13,15 @@
 
 namespace tf {
 
+using namespace display::layout;
+
 // [SECTION] The plant form and its sampling interval
+
+// The polynomial forms under their header on rows 3..8: the order on order_row, the reason of a
+// refused order below it, the coefficients from coefficients_row at coefficient_col.
+constexpr int order_row = 10;
+constexpr int coefficients_row = 12;
+constexpr int coefficient_col = 12;
 
 void use_plant_alone(TfState& s) {
   s.m = 0;
@@ -27,25 +35,32 @@ void use_plant_alone(TfState& s) {
 display::EntryCheckForm plant_form(Poly& den, const char* den_prefix, Poly& num,
                                    const char* num_prefix, void (*header)()) {
   return display::EntryCheckForm{
-      {10, "   Input the plant order n", 1, max_order, 11, "   The plant order can be at most 8."},
-      12,
-      12,
-      ") = ",
-      {{"   Input the denominator coefficients", "   Check the denominator coefficients",
-        den_prefix, &den[0], 0},
-       {"   Input the numerator coefficients", "   Check the numerator coefficients", num_prefix,
-        &num[0], 0}},
-      2,
-      display::Answer::no,
-      28,
-      header};
+      .order = {.row = order_row,
+                .prompt = "   Input the plant order n",
+                .max_order = max_order,
+                .reason_row = order_row + 1,
+                .reason = "   The plant order can be at most 8."},
+      .heading_row = coefficients_row,
+      .col = coefficient_col,
+      .close = ") = ",
+      .group = {{.heading = "   Input the denominator coefficients",
+                 .check_heading = "   Check the denominator coefficients",
+                 .prefix = den_prefix,
+                 .values = &den[0]},
+                {.heading = "   Input the numerator coefficients",
+                 .check_heading = "   Check the numerator coefficients",
+                 .prefix = num_prefix,
+                 .values = &num[0]}},
+      .default_answer = display::Answer::no,
+      .blank_last_row = foot_key_row,
+      .header = header};
 }
 
 void ask_sampling_interval(TfState& s, int question_row, int blank_count, void (*header)(),
                            display::Refusal refuse, void* context) {
   // The closing line two rows under the T question must stay clear of the Continue at row 28.
   int base = 8;
-  if (question_row + 4 <= display::row_above_key_box(28)) {
+  if (question_row + 4 <= display::row_above_key_box(foot_key_row)) {
     display::blank_rows(question_row + 1, question_row + blank_count);
     base = question_row;
   } else {
@@ -53,12 +68,12 @@ void ask_sampling_interval(TfState& s, int question_row, int blank_count, void (
     header();
   }
   s.T = refuse == nullptr
-            ? display::ask_number(base + 2, 5, "   Input the sampling interval T in sec.",
+            ? display::ask_number(base + 2, text_col, "   Input the sampling interval T in sec.",
                                   display::refuse_not_positive)
-            : display::ask_number(base + 2, 5, "   Input the sampling interval T in sec.", refuse,
-                                  context, base + 3, " ");
-  display::print_line_at(base + 4, 5, "   The plant is now specified until you change it.");
-  display::menu_continue(28);
+            : display::ask_number(base + 2, text_col, "   Input the sampling interval T in sec.",
+                                  refuse, context, base + 3, " ");
+  display::print_line_at(base + 4, text_col, "   The plant is now specified until you change it.");
+  display::menu_continue(foot_key_row);
 }
 
 // [SECTION] Plant G(z)
@@ -66,17 +81,17 @@ void ask_sampling_interval(TfState& s, int question_row, int blank_count, void (
 namespace {
 
 void plant_header() {
-  display::print_lines({{3, 5, "   The plant pulse transfer function is of the form"},
-                        {5, 5, "               c(n-1)*z^(n-1) +...+ c(1)*z + c(0)"},
-                        {6, 5, "      G(z) = __________________________________________"},
-                        {8, 5, "              z^(n) + d(n-1)*z^(n-1) +...+ d(1)*z + d(0)"}});
+  display::print_lines({{top_row, text_col, "   The plant pulse transfer function is of the form"},
+                        {5, text_col, "               c(n-1)*z^(n-1) +...+ c(1)*z + c(0)"},
+                        {6, text_col, "      G(z) = __________________________________________"},
+                        {8, text_col, "              z^(n) + d(n-1)*z^(n-1) +...+ d(1)*z + d(0)"}});
 }
 
 void controller_header() {
-  display::print_lines({{3, 5, "   The controller transfer function is of the form"},
-                        {5, 5, "             K*[p(m)*z^(m) +...+ p(1)*z + p(0)]"},
-                        {6, 5, "      D(z) = __________________________________________"},
-                        {8, 5, "              z^(m) + q(m-1)*z^(m-1) +...+ q(1)*z + q(0)"}});
+  display::print_lines({{top_row, text_col, "   The controller transfer function is of the form"},
+                        {5, text_col, "             K*[p(m)*z^(m) +...+ p(1)*z + p(0)]"},
+                        {6, text_col, "      D(z) = __________________________________________"},
+                        {8, text_col, "              z^(m) + q(m-1)*z^(m-1) +...+ q(1)*z + q(0)"}});
 }
 
 }  // namespace
@@ -121,8 +136,10 @@ void enter_controller(TfState& s) {
   int room = max_order - n;
   if (room < 1) {
     // The store holds open loops up to order 8: a plant of order 8 leaves no room.
-    display::print_line_at(10, 5, "   The plant has order 8, the largest the program holds, so no");
-    display::print_line_at(11, 5, "   controller can be added: the loop stays K*G(z).");
+    display::print_line_at(order_row, text_col,
+                           "   The plant has order 8, the largest the program holds, so no");
+    display::print_line_at(order_row + 1, text_col,
+                           "   controller can be added: the loop stays K*G(z).");
     display::menu_continue(14);
     return;
   }
@@ -132,18 +149,26 @@ void enter_controller(TfState& s) {
                                     " the controller order can be at most " +
                                     display::data_format(static_cast<float>(room)) + ".";
   const display::EntryCheckForm form{
-      {10, "   Input the controller order m", 1, room, 11, reason.c_str()},
-      12,
-      12,
-      ") = ",
-      {{"   Input the denominator coefficients", "   Check the denominator coefficients",
-        "          q(", &s.q[0], 0},
-       {"   Input the numerator coefficients", "   Check the numerator coefficients",
-        "          p(", &s.p[0], 1}},
-      2,
-      display::Answer::no,
-      28,
-      controller_header};
+      .order = {.row = order_row,
+                .prompt = "   Input the controller order m",
+                .max_order = room,
+                .reason_row = order_row + 1,
+                .reason = reason.c_str()},
+      .heading_row = coefficients_row,
+      .col = coefficient_col,
+      .close = ") = ",
+      .group = {{.heading = "   Input the denominator coefficients",
+                 .check_heading = "   Check the denominator coefficients",
+                 .prefix = "          q(",
+                 .values = &s.q[0]},
+                {.heading = "   Input the numerator coefficients",
+                 .check_heading = "   Check the numerator coefficients",
+                 .prefix = "          p(",
+                 .values = &s.p[0],
+                 .extra = 1}},
+      .default_answer = display::Answer::no,
+      .blank_last_row = foot_key_row,
+      .header = controller_header};
   s.m = display::entry_and_check(form);
   clear_above(s.q, s.m + 1);
   clear_above(s.p, s.m + 1);

@@ -12,7 +12,12 @@
 
 namespace tf {
 
+using namespace display::layout;
+
 namespace {
+
+// The question of the menu under page 2 of the listing.
+constexpr int listing_menu_row = 26;
 
 // Where a screen of the results leads; new_gain starts the item again from its guard.
 enum class Step { first_menu, plot, listing, data_file, new_gain, quit };
@@ -38,14 +43,14 @@ Step next_step(TfState& s, const display::ResultsMenu& menu, const Step (&steps)
 }
 
 Step first_menu(TfState& s) {
-  const display::ResultsMenu menu{16,
-                                  5,
-                                  "   Do you want to see a plot, numerical data or quit?",
-                                  {{18, 10, "See Plot"},
-                                   {18, 24, "Numerical Data"},
-                                   {18, 44, "Write Data File"},
-                                   {18, 65, "Quit"}},
-                                  4};
+  const display::ResultsMenu menu{
+      .question_row = 16,
+      .question = "   Do you want to see a plot, numerical data or quit?",
+      .items = {{18, key_col, "See Plot"},
+                {18, 24, "Numerical Data"},
+                {18, 44, "Write Data File"},
+                {18, 65, "Quit"}},
+      .item_count = 4};
   return next_step(s, menu, {Step::plot, Step::listing, Step::data_file, Step::quit});
 }
 
@@ -55,14 +60,13 @@ Step plot(TfState& s) {
   display::plot_bode(c.dB, c.ph, c.w, c.grid, f.K, freq_title(f.closed), freq_notes(f));
   display::restore_screen();
   const display::ResultsMenu menu{
-      5,
-      5,
-      "   Do you want to see the numerical data, quit or new gain or decades?",
-      {{8, 10, "Numerical Data"},
-       {8, 30, "Write Data File"},
-       {8, 51, "New Gain or Decades"},
-       {10, 51, "Quit"}},
-      4};
+      .question_row = 5,
+      .question = "   Do you want to see the numerical data, quit or new gain or decades?",
+      .items = {{8, key_col, "Numerical Data"},
+                {8, key_col_2, "Write Data File"},
+                {8, 51, "New Gain or Decades"},
+                {10, 51, "Quit"}},
+      .item_count = 4};
   return next_step(s, menu, {Step::listing, Step::data_file, Step::new_gain, Step::quit});
 }
 
@@ -72,10 +76,16 @@ Step listing(TfState& s) {
   // Odd points, 15 lines a page: 1..29 and 29..57, so 10*w0 is on both pages; the menu's
   // question on row 26 below page 2.
   display::numeric_listing(
-      display::Listing{1, 57, 2, 15, 9, 28, false, 26},
+      display::Listing{.first = 1,
+                       .last = numeric::freq_points,
+                       .step = 2,
+                       .page_lines = 15,
+                       .first_row = 9,
+                       .continue_row = foot_key_row,
+                       .menu_row = listing_menu_row},
       [&](int) {
         display::print_line_at(4, 20, freq_title(f.closed));
-        display::print_line_at(6, 5, "   THE GAIN IS" + display::free_format(f.K));
+        display::print_line_at(6, text_col, "   THE GAIN IS" + display::free_format(f.K));
         display::print_line_at(8, 10, "          rad/sec      Mag           dB          Phase");
       },
       [&](int i, int row) {
@@ -85,14 +95,14 @@ Step listing(TfState& s) {
                               display::picture(pic, c.dB[i]) + display::picture(pic, c.ph[i]));
       },
       freq_notes(f));
-  const display::ResultsMenu menu{26,
-                                  5,
-                                  "   Do you want to see a plot, quit or new gain or decades?",
-                                  {{28, 8, "See Plot"},
-                                   {28, 22, "Write Data File"},
-                                   {28, 43, "New Gain or Decades"},
-                                   {28, 68, "Quit"}},
-                                  4};
+  const display::ResultsMenu menu{
+      .question_row = listing_menu_row,
+      .question = "   Do you want to see a plot, quit or new gain or decades?",
+      .items = {{foot_key_row, 8, "See Plot"},
+                {foot_key_row, 22, "Write Data File"},
+                {foot_key_row, 43, "New Gain or Decades"},
+                {foot_key_row, 68, "Quit"}},
+      .item_count = 4};
   return next_step(s, menu, {Step::plot, Step::data_file, Step::new_gain, Step::quit});
 }
 
@@ -102,7 +112,10 @@ Step listing(TfState& s) {
 Step data_file(TfState& s) {
   const FreqResult& f = s.freq;
   display::data_file_dialogue(
-      display::DataFile{18, 1, numeric::freq_points, freq_record_fields},
+      display::DataFile{.name_blanks = 18,
+                        .first_record = 1,
+                        .last_record = numeric::freq_points,
+                        .field_count = freq_record_fields},
       [&](int i, float* fields) { freq_record(f.curves, f.kind, i, fields); });
   return Step::first_menu;
 }
@@ -114,15 +127,16 @@ void loop_frequency_response(TfState& s, bool closed) {
   FreqResult& f = s.freq;
   for (;;) {
     f.closed = closed;
-    print_line_at(5, 5,
+    print_line_at(5, text_col,
                   closed ? "   This segment evaluates closed-loop frequency response."
                          : "   This segment evaluates open-loop frequency response.");
-    print_line_at(6, 5, "   The frequency response is calculated over two decades in frequency.");
+    print_line_at(6, text_col,
+                  "   The frequency response is calculated over two decades in frequency.");
     f.K = display::ask_number(8, 10, "   Input the controller gain K ", display::refuse_zero);
-    print_line_at(10, 5, "   Input the lower end of the first decade in rad/sec");
+    print_line_at(10, text_col, "   Input the lower end of the first decade in rad/sec");
     f.w0 = display::ask_number(12, 10, "   For example 1,10,100,etc.", display::refuse_not_positive,
                                0, "   ");
-    print_line_at(14, 5, "   Please wait, the frequency response is being calculated");
+    print_line_at(14, text_col, "   Please wait, the frequency response is being calculated");
     f.status = loop_frequency_checked(loop_model(s), s.open_num, s.open_den, s.open_order, closed,
                                       f.K, f.w0, s.T, f.curves, f.kind);
 

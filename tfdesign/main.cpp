@@ -8,6 +8,8 @@
 
 namespace tf {
 
+using namespace display::layout;
+
 namespace {
 
 void draw_arrowhead(float x, float y) {
@@ -20,14 +22,16 @@ bool plant_missing(TfState& s, int item) {
   display::clear_inside();
   if (s.plant_ready) return false;
   if (item == 4) {
-    display::print_line_at(3, 5, "   The plant transfer function has not been specified.");
-    display::print_line_at(5, 5, "   You must specify the plant before continuing.   ");
+    display::print_line_at(top_row, text_col,
+                           "   The plant transfer function has not been specified.");
+    display::print_line_at(5, text_col, "   You must specify the plant before continuing.   ");
     display::menu_continue(8);
   } else if (item == 6) {
-    display::print_line_at(3, 5, "   No transfer data has been entered");
-    display::choose(s.menu, {{6, 10, "Return to main menu"}});
+    display::print_line_at(top_row, text_col, "   No transfer data has been entered");
+    display::choose(s.menu, {{6, key_col, "Return to main menu"}});
   } else {
-    display::print_line_at(5, 5, "   The plant transfer function has not yet been specified");
+    display::print_line_at(5, text_col,
+                           "   The plant transfer function has not yet been specified");
     display::print_line_at(6, 6, "   you will need to specify it before continuing.");
     display::menu_continue(8);
   }
@@ -39,10 +43,10 @@ bool plant_missing(TfState& s, int item) {
 void loop_diagram() {
   using display::line;
   display::clear_inside();
-  display::print_line_at(3, 5, "                    TRANSFER FUNCTION DESIGN");
-  display::print_line_at(5, 5,
+  display::print_line_at(top_row, text_col, "                    TRANSFER FUNCTION DESIGN");
+  display::print_line_at(5, text_col,
                          "The control system considered is of the configuration shown below.");
-  display::print_line_at(7, 5, "Unity feedback is assumed.");
+  display::print_line_at(7, text_col, "Unity feedback is assumed.");
   line(50, 150, 100, 150);
   draw_arrowhead(100, 150);
   display::print_lines({{12, 5, "R(z)"}, {12, 11, "+"}});
@@ -84,25 +88,25 @@ void loop_diagram() {
   line(125, 168, 120, 175);
   line(125, 168, 130, 175);
   display::print_lines({{21, 40, "Unity Feedback"}, {16, 14, "-"}});
-  display::print_line_at(24, 5,
+  display::print_line_at(24, text_col,
                          "G(z) = Y(z)/U(z) is the pulse transfer function of the plant including");
-  display::print_line_at(26, 5, "the zero-order-hold (D/A) and the sampler (A/D).");
-  display::menu_continue(28);
+  display::print_line_at(26, text_col, "the zero-order-hold (D/A) and the sampler (A/D).");
+  display::menu_continue(foot_key_row);
 }
 
 void design_menu(TfState& s) {
   for (;;) {
     display::clear_inside();
-    display::print_line_at(4, 5, "            TRANSFER FUNCTION DESIGN MENU");
-    int k = display::choose(s.menu,
-                            {{6, 12, "Calculate pulse transfer G(z) function for plant G(s)"},
-                             {9, 12, "Enter z-domain plant transfer function G(z)"},
-                             {12, 12, "Enter data for cascade controller transfer function D(z)"},
-                             {15, 12, "Root locus calculation"},
-                             {18, 12, "Open-loop frequency response calculation"},
-                             {21, 12, "Closed-loop time response calculation"},
-                             {24, 12, "Closed-loop frequency response calculation"},
-                             {27, 12, "Quit and return to previous menu"}});
+    display::print_line_at(4, text_col, "            TRANSFER FUNCTION DESIGN MENU");
+    int k = display::choose(
+        s.menu, {{6, menu_col, "Calculate pulse transfer G(z) function for plant G(s)"},
+                 {9, menu_col, "Enter z-domain plant transfer function G(z)"},
+                 {12, menu_col, "Enter data for cascade controller transfer function D(z)"},
+                 {15, menu_col, "Root locus calculation"},
+                 {18, menu_col, "Open-loop frequency response calculation"},
+                 {21, menu_col, "Closed-loop time response calculation"},
+                 {24, menu_col, "Closed-loop frequency response calculation"},
+                 {27, menu_col, "Quit and return to previous menu"}});
     switch (k) {
       case 2: enter_plant(s); break;
       case 3: enter_controller(s); break;

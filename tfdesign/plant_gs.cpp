@@ -9,21 +9,24 @@
 
 namespace tf {
 
+using namespace display::layout;
+
 namespace {
 
 void gs_header() {
-  display::print_lines({{3, 5, "   The plant s-domain transfer function is of the form"},
-                        {5, 5, "               a(n-1)*s^(n-1) +...+ a(1)*z + a(0)"},
-                        {6, 5, "      G(s) = __________________________________________"},
-                        {8, 5, "              s^(n) + b(n-1)*s^(n-1) +...+ b(1)*s + b(0)"}});
+  display::print_lines(
+      {{top_row, text_col, "   The plant s-domain transfer function is of the form"},
+       {5, text_col, "               a(n-1)*s^(n-1) +...+ a(1)*z + a(0)"},
+       {6, text_col, "      G(s) = __________________________________________"},
+       {8, text_col, "              s^(n) + b(n-1)*s^(n-1) +...+ b(1)*s + b(0)"}});
 }
 
 void gz_header() {
-  display::print_lines({{4, 5, "    The pulse transfer function G(z) is"},
-                        {6, 5, "               c(n-1)*z^(n-1) +...+ c(1)*z + c(0)"},
-                        {7, 5, "     G(z) = _________________________________________"},
-                        {9, 5, "             z^n + d(n-1)*z^(n-1) +...+ d(1)*z + d(0)"},
-                        {11, 5, "   where"}});
+  display::print_lines({{4, text_col, "    The pulse transfer function G(z) is"},
+                        {6, text_col, "               c(n-1)*z^(n-1) +...+ c(1)*z + c(0)"},
+                        {7, text_col, "     G(z) = _________________________________________"},
+                        {9, text_col, "             z^n + d(n-1)*z^(n-1) +...+ d(1)*z + d(0)"},
+                        {11, text_col, "   where"}});
 }
 
 // G(z) for a T typed: computed as the T is accepted, and refused when it is not finite.
@@ -47,7 +50,7 @@ const char* refuse_interval(void* context, float T) {
 }
 
 void coefficient_line(int row, const char* prefix, int i, float v) {
-  display::print_line_at(row, 5,
+  display::print_line_at(row, text_col,
                          std::string(prefix) + display::free_format(static_cast<float>(i)) +
                              ") = " + display::free_format(v));
 }
@@ -90,24 +93,24 @@ void plant_from_gs(TfState& s) {
   // the last row: c on a second page under the same header.
   if (display::fits(2 * n + 16 + extra_notes)) {
     for (int i = 0; i < n; ++i) coefficient_line(12 + i, "          d(", i, s.d[i]);
-    display::print_line_at(12 + n, 5, "   and");
+    display::print_line_at(12 + n, text_col, "   and");
     for (int i = 0; i < n; ++i) coefficient_line(13 + n + i, "          c(", i, s.c[i]);
     last_row = 2 * n + 14;
   } else {
     for (int i = 0; i < n; ++i) coefficient_line(12 + i, "          d(", i, s.d[i]);
-    display::continue_after_notes(13 + n, notes, 28);
+    display::continue_after_notes(13 + n, notes, foot_key_row);
     display::clear_inside();
     gz_header();
-    display::print_line_at(12, 5, "   and");
+    display::print_line_at(12, text_col, "   and");
     for (int i = 0; i < n; ++i) coefficient_line(13 + i, "          c(", i, s.c[i]);
     last_row = n + 14;
   }
   display::print_notes(last_row - 1, notes);
   last_row = display::row_after_notes(last_row - 1, notes, last_row);
-  display::print_line_at(last_row, 5, "   The plant is now specified until you change it");
+  display::print_line_at(last_row, text_col, "   The plant is now specified until you change it");
   use_plant_alone(s);
   s.plant_ready = true;
-  display::menu_continue(static_cast<float>(last_row + 2));
+  display::menu_continue(last_row + answer_gap);
 }
 
 }  // namespace tf

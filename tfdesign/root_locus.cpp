@@ -11,25 +11,28 @@
 
 namespace tf {
 
+using namespace display::layout;
+
 void root_locus(TfState& s) {
   using display::free_format;
   for (;;) {
     display::clear_inside();
-    display::print_line_at(3, 5, "   This segment evaluates points on the root locus for gain K");
+    display::print_line_at(top_row, text_col,
+                           "   This segment evaluates points on the root locus for gain K");
     float K = display::ask_number(5, 9, "   Input the  controller gain parameter K",
                                   display::refuse_zero);
-    display::print_line_at(7, 5, "   Please wait, I'm calculating the roots.");
+    display::print_line_at(7, text_col, "   Please wait, I'm calculating the roots.");
 
     const int N = s.open_order;
     numeric::Vector re{}, im{}, zeta{};
     const PoleReport r = closed_loop_poles_checked(s.open_num, s.open_den, N, K, re, im, zeta);
 
-    display::print_line_at(9, 5, "   The roots for a gain K = " + free_format(K) + " are");
+    display::print_line_at(9, text_col, "   The roots for a gain K = " + free_format(K) + " are");
     // The notes of the roots, above the question.
     display::Notes notes;
     if (r.verdict == numeric::check_bad_input) {
       // K times the numerator left the range of 32-bit reals: there is no polynomial to solve.
-      display::print_line_at(11, 5, gain_too_large_line);
+      display::print_line_at(11, text_col, gain_too_large_line);
     } else if (r.verdict == numeric::check_overflow) {
       display::print_note(11, display::note_overflow);
     } else {
@@ -49,12 +52,14 @@ void root_locus(TfState& s) {
       }
     }
     display::print_line_at(
-        12 + N, 5, "   If you attempted to cancel a pole and did not explicitly cancel it in");
-    display::print_line_at(13 + N, 5, "   your input data it will appear in this list of roots.");
+        12 + N, text_col,
+        "   If you attempted to cancel a pole and did not explicitly cancel it in");
+    display::print_line_at(13 + N, text_col,
+                           "   your input data it will appear in this list of roots.");
     display::print_notes(15 + N, notes);
     const int question_row = display::row_after_notes(15 + N, notes, 15 + N);
-    if (!display::ask_yes_no(question_row, question_row + 2, "   Change the gain and do again?",
-                             display::Answer::yes)) {
+    if (!display::ask_yes_no(question_row, question_row + answer_gap,
+                             "   Change the gain and do again?", display::Answer::yes)) {
       return;
     }
     // Again from the guard: the plant is there, so only the inside is cleared.

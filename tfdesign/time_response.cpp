@@ -11,6 +11,8 @@
 
 namespace tf {
 
+using namespace display::layout;
+
 namespace {
 
 // The notes of the response, on its menu, its listing and its plot.
@@ -30,8 +32,13 @@ void time_listing(const TfState& s, const display::Notes& notes) {
   const TimeResponse& t = s.time.response;
   display::restore_screen();
   display::numeric_listing(
-      display::Listing{0, s.time.L, 1, 21, 5, 28, true},
-      [](int) { display::print_at(4, 10, " k          k*T             y(k)"); },
+      display::Listing{.first = 0,
+                       .last = s.time.L,
+                       .page_lines = 21,
+                       .first_row = 5,
+                       .continue_row = foot_key_row,
+                       .continue_after_last = true},
+      [](int) { display::print_at(4, key_col, " k          k*T             y(k)"); },
       [&](int k, int row) {
         display::print_at(row, 10, display::picture("##  ", static_cast<float>(k)));
         display::print_at(row, 14, display::picture("      ##.###  ", static_cast<float>(k) * s.T));
@@ -41,20 +48,23 @@ void time_listing(const TfState& s, const display::Notes& notes) {
 }
 
 void time_data_file(const TfState& s) {
-  display::data_file_dialogue(display::DataFile{18, 0, s.time.L, time_record_fields},
+  display::data_file_dialogue(display::DataFile{.name_blanks = 18,
+                                                .first_record = 0,
+                                                .last_record = s.time.L,
+                                                .field_count = time_record_fields},
                               [&](int k, float* f) { time_record(s.time.response, s.T, k, f); });
 }
 
 // The results menu of the time response; returns when Quit is chosen.
 void time_results(TfState& s) {
-  const display::ResultsMenu menu{20,
-                                  5,
-                                  "   Do you want to see a plot, numerical data or quit?",
-                                  {{22, 10, "See Plot"},
-                                   {22, 25, "Numerical Data"},
-                                   {22, 46, "Write Data File"},
-                                   {22, 68, "Quit"}},
-                                  4};
+  const display::ResultsMenu menu{
+      .question_row = 20,
+      .question = "   Do you want to see a plot, numerical data or quit?",
+      .items = {{22, key_col, "See Plot"},
+                {22, 25, "Numerical Data"},
+                {22, 46, "Write Data File"},
+                {22, 68, "Quit"}},
+      .item_count = 4};
   // The loop of the results menu, with the notes under every showing.
   const display::Notes notes = time_notes(s.time);
   for (;;) {
@@ -78,21 +88,24 @@ void time_response(TfState& s) {
   using display::print_at;
   using display::print_line_at;
   TimeResult& t = s.time;
-  print_line_at(3, 5, "   This segment finds the time response of the closed-loop");
-  print_line_at(4, 5, "     transfer function.");
-  t.K = display::ask_number(6, 5, "   Input the controller gain  K", display::refuse_zero);
-  print_line_at(8, 5, "   Specify the type of reference input");
-  t.input = display::choose(s.menu, {{10, 10, "Step input"}, {10, 30, "Ramp input"}}) == 1
-                ? InputType::step
-                : InputType::ramp;
+  print_line_at(top_row, text_col, "   This segment finds the time response of the closed-loop");
+  print_line_at(4, text_col, "     transfer function.");
+  t.K = display::ask_number(6, text_col, "   Input the controller gain  K", display::refuse_zero);
+  print_line_at(8, text_col, "   Specify the type of reference input");
+  t.input =
+      display::choose(s.menu, {{10, key_col, "Step input"}, {10, key_col_2, "Ramp input"}}) == 1
+          ? InputType::step
+          : InputType::ramp;
   t.h = display::ask_number(
-      12, 5, t.input == InputType::step ? "   Input height of step" : "   Input slope of ramp",
+      12, text_col,
+      t.input == InputType::step ? "   Input height of step" : "   Input slope of ramp",
       display::refuse_zero);
-  print_at(14, 5, "   Select the number of points in the time response");
+  print_at(14, text_col, "   Select the number of points in the time response");
   int points = display::choose(
-      s.menu, {{16, 10, "30 points"}, {16, 30, "60 points"}, {16, 50, "90 points"}});
+      s.menu,
+      {{16, key_col, "30 points"}, {16, key_col_2, "60 points"}, {16, key_col_3, "90 points"}});
   t.L = 30 * points;
-  print_at(18, 5, "   Please wait while the response is being calculated");
+  print_at(18, text_col, "   Please wait while the response is being calculated");
   t.status = closed_loop_response_checked(loop_model(s), s.open_num, s.open_den, s.open_order, t.K,
                                           t.input, t.h, s.T, t.L, t.response);
   time_results(s);

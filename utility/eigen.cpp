@@ -11,6 +11,8 @@
 
 namespace util {
 
+using namespace display::layout;
+
 using display::free_format;
 using display::print_at;
 
@@ -19,11 +21,16 @@ void eigenvalues_dialogue(UtilState& s) {
   const char* check_heading = "   Check the elements of the A matrix";
   // One element a row from row 9 under the order question; from order 5 on the list goes on
   // on fresh pages under the title.
-  const display::MatrixForm form =
-      matrix_form(s, ") = ", 0, nullptr, {5, 9, 24, 9, 0, title, 3}, check_heading);
+  const display::MatrixForm form = matrix_form(s, ") = ", 0, nullptr,
+                                               {.first_row = 9,
+                                                .page_last_row = 24,
+                                                .next_first_row = 9,
+                                                .heading = title,
+                                                .heading_row = top_row},
+                                               check_heading);
   const int n = display::matrix_entry_and_check(form, [&] {
-    print_at(3, 5, title);
-    s.n = read_count(5, 5, "   Input the order of the matrix n ", 1, max_matrix_order, 7,
+    print_at(top_row, text_col, title);
+    s.n = read_count(5, text_col, "   Input the order of the matrix n ", 1, max_matrix_order, 7,
                      "   The order can be at most 8.");
     return s.n;
   });
@@ -37,7 +44,7 @@ void eigenvalues_dialogue(UtilState& s) {
     overflow_screen();
     return;
   }
-  print_at(3, 5, "   The eigenvalues of the matrix are");
+  print_at(top_row, text_col, "   The eigenvalues of the matrix are");
   for (int i = 1; i <= n; ++i) {
     std::string line =
         "          lambda(" + free_format(static_cast<float>(i)) + ") = " + free_format(s.re[i]);

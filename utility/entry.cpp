@@ -12,6 +12,8 @@
 
 namespace util {
 
+using namespace display::layout;
+
 namespace {
 const char* const not_whole_reason = "   The number must be a whole number.";
 }
@@ -19,8 +21,15 @@ const char* const not_whole_reason = "   The number must be a whole number.";
 int read_count(int row, int col, std::string_view question, int lo, int hi, int reason_row,
                std::string_view too_big, std::string_view prompt) {
   std::string question_text(question), too_big_text(too_big), prompt_text(prompt);
-  return display::read_order({row, question_text.c_str(), lo, hi, reason_row, too_big_text.c_str(),
-                              col, prompt_text.c_str(), not_whole_reason});
+  return display::read_order({.row = row,
+                              .prompt = question_text.c_str(),
+                              .min_order = lo,
+                              .max_order = hi,
+                              .reason_row = reason_row,
+                              .reason = too_big_text.c_str(),
+                              .col = col,
+                              .entry_prompt = prompt_text.c_str(),
+                              .not_whole = not_whole_reason});
 }
 
 std::string picture_row(int col, std::string_view pic, const float* values, int count) {
@@ -55,28 +64,33 @@ display::Notes check_notes(const Checked& result) {
 
 void overflow_screen() {
   display::print_note(3, display::note_overflow);
-  display::menu_continue(5);
+  display::menu_continue(message_key_row);
 }
 
-display::ListPaging matrix_pages(const char* heading) { return {5, 5, 24, 5, 27, heading, 3}; }
+display::ListPaging matrix_pages(const char* heading) {
+  return {.first_row = 5,
+          .page_last_row = 24,
+          .next_first_row = 5,
+          .continue_row = page_key_row,
+          .heading = heading,
+          .heading_row = top_row};
+}
 
 display::MatrixForm matrix_form(UtilState& s, const char* close, int entry_heading_row,
                                 const char* entry_heading, const display::ListPaging& entry,
                                 const char* check_heading) {
-  return {"          A(",
-          close,
-          &s.A,
-          entry_heading_row,
-          entry_heading,
-          entry,
-          false,
-          3,
-          check_heading,
-          matrix_pages(check_heading),
-          0,
-          2,
-          "   Want to correct them?",
-          display::Answer::no};
+  return {.prefix = "          A(",
+          .close = close,
+          .values = &s.A,
+          .entry_heading_row = entry_heading_row,
+          .entry_heading = entry_heading,
+          .entry = entry,
+          .check_heading_row = top_row,
+          .check_heading = check_heading,
+          .check = matrix_pages(check_heading),
+          .yes_no_gap = 2,
+          .question = "   Want to correct them?",
+          .default_answer = display::Answer::no};
 }
 
 }  // namespace util

@@ -16,6 +16,8 @@
 
 namespace util {
 
+using namespace display::layout;
+
 using display::free_format;
 using display::print_at;
 
@@ -29,15 +31,15 @@ std::string plain(float v) { return display::data_format(v); }
 // system within the 8 x 8 store.
 void read_counts(PartialFractions& p) {
   const int count_reason_row = 26;
-  p.n0 = read_count(20, 5, "", 0, max_roots_at_one, count_reason_row,
+  p.n0 = read_count(20, text_col, "", 0, max_roots_at_one, count_reason_row,
                     "   At most 4 roots at z = 1 can be expanded (terms 1, k, k^2, k^3).",
                     "   No. of roots at z=1, n0 = ");
   int n1_max = max_pf_coefficients - p.n0;
-  p.n1 = read_count(22, 5, "", 0, n1_max, count_reason_row,
+  p.n1 = read_count(22, text_col, "", 0, n1_max, count_reason_row,
                     "   At most 8 coefficients: n1 can be at most" + ff(n1_max) + "here.",
                     "   No. of other real roots n1 = ");
   int n2_max = (max_pf_coefficients - p.n0 - p.n1) / 2;
-  p.n2 = read_count(24, 5, "", 0, n2_max, count_reason_row,
+  p.n2 = read_count(24, text_col, "", 0, n2_max, count_reason_row,
                     "   At most 8 coefficients: n2 can be at most" + ff(n2_max) + "here.",
                     "   No. of quadratic factors n2 = ");
 }
@@ -51,12 +53,12 @@ void read_factors(PartialFractions& p, int M) {
   if (last_point > 2) points += ", 1.2, ..., " + plain(p.z[last_point]);
   display::clear_inside();
   if (p.n1 != 0) {
-    print_at(3, 5, "   For real roots factors are of the form (z - b(i))");
+    print_at(top_row, text_col, "   For real roots factors are of the form (z - b(i))");
     const int reason_row = 5 + p.n1;
     bool reason_shown = false;
     for (int i = 1; i <= p.n1; ++i) {
       for (;;) {
-        p.b[i] = display::read_number_at(4 + i, 5, "          b(" + ff(i) + ")=");
+        p.b[i] = display::read_number_at(4 + i, text_col, "          b(" + ff(i) + ")=");
         if (sample_point_at_root(p.z, last_point, p.b[i]) == 0) break;
         display::show_refusal(reason_row,
                               "   b(" + ff(i) + ") cannot be a sample point of F(z): " + points);
@@ -69,15 +71,15 @@ void read_factors(PartialFractions& p, int M) {
     }
   }
   if (p.n2 != 0) {
-    print_at(6 + p.n1, 5, "   For complex conjugate roots factors are of the form");
-    print_at(7 + p.n1, 5, "   (z^2 - c(i)*z + d(i))     d(i)>0");
+    print_at(6 + p.n1, text_col, "   For complex conjugate roots factors are of the form");
+    print_at(7 + p.n1, text_col, "   (z^2 - c(i)*z + d(i))     d(i)>0");
     const int reason_row = 9 + p.n1 + 2 * p.n2;
     bool reason_shown = false;
     for (int i = 1; i <= p.n2; ++i) {
       int c_row = 6 + p.n1 + 2 * i;
       for (;;) {
-        float c = display::read_number_at(c_row, 5, "          c(" + ff(i) + ")=");
-        float d = display::ask_number(c_row + 1, 5,
+        float c = display::read_number_at(c_row, text_col, "          c(" + ff(i) + ")=");
+        float d = display::ask_number(c_row + 1, text_col,
                                       "          d(" + ff(i) + ")=", display::refuse_not_positive);
         p.c[i] = c;
         p.d[i] = d;
@@ -106,13 +108,13 @@ void read_factors(PartialFractions& p, int M) {
 // M = 8 a delta term would make a ninth coefficient: both are refused at h(0).
 void read_numerator(PartialFractions& p, int M) {
   display::clear_inside();
-  print_at(3, 5, "   The numerator is of the form");
-  print_at(5, 5, "     h(" + ff(M) + ")*z^" + ff(M) + " + . . . + h(1)*z + h(0)");
-  print_at(7, 5, "   Input the numerator coefficients");
+  print_at(top_row, text_col, "   The numerator is of the form");
+  print_at(5, text_col, "     h(" + ff(M) + ")*z^" + ff(M) + " + . . . + h(1)*z + h(0)");
+  print_at(7, text_col, "   Input the numerator coefficients");
   const int reason_row = 11 + M;
   bool reason_shown = false;
   for (;;) {
-    p.h[0] = display::read_number_at(9, 5, "          h( 0 )=");
+    p.h[0] = display::read_number_at(9, text_col, "          h( 0 )=");
     const H0Rule rule = numerator_h0_rule(M, p.h[0]);
     if (rule == H0Rule::zero_without_roots) {
       display::show_refusal(reason_row, "   F(z) = h(0) with no roots: h(0) cannot be zero.");
@@ -125,15 +127,16 @@ void read_numerator(PartialFractions& p, int M) {
     reason_shown = true;
   }
   if (reason_shown) display::blank_rows(reason_row, reason_row);
-  display::enter_elements({"          h(", ")=", &p.h[0], 1, M, 0, 0},
-                          {5, 10, 0, 0, 0, nullptr, 0});
+  display::enter_elements(
+      {.prefix = "          h(", .close = ")=", .values = &p.h[0], .first = 1, .last = M},
+      {.first_row = 10});
 }
 
 // The terms one a line, two rows apart from row 5 on; returns the number of lines.
 int show_equation(const UtilState& s, int N) {
   display::clear_inside();
-  print_at(3, 5, "   The inverse transform sequence is");
-  print_at(5, 5, "      f(k*T) = ");
+  print_at(top_row, text_col, "   The inverse transform sequence is");
+  print_at(5, text_col, "      f(k*T) = ");
   int L = 0;
   for (const std::string& term : inverse_sequence_terms(s.pf, s.x, N))
     print_at(2 * L++ + 5, 20, term);
@@ -144,15 +147,15 @@ int show_equation(const UtilState& s, int N) {
 
 void inverse_z_transform(UtilState& s) {
   display::clear_inside();
-  print_at(3, 5, "   This segment inverts z-transforms by partial fraction");
-  print_at(4, 5, "   expansion.");
-  print_at(6, 5, "   The denominator must be in factored form with:");
-  print_at(8, 5, "    (A)-Real roots at z = 1 giving a factor of the form");
-  print_at(10, 5, "       (z - 1)^n0");
-  print_at(12, 5, "    (B)-Real distinct roots with factors of the form");
-  print_at(14, 5, "       (z - b(i))    i = 1...n1");
-  print_at(16, 5, "    (C)-Complex conjugate roots left in the quadratic form");
-  print_at(18, 5, "       (z^2 - c(i)*z + d(i))    i=1...n2");
+  print_at(top_row, text_col, "   This segment inverts z-transforms by partial fraction");
+  print_at(4, text_col, "   expansion.");
+  print_at(6, text_col, "   The denominator must be in factored form with:");
+  print_at(8, text_col, "    (A)-Real roots at z = 1 giving a factor of the form");
+  print_at(10, text_col, "       (z - 1)^n0");
+  print_at(12, text_col, "    (B)-Real distinct roots with factors of the form");
+  print_at(14, text_col, "       (z - b(i))    i = 1...n1");
+  print_at(16, text_col, "    (C)-Complex conjugate roots left in the quadratic form");
+  print_at(18, text_col, "       (z^2 - c(i)*z + d(i))    i=1...n2");
   PartialFractions& p = s.pf;
   read_counts(p);
   const int M = coefficient_count(p);
@@ -168,8 +171,8 @@ void inverse_z_transform(UtilState& s) {
   s.singular = result.shown == Shown::singular;
   display::clear_inside();
   if (s.singular) {
-    print_at(3, 5, expansion_singular_line);
-    display::menu_continue(5);
+    print_at(top_row, text_col, expansion_singular_line);
+    display::menu_continue(message_key_row);
     return;
   }
 
@@ -181,7 +184,8 @@ void inverse_z_transform(UtilState& s) {
     // note, then the plot question.
     notes.add(display::note_overflow);
   } else {
-    if (display::ask_yes_no(3, 5, "   Do you want the equation of the inverse sequence?",
+    if (display::ask_yes_no(top_row, top_row + answer_gap,
+                            "   Do you want the equation of the inverse sequence?",
                             display::Answer::yes)) {
       L = show_equation(s, N);
     } else {
@@ -195,20 +199,20 @@ void inverse_z_transform(UtilState& s) {
   // on row 25).
   display::print_notes(first_note_row, notes);
   const int question_row = display::row_after_notes(first_note_row, notes, 2 * L + 5);
-  if (!display::ask_yes_no(question_row, question_row + 2,
+  if (!display::ask_yes_no(question_row, question_row + answer_gap,
                            "   Do you want a plot of the inverse sequence?",
                            display::Answer::yes)) {
     return;
   }
 
   display::clear_inside();
-  print_at(3, 5, "   How many points in time do you want?");
-  int choice =
-      display::choose(s.menu, {{5, 12, "30 Points"}, {5, 27, "60 Points"}, {5, 42, "90 Points"}});
+  print_at(top_row, text_col, "   How many points in time do you want?");
+  int choice = display::choose(
+      s.menu, {{5, menu_col, "30 Points"}, {5, 27, "60 Points"}, {5, 42, "90 Points"}});
   const int P = 30 * choice;
-  s.T = display::read_number_at(7, 5,
+  s.T = display::read_number_at(7, text_col,
                                 "   Input the sampling interval T (use 1 if it doesn't matter)");
-  print_at(9, 5, "   Don't be impatient I'm calculating!!");
+  print_at(9, text_col, "   Don't be impatient I'm calculating!!");
   // The sum of the terms in 32-bit, judged sample by sample against the long division of F(z):
   // the plot carries the sequence's own notes.
   const Checked sequence = checked_sequence(p, s.x, P, s.f);

@@ -13,6 +13,8 @@
 
 namespace util {
 
+using namespace display::layout;
+
 using display::Answer;
 using display::print_at;
 
@@ -21,8 +23,8 @@ namespace {
 // The screen of a singular matrix; true when it was shown.
 bool singular_screen(bool singular) {
   if (!singular) return false;
-  print_at(3, 5, matrix_singular_line);
-  display::menu_continue(5);
+  print_at(top_row, text_col, matrix_singular_line);
+  display::menu_continue(message_key_row);
   return true;
 }
 
@@ -30,23 +32,38 @@ bool singular_screen(bool singular) {
 
 void linear_equations(UtilState& s) {
   display::clear_inside();
-  print_at(3, 5, "   This segment will solve a set of linear equations given");
-  print_at(4, 5, "   in matrix form");
-  print_at(6, 5, "               A*x=y");
-  const int n = read_count(8, 5, "   Input the number of equations", 1, max_matrix_order, 10,
+  print_at(top_row, text_col, "   This segment will solve a set of linear equations given");
+  print_at(4, text_col, "   in matrix form");
+  print_at(6, text_col, "               A*x=y");
+  const int n = read_count(8, text_col, "   Input the number of equations", 1, max_matrix_order, 10,
                            "   At most 8 equations can be solved here.");
   s.n = n;
 
   const char* entry_heading = "   Input the elements of the A matrix in row order";
   const char* check_heading = "   Check matrix values";
-  const display::MatrixForm form =
-      matrix_form(s, ")=", 3, entry_heading, {5, 5, 24, 5, 0, entry_heading, 3}, check_heading);
+  const display::MatrixForm form = matrix_form(s, ")=", top_row, entry_heading,
+                                               {.first_row = 5,
+                                                .page_last_row = 24,
+                                                .next_first_row = 5,
+                                                .heading = entry_heading,
+                                                .heading_row = top_row},
+                                               check_heading);
   display::matrix_entry_and_check(form, [n] { return n; });
 
-  display::vector_entry_and_check({"          y(", ")=", ")= ", &s.y[0], 1, n, 3,
-                                   "   Input the elements of the right hand vector y",
-                                   "   Check vector values", 2, 2, 3, "   Want to correct them?",
-                                   Answer::no});
+  display::vector_entry_and_check({.prefix = "          y(",
+                                   .close = ")=",
+                                   .check_close = ")= ",
+                                   .values = &s.y[0],
+                                   .first = 1,
+                                   .last = n,
+                                   .heading_row = top_row,
+                                   .heading = "   Input the elements of the right hand vector y",
+                                   .check_heading = "   Check vector values",
+                                   .check_gap = 2,
+                                   .question_gap = 2,
+                                   .yes_no_gap = 3,
+                                   .question = "   Want to correct them?",
+                                   .default_answer = Answer::no});
 
   // Solved on copies, the solution judged by the library's check on the stored system.
   const Checked result = checked_solution(s.A, s.y, n, s.x);
@@ -58,8 +75,10 @@ void linear_equations(UtilState& s) {
     overflow_screen();
     return;
   }
-  print_at(3, 5, "   The solution vector is");
-  display::check_elements({"          x(", ")=", &s.x[0], 1, n, 0, 0}, {5, 5, 0, 0, 0, nullptr, 0});
+  print_at(top_row, text_col, "   The solution vector is");
+  display::check_elements(
+      {.prefix = "          x(", .close = ")=", .values = &s.x[0], .first = 1, .last = n},
+      {.first_row = 5});
   display::continue_after_notes(6 + n, check_notes(result), 6 + n);
 }
 
@@ -67,11 +86,16 @@ void invert_matrix_dialogue(UtilState& s) {
   const char* entry_heading = "   Input the elements of the matrix to be inverted in row order";
   const char* check_heading = "   Check the elements of the A matrix";
   const char* result_heading = "   The elements of the inverted matrix are";
-  const display::MatrixForm form =
-      matrix_form(s, ") = ", 7, entry_heading, {5, 9, 24, 9, 0, entry_heading, 7}, check_heading);
+  const display::MatrixForm form = matrix_form(s, ") = ", 7, entry_heading,
+                                               {.first_row = 9,
+                                                .page_last_row = 24,
+                                                .next_first_row = 9,
+                                                .heading = entry_heading,
+                                                .heading_row = 7},
+                                               check_heading);
   const int n = display::matrix_entry_and_check(form, [&] {
-    print_at(3, 5, "   This segment will invert a real nxn matrix");
-    s.n = read_count(5, 5, "   Input the order of the matrix n", 1, max_matrix_order, 7,
+    print_at(top_row, text_col, "   This segment will invert a real nxn matrix");
+    s.n = read_count(5, text_col, "   Input the order of the matrix n", 1, max_matrix_order, 7,
                      "   The order can be at most 8.");
     return s.n;
   });
@@ -85,10 +109,16 @@ void invert_matrix_dialogue(UtilState& s) {
     overflow_screen();
     return;
   }
-  print_at(3, 5, result_heading);
+  print_at(top_row, text_col, result_heading);
   // The notes on every page, above its Continue; on the last one under its last line.
   const display::Notes notes = check_notes(result);
-  int last = display::check_elements({"          Ainv(", ") = ", &s.Ainv[0][0], 1, n, n, 11},
+  int last = display::check_elements({.prefix = "          Ainv(",
+                                      .close = ") = ",
+                                      .values = &s.Ainv[0][0],
+                                      .first = 1,
+                                      .last = n,
+                                      .columns = n,
+                                      .stride = numeric::max_order + 1},
                                      matrix_pages(result_heading), notes);
   display::continue_after_notes(last + 2, notes, last + 2);
 }

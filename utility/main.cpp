@@ -7,19 +7,21 @@
 
 namespace util {
 
+using namespace display::layout;
+
 void utility_menu(UtilState& s) {
   for (;;) {
     display::clear_inside();
-    display::print_line_at(3, 5, "                UTILITY PROGRAM MENU");
-    int k =
-        display::choose(s.menu, {{5, 12, "Multiply two polynomials"},
-                                 {8, 12, "Find roots and factors of a polynomial"},
-                                 {11, 12, "Find inverse z-transform by partial fraction expansion"},
-                                 {14, 12, "Solve a set of linear equations"},
-                                 {17, 12, "Invert a matrix"},
-                                 {20, 12, "Calculate digital filter frequency response"},
-                                 {23, 12, "Find eigenvalues of a matrix"},
-                                 {26, 12, "Quit"}});
+    display::print_line_at(top_row, text_col, "                UTILITY PROGRAM MENU");
+    int k = display::choose(
+        s.menu, {{5, menu_col, "Multiply two polynomials"},
+                 {8, menu_col, "Find roots and factors of a polynomial"},
+                 {11, menu_col, "Find inverse z-transform by partial fraction expansion"},
+                 {14, menu_col, "Solve a set of linear equations"},
+                 {17, menu_col, "Invert a matrix"},
+                 {20, menu_col, "Calculate digital filter frequency response"},
+                 {23, menu_col, "Find eigenvalues of a matrix"},
+                 {26, menu_col, "Quit"}});
     switch (k) {
       case 1: multiply_polynomials(s); break;
       case 2: roots_and_factors(s); break;

@@ -11,6 +11,8 @@
 
 namespace util {
 
+using namespace display::layout;
+
 using display::free_format;
 using display::print_at;
 
@@ -22,23 +24,27 @@ void multiply_polynomials(UtilState& s) {
   }
 
   display::clear_inside();
-  print_at(3, 5, "   The first polynomial is of the form");
-  print_at(5, 5, "         c(n)*z^n + c(n-1)*z^(n-1) +...+ c(1)*z + c(0)");
+  print_at(top_row, text_col, "   The first polynomial is of the form");
+  print_at(5, text_col, "         c(n)*z^n + c(n-1)*z^(n-1) +...+ c(1)*z + c(0)");
   // The product must fit the store of degree 10, and the second factor has degree 1 or more.
-  s.n = read_count(7, 5, "   Input the first polynomial degree n", 1, max_degree - 1, 9,
+  s.n = read_count(7, text_col, "   Input the first polynomial degree n", 1, max_degree - 1, 9,
                    "   The degree n can be at most 9, so that n + m is at most 10.");
-  print_at(9, 5, "   Input the first polynomial coefficients");
-  display::enter_elements({"     c(", ")=", &s.c[0], 0, s.n, 0, 0}, {5, 11, 0, 0, 0, nullptr, 0});
+  print_at(9, text_col, "   Input the first polynomial coefficients");
+  display::enter_elements(
+      {.prefix = "     c(", .close = ")=", .values = &s.c[0], .first = 0, .last = s.n},
+      {.first_row = 11});
 
   display::clear_inside();
-  print_at(3, 5, "   The second polynomial is of the form");
-  print_at(5, 5, "         d(m)*z^m + d(m-1)*z^(m-1) +...+ d(1)*z + d(0)");
+  print_at(top_row, text_col, "   The second polynomial is of the form");
+  print_at(5, text_col, "         d(m)*z^m + d(m-1)*z^(m-1) +...+ d(1)*z + d(0)");
   int m_max = max_degree - s.n;
   std::string too_big = "   The degree m can be at most" + free_format(static_cast<float>(m_max)) +
                         "here, so that n + m is at most 10.";
-  s.m = read_count(7, 5, "   Input the second polynomial degree m", 1, m_max, 9, too_big);
-  print_at(9, 5, "   Input the second polynomial coefficients");
-  display::enter_elements({"     d(", ")=", &s.d[0], 0, s.m, 0, 0}, {5, 11, 0, 0, 0, nullptr, 0});
+  s.m = read_count(7, text_col, "   Input the second polynomial degree m", 1, m_max, 9, too_big);
+  print_at(9, text_col, "   Input the second polynomial coefficients");
+  display::enter_elements(
+      {.prefix = "     d(", .close = ")=", .values = &s.d[0], .first = 0, .last = s.m},
+      {.first_row = 11});
 
   const int nm = s.n + s.m;
   const Checked result = checked_product(s.c, s.n, s.d, s.m, s.a);
@@ -48,14 +54,14 @@ void multiply_polynomials(UtilState& s) {
     overflow_screen();
     return;
   }
-  print_at(3, 5, "   The product polynomial is");
+  print_at(top_row, text_col, "   The product polynomial is");
   std::string degree = free_format(static_cast<float>(nm));
-  print_at(5, 5, "         a(" + degree + ")*z^" + degree + " +...+ a(1)*z + a(0)");
-  print_at(7, 5, "   where the polynomial coefficients are");
-  print_at(9, 5, "       Product poly.   Polynomial 1  Polynomial 2");
-  print_at(10, 5, " k           a(k)          c(k)          d(k)");
+  print_at(5, text_col, "         a(" + degree + ")*z^" + degree + " +...+ a(1)*z + a(0)");
+  print_at(7, text_col, "   where the polynomial coefficients are");
+  print_at(9, text_col, "       Product poly.   Polynomial 1  Polynomial 2");
+  print_at(10, text_col, " k           a(k)          c(k)          d(k)");
   for (int k = 0; k <= nm; ++k) {
-    print_at(11 + k, 5, free_format(static_cast<float>(k)));
+    print_at(11 + k, text_col, free_format(static_cast<float>(k)));
     const float values[3] = {s.a[k], s.c[k], s.d[k]};
     print_at(11 + k, 14, picture_row(14, "  ##.####     ", values, 3));
   }

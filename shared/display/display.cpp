@@ -277,14 +277,14 @@ void restore_rows() {
 
 void show_refusal(int row, std::string_view text) {
   clear_refusal();
-  blank_row(row, 4, 70);
-  print_at(row, 5, text);
+  blank_row(row, blank_col, row_blanks);
+  print_at(row, text_col, text);
   state.refusal_row = row;
 }
 
 void clear_refusal() {
   if (state.refusal_row == 0) return;
-  blank_row(state.refusal_row, 4, 70);
+  blank_row(state.refusal_row, blank_col, row_blanks);
   state.refusal_row = 0;
 }
 

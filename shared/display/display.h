@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "display/layout.h"
 #include "text/notes.h"
 #include "text/numbers.h"
 
@@ -46,17 +47,7 @@ void circle(float x, float y, float r, int colour = 7);
 void arc(float x, float y, float r, float a0, float a1, int colour = 7);
 void paint(float x, float y, int fill, int border);
 
-// [SECTION] Layout of the text rows
-// The frame's band covers text row 30 (and row 1, columns 1..2 and 79..80), so row 29 is the
-// last row inside it. A menu item's key box on row r also covers the lower part of row r - 1;
-// on row 29 it reaches into the band, and the frame is drawn again when the menu is done (by
-// the menu selector; a paged list whose Continue stands there draws it when the list is done).
-// A dialogue asks these whether its rows still fit before it writes them.
-constexpr int last_row = 29;
-// True when a text, a typed number or a menu item on row stays inside the frame.
-constexpr bool fits(int row) { return row <= last_row; }
-// The last text row that a key box on key_row leaves whole.
-constexpr int row_above_key_box(int key_row) { return key_row - 2; }
+// [SECTION] Layout of the text rows: the places that recur are named in layout.h.
 
 // [SECTION] Text: the cursor is set before each print. Text is attribute 7 on attribute 0.
 constexpr int text_colour = 7;
@@ -100,8 +91,8 @@ struct TypedText {
   bool too_long;     // more than max_line_chars characters were typed
 };
 TypedText input_text(std::string_view prompt, int more_rows, int wrap_col);
-// The reason why the last answer was refused, at (row, 5) after the row is wiped (70 blanks at
-// column 4). It stays until the next answer is taken or refused as no number, or until
+// The reason why the last answer was refused, at (row, text_col) after the row is wiped (70 blanks
+// at column 4). It stays until the next answer is taken or refused as no number, or until
 // clear_refusal; one reason is shown at a time.
 void show_refusal(int row, std::string_view text);
 void clear_refusal();

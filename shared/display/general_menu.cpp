@@ -26,12 +26,12 @@ const Entry entries[3] = {
 
 void general_main_menu(MenuTables& t, Program self) {
   clear_inside();
-  print_line_at(4, 5, " This menu controls the general operation of the program");
+  print_line_at(4, text_col, " This menu controls the general operation of the program");
   for (;;) {
-    int k = choose(t, {{8, 12, "Transfer Function Analysis and Design"},
-                       {11, 12, "State Variable Analysis and Design"},
-                       {14, 12, "General Utility Routines"},
-                       {17, 12, "Quit"}});
+    int k = choose(t, {{8, menu_col, "Transfer Function Analysis and Design"},
+                       {11, menu_col, "State Variable Analysis and Design"},
+                       {14, menu_col, "General Utility Routines"},
+                       {17, menu_col, "Quit"}});
     if (k < 1 || k > 3) platform::platform_exit(0);
     const Entry& e = entries[k - 1];
     if (e.program == self) return;
@@ -39,8 +39,8 @@ void general_main_menu(MenuTables& t, Program self) {
     platform::start_program(e.file, reason);
     // The start failed: the menu stays with the platform's one-line reason ("Cannot start
     // vlm36: No such file or directory"), and the user can choose again.
-    blank_row(20, 5, 74);
-    print_at(20, 5, reason.substr(0, 74));
+    blank_row(20, text_col, 74);
+    print_at(20, text_col, reason.substr(0, 74));
   }
 }
 

@@ -130,16 +130,15 @@ int choose(MenuTables& t, std::initializer_list<MenuItem> items) {
   return t.menu_choice == "0" ? 10 : t.menu_choice[0] - '0';
 }
 
-void menu_continue(float row) {
+void menu_continue(int row) {
   MenuTables t;
-  choose(t, {{round_index(row), 10, "Continue"}});
+  choose(t, {{row, key_col, "Continue"}});
 }
 
-void menu_yes_no(float row, const std::string& default_answer, std::string& answer) {
+void menu_yes_no(int row, const std::string& default_answer, std::string& answer) {
   MenuTables t;
-  int r = round_index(row);
   bool yes_first = default_answer == "y" || default_answer == "Y";
-  choose(t, {{r, 10, yes_first ? "Yes" : "No"}, {r, 30, yes_first ? "No" : "Yes"}});
+  choose(t, {{row, key_col, yes_first ? "Yes" : "No"}, {row, key_col_2, yes_first ? "No" : "Yes"}});
   answer = t.menu_choice;
 }
 

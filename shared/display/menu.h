@@ -25,10 +25,12 @@ void draw_menu_item(int row, int col, const std::string& key, const std::string&
 void track_menu_pointer(ItemPos& item_pos, const std::string* item_keys, int16_t item_count, int x,
                         int y);
 
-// One "Continue" item at (row, 10); returns when it is chosen.
-void menu_continue(float row);
-// "Yes"/"No" at (row, 10) and (row, 30), the default on the left; answer "1" (left) or "2".
-void menu_yes_no(float row, const std::string& default_answer, std::string& answer);
+// One "Continue" item at (row, key_col); returns when it is chosen. Rows are whole: no screen
+// places a key box between two rows.
+void menu_continue(int row);
+// "Yes"/"No" at (row, key_col) and (row, key_col_2), the default on the left; answer "1" (left)
+// or "2".
+void menu_yes_no(int row, const std::string& default_answer, std::string& answer);
 
 // Convenience over menu_select: fills the tables with the items (rows, columns, texts; keys
 // from the key label table, states normal), shows the menu and returns the chosen digit 1..n.

@@ -37,12 +37,12 @@ void restore_screen() {
 }
 
 void blank_rows(int first, int last) {
-  for (int r = first; r <= last; ++r) blank_row(r, 4, 70);
+  for (int r = first; r <= last; ++r) blank_row(r, blank_col, row_blanks);
 }
 
 void continue_after_notes(int first_row, const Notes& notes, int key_row) {
   print_notes(first_row, notes);
-  menu_continue(static_cast<float>(row_after_notes(first_row, notes, key_row)));
+  menu_continue(row_after_notes(first_row, notes, key_row));
 }
 
 // [SECTION] Numbers read in place
@@ -91,9 +91,9 @@ int read_order(const OrderPrompt& p) {
 // [SECTION] Yes/No question
 
 bool ask_yes_no(int question_row, int yes_no_row, const char* question, Answer default_answer) {
-  print_at(question_row, 5, question);
+  print_at(question_row, text_col, question);
   std::string answer;
-  menu_yes_no(static_cast<float>(yes_no_row), default_answer == Answer::yes ? "y" : "n", answer);
+  menu_yes_no(yes_no_row, default_answer == Answer::yes ? "y" : "n", answer);
   return default_answer == Answer::yes ? answer == "1" : answer == "2";
 }
 
@@ -137,10 +137,10 @@ int walk_list(const ElementList& l, const ListPaging& p, const Notes& notes, Wri
       last_row = row;
       if (page_last_row > 0 && row >= page_last_row) {
         if (paged_notes) print_notes(notes_row, notes);
-        if (p.continue_row > 0) menu_continue(static_cast<float>(p.continue_row));
+        if (p.continue_row > 0) menu_continue(p.continue_row);
         band_reached = band_reached || p.continue_row >= display::last_row;
         clear_inside();
-        if (p.heading != nullptr) print_line_at(p.heading_row, 5, p.heading);
+        if (p.heading != nullptr) print_line_at(p.heading_row, text_col, p.heading);
         row = p.next_first_row;
         last_row = row - 1;
       } else {
@@ -189,14 +189,18 @@ int entry_and_check(const EntryCheckForm& form, int* question_row) {
     for (int g = 0; g < groups; ++g) {
       const ElementGroup& group = form.group[g];
       if (paged && g > 0) {
-        menu_continue(28);
+        menu_continue(foot_key_row);
         new_page();
         row = form.heading_row;
       }
       heading_row[g] = row;
-      print_line_at(row, 5, group.heading);
-      list[g] = ElementList{group.prefix, form.close, group.values, 0, n - 1 + group.extra, 0, 0};
-      enter_elements(list[g], ListPaging{form.col, row + 1, 0, 0, 0, nullptr, 0});
+      print_line_at(row, text_col, group.heading);
+      list[g] = ElementList{.prefix = group.prefix,
+                            .close = form.close,
+                            .values = group.values,
+                            .first = 0,
+                            .last = n - 1 + group.extra};
+      enter_elements(list[g], ListPaging{.col = form.col, .first_row = row + 1});
       row += 1 + (n + group.extra);
     }
     // The check listing over the same rows (or pages): each row wiped first, so that no part
@@ -204,17 +208,18 @@ int entry_and_check(const EntryCheckForm& form, int* question_row) {
     int last_row = row - 1;
     for (int g = 0; g < groups; ++g) {
       if (paged) {
-        if (g > 0) menu_continue(28);
+        if (g > 0) menu_continue(foot_key_row);
         new_page();
       }
       const ElementGroup& group = form.group[g];
       blank_rows(heading_row[g], heading_row[g] + n + group.extra);
-      print_line_at(heading_row[g], 5, group.check_heading);
+      print_line_at(heading_row[g], text_col, group.check_heading);
       last_row =
-          check_elements(list[g], ListPaging{form.col, heading_row[g] + 1, 0, 0, 0, nullptr, 0});
+          check_elements(list[g], ListPaging{.col = form.col, .first_row = heading_row[g] + 1});
     }
     if (question_row != nullptr) *question_row = last_row + 1;
-    if (!ask_yes_no(last_row + 1, last_row + 3, "   Want to correct them? ", form.default_answer)) {
+    if (!ask_yes_no(last_row + 1, last_row + 1 + answer_gap, "   Want to correct them? ",
+                    form.default_answer)) {
       return n;
     }
     if (paged) {
@@ -228,7 +233,11 @@ int entry_and_check(const EntryCheckForm& form, int* question_row) {
 // [SECTION] Vector entry and check
 
 void vector_entry_and_check(const VectorForm& form) {
-  const ElementList entry{form.prefix, form.close, form.values, form.first, form.last, 0, 0};
+  const ElementList entry{.prefix = form.prefix,
+                          .close = form.close,
+                          .values = form.values,
+                          .first = form.first,
+                          .last = form.last};
   ElementList check = entry;
   if (form.check_close != nullptr) check.close = form.check_close;
   const int count = form.last - form.first + 1;
@@ -236,18 +245,18 @@ void vector_entry_and_check(const VectorForm& form) {
   for (;;) {
     clear_inside();
     if (form.header != nullptr) form.header(form.context);
-    print_line_at(form.heading_row, 5, form.heading);
-    enter_elements(entry, ListPaging{5, entry_row, 0, 0, 0, nullptr, 0});
+    print_line_at(form.heading_row, text_col, form.heading);
+    enter_elements(entry, ListPaging{.first_row = entry_row});
     int check_heading_row = entry_row + count - 1 + form.check_gap;
     int question_row = check_heading_row + 2 + count - 1 + form.question_gap;
     if (!fits(question_row + form.yes_no_gap)) {
       // The listing would run into the band: it goes on a page of its own.
       clear_inside();
-      check_heading_row = 3;
+      check_heading_row = top_row;
       question_row = check_heading_row + 2 + count - 1 + form.question_gap;
     }
-    print_line_at(check_heading_row, 5, form.check_heading);
-    check_elements(check, ListPaging{5, check_heading_row + 2, 0, 0, 0, nullptr, 0});
+    print_line_at(check_heading_row, text_col, form.check_heading);
+    check_elements(check, ListPaging{.first_row = check_heading_row + 2});
     if (!ask_yes_no(question_row, question_row + form.yes_no_gap, form.question,
                     form.default_answer)) {
       return;
@@ -261,15 +270,22 @@ int matrix_entry_and_check(const MatrixForm& form, MatrixIntro intro, void* cont
   for (;;) {
     clear_inside();
     const int n = intro(context);
-    const ElementList list{form.prefix, form.close, &(*form.values)[0][0], 1,
-                           n,           n,          numeric::max_order + 1};
-    if (form.entry_heading != nullptr) print_line_at(form.entry_heading_row, 5, form.entry_heading);
+    const ElementList list{.prefix = form.prefix,
+                           .close = form.close,
+                           .values = &(*form.values)[0][0],
+                           .first = 1,
+                           .last = n,
+                           .columns = n,
+                           .stride = numeric::max_order + 1};
+    if (form.entry_heading != nullptr) {
+      print_line_at(form.entry_heading_row, text_col, form.entry_heading);
+    }
     int last = enter_elements(list, form.entry);
-    if (form.continue_after_entry) menu_continue(static_cast<float>(last + 2));
+    if (form.continue_after_entry) menu_continue(last + 2);
     clear_inside();
-    print_line_at(form.check_heading_row, 5, form.check_heading);
+    print_line_at(form.check_heading_row, text_col, form.check_heading);
     last = check_elements(list, form.check);
-    if (form.continue_after_check > 0) menu_continue(static_cast<float>(form.continue_after_check));
+    if (form.continue_after_check > 0) menu_continue(form.continue_after_check);
     if (!ask_yes_no(last + 2, last + 2 + form.yes_no_gap, form.question, form.default_answer)) {
       return n;
     }
@@ -348,7 +364,7 @@ void numeric_listing(const Listing& l, ListingHeading heading, ListingLine line,
     const bool with_continue = page < pages || l.continue_after_last;
     const int notes_end = with_continue ? notes_end_row(l) : last_notes_end_row(l);
     print_notes(notes_end - notes.count + 1, notes);
-    if (with_continue) menu_continue(static_cast<float>(l.continue_row));
+    if (with_continue) menu_continue(l.continue_row);
   }
 }
 
@@ -357,7 +373,10 @@ void numeric_listing(const Listing& l, ListingHeading heading, ListingLine line,
 namespace {
 
 constexpr const char* error_line = "Incorrect drive specified or no disk in the drive.";
-// The name is typed at (9, 11) and may go on at (10, name_col): 68 characters on each row.
+// The name is typed after the prompt's blank at (name_row, prompt_col), from column 11 on,
+// and may go on at (name_row + 1, name_col): 68 characters on each row.
+constexpr int name_row = 9;
+constexpr int prompt_col = 10;
 constexpr int name_col = 11;
 constexpr size_t name_cells_first_row = 68;
 constexpr const char* name_too_long = "The name is longer than the two rows above hold.";
@@ -428,18 +447,20 @@ int write_data_file(const std::string& path, const DataFile& f, DataRecord recor
 
 bool data_file_dialogue(const DataFile& f, DataRecord record, void* context) {
   clear_inside();
-  print_at(3, 5, "For this data file a .txt extension will be assigned automatically.");
-  print_at(5, 5, "Input the drive:\\directory\\filename without an extension");
-  print_at(7, 5, "The \\directory may be omitted if you want to write to the root directory");
+  print_at(top_row, text_col,
+           "For this data file a .txt extension will be assigned automatically.");
+  print_at(5, text_col, "Input the drive:\\directory\\filename without an extension");
+  print_at(7, text_col,
+           "The \\directory may be omitted if you want to write to the root directory");
   size_t previous = 0;
   bool error_shown = false;
   for (;;) {
     // The blanks of this screen, or more if the previous answer was longer (up to column 78);
     // a name that went on to row 10 is wiped there too.
     int blanks = std::max(f.name_blanks, static_cast<int>(std::min<size_t>(previous + 1, 69)));
-    blank_row(9, 10, std::min(blanks, 69));
-    if (previous > name_cells_first_row) blank_row(10, name_col, 79 - name_col);
-    locate(9, 10);
+    blank_row(name_row, prompt_col, std::min(blanks, 69));
+    if (previous > name_cells_first_row) blank_row(name_row + 1, name_col, 79 - name_col);
+    locate(name_row, prompt_col);
     const TypedText typed = input_text(" ", 1, name_col);
     previous = typed.text.size();
     std::string path;
@@ -458,8 +479,8 @@ bool data_file_dialogue(const DataFile& f, DataRecord record, void* context) {
     // name's outcome only.
     if (error_shown) blank_rows(11, 12);
     if (valid && write_data_file(path, f, record, context, reason) == 0) break;
-    print_at(11, 5, error_line);
-    print_at(12, 5, reason.substr(0, 70));
+    print_at(11, text_col, error_line);
+    print_at(12, text_col, reason.substr(0, 70));
     error_shown = true;
   }
   menu_continue(13);

@@ -50,7 +50,7 @@ void continue_after_notes(int first_row, const Notes& notes, int key_row);
 float read_number_at(int row, int col, std::string_view question, std::string_view prompt = " ");
 
 // ask_number: read_number_at until refuse(value) returns null. A refusal returns "" to ask
-// again without a word, or a one-line reason, which is shown at (reason_row, 5) (when that
+// again without a word, or a one-line reason, which is shown at (reason_row, text_col) (when that
 // is not 0) by show_refusal: it stays while the next answer is typed and goes when that
 // answer is taken or refused for another reason. The sampling interval of a plant:
 //   s.T = ask_number(base + 2, 5, "   Input the sampling interval T in sec.",
@@ -81,18 +81,18 @@ const char* refuse_zero(float v);          // gains, heights: asked again while 
 // whole number from min_order to max_order. Not whole: no message unless not_whole is given,
 // which every fraction above 0 gets (0.5 below a least order of 1 as well as 1.5). Other
 // values below min_order: no message. Above max_order: the reason ("   At most 6 is possible
-// here." when reason is null), shown at (reason_row, 5) as ask_number shows it.
+// here." when reason is null), shown at (reason_row, text_col) as ask_number shows it.
 // The order of a state model:
-//   int n = read_order({10, "   Input the system order n", 1, 8, 11,
-//                       "   At most 8 is possible here."});
+//   int n = read_order({.row = 10, .prompt = "   Input the system order n", .max_order = 8,
+//                       .reason_row = 11, .reason = "   At most 8 is possible here."});
 struct OrderPrompt {
   int row;                          // e.g. 10
   const char* prompt;               // e.g. "   Input the plant order n"
-  int min_order;                    // usually 1 (an order must be > 0)
+  int min_order = 1;                // an order must be > 0
   int max_order;                    // what the store and the screen can hold
   int reason_row;                   // a free row, e.g. row + 1
-  const char* reason;               // null: the default text above
-  int col = 5;                      // column of the prompt
+  const char* reason = nullptr;     // null: the default text above
+  int col = text_col;               // column of the prompt
   const char* entry_prompt = " ";   // the prompt text of the numeric entry
   const char* not_whole = nullptr;  // the reason for a value that is not whole
 };
@@ -103,7 +103,7 @@ int read_order(const OrderPrompt& p);
 // The default answer of a Yes/No question, which stands on the left as key 1.
 enum class Answer { no, yes };
 
-// ask_yes_no - the question at (question_row, 5) without a line end, then menu_yes_no at
+// ask_yes_no - the question at (question_row, text_col) without a line end, then menu_yes_no at
 // yes_no_row with the default on the left. Returns true when the answer is Yes, whichever
 // side it is on.
 //   if (ask_yes_no(3, 5, "   Is the terminal state penalty H matrix zero?", Answer::yes)) ...
@@ -130,28 +130,29 @@ struct ElementList {
   float* values;
   int first;
   int last;
-  int columns;  // 0 for a vector
-  int stride;   // row length of the store (two indices only)
+  int columns = 0;  // 0 for a vector
+  int stride = 0;   // row length of the store (two indices only)
 };
 
 // Where the lines of a list go. The first line is on first_row; the line after one on
 // page_last_row starts a new page: Continue at continue_row first (when it is not 0), then
-// clear_inside, the heading at (heading_row, 5) when it is not null, and the next line on
+// clear_inside, the heading at (heading_row, text_col) when it is not null, and the next line on
 // next_first_row. A line on page_last_row that is the last of the list still ends its page
 // (so the question that follows stands on the fresh page). page_last_row 0: never a new page.
 struct ListPaging {
-  int col;  // column of the lines: 12 on the polynomial screens, else 5
+  int col = text_col;  // column of the lines: 12 on the polynomial screens
   int first_row;
-  int page_last_row;
-  int next_first_row;
-  int continue_row;
-  const char* heading;
-  int heading_row;
+  int page_last_row = 0;
+  int next_first_row = 0;
+  int continue_row = 0;
+  const char* heading = nullptr;
+  int heading_row = 0;
 };
 
 // Both return the row of the last line written, or next_first_row - 1 when the last line
 // ended its page; callers place their question relative to it. The initial state of a run:
-//   enter_elements({"          x", "(0) = ", &x0[0], 1, n, 0, 0}, {5, 11, 0, 0, 0, nullptr, 0});
+//   enter_elements({.prefix = "          x", .close = "(0) = ", .values = &x0[0], .first = 1,
+//                   .last = n}, {.first_row = 11});
 // A check listing of a result takes the result's notes: every page that ends with a Continue
 // shows them on the rows right above its key box (the last note on row_above_key_box of
 // continue_row), and a page holds fewer lines where its lines would reach them. The last page
@@ -173,12 +174,17 @@ int check_elements(const ElementList& list, const ListPaging& paging, const Note
 // Continue at row 28 between the pages; the check listing likewise, the question under the
 // last group; Yes starts again on a fresh page. Without a header the lists are never paged.
 // The plant G(z) (order at most 8; orders 7 and 8 are paged):
-//   EntryCheckForm f{{10, "   Input the plant order n", 1, 8, 11,
-//                     "   The plant order can be at most 8."}, 12, 12, ") = ",
-//     {{"   Input the denominator coefficients", "   Check the denominator coefficients",
-//       "          d(", &s.d[0], 0},
-//      {"   Input the numerator coefficients", "   Check the numerator coefficients",
-//       "          c(", &s.c[0], 0}}, 2, Answer::no, 28, plant_header};
+//   EntryCheckForm f{.order = {.row = 10, .prompt = "   Input the plant order n", .max_order = 8,
+//                              .reason_row = 11, .reason = "   The plant order can be at most 8."},
+//                    .heading_row = 12, .col = 12, .close = ") = ",
+//                    .group = {{.heading = "   Input the denominator coefficients",
+//                               .check_heading = "   Check the denominator coefficients",
+//                               .prefix = "          d(", .values = &s.d[0]},
+//                              {.heading = "   Input the numerator coefficients",
+//                               .check_heading = "   Check the numerator coefficients",
+//                               .prefix = "          c(", .values = &s.c[0]}},
+//                    .group_count = 2, .default_answer = Answer::no, .blank_last_row = 28,
+//                    .header = plant_header};
 //   int n = entry_and_check(f, &question_row);   // question at 2n + 14, Yes/No at 2n + 16
 // The controller D(z) is the same form with the groups q (extra 0) and p (extra 1: p(0..m)).
 struct ElementGroup {
@@ -186,7 +192,7 @@ struct ElementGroup {
   const char* check_heading;  // "   Check the denominator coefficients"
   const char* prefix;         // "          d("
   float* values;
-  int extra;  // elements 0..order - 1 + extra (1 for a numerator p(0..m))
+  int extra = 0;  // elements 0..order - 1 + extra (1 for a numerator p(0..m))
 };
 struct EntryCheckForm {
   OrderPrompt order;
@@ -194,7 +200,7 @@ struct EntryCheckForm {
   int col;            // 12
   const char* close;  // ") = "
   ElementGroup group[2];
-  int group_count;  // 1 or 2
+  int group_count = 2;  // 1 or 2
   Answer default_answer;
   int blank_last_row;  // 28
   void (*header)() = nullptr;
@@ -205,20 +211,22 @@ int entry_and_check(const EntryCheckForm& form, int* question_row = nullptr);
 // [SECTION] Vector entry and check
 //
 // One round: clear_inside; header(context) when given (lines above the heading); the heading at
-// (heading_row, 5); the elements first..last on the rows from heading_row + 2; the check
+// (heading_row, text_col); the elements first..last on the rows from heading_row + 2; the check
 // heading check_gap rows below the last element and the check listing from two rows below
 // it; the question question_gap rows below the last line and Yes/No yes_no_gap rows below the
 // question. When that Yes/No would not fit above the frame's band, the check listing goes on
 // a cleared screen of its own: its heading at row 3, the lines from row 5, the question and
 // Yes/No with the same gaps. Yes: another round. The input vector b of a state model:
-//   VectorForm f{"          b(", ") = ", nullptr, &b[0], 1, n, 4,
-//                "   Input the elements of the b vector", "   Check the elements of the b vector",
-//                2, 2, 2, "   Want to correct them?", Answer::no};
+//   VectorForm f{.prefix = "          b(", .close = ") = ", .values = &b[0], .first = 1, .last = n,
+//                .heading_row = 4, .heading = "   Input the elements of the b vector",
+//                .check_heading = "   Check the elements of the b vector", .check_gap = 2,
+//                .question_gap = 2, .yes_no_gap = 2, .question = "   Want to correct them?",
+//                .default_answer = Answer::no};
 //   vector_entry_and_check(f);   // b at rows 6.., check heading n + 7, Yes/No 2n + 12
 struct VectorForm {
-  const char* prefix;       // "          b("
-  const char* close;        // ") = "
-  const char* check_close;  // the close of the check lines; null: the same
+  const char* prefix;                 // "          b("
+  const char* close;                  // ") = "
+  const char* check_close = nullptr;  // the close of the check lines; null: the same
   float* values;
   int first;
   int last;
@@ -239,17 +247,23 @@ void vector_entry_and_check(const VectorForm& form);
 //
 // One round: clear_inside; intro(), which prints what stands above the entry (a segment's
 // title, an order or horizon question) and returns the order n of the round; the entry heading
-// at (entry_heading_row, 5) when it is not null; the elements (i, j), i, j = 1..n, row by row
-// with the entry paging; a Continue two rows below the last element when
-// continue_after_entry; clear_inside; the check heading at (check_heading_row, 5) and the check
-// listing with the check paging; a Continue at continue_after_check when it is not 0; the
-// question two rows below the last line and Yes/No yes_no_gap rows below that. Yes: another
-// round. Returns the order of the last round. The A matrix of a linear system, with
-// entry = "   Input the elements of the A matrix in row order" and check = "   Check matrix
-// values" (pages of rows 5..24 under the headings at row 3, Continue at 27 on the check pages):
-//   MatrixForm f{"          A(", ")=", &s.A, 3, entry, {5, 5, 24, 5, 0, entry, 3}, false,
-//                3, check, {5, 5, 24, 5, 27, check, 3}, 0, 2, "   Want to correct them?",
-//                Answer::no};
+// at (entry_heading_row, text_col) when it is not null; the elements (i, j), i, j = 1..n, row by
+// row with the entry paging; a Continue two rows below the last element when continue_after_entry;
+// clear_inside; the check heading at (check_heading_row, text_col) and the check listing with the
+// check paging; a Continue at continue_after_check when it is not 0; the question two rows below
+// the last line and Yes/No yes_no_gap rows below that. Yes: another round. Returns the order of the
+// last round. The A matrix of a linear system, with entry = "   Input the elements of the A matrix
+// in row order" and check = "   Check matrix values" (pages of rows 5..24 under the headings at row
+// 3, Continue at 27 on the check pages):
+//   MatrixForm f{.prefix = "          A(", .close = ")=", .values = &s.A, .entry_heading_row = 3,
+//                .entry_heading = entry,
+//                .entry = {.first_row = 5, .page_last_row = 24, .next_first_row = 5,
+//                          .heading = entry, .heading_row = 3},
+//                .check_heading_row = 3, .check_heading = check,
+//                .check = {.first_row = 5, .page_last_row = 24, .next_first_row = 5,
+//                          .continue_row = 27, .heading = check, .heading_row = 3},
+//                .yes_no_gap = 2, .question = "   Want to correct them?",
+//                .default_answer = Answer::no};
 //   matrix_entry_and_check(f, [n] { return n; });
 struct MatrixForm {
   const char* prefix;  // "          A("
@@ -258,12 +272,12 @@ struct MatrixForm {
   int entry_heading_row;
   const char* entry_heading;  // null: intro() printed what stands above the entry
   ListPaging entry;
-  bool continue_after_entry;
+  bool continue_after_entry = false;
   int check_heading_row;
   const char* check_heading;
   ListPaging check;
-  int continue_after_check;  // row of a Continue under the check listing, 0 for none
-  int yes_no_gap;            // rows from the question to the Yes/No: 2, or 3
+  int continue_after_check = 0;  // row of a Continue under the check listing, 0 for none
+  int yes_no_gap;                // rows from the question to the Yes/No: 2, or 3
   const char* question;
   Answer default_answer;
 };
@@ -286,13 +300,15 @@ int matrix_entry_and_check(const MatrixForm& form, Intro&& intro) {
 // (the row under that item's key box); where they would not fit there above the frame's band
 // (a menu at the foot of a listing page), they stand on the rows right above the question.
 // The results of a time response:
-//   const ResultsMenu menu{20, 5, "   Do you want to see a plot, numerical data or quit?",
-//                          {{22, 10, "See Plot"}, {22, 25, "Numerical Data"},
-//                           {22, 46, "Write Data File"}, {22, 68, "Quit"}}, 4};
+//   const ResultsMenu menu{.question_row = 20,
+//                          .question = "   Do you want to see a plot, numerical data or quit?",
+//                          .items = {{22, 10, "See Plot"}, {22, 25, "Numerical Data"},
+//                                    {22, 46, "Write Data File"}, {22, 68, "Quit"}},
+//                          .item_count = 4};
 //   switch (results_menu(s.menu, menu)) { case 1: ... }
 struct ResultsMenu {
   int question_row;
-  int question_col;
+  int question_col = text_col;
   const char* question;
   MenuItem items[9];  // row, column, text of each item
   int item_count;
@@ -308,14 +324,16 @@ int results_menu_notes_row(const ResultsMenu& m, const Notes& notes);
 // line(index, row) for each line from first_row down, then Continue at continue_row (the last
 // page only when continue_after_last). page_lines below 2 is taken as 2, step below 1 as 1.
 // Time response, L = 30/60/90 (pages 0..20, 20..40, ...: 2, 3 or 5 pages):
-//   numeric_listing(Listing{0, L, 1, 21, 5, 28, true},
+//   numeric_listing(Listing{.first = 0, .last = L, .page_lines = 21, .first_row = 5,
+//                           .continue_row = 28, .continue_after_last = true},
 //     [](int) { print_at(4, 10, " k          k*T             y(k)"); },
 //     [&](int k, int row) {
 //       print_at(row, 10, picture("##  ", static_cast<float>(k)));
 //       print_at(row, 14, picture("      ##.###  ", static_cast<float>(k) * T));
 //       print_at(row, 28, picture("        ####.####", y[k])); });
-// Frequency response, odd points 1..29 and 29..57: Listing{1, 57, 2, 15, 9, 28, false, 26} and
-// the menu below page 2 by the caller, its question on row 26.
+// Frequency response, odd points 1..29 and 29..57: Listing{.first = 1, .last = 57, .step = 2,
+// .page_lines = 15, .first_row = 9, .continue_row = 28, .menu_row = 26} and the menu below
+// page 2 by the caller, its question on row 26.
 // The listing of a result takes the result's notes: every page shows them on the rows right
 // above its Continue box (the last note on row_above_key_box of continue_row), or, on a last
 // page without a Continue, right above menu_row (the question of the caller's menu, which
@@ -325,11 +343,11 @@ int results_menu_notes_row(const ResultsMenu& m, const Notes& notes);
 struct Listing {
   int first;
   int last;
-  int step;
+  int step = 1;
   int page_lines;  // 21 for the time responses, 15 for the frequency responses
   int first_row;
-  int continue_row;  // 28
-  bool continue_after_last;
+  int continue_row = foot_key_row;
+  bool continue_after_last = false;
   int menu_row = 0;  // without continue_after_last: the question row of the caller's menu
 };
 // The pages, and the lines each holds, for a result with note_count notes.
@@ -369,7 +387,8 @@ void numeric_listing(const Listing& l, Heading&& heading, Line&& line, const Not
 // Every failure shows "Incorrect drive specified or no disk in the drive." at (11, 5) and the
 // system's reason (e.g. "Permission denied") at (12, 5), and asks for the name again.
 // The records are formed by the arithmetic (tf::time_record and the like, which the batch
-// calculator writes too). The time response: DataFile{18, 0, L, time_record_fields} with
+// calculator writes too). The time response: DataFile{.name_blanks = 18, .first_record = 0,
+// .last_record = L, .field_count = time_record_fields} with
 // record = [&](int k, float* f) { time_record(t, T, k, f); }; the state-variable program
 // writes 13 blanks.
 constexpr int max_fields = 8;

@@ -194,7 +194,7 @@ void plot_time_response(const float* y, float mode, const std::string& caption, 
                         float state_number, float gain, float N, const Notes& notes) {
   select_graphics_mode();
   draw_time_response(y, mode, caption, T, state_number, gain, N, notes);
-  menu_continue(28);
+  menu_continue(foot_key_row);
 }
 
 // [SECTION] State and estimate
@@ -250,7 +250,7 @@ void plot_state_estimate(const float* y, const float* e, float state_number, flo
                          const Notes& notes) {
   select_graphics_mode();
   draw_state_estimate(y, e, state_number, T, N, notes);
-  menu_continue(28);
+  menu_continue(foot_key_row);
 }
 
 // [SECTION] Frequency response
@@ -386,7 +386,7 @@ void plot_bode(const numeric::FreqTable& dB, const numeric::FreqTable& ph,
                const std::string& title, const Notes& notes) {
   select_graphics_mode();
   draw_bode(dB, ph, w, grid, K, title, notes);
-  menu_continue(28);
+  menu_continue(foot_key_row);
 }
 
 }  // namespace display
