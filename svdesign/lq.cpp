@@ -79,7 +79,8 @@ void enter_R(Penalties& p) {
     if (!(p.R > 0)) continue;
     display::print_line_at(7, text_col, "   Check the control penalty");
     display::print_line_at(9, text_col, "          R = " + display::free_format(p.R));
-    if (!display::ask_yes_no(11, 13, "   Want to correct the penalty R?", Answer::no)) return;
+    if (!display::ask_yes_no(11, 11 + answer_gap, "   Want to correct the penalty R?", Answer::no))
+      return;
   }
 }
 

@@ -126,7 +126,8 @@ void enter_plant(TfState& s) {
 
 void enter_controller(TfState& s) {
   display::clear_inside();
-  if (display::ask_yes_no(4, 6, "   Is the controller a simple gain?", display::Answer::yes)) {
+  if (display::ask_yes_no(4, 4 + answer_gap, "   Is the controller a simple gain?",
+                          display::Answer::yes)) {
     use_plant_alone(s);
     return;
   }

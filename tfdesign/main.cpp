@@ -17,6 +17,9 @@ void draw_arrowhead(float x, float y) {
   display::line(x, y, x - 10, y - 4);
 }
 
+// The Continue of the screens that say the plant is missing.
+constexpr int guard_key_row = 8;
+
 // Items 4 to 7 need a plant; true when the guard screen was shown instead.
 bool plant_missing(TfState& s, int item) {
   display::clear_inside();
@@ -25,7 +28,7 @@ bool plant_missing(TfState& s, int item) {
     display::print_line_at(top_row, text_col,
                            "   The plant transfer function has not been specified.");
     display::print_line_at(5, text_col, "   You must specify the plant before continuing.   ");
-    display::menu_continue(8);
+    display::menu_continue(guard_key_row);
   } else if (item == 6) {
     display::print_line_at(top_row, text_col, "   No transfer data has been entered");
     display::choose(s.menu, {{6, key_col, "Return to main menu"}});
@@ -33,7 +36,7 @@ bool plant_missing(TfState& s, int item) {
     display::print_line_at(5, text_col,
                            "   The plant transfer function has not yet been specified");
     display::print_line_at(6, 6, "   you will need to specify it before continuing.");
-    display::menu_continue(8);
+    display::menu_continue(guard_key_row);
   }
   return true;
 }

@@ -38,7 +38,7 @@ void time_listing(const TfState& s, const display::Notes& notes) {
                        .first_row = 5,
                        .continue_row = foot_key_row,
                        .continue_after_last = true},
-      [](int) { display::print_at(4, key_col, " k          k*T             y(k)"); },
+      [](int) { display::print_at(4, 10, " k          k*T             y(k)"); },
       [&](int k, int row) {
         display::print_at(row, 10, display::picture("##  ", static_cast<float>(k)));
         display::print_at(row, 14, display::picture("      ##.###  ", static_cast<float>(k) * s.T));

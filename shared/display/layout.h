@@ -23,7 +23,7 @@ constexpr int key_col_3 = 50;
 constexpr int menu_col = 12;
 
 // [SECTION] Rows
-// The first row of a screen's text, and the Continue under a screen of one or two lines there.
+// The first row of a screen's text, and the Continue under a one-line message there.
 constexpr int top_row = 3;
 constexpr int message_key_row = 5;
 // The rows from a question to the key boxes that answer it.
