@@ -52,12 +52,19 @@ namespace {
 
 // [SECTION] JSON of one line
 
+// A field of an object. Its own type, not a std::pair of the value: a pair of a type that is
+// not yet complete is instantiated too early by C++20's library under clang.
+struct JsonField;
 struct JsonValue {
   enum Kind { null, boolean, number, text, array, object } kind = null;
   bool truth = false;
   std::string chars;  // a number as written, a text decoded
   std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> fields;
+  std::vector<JsonField> fields;
+};
+struct JsonField {
+  std::string first;  // the name
+  JsonValue second;   // the value
 };
 
 // A JSON text read strictly (RFC 8259): one value between optional blanks, texts of
@@ -133,7 +140,7 @@ class JsonReader {
       if (at_ >= s_.size() || s_[at_] != '"') return fail("a name in quotes expected");
       if (!text(key)) return false;
       if (!take(':')) return fail("':' expected");
-      v.fields.emplace_back(std::move(key), JsonValue{});
+      v.fields.push_back(JsonField{std::move(key), JsonValue{}});
       if (!value(v.fields.back().second, depth + 1)) return false;
     } while (take(','));
     return take('}') || fail("',' or '}' expected");
