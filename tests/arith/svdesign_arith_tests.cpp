@@ -466,7 +466,8 @@ std::vector<PlaceCase> place_cases() {
       // Exactly uncontrollable pairs: refused unless the requested equation has the fixed
       // modes among its roots; then the gain that places the rest (0 on the fixed part) is
       // shown: the mode .8 of a diagonal A that b does not reach, b = 0 with its one mode
-      // asked for, and the double mode 1.5 of 1.5 I reached only along (1, 1).
+      // asked for, and A = 3/2 times the identity, whose double mode b = (1, 1) reaches only
+      // along (1, 1).
       {"fixed_mode_requested",
        2,
        matrix_of({0.5f, 0, 0, 0.8f}, 2),

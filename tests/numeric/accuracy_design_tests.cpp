@@ -154,9 +154,9 @@ TEST(LqGains, RiccatiInDouble) {
 
 // A mode that b does not reach and that grows makes P grow without bound (as 2.25^N, beyond
 // double at N = 2000), while the gains converge: they see P only on the controllable states.
-// The double mode 1.5 of 1.5 I reached only along (1, 1) is uncontrollable along (1, -1): in
-// its coordinates P grows there as well, and a sweep of the whole P loses the gains to its
-// rounding from N = 60 on (they came out 0).
+// A = 3/2 times the identity with b = (1, 1): its double mode is reached only along (1, 1) and
+// is uncontrollable along (1, -1). In those coordinates P grows there as well, and a sweep of
+// the whole P loses the gains to its rounding from N = 60 on (they came out 0).
 struct LqUncontrollableCase {
   const char* name;
   Matrix A;
