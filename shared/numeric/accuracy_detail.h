@@ -76,16 +76,15 @@ inline bool finite_poly(const Poly& a, int n) {
 }
 
 // The score of a result whose largest element error is error, against accurate values of
-// largest magnitude size: in units of eps32 times the condition; infinite when the error is
-// not finite, or when it is not 0 and the accurate values are all 0.
-inline double relative_score(double error, double size, double condition) {
+// largest magnitude scale: in units of result_tolerance times the scale (at most 1 stands);
+// infinite when the error is not finite, or when it is not 0 and the accurate values are all 0.
+inline double tolerance_score(double error, double scale) {
   if (!std::isfinite(error)) return inf;
-  if (size == 0.0) return error == 0.0 ? 0.0 : inf;
-  return error / size / (eps32 * condition);
+  return scale > 0.0 ? error / (result_tolerance * scale) : (error == 0.0 ? 0.0 : inf);
 }
 
-// The verdict on a problem that has no solution (singular in double): the score is 0 when the
-// 32-bit solver said so too (flag != 0), else infinite.
+// The verdict on a problem that has no solution (a singular matrix, an expansion whose roots
+// coincide): the score is 0 when the 32-bit solver said so too (flag != 0), else infinite.
 inline CheckResult singular_result(double condition, float flag) {
   CheckResult result{};
   result.verdict = check_singular;

@@ -215,7 +215,7 @@ CheckResult judge(const Factored& f, float flag, const MatD& exact, MatF& shown)
       }
     }
   }
-  result.score = scale > 0.0 ? error / (result_tolerance * scale) : (error == 0.0 ? 0.0 : inf);
+  result.score = detail::tolerance_score(error, scale);
   if (agree) {
     result.verdict = check_fine;
     return result;
@@ -239,16 +239,6 @@ bool usable(const Matrix& A, int n) {
   return n >= 1 && n <= max_order && detail::finite_matrix(A, n);
 }
 
-// The verdict on a matrix singular as far as 384-bit reals can tell: the score is 0 when the
-// 32-bit solver said so too (flag != 0), else infinite.
-CheckResult singular(double condition, float flag) {
-  CheckResult result{};
-  result.verdict = check_singular;
-  result.condition = condition;
-  result.score = flag != 0.0f ? 0.0 : inf;
-  return result;
-}
-
 }  // namespace
 
 CheckResult check_linear_system(const Matrix& A, const Vector& y, int n, float flag, Vector& x) {
@@ -261,7 +251,7 @@ CheckResult check_linear_system(const Matrix& A, const Vector& y, int n, float f
   for (int i = 0; i < n; ++i) shown(i, 0) = x[i + 1];
   Factored f;
   if (!factor(A, n, f)) {
-    return singular(f.condition, flag);
+    return detail::singular_result(f.condition, flag);
   }
   result = judge(f, flag, f.solve(detail::to_double(y, n)), shown);
   for (int i = 0; i < n; ++i) {
@@ -278,7 +268,7 @@ CheckResult check_inverse(const Matrix& A, int n, float flag, Matrix& B) {
   }
   Factored f;
   if (!factor(A, n, f)) {
-    return singular(f.condition, flag);
+    return detail::singular_result(f.condition, flag);
   }
   MatF shown(n, n);
   for (int i = 0; i < n; ++i) {

@@ -46,8 +46,7 @@ CheckResult check_poly_product(const Poly& a, int na, const Poly& b, int nb, Pol
     error = std::isfinite(d) ? std::max(error, d) : detail::inf;
     agree = agree && (c[i] == rounded[i] || result_agrees(c[i], exact[i], scale));
   }
-  result.score =
-      scale > 0.0 ? error / (result_tolerance * scale) : (error == 0.0 ? 0.0 : detail::inf);
+  result.score = detail::tolerance_score(error, scale);
   result.verdict = agree ? check_fine : check_recomputed;
   if (!agree) {
     for (int i = 0; i <= n; ++i) {

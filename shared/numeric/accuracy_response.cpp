@@ -146,10 +146,7 @@ SequenceJudge judge_sequence(const Sequence& shown, const long double* acc, cons
     // even the accurate value rounded keeps the tolerance.
     if (!result_agrees(static_cast<float>(acc[k]), a, scale)) j.determined = false;
     if (!result_agrees(shown[k], a, scale)) j.agree = false;
-    const double e = std::fabs(shown[k] - a);
-    j.score = std::max(
-        j.score,
-        std::isfinite(e) ? (scale > 0 ? e / (result_tolerance * scale) : (e == 0 ? 0 : inf)) : inf);
+    j.score = std::max(j.score, detail::tolerance_score(std::fabs(shown[k] - a), scale));
   }
   return j;
 }

@@ -240,10 +240,7 @@ CheckResult check_partial_fractions(const Poly& h, int n0, const Vector& b, int 
   Wide exact[max_terms + 1];
   if (!make_transform(h, n0, b, n1, c, d, n2, t) || !residues(t, exact)) {
     // Coinciding roots: no expansion in these terms exists.
-    result.verdict = check_singular;
-    result.condition = inf;
-    result.score = flag != 0.0f ? 0.0 : inf;
-    return result;
+    return detail::singular_result(inf, flag);
   }
   double accurate[max_terms + 1] = {};
   float rounded[max_terms + 1] = {};
@@ -265,7 +262,7 @@ CheckResult check_partial_fractions(const Poly& h, int n0, const Vector& b, int 
     error = std::isfinite(e) ? std::max(error, e) : inf;
     agree = agree && (x[j] == rounded[j] || result_agrees(x[j], accurate[j], scale));
   }
-  result.score = scale > 0.0 ? error / (result_tolerance * scale) : (error == 0.0 ? 0.0 : inf);
+  result.score = detail::tolerance_score(error, scale);
   result.verdict = agree ? check_fine : check_recomputed;
   if (agree) return result;
   for (int j = 1; j <= t.N; ++j) {
@@ -316,7 +313,7 @@ CheckResult check_inverse_sequence(const Poly& h, int n0, const Vector& b, int n
     error = std::isfinite(e) ? std::max(error, e) : inf;
     agree = agree && (f[k] == rounded[k] || result_agrees(f[k], accurate[k], scale));
   }
-  result.score = scale > 0.0 ? error / (result_tolerance * scale) : (error == 0.0 ? 0.0 : inf);
+  result.score = detail::tolerance_score(error, scale);
   result.verdict = agree ? check_fine : check_recomputed;
   for (int k = 0; k <= P; ++k) {
     // A sample beyond the largest real is shown as the infinity of its sign.
