@@ -171,7 +171,6 @@ double value(const Exact& x) {
 }  // namespace
 
 void exact_add(Exact& x, const Exact& y) { add(x, y); }
-Exact exact_scale(const Exact& x, double b) { return scale(x, b); }
 Exact exact_of(double v) { return of(v); }
 
 // Near the nearest double, and twice the size of what is left (a bound on the rounding).

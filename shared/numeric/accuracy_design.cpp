@@ -18,7 +18,6 @@ namespace numeric {
 
 namespace {
 
-using detail::eps32;
 using detail::inf;
 using detail::MatD;
 using detail::VecD;
@@ -359,9 +358,8 @@ CheckResult check_series_model(const Matrix& F, const Vector& g, float T, int n,
   }
   MatD Ae;
   VecD be;
-  int halvings = 0;
   float fits = 0.0f;
-  if (!detail::exact_zoh(detail::to_double(F, n), detail::to_double(g, n), T, Ae, be, halvings) ||
+  if (!detail::exact_zoh(detail::to_double(F, n), detail::to_double(g, n), T, Ae, be) ||
       !detail::to_float(std::max(Ae.cwiseAbs().maxCoeff(), be.cwiseAbs().maxCoeff()), fits)) {
     result.verdict = check_overflow;
     return result;
@@ -438,8 +436,6 @@ bool round_gain(const RowD& f, int n, Vector& out, GainValues* value) {
   return true;
 }
 
-using MatR = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, max_order, max_order>;
-
 }  // namespace
 
 int accurate_lq_gains(const Matrix& A, const Vector& b, const Matrix& Q, float R, const Matrix& H,
@@ -468,18 +464,18 @@ int accurate_lq_gains(const Matrix& A, const Vector& b, const Matrix& Q, float R
   const MatD Ht = U.transpose() * detail::to_double(H, n) * U;
   At.bottomLeftCorner(n - r, r).setZero();
   bt.tail(n - r).setZero();
-  const MatR M = At.topLeftCorner(r, r);
+  const MatD M = At.topLeftCorner(r, r);
   const VecD beta = bt.head(r);
-  const MatR Qr = Qt.leftCols(r);
-  MatR Z = Ht.leftCols(r);
+  const MatD Qr = Qt.leftCols(r);
+  MatD Z = Ht.leftCols(r);
   const double Rd = R;
   int count = 0;
   for (int s = N - 1; s >= 0; --s) {
     const VecD Pb = Z * beta;
     const double sigma = Rd + beta.dot(Pb.head(r));
     const RowD ft = (Pb.transpose() * At) / sigma;
-    MatR next = Qr + At.transpose() * Z * M - At.transpose() * Pb * ft.head(r);
-    const MatR top = next.topRows(r);
+    MatD next = Qr + At.transpose() * Z * M - At.transpose() * Pb * ft.head(r);
+    const MatD top = next.topRows(r);
     next.topRows(r) = 0.5 * (top + top.transpose());
     const RowD f = ft * U.transpose();
     if (!next.allFinite() || !f.allFinite()) return -1;

@@ -19,7 +19,6 @@ using cplx = std::complex<double>;
 using MatD = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, max_order, max_order>;
 using VecD = Eigen::Matrix<double, Eigen::Dynamic, 1, 0, max_order, 1>;
 using MatC = Eigen::Matrix<cplx, Eigen::Dynamic, Eigen::Dynamic, 0, max_order, max_order>;
-using VecC = Eigen::Matrix<cplx, Eigen::Dynamic, 1, 0, max_order, 1>;
 
 constexpr double eps32 = std::numeric_limits<float>::epsilon();   // 2^-23
 constexpr double eps64 = std::numeric_limits<double>::epsilon();  // 2^-52
@@ -117,9 +116,8 @@ void balance(MatD& M);
 
 // e^(M T) = [Phi Gamma; 0 1] of the augmented matrix M = [F g; 0 0] in double: Phi = e^(F T)
 // and Gamma = (integral of e^(F t) over 0..T) g of a zero-order hold, by hold_exponential
-// below (Phi as it gives it), s its halvings (accuracy_transfer.cpp). False when it is not
-// finite in double.
-bool exact_zoh(const MatD& F, const VecD& g, double T, MatD& Phi, VecD& Gamma, int& s);
+// below (Phi as it gives it; accuracy_transfer.cpp). False when it is not finite in double.
+bool exact_zoh(const MatD& F, const VecD& g, double T, MatD& Phi, VecD& Gamma);
 
 // The scaling of a balancing of F by powers of 2 (the iteration of Parlett and Reinsch on the
 // off-diagonal row and column sums): F becomes D^-1 F D with D = diag(d), d[i] powers of 2
@@ -148,11 +146,10 @@ using MatAug = Eigen::Matrix<S, Eigen::Dynamic, Eigen::Dynamic, 0, max_order + 1
 //     against the identity).
 // Phi [out] optional: e^(F T) itself, I + E, or where that cancels (a stable plant over a long
 // T, e^(F T) = 4E-13 beside E = -1) the series of e^X squared back as X <- X X, which keeps
-// the digits of a small e^(F T).
-// halvings [out] s + extra. False when a value is not finite.
+// the digits of a small e^(F T). False when a value is not finite.
 template <class S>
 bool hold_exponential(const MatD& F, const VecD& g, double T, int extra, MatAug<S>& E,
-                      MatAug<S>& Gamma, int* halvings = nullptr, MatAug<S>* Phi = nullptr) {
+                      MatAug<S>& Gamma, MatAug<S>* Phi = nullptr) {
   const int n = static_cast<int>(F.rows());
   MatD B = F;
   VecD d;
@@ -173,7 +170,6 @@ bool hold_exponential(const MatD& F, const VecD& g, double T, int extra, MatAug<
     ++s;
   }
   s += extra;
-  if (halvings != nullptr) *halvings = s;
   X *= std::ldexp(S(1), -s);
   MatAug<S> Y = X, term = X;
   for (int k = 2; k <= 24; ++k) {
@@ -222,8 +218,7 @@ struct Exact {
   double slack = 0.0;  // the size of what was left out below exact_tiny
 };
 Exact exact_of(double v);
-void exact_add(Exact& x, const Exact& y);     // x = x + y
-Exact exact_scale(const Exact& x, double b);  // x b
+void exact_add(Exact& x, const Exact& y);  // x = x + y
 // v: the nearest double (near enough: the components summed from the largest down); bound:
 // at least |x - v|.
 void exact_round(const Exact& x, double& v, double& bound);

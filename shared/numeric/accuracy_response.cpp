@@ -61,7 +61,7 @@ bool zoh_in(const Poly& b, int n, float T, int extra, MatS<S>& Phi, VecS<S>& Gam
   for (int j = 0; j < n; ++j) F(n - 1, j) = -static_cast<double>(b[j]);
   const detail::VecD g = detail::VecD::Unit(n, n - 1);
   detail::MatAug<S> E, G, P;
-  if (!detail::hold_exponential<S>(F, g, T, extra, E, G, nullptr, &P)) return false;
+  if (!detail::hold_exponential<S>(F, g, T, extra, E, G, &P)) return false;
   Phi = P;
   Gamma = G.col(0);
   return true;

@@ -46,10 +46,10 @@ int input_column_shift(double norm_F, double norm_g) {
   return k;
 }
 
-bool exact_zoh(const MatD& F, const VecD& g, double T, MatD& Phi, VecD& Gamma, int& s) {
+bool exact_zoh(const MatD& F, const VecD& g, double T, MatD& Phi, VecD& Gamma) {
   const int n = static_cast<int>(F.rows());
   MatAug<double> E, G, P;
-  if (!hold_exponential<double>(F, g, T, 0, E, G, &s, &P)) return false;
+  if (!hold_exponential<double>(F, g, T, 0, E, G, &P)) return false;
   Phi = P.topLeftCorner(n, n);
   Gamma = G.col(0);
   return true;

@@ -45,10 +45,6 @@ WideComplex<Real> operator/(const WideComplex<Real>& a, const WideComplex<Real>&
   const Real q = b.re * b.re + b.im * b.im;
   return {(a.re * b.re + a.im * b.im) / q, (a.im * b.re - a.re * b.im) / q};
 }
-template <class Real>
-Real abs_squared(const WideComplex<Real>& a) {
-  return a.re * a.re + a.im * a.im;
-}
 
 // The double v (finite) exactly in Real, built from its integer digits and its exponent:
 // Boost's own conversion from a floating-point type is exact too, but brings in some 130 KB of
