@@ -110,10 +110,6 @@ inline void poly_of_roots(const cplx* v, int n, cplx* c, double* g) {
   }
 }
 
-// Diagonal similarity by powers of 2 (Parlett and Reinsch) that makes the off-diagonal row
-// and column norms of M alike; it changes no eigenvalue (accuracy_values.cpp).
-void balance(MatD& M);
-
 // e^(M T) = [Phi Gamma; 0 1] of the augmented matrix M = [F g; 0 0] in double: Phi = e^(F T)
 // and Gamma = (integral of e^(F t) over 0..T) g of a zero-order hold, by hold_exponential
 // below (Phi as it gives it; accuracy_transfer.cpp). False when it is not finite in double.

@@ -250,8 +250,8 @@ bool consistent(const PolyD& p, const cplx* v) {
 }
 
 // Diagonal similarity by powers of 2 (Parlett and Reinsch) of a real or complex matrix that
-// makes the off-diagonal row and column norms alike (detail::balance, the complex companion
-// matrices of shifted polynomials).
+// makes the off-diagonal row and column norms alike: it changes no eigenvalue and makes the QR
+// iteration's backward error small against the elements that matter.
 template <class Mat>
 void balance_matrix(Mat& M) {
   const int n = static_cast<int>(M.rows());
@@ -514,7 +514,7 @@ void double_roots(const PolyD& p, Values& out) {
       MatD C = MatD::Zero(m, m);
       for (int j = 0; j < m; ++j) C(0, j) = -(p.a[n - 1 - j] / p.a[n]).real();
       for (int i = 1; i < m; ++i) C(i, i - 1) = 1.0;
-      detail::balance(C);
+      balance_matrix(C);
       const Eigen::EigenSolver<MatD> es(C, false);
       for (int j = 0; j < m; ++j) out.v[k + j] = es.eigenvalues()(j);
       if (es.info() != Eigen::Success) polygon_starts(p, k, out.v);
@@ -1333,7 +1333,7 @@ CheckResult check_matrix(const MatD& A, const MatD& low, bool has_low, int n, Ve
   P.has_low = has_low;
   // The balancing's powers of 2, applied to low as well, change no eigenvalue.
   const MatD before = P.B;
-  detail::balance(P.B);
+  balance_matrix(P.B);
   if (has_low) {
     for (int i = 0; i < n; ++i) {
       for (int j = 0; j < n; ++j) {
@@ -1345,14 +1345,6 @@ CheckResult check_matrix(const MatD& A, const MatD& low, bool has_low, int n, Ve
 }
 
 }  // namespace
-
-namespace detail {
-
-// It changes no eigenvalue and makes the QR iteration's backward error small against the
-// elements that matter.
-void balance(MatD& M) { balance_matrix(M); }
-
-}  // namespace detail
 
 bool real_root_factor(float re, float im, float& b, float& c) {
   if (im == 0.0f) {
