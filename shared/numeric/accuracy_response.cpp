@@ -327,7 +327,10 @@ CheckResult check_loop_frequency(const LoopModel& loop, bool closed, float K, fl
     return result;
   }
   FreqValue acc[freq_points + 1];
-  double rel[freq_points + 1] = {};  // relative error of the accurate value (inf: not judged)
+  // The relative error of the accurate value at each point: below 0 where the point is not
+  // judged (the value is not finite, or 0), infinite where it is not bounded (the double
+  // evaluation failed, or a closed loop's open loop is not fixed to 1E-3).
+  double rel[freq_points + 1] = {};
   double s_mag = 0, s_dB = 0, s_ph = 0;
   for (int i = 1; i <= freq_points; ++i) {
     rel[i] = -1;

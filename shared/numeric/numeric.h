@@ -370,10 +370,10 @@ inline bool result_agrees(double shown, double reference, double scale) {
 constexpr double circle_margin = 1E-12;
 constexpr double circle_band = 1E-6;
 
-// The score of the designs (accuracy_design.cpp) is an error in units of eps32 times the
-// problem's condition, accepted when at most check_threshold, 8192 (2^13, a relative error of
-// about 1E-3 times the condition). (The utility's linear systems, inverses, products, partial
-// fractions, sequences and filter responses are judged by result_tolerance: their block below.)
+// The checks judge every result by result_tolerance. The accuracy sweep of roots and
+// eigenvalues (bench/accuracy_sweep.cpp) measures errors of its own, in units of eps32 times
+// the problem's condition, and counts those above check_threshold, 8192 (2^13, a relative
+// error of about 1E-3 times the condition).
 constexpr double check_threshold = 8192.0;
 
 // Linear systems: above this condition number (Skeel's || |A^-1| |A| ||, below) the stored
@@ -837,18 +837,18 @@ int accurate_lq_gains(const Matrix& A, const Vector& b, const Matrix& Q, float R
 // The responses below are judged value by value against the same run in long double (64
 // significant bits natively, 113 in the browser's build, whose exp and log of a long double are
 // double's: the runs use neither, and a magnitude's dB goes through log1p), with its accuracy
-// told by runs in
-// double: their difference, scaled down by the ratio of the epsilons, estimates the error of
-// the long double run. A time response or a simulation takes two double runs (a loop of a
-// G(s): the second with one halving more in e^(F T)) and sixteen times the larger estimate,
-// which must stay within a tenth of result_tolerance times the scale (the estimate came out up
-// to 15 times low in a stiff plant of order 6); a point of a frequency response (one
-// evaluation) the estimate itself. Where that fails, or where the accurate value rounded to
-// 32-bit leaves the tolerance (below the normal range), not even the long double run fixes the
-// values (check_uncertain): shown values that agree with it stay, the others are replaced by
-// it, and the verdict is check_uncertain also where every shown value agrees. The scale of a
-// sequence is its largest accurate sample that fits in 32-bit reals; samples beyond the
-// largest real are a true overflow.
+// told by runs in double: their difference, scaled down by the ratio of the epsilons,
+// estimates the error of the long double run. A loop's time response takes two double runs
+// (for a G(s) the second with one halving more in e^(F T)), a simulation one; sixteen times
+// the larger estimate must stay within a tenth of result_tolerance times the scale (the
+// estimate came out up to 15 times low in a stiff plant of order 6); for a point of a
+// frequency response (one evaluation) the estimate itself. Where that fails, or where the
+// accurate value rounded to 32-bit leaves the tolerance (below the normal range), not even the
+// long double run fixes the values (check_uncertain): shown values that agree with it stay,
+// the others are replaced by it (a sequence as a whole where one of its samples does not
+// agree, a point of a frequency response by itself), and the verdict is check_uncertain also
+// where every shown value agrees. The scale of a sequence is its largest accurate sample that
+// fits in 32-bit reals; samples beyond the largest real are a true overflow.
 
 // A unity-feedback loop K D(z) G(z) as the user gave it: the plant G(s) = a(s)/b(s) behind a
 // zero-order hold of interval T (continuous), or G(z) = c(z)/d(z) as typed; the controller
