@@ -15,12 +15,6 @@ namespace {
 
 constexpr int cap = exact_parts;
 
-void two_sum(double a, double b, double& x, double& y) {
-  x = a + b;
-  const double bv = x - a;
-  y = (a - (x - bv)) + (b - bv);
-}
-
 void fast_two_sum(double a, double b, double& x, double& y) {
   x = a + b;
   y = b - (x - a);

@@ -74,6 +74,13 @@ inline bool finite_poly(const Poly& a, int n) {
   return true;
 }
 
+// x + y = a + b exactly: x the rounded sum, y its rounding error (Knuth's two-sum).
+inline void two_sum(double a, double b, double& x, double& y) {
+  x = a + b;
+  const double bv = x - a;
+  y = (a - (x - bv)) + (b - bv);
+}
+
 // The score of a result whose largest element error is error, against accurate values of
 // largest magnitude scale: in units of result_tolerance times the scale (at most 1 stands);
 // infinite when the error is not finite, or when it is not 0 and the accurate values are all 0.

@@ -37,10 +37,8 @@ VecD exact_residual(const MatD& M, const VecD& x, const VecD& y) {
     for (Eigen::Index j = 0; j < n; ++j) {
       const double p = -M(i, j) * x(j);
       const double product_error = std::fma(-M(i, j), x(j), -p);
-      const double t = s + p;
-      const double bp = t - s;
-      const double sum_error = (s - (t - bp)) + (p - bp);
-      s = t;
+      double sum_error = 0.0;
+      detail::two_sum(s, p, s, sum_error);
       c += sum_error + product_error;
     }
     r(i) = s + c;

@@ -25,10 +25,9 @@ CheckResult check_poly_product(const Poly& a, int na, const Poly& b, int nb, Pol
     double s = 0.0, e = 0.0;
     for (int j = std::max(0, i - nb); j <= std::min(i, na); ++j) {
       const double p = static_cast<double>(a[j]) * static_cast<double>(b[i - j]);
-      const double t = s + p;
-      const double bp = t - s;
-      e += (s - (t - bp)) + (p - bp);
-      s = t;
+      double error = 0.0;
+      detail::two_sum(s, p, s, error);
+      e += error;
     }
     exact[i] = s + e;
     if (!detail::to_float(exact[i], rounded[i])) {

@@ -938,11 +938,9 @@ int side_of(cplx z, double r) {
 // The side of the 32-bit value x + j y, exactly: the squares of 32-bit reals are doubles, and
 // their sum rounds to 1 only when the error of the rounding decides.
 int side_of_float(float x, float y) {
-  const double a = static_cast<double>(x) * x, b = static_cast<double>(y) * y;
-  const double s = a + b;
+  double s = 0.0, e = 0.0;
+  detail::two_sum(static_cast<double>(x) * x, static_cast<double>(y) * y, s, e);
   if (s != 1.0) return s < 1.0 ? -1 : 1;
-  const double t = s - a;
-  const double e = (a - (s - t)) + (b - t);
   return e < 0.0 ? -1 : e > 0.0 ? 1 : 0;
 }
 
@@ -1423,12 +1421,8 @@ CheckResult check_closed_loop_poles(const Matrix& A, const Vector& b, const Vect
   MatD hi(n, n), low(n, n);
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
-      const double a = A[i + 1][j + 1];
-      const double p = -static_cast<double>(b[i + 1]) * g[j + 1];
-      const double s = a + p;
-      const double v = s - a;
-      hi(i, j) = s;
-      low(i, j) = (a - (s - v)) + (p - v);
+      detail::two_sum(A[i + 1][j + 1], -static_cast<double>(b[i + 1]) * g[j + 1], hi(i, j),
+                      low(i, j));
     }
   }
   if (!hi.allFinite()) {
