@@ -1,7 +1,9 @@
 // accuracy_detail.h - what the accuracy checks (accuracy_*.cpp) share: Eigen types of fixed
-// largest size (order 10, so no heap), the two machine epsilons and infinity, and rounding of
-// a double result to the 32-bit real that a screen shows. Private to shared/numeric: only the
-// accuracy files include it, and they are the only files that see Eigen.
+// largest size (order 10, so no heap), the two machine epsilons and infinity, rounding of a
+// double result to the 32-bit real that a screen shows, the tests of finite input, two-sum,
+// the score and the verdict of no solution, the zero-order hold by scaling and squaring, and
+// exact sums of doubles. Private to shared/numeric: only the accuracy files include it, and
+// they are the only files that see Eigen.
 #pragma once
 
 #include <Eigen/Core>
