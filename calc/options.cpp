@@ -41,18 +41,33 @@ bool one_number(Args& a, const char* name, const std::string& text, float& v) {
 
 bool separator(char c) { return c == ' ' || c == '\t' || c == ','; }
 
-// The numbers of one row of a list: blanks and commas separate them.
-bool row_numbers(Args& a, const char* name, const std::string& text, std::vector<float>& v) {
+// The words of one row of a list: blanks and commas separate them; a ';' is refused (a list
+// has no rows).
+bool row_words(Args& a, const char* name, const std::string& text,
+               std::vector<std::string>& words) {
+  if (text.find(';') != std::string::npos) {
+    return refuse(a, name, "a list of numbers separated by blanks or commas, without ';'");
+  }
   size_t i = 0;
   while (i < text.size()) {
     while (i < text.size() && separator(text[i])) ++i;
     size_t end = i;
     while (end < text.size() && !separator(text[end])) ++end;
     if (end == i) break;
-    float value = 0;
-    if (!one_number(a, name, text.substr(i, end - i), value)) return false;
-    v.push_back(value);
+    words.push_back(text.substr(i, end - i));
     i = end;
+  }
+  return true;
+}
+
+// The numbers of one row of a list.
+bool row_numbers(Args& a, const char* name, const std::string& text, std::vector<float>& v) {
+  std::vector<std::string> words;
+  if (!row_words(a, name, text, words)) return false;
+  for (const std::string& word : words) {
+    float value = 0;
+    if (!one_number(a, name, word, value)) return false;
+    v.push_back(value);
   }
   return true;
 }
@@ -219,9 +234,6 @@ bool list(Args& a, const char* name, std::vector<float>& v) {
   v.clear();
   const std::string* text = value_of(a, name);
   if (text == nullptr) return true;
-  if (text->find(';') != std::string::npos) {
-    return refuse(a, name, "a list of numbers separated by blanks or commas, without ';'");
-  }
   return row_numbers(a, name, *text, v);
 }
 
@@ -229,16 +241,11 @@ bool complex_list(Args& a, const char* name, std::vector<Complex>& v) {
   v.clear();
   const std::string* text = value_of(a, name);
   if (text == nullptr) return refuse(a, name, "missing: the command needs it");
-  if (text->find(';') != std::string::npos) {
-    return refuse(a, name, "a list of numbers separated by blanks or commas, without ';'");
-  }
-  for (size_t i = 0; i < text->size();) {
-    while (i < text->size() && separator((*text)[i])) ++i;
-    size_t end = i;
-    while (end < text->size() && !separator((*text)[end])) ++end;
-    if (end == i) break;
+  std::vector<std::string> words;
+  if (!row_words(a, name, *text, words)) return false;
+  for (const std::string& word : words) {
     Complex c;
-    c.typed = text->substr(i, end - i);
+    c.typed = word;
     std::string re = c.typed, im;
     const char last = re.back();
     if (last == 'j' || last == 'i' || last == 'J' || last == 'I') {
@@ -267,7 +274,6 @@ bool complex_list(Args& a, const char* name, std::vector<Complex>& v) {
                         "a-bj (the numbers typed as on the screens)");
     }
     v.push_back(c);
-    i = end;
   }
   return true;
 }

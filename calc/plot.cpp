@@ -4,8 +4,6 @@
 // The only file of the calculator that sees the display and the platform's screen, and that for
 // the PNG alone: no back end is opened, the frame gets the palette of start-up and the plot.
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <string>
 
 #include "calc.h"

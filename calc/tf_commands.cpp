@@ -104,15 +104,15 @@ bool read_plant(Args& a, bool continuous, bool T_required, const char* form, Pol
 }
 
 // The plant entry (G(z), or G(s) and T as item 1 converts it), then the controller entry
-// D(z) = p/q, q[m] = 1 (none: D(z) = 1). The notes on G(z) concern the command's result, the
-// JSON field result.
-bool read_loop(Args& a, bool T_required, const char* result, Loop& L, Result& r) {
+// D(z) = p/q, q[m] = 1 (none: D(z) = 1). The notes on G(z) concern the command's results, the
+// JSON fields named in concerns.
+bool read_loop(Args& a, bool T_required, Concerns concerns, Loop& L, Result& r) {
   Poly c{}, d{}, p{}, q{};
   Poly gs[2] = {};
   int n = 0, m = 0;
   const bool continuous = has(a, "--continuous");
   if (!read_plant(a, continuous, T_required, "a strictly proper plant: c(n-1) ... c(0)", c, d, n,
-                  L.T, {result}, r, gs)) {
+                  L.T, concerns, r, gs)) {
     return false;
   }
   L.model = tf::loop_model(continuous, gs[0], gs[1], c, d, n, L.T, p, q, 0);
@@ -136,16 +136,6 @@ bool read_loop(Args& a, bool T_required, const char* result, Loop& L, Result& r)
   L.N = n + m;
   tf::open_loop(c, d, n, p, q, m, L.num, L.den);
   L.model = tf::loop_model(continuous, gs[0], gs[1], c, d, n, L.T, p, q, m);
-  return true;
-}
-
-// The loop, its notes on G(z) on each of the results named in concerns.
-bool read_loop(Args& a, bool T_required, Concerns concerns, Loop& L, Result& r) {
-  Loop one;
-  Result notes;
-  if (!read_loop(a, T_required, "", one, notes)) return false;
-  L = one;
-  for (const Note& n : notes.notes) r.notes.push_back({{concerns.begin(), concerns.end()}, n.text});
   return true;
 }
 
@@ -185,7 +175,7 @@ int time_response(Args& a, Result& r, tf::InputType input) {
   Loop L;
   float K = 0, h = 0;
   int points_L = 0;
-  if (!read_loop(a, true, "response", L, r) || !read_K(a, K) || !number(a, h_option, 1, h) ||
+  if (!read_loop(a, true, {"response"}, L, r) || !read_K(a, K) || !number(a, h_option, 1, h) ||
       !nonzero(a, h_option, h, step ? "the height of the step" : "the slope of the ramp") ||
       !points(a, "--points", points_L)) {
     return status_refused;
@@ -222,7 +212,7 @@ int ramp(Args& a, Result& r) { return time_response(a, r, tf::InputType::ramp); 
 int rlocus(Args& a, Result& r) {
   Loop L;
   float K = 0;
-  if (!read_loop(a, false, "poles", L, r) || !read_K(a, K)) return status_refused;
+  if (!read_loop(a, false, {"poles"}, L, r) || !read_K(a, K)) return status_refused;
   numeric::Vector re{}, im{}, zeta{};
   const tf::PoleReport report = tf::closed_loop_poles_checked(L.num, L.den, L.N, K, re, im, zeta);
   if (report.verdict == numeric::check_bad_input) {
@@ -247,7 +237,7 @@ int rlocus(Args& a, Result& r) {
 int freq(Args& a, Result& r) {
   Loop L;
   float K = 0, w0 = 0;
-  if (!read_loop(a, true, "response", L, r) || !read_K(a, K) || !number(a, "--w0", w0) ||
+  if (!read_loop(a, true, {"response"}, L, r) || !read_K(a, K) || !number(a, "--w0", w0) ||
       !positive(a, "--w0", w0, "the lower end of the first decade")) {
     return status_refused;
   }

@@ -21,8 +21,7 @@ inline std::string number_text(float v) {
 inline std::string state_caption(float shown) { return "x" + number_text(shown) + "(kT)"; }
 inline constexpr const char* combination_caption = "y(kT)";
 
-// The poles of a model or a closed loop (under their heading) when there are none to show, and
-// when the root search did not converge but its poles stand.
+// The poles of a model or a closed loop (under their heading) when there are none to show.
 inline constexpr const char* poles_not_finite_line =
     "   The poles cannot be found: the matrix holds values beyond 32-bit reals.";
 

@@ -345,16 +345,22 @@ void powers_of_chebyshev(const double* c, int n, bool second_kind, double* p) {
   }
 }
 
-// A root of p[0..n] between lo and hi, where p changes sign, by bisection to the last bit.
-double bisect(const double* p, int n, double lo, double hi) {
-  const bool rising = value_at(p, n, lo) < 0;
+// A root of f between lo and hi by bisection to the last bit; rising: f is negative at lo
+// and positive at hi.
+template <class F>
+double bisect_on(const F& f, double lo, double hi, bool rising) {
   for (;;) {
     const double mid = lo + (hi - lo) / 2;
     if (mid <= lo || mid >= hi) return mid;
-    const double v = value_at(p, n, mid);
+    const double v = f(mid);
     if (v == 0) return mid;
     ((v < 0) == rising ? lo : hi) = mid;
   }
+}
+
+// A root of p[0..n] between lo and hi, where p changes sign, by bisection to the last bit.
+double bisect(const double* p, int n, double lo, double hi) {
+  return bisect_on([&](double x) { return value_at(p, n, x); }, lo, hi, value_at(p, n, lo) < 0);
 }
 
 // An interval [lo, hi] that holds one real root of a polynomial: it changes sign from lo to
@@ -416,15 +422,7 @@ struct DoubleLoop {
 template <class F>
 double refine(const F& f, const double* p, int n, const Bracket& b) {
   if (b.lo == b.hi) return std::acos(b.lo);
-  double lo = std::acos(b.hi), hi = std::acos(b.lo);
-  const bool rising = value_at(p, n, b.hi) < 0;
-  for (;;) {
-    const double mid = lo + (hi - lo) / 2;
-    if (mid <= lo || mid >= hi) return mid;
-    const double v = f(mid);
-    if (v == 0) return mid;
-    ((v < 0) == rising ? lo : hi) = mid;
-  }
+  return bisect_on(f, std::acos(b.hi), std::acos(b.lo), value_at(p, n, b.hi) < 0);
 }
 
 constexpr double degrees_per_radian = 180.0 / 3.14159265358979323846;

@@ -125,7 +125,6 @@ const char* const closed_classes[] = {"LQ, random plants", "LQ, sampled plants 5
 
 void run_closed(trust::Sweep& sweep) {
   auto& g = sweep.rng();
-  std::normal_distribution<double> N01;
   const int count = static_cast<int>(std::size(closed_classes));
   for (int c = 0; c < sweep.cases(); ++c) {
     const int cls = c % count;

@@ -29,7 +29,8 @@ void print_row(const char* name, const Tally& t) {
 
 }  // namespace
 
-void Tally::add(const Verdict& v) {
+bool Tally::add(const Verdict& v) {
+  const long counted = wrong_silent + false_alarm + refused_answer;
   ++cases;
   switch (v.shown) {
     case Shown::plain: ++right; break;
@@ -46,18 +47,27 @@ void Tally::add(const Verdict& v) {
   if (v.shown == Shown::other_note && !v.note_holds) ++wrong_silent;
   if (v.shown != Shown::plain && v.shown != Shown::refused && v.raw_ok) ++false_alarm;
   if (v.shown == Shown::refused && v.answer_exists) ++refused_answer;
+  return wrong_silent + false_alarm + refused_answer != counted;
+}
+
+Tally& Tally::operator+=(const Tally& t) {
+  cases += t.cases;
+  right += t.right;
+  recomputed += t.recomputed;
+  not_trustworthy += t.not_trustworthy;
+  other_note += t.other_note;
+  refused += t.refused;
+  wrong_silent += t.wrong_silent;
+  false_alarm += t.false_alarm;
+  refused_answer += t.refused_answer;
+  return *this;
 }
 
 void Sweep::report(const char* cls, const Verdict& v, const std::string& detail) {
   auto at =
       std::find_if(classes_.begin(), classes_.end(), [&](const auto& c) { return c.first == cls; });
   if (at == classes_.end()) at = classes_.insert(classes_.end(), {cls, Tally{}});
-  at->second.add(v);
-  const bool claims_accurate = v.shown == Shown::plain || v.shown == Shown::recomputed;
-  const bool bad = (claims_accurate && !v.shown_ok) ||
-                   (v.shown == Shown::other_note && !v.note_holds) ||
-                   (v.shown != Shown::plain && v.shown != Shown::refused && v.raw_ok) ||
-                   (v.shown == Shown::refused && v.answer_exists);
+  const bool bad = at->second.add(v);
   if (verbose_ && bad && !detail.empty()) std::printf("    [%s] %s\n", cls, detail.c_str());
 }
 
@@ -97,17 +107,7 @@ int sweep_main(int argc, char** argv) {
     Sweep sweep(cases, seed, verbose);
     k.run(sweep);
     Tally all;
-    for (const auto& [name, t] : sweep.classes()) {
-      all.cases += t.cases;
-      all.right += t.right;
-      all.recomputed += t.recomputed;
-      all.not_trustworthy += t.not_trustworthy;
-      all.other_note += t.other_note;
-      all.refused += t.refused;
-      all.wrong_silent += t.wrong_silent;
-      all.false_alarm += t.false_alarm;
-      all.refused_answer += t.refused_answer;
-    }
+    for (const auto& [name, t] : sweep.classes()) all += t;
     print_row(k.name, all);
     for (const auto& [name, t] : sweep.classes()) print_row(("  " + name).c_str(), t);
     bad += all.wrong_silent > 0 || all.refused_answer > 0;

@@ -42,7 +42,9 @@ struct Tally {
                             // under a note that qualifies them but does not hold
   long false_alarm = 0;     // a note although the 32-bit values were within the tolerance
   long refused_answer = 0;  // refused although an answer exists
-  void add(const Verdict& v);
+  // Counts the case; true when it is wrong, a false alarm or a refusal with an answer.
+  bool add(const Verdict& v);
+  Tally& operator+=(const Tally& t);
 };
 
 // What a kind's runner gets: how many cases to draw, its random source, and where to report.

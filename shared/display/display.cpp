@@ -7,11 +7,8 @@
 // [SECTION] Typed input
 #include "display/display.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "platform.h"

@@ -94,16 +94,22 @@ inline constexpr std::string_view note_gz_not_trustworthy =
 inline constexpr std::string_view note_nearly_singular = "Nearly singular matrix, condition ";
 inline constexpr std::string_view note_nearly_singular_end = ": recomputed more accurately.";
 
+// A positive finite value to two significant digits, to the nearest or up, in the data-file
+// form of a number inside a sentence ("1.2E+07"); any other value as it is.
+inline std::string two_digits(float value, bool up) {
+  double rounded = value;
+  if (value > 0.0f && std::isfinite(value)) {
+    const double unit = std::pow(10.0, std::floor(std::log10(static_cast<double>(value))) - 1);
+    rounded = (up ? std::ceil(value / unit) : std::round(value / unit)) * unit;
+  }
+  return data_format(static_cast<float>(rounded));
+}
+
 // The note of a nearly singular matrix: its condition rounded to two digits, in the form of a
 // number inside a sentence ("Nearly singular matrix, condition 1.2E+07: recomputed more
 // accurately."), 70 characters at most (the condition is below 1E+14, at most 7 characters).
 inline std::string nearly_singular_note(float condition) {
-  double rounded = condition;
-  if (condition > 0.0f && std::isfinite(condition)) {
-    const double unit = std::pow(10.0, std::floor(std::log10(static_cast<double>(condition))) - 1);
-    rounded = std::round(condition / unit) * unit;
-  }
-  return std::string(note_nearly_singular) + data_format(static_cast<float>(rounded)) +
+  return std::string(note_nearly_singular) + two_digits(condition, false) +
          std::string(note_nearly_singular_end);
 }
 
@@ -168,13 +174,7 @@ inline constexpr std::string_view note_cluster_end = " of it.";
 // The note of a cluster shown as its mean: its spread rounded up to two digits in the form of
 // a number inside a sentence ("... lie within 1.2E-03 of it."), at most 7 characters.
 inline std::string cluster_note(float spread) {
-  double rounded = spread;
-  if (spread > 0.0f && std::isfinite(spread)) {
-    const double unit = std::pow(10.0, std::floor(std::log10(static_cast<double>(spread))) - 1);
-    rounded = std::ceil(spread / unit) * unit;
-  }
-  return std::string(note_cluster) + data_format(static_cast<float>(rounded)) +
-         std::string(note_cluster_end);
+  return std::string(note_cluster) + two_digits(spread, true) + std::string(note_cluster_end);
 }
 
 static_assert(fits_note(note_recomputed) && fits_note(note_overflow) &&
