@@ -96,6 +96,15 @@ int sweep_main(int argc, char** argv) {
     }
   }
   std::vector<Kind> run = kinds();
+  // A name that is no kind is refused, with the names there are, rather than run as nothing.
+  for (const std::string& name : chosen) {
+    if (std::none_of(run.begin(), run.end(), [&](const Kind& k) { return name == k.name; })) {
+      std::fprintf(stderr, "trust_sweep: no kind '%s'; the kinds are:", name.c_str());
+      for (const Kind& k : run) std::fprintf(stderr, " %s", k.name);
+      std::fprintf(stderr, "\n");
+      return 2;
+    }
+  }
   std::sort(run.begin(), run.end(),
             [](const Kind& a, const Kind& b) { return std::strcmp(a.name, b.name) < 0; });
   int bad = 0;
